@@ -71,6 +71,10 @@ struct slot_copy {
   const VAR* slot() const { return LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot; }
   bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
   bool moves_mask() const { return VN_Register(in_register).bank == REG_BANK_MASK; }
+  bool moves_one_scalar() const {
+    const machine_register reg = VN_Register(in_register);
+    return reg.bank == REG_BANK_SCALAR && reg.count == 1;
+  }
 
   void emit() const {
     const machine_register reg = VN_Register(in_register);
@@ -358,12 +362,35 @@ void ASM_Print_Scalar_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 void ASM_Print_Mask_Get_High(VN* vn) { print_get_half(vn, HIGH_HALF); }
 void ASM_Print_Mask_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 
+// A scalar register from or into its slot: a slot below the frame pointer within a displacement's reach is addressed
+// from it, any other through %s13, which the lines before take to the slot. A pair, whose slot is too far for the
+// displacements of its two words, moves through the writer of register saves and restores.
 void ASM_Print_Frame_Slot_Copy(VN* vn) {
   const slot_copy copy(vn);
-  MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
+  operand_record* reg = VN_Result_Operand(copy.in_register);
+  operand_record* address = copy.address_operand(std::nullopt);
+  if (!copy.moves_one_scalar()) {
+    MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
+    MOP_Set_Traffic_Class(mop, copy.traffic_class());
+    MOP_Spill_Restore_Class(mop, vn);
+    MOP_Set_Operands(mop, reg, address, OPERAND_NONE);
+    return;
+  }
+  MOP* mop = copy.restores ? MOP_Make_Load(copy.slot_opcode(), reg, address, OPERAND_NONE)
+                           : MOP_Make_Store(copy.slot_opcode(), reg, address, OPERAND_NONE);
   MOP_Set_Traffic_Class(mop, copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
-  MOP_Set_Operands(mop, VN_Result_Operand(copy.in_register), copy.address_operand(std::nullopt), OPERAND_NONE);
+  SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+
+  const LOC memory = LOC_Resolve(copy.in_memory->location);
+  const int64_t offset = copy.slot()->offset;
+  const bool near = offset >= INT32_MIN && offset < 0;
+  std::string text = "\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + VN_Register_Text(copy.in_register);
+  if (LOC_Is_Memory(memory) && !near)
+    text = ASM_Frame_Address_S13_Text(memory) + "\n" + text + ",(,%s13)";
+  else
+    text += "," + (LOC_Is_Memory(memory) ? string_of_long(offset) : std::string()) + "(,%fp)";
+  MOP_Set_Text_Index(mop, MOP_Append_Text(text + VN_Spill_Comment(vn, copy.restores) + "\n"));
 }
 
 // A pair lies in its slot with the first register at +8 and the second at +0, each word its own operation: the

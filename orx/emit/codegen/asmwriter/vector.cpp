@@ -23,8 +23,9 @@ void on_all_lanes(const std::function<void()>& emit) {
 }
 
 // `emit` writes the instruction for a destination. That must hold the lanes which the operation keeps: they are copied
-// there, or, if that would destroy an operand, their own register is borrowed.
-void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
+// there, or, if that would destroy an operand, their own register is borrowed. The lines become the text of `mop`, or
+// of an operation made after them.
+void print_merging(VN* vn, MOP* mop, const std::function<void(machine_register)>& emit) {
   const machine_register dest = VN_Register(vn);
   const VN* old = VN_Operand_In(vn, SLOT_dest);
   const machine_register kept = old ? VN_Register(old) : dest;
@@ -32,7 +33,7 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
                          return operand->location == vn->location;
                        });
   const VAR* slot = borrows ? VOM_New_Spill_Slot(kept) : nullptr;
-  VN_Print(vn, [&] {
+  auto lines = [&] {
     if (kept != dest)
       on_all_lanes([&] { borrows ? VOM_Emit_Register_Saves(kept, slot) : VOM_Emit_Register_Move(dest, kept); });
     VN_Emit_Length(vn);
@@ -42,7 +43,20 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
         VOM_Emit_Register_Move(dest, kept);
         VOM_Emit_Register_Restores(kept, slot, LANES_BELOW_LENGTH);
       });
-  });
+  };
+  mop ? VN_Print_Scalar(vn, mop, true, lines) : VN_Print(vn, lines);
+}
+
+// The node's vector operation, of its statement and its speculative-load flag, with the records of its result and its
+// first two operands; entered from its scheduled to its final cycle.
+MOP* make_vector(VN* vn, const mop_vector_fields& fields = {}) {
+  auto source = [&](int position) {
+    return VN_Source_Operand(position < int(vn->operands.size()) ? vn->operands[position] : nullptr, position);
+  };
+  STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
+  MOP* mop = MOP_Make_Vector(OC_NULL, VN_Result_Operand(vn), source(0), source(1), stat,
+                             ASM_Load_Is_Speculative(vn), 0, false, OPERAND_NONE, fields);
+  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
 }
 
 std::string register_text(const VN* vn) {
@@ -93,7 +107,7 @@ std::optional<std::string> plain_line(const VN* vn, machine_register dest) {
 
 // One instruction of instruction_forms.def, after the length that it needs.
 void print_plain(VN* vn) {
-  print_merging(vn, [&](machine_register dest) {
+  print_merging(vn, nullptr, [&](machine_register dest) {
     if (const std::optional<std::string> line = plain_line(vn, dest)) return VOM_Text(*line);
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
@@ -126,11 +140,6 @@ void ASM_Print_Vector_Form_Mask(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Logical(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Unary(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Count(VN* vn) { print_plain(vn); }
-
-// "svl" or "smvl" into the node's own register.
-void ASM_Print_Save_Vector_Length(VN* vn) {
-  VN_Print(vn, MOP_NORMAL, OC_NULL, [&] { VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn)}); });
-}
 
 void ASM_Print_Vector_Assign(VN* vn) {
   VN_Print(vn, [&] {
@@ -212,54 +221,147 @@ void ASM_Print_Vector_Prefetch(VN* vn) {
   VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({})); });
 }
 
+namespace {
+
+// The element's index where it stands: its scalar register, or a constant that the position takes as it is.
+std::optional<std::string> element_text(const VN* vn) {
+  return VN_Standing_Operand_Text(VN_Operand_In(vn, SLOT_element), FORM_N, VN_Operand_Text);
+}
+
+// The mask register of a word: a pair's second register holds the words from the fifth on.
+std::string mask_word_register_text(const VN* mask, int word) {
+  if (word < MASK_WORDS) return VN_Mask_Register_Text(mask);
+  return "%vm" + string_of_int(VN_Register(mask).number + word / MASK_WORDS);
+}
+
+const operand_record* mask_word_register_operand(const VN* mask, int word) {
+  return Mask_Bank_Register_Operand(VN_Register(mask).number + word / MASK_WORDS);
+}
+
+// An operation of the vector length, of the scalar constructor: its first record is `first`, and it has no sources.
+MOP* make_length_operation(VN* vn, operand_record* first) {
+  return VN_Make_Scalar(vn, first, OPERAND_NONE, OPERAND_NONE);
+}
+
+operand_record* first_operand_record(const VN* vn) {
+  return VN_Source_Operand(vn->operands.empty() ? nullptr : vn->operands[0], 0);
+}
+
+}  // namespace
+
+// "lvs": the scalar result, then the vector with the element's index in parentheses straight after it. Neither element
+// transfer sets a vector length.
 void ASM_Print_Element_To_Scalar(VN* vn) {
-  VN_Print(vn, [&] {
+  MOP* mop = make_vector(vn);
+  const std::optional<std::string> dest = dest_text(vn, VN_Register(vn));
+  const std::optional<std::string> vector = slot_text(vn, SLOT_src1, FORM_V), element = element_text(vn);
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (dest && vector && element)
+      return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + *dest + "," + *vector + "(" +
+                      *element + ")\n");
     operand_reader read(vn);
     VOM_Emit_Reg_Address(*VN_Oper(vn), read(SLOT_src1, FORM_V).reg, read(SLOT_element, FORM_N), VN_Register(vn));
   });
 }
 
+// "lsv": the vector with the element's index in parentheses, then the scalar. A scalar constant stands in the
+// mask-immediate form of its position.
 void ASM_Print_Scalar_To_Element(VN* vn) {
-  print_merging(vn, [&](machine_register dest) {
+  MOP* mop = make_vector(vn);
+  print_merging(vn, mop, [&](machine_register dest) {
+    const std::optional<std::string> vector = dest_text(vn, dest), element = element_text(vn);
+    const std::optional<std::string> scalar =
+        VN_Standing_Operand_Text(VN_Operand_In(vn, SLOT_src1), FORM_Z, VN_Operand_Text_Mimm);
+    if (vector && element && scalar)
+      return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + *vector + "(" + *element +
+                      ")," + *scalar + "\n");
     operand_reader read(vn);
-    const machine_operand element = read(SLOT_element, FORM_N);
-    VOM_Emit_Reg_Address(*VN_Oper(vn), dest, element, read(SLOT_src1, FORM_Z));
+    const machine_operand index = read(SLOT_element, FORM_N);
+    VOM_Emit_Reg_Address(*VN_Oper(vn), dest, index, read(SLOT_src1, FORM_Z));
   });
 }
 
-// A word to an operation, each with its own line; all of them share the node's cycles. The words of a pair of masks
-// follow those of its first register.
+// A word to an operation, each with its own line and entry; all of them share the node's cycles. The words of a pair
+// of masks follow those of its first register.
 void ASM_Print_Load_Mask(VN* vn) {
   operand_reader read(vn);
-  for (int i = 0; i < vn->operands.size(); i++)
-    VN_Print_Part(vn, vn->scheduled_cycle, vn->final_cycle, true, [&] {
-      VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn).part(i / MASK_WORDS), machine_operand(i % MASK_WORDS),
-                                       read(vn->operands[i], FORM_Z)});
+  for (int word = 0; word < int(vn->operands.size()); word++) {
+    const VN* source = vn->operands[word];
+    MOP* mop = MOP_Make_Vector(OC_NULL, const_cast<operand_record*>(mask_word_register_operand(vn, word)),
+                               VN_Source_Operand(source, word), OPERAND_NONE, VN_Get_Stat(vn),
+                               ASM_Load_Is_Speculative(vn), 0, false, OPERAND_NONE, {});
+    SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+    const std::optional<std::string> scalar = VN_Standing_Operand_Text(source, FORM_Z, VN_Operand_Text_Mimm);
+    VN_Print_Scalar(vn, mop, true, [&] {
+      if (scalar)
+        return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" +
+                        mask_word_register_text(vn, word) + "," + string_of_int(word % MASK_WORDS) + "," + *scalar +
+                        "\n");
+      VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn).part(word / MASK_WORDS), machine_operand(word % MASK_WORDS),
+                                       read(source, FORM_Z)});
     });
+  }
 }
 
-// A node has one result, so each word of a mask is read by an operation of its own.
+// A node has one result, so each word of a mask is read by an operation of its own, which names that word: the word
+// of the node's value among the mask's words.
 void ASM_Print_Store_Mask(VN* vn) {
   const Span<VALUE*> words = VN_Oper(vn)->mask_words();
-  const int i = std::find(words.begin(), words.end(), vn->value) - words.begin();
-  VN_Print(vn, [&] {
-    const machine_register mask = operand_reader(vn)(SLOT_src1, FORM_M).reg;
-    VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn), mask.part(i / MASK_WORDS), machine_operand(i % MASK_WORDS)});
+  const int word = std::find(words.begin(), words.end(), vn->value) - words.begin();
+  const VN* mask = VN_Operand_In(vn, SLOT_src1);
+  MOP* mop = make_vector(vn);
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (mask && VN_In_Mask_Register(mask) && VN_In_Register(vn))
+      return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + VN_Register_Text(vn) + "," +
+                      mask_word_register_text(mask, word) + "," + string_of_int(word % MASK_WORDS) + "\n");
+    const machine_register reg = operand_reader(vn)(SLOT_src1, FORM_M).reg;
+    VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn), reg.part(word / MASK_WORDS), machine_operand(word % MASK_WORDS)});
   });
 }
 
-// The cycle of a length set on its own stands on a line of its own, an empty one without the setting.
+// The cycle of a length set on its own stands on a line of its own, an empty one without the setting; its first
+// record is that of the length.
 void ASM_Print_Load_Vector_Length(VN* vn) {
-  VN_Print(vn, [&] {
-    VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_LENGTH)});
+  MOP* mop = make_length_operation(vn, first_operand_record(vn));
+  const VN* length = VN_Operand_In(vn, SLOT_src1);
+  const bool stands = !vn->operands.empty() && length == vn->operands[0] &&
+                      VN_Standing_Operand_Text(length, FORM_LENGTH, VN_Operand_Text);
+  VN_Print_Scalar(vn, mop, true, [&] {
+    stands ? VOM_Text(VN_Lvl_Line(vn, 0))
+           : VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_LENGTH)});
     VOM_Text("\n");
   });
 }
 
+// The index, a scalar or a constant; no vector length.
 void ASM_Print_Load_Vector_Index(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_Y)}); });
+  MOP* mop = make_length_operation(vn, first_operand_record(vn));
+  const VN* index = VN_Operand_In(vn, SLOT_src1);
+  const std::optional<std::string> text = VN_Standing_Operand_Text(index, FORM_Y, VN_Operand_Text);
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (text && index == vn->operands[0])
+      return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + *text + "\n");
+    VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_Y)});
+  });
 }
 
+// "svob" alone, never with a cycle: its operation has no operand records, and the invert flag of the node's trace
+// statement.
 void ASM_Print_Vob(VN* vn) {
-  VN_Print_Without_Cycle(vn, [] { VOM_Instruction("svob"); });
+  mop_vector_fields fields;
+  fields.vector_class = MOP_VCLASS_VOB;
+  MOP* mop = MOP_Make_Vector(OC_NULL, OPERAND_NONE, OPERAND_NONE, OPERAND_NONE, VN_Get_Stat(vn),
+                             ASM_Load_Is_Speculative(vn), 0, VN_Is_Inverted(vn), OPERAND_NONE, fields);
+  SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+  MOP_Set_Text_Index(mop, MOP_Append_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\n"));
+}
+
+// "svl" or "smvl" into the node's own register.
+void ASM_Print_Save_Vector_Length(VN* vn) {
+  MOP* mop = make_length_operation(vn, VN_Result_Operand(vn));
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (VN_In_Register(vn) && VN_Register(vn).bank == REG_BANK_SCALAR)
+      return VOM_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + VN_Register_Text(vn) + "\n");
+    VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn)});
+  });
 }

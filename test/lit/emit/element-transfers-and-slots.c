@@ -1,7 +1,8 @@
-// The lines of element transfers, frame-slot spills and restores and vob. An element is read with its index in
-// parentheses straight after the vector, and written the same way before the scalar; a scalar slot within a
-// displacement's reach below the frame pointer is addressed from it, one past 2 GiB through %s13, whose lines come
-// first and carry no comment. Every spill and restore line says so, with its cycle under the setting; vob never
+// The lines of element transfers, spills and restores and vob. An element is read with its index in parentheses
+// straight after the vector, and written the same way before the scalar; a scalar slot within a displacement's reach
+// below the frame pointer is addressed from it, one past 2 GiB through %s13, whose lines come first and carry no
+// comment. A vector moves through %s13, whose line says that it serves a spill or restore as the move does; a mask
+// moves word by word through %s13. Every line that reaches a slot says so, with its cycle under the setting; vob never
 // tells a cycle.
 // RUN: qx-clang -fsimdgen -O2 -S %s -o %t.s
 // RUN: FileCheck %s --strict-whitespace < %t.s
@@ -53,7 +54,7 @@ double read_on_the_way(int n) {
   TIMES8(X, 1) TIMES8(X, 2) TIMES8(X, 3) TIMES8(X, 4) TIMES8(X, 5) TIMES8(X, 6) TIMES8(X, 7) TIMES8(X, 8) TIMES8(X, 9)
 #define FIRST(k) long v##k = in[i] * k; sum += v##k;
 #define SECOND(k) mixed += v##k ^ sum;
-long in[300];
+long in[300], deep[30][300], levels[30][300];
 void use(char*);
 
 // CHECK-LABEL: near:
@@ -84,5 +85,36 @@ long far(int i) {
   TIMES72(FIRST)
   TIMES72(SECOND)
   return mixed + big[5];
+}
+
+// CHECK-LABEL: vectors:
+// CHECK:       {{^}}	lea	%s13,-{{[0-9]+}}(,%fp)	# spill{{$}}
+// CHECK-NEXT:  {{^}}	vst	%v{{[0-9]+}},8,%s13 	# spill{{$}}
+// CHECK:       {{^}}	lea	%s13,-{{[0-9]+}}(,%fp)	# restore{{$}}
+// CHECK-NEXT:  {{^}}	vld	%v{{[0-9]+}},8,%s13 	# restore{{$}}
+#define DEEP(k) long v##k = deep[k % 30][i] * k; sum += v##k;
+#define AGAIN(k) mixed += v##k ^ sum;
+void vectors(int n) {
+  for (int i = 0; i < n; i++) {
+    long sum = 0, mixed = 0;
+    TIMES72(DEEP)
+    TIMES72(AGAIN)
+    in[i] = mixed;
+  }
+}
+
+// CYCLE-LABEL: masks:
+// CYCLE:       {{^}}	svm	%s13,%vm{{[0-9]+}},0{{$}}
+// CYCLE-NEXT:  {{^}}	st	%s13,-{{[0-9]+}}(0,%fp)	# spill cycle:{{[0-9]+$}}
+// CYCLE:       {{^}}	ld	%s13,-{{[0-9]+}}(0,%fp)	# restore cycle:{{[0-9]+$}}
+// CYCLE-NEXT:  {{^}}	lvm	%vm{{[0-9]+}},0,%s13{{$}}
+// CYCLE-NEXT:  {{^}}	ld	%s13,-{{[0-9]+}}(8,%fp)	# restore cycle:{{[0-9]+$}}
+#define OPEN(k) if (deep[k][i] > 2) {
+#define CLOSE(k) levels[k][i] += k; }
+void masks(int n) {
+  for (int i = 0; i < n; i++) {
+    TIMES8(OPEN, 1) TIMES8(OPEN, 2)
+    TIMES8(CLOSE, 1) TIMES8(CLOSE, 2)
+  }
 }
 #endif

@@ -89,7 +89,6 @@ struct slot_copy {
     return MOP_Make_Register_Copy_Operand(first, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_FP)),
                                           LOC_Memory_Value(LOC_Resolve(in_memory->location)));
   }
-  void emit_lanes() const { VOM_Emit_Vector_Slot_Lanes(VN_Register(in_register), !restores); }
   // A mask moves as its words through a scalar register, and a scalar register as an address-sized word.
   MOP_KIND mop_kind() const { return restores ? MOP_LOAD : MOP_STORE; }
   OPCODE slot_opcode() const {
@@ -436,10 +435,49 @@ void ASM_Print_F128_Load_Restore(VN* vn) {
   }
 }
 
+namespace {
+
+// The lines that move a vector through %s13, which they first point at the slot; each line ends in the comment of
+// the spill or restore.
+std::string vector_slot_address_text(const slot_copy& copy, const std::string& comment_line) {
+  return ASM_Frame_Address_S13_Text(LOC_Resolve(copy.in_memory->location)) + comment_line;
+}
+std::string vector_slot_lanes_text(const slot_copy& copy, const std::string& comment_line) {
+  return "\t" + std::string(copy.restores ? "vld" : "vst") + (P3OPT_keep_spill_data_on_cache ? "" : ".nc") + "\t" +
+         VN_Vector_Register_Text(copy.in_register) + ",8,%s13 " + comment_line;
+}
+
+// The four words of a mask, each through %s13 from a displacement of %fp: word i at 8·i from the slot's offset, the
+// second register of a pair 32 bytes on. Nothing where an offset does not fit a displacement.
+std::optional<std::string> mask_slot_words_text(const slot_copy& copy, const std::string& comment_line) {
+  const machine_register mask = VN_Register(copy.in_register);
+  const int64_t offset = copy.slot()->offset;
+  if (!VOM_Fits_Displacement(offset) || !VOM_Fits_Displacement(offset + (mask.count - 1) * MASK_WORDS * REGISTER_BYTES))
+    return std::nullopt;
+  std::string text;
+  for (int part = 0; part < mask.count; part++) {
+    const std::string reg = part == 0 ? VN_Mask_Register_Text(copy.in_register) : "%vm" + string_of_int(mask.number + part);
+    const std::string displacement = string_of_long(offset + part * MASK_WORDS * REGISTER_BYTES);
+    for (int word = 0; word < MASK_WORDS; word++) {
+      const std::string address = displacement + "(" + string_of_int(word * REGISTER_BYTES) + ",%fp)";
+      if (copy.restores)
+        text += "\tld\t%s13," + address + comment_line + "\tlvm\t" + reg + "," + string_of_int(word) + ",%s13\n";
+      else
+        text += "\tsvm\t%s13," + reg + "," + string_of_int(word) + "\n\tst\t%s13," + address + comment_line;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+// Every line that reaches the slot, and a vector's line that sets %s13 for it, ends in the comment of the spill or
+// restore.
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   const slot_copy copy(vn);
   dag_record* record = DAG_Record_Of_Value(copy.in_memory->value);
   DAG_Record_Set_Memory_Op_Count(record, DAG_Record_Get_Memory_Op_Count(record) + 1);
+  const std::string comment_line = VN_Spill_Comment(vn, copy.restores) + "\n";
 
   int cycle = vn->scheduled_cycle;
   std::string text = ASM_Vector_Length_Prefix(vn);
@@ -447,7 +485,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   // Without the merging of the address with the data, the address goes with the length, or on its own.
   const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);
   if (sets_length || address_apart) {
-    if (address_apart) text += VN_Lines(vn, [&] { VOM_Emit_Vector_Slot_Address(copy.slot()); });
+    if (address_apart) text += vector_slot_address_text(copy, comment_line);
     MOP* address = MOP_New(copy.mop_kind(), OC(LEA), nullptr, std::exchange(text, {}));
     SCH_Record_Cycles(vn, cycle, cycle, address);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
@@ -460,10 +498,17 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   }
 
   const bool transfers = copy.restores && ASM_Restore_From_Global_Register(vn);
-  text += VN_Lines(vn, [&] {
-    if (transfers) return VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
-    address_apart ? copy.emit_lanes() : copy.emit();
-  });
+  if (transfers) {
+    text += VN_Lines(vn, [&] { VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number); });
+  } else if (copy.moves_vector()) {
+    if (!address_apart) text += vector_slot_address_text(copy, comment_line);
+    text += vector_slot_lanes_text(copy, comment_line);
+  } else if (const std::optional<std::string> words = copy.moves_mask() ? mask_slot_words_text(copy, comment_line)
+                                                                         : std::nullopt) {
+    text += *words;
+  } else {
+    text += VN_Lines(vn, [&] { copy.emit(); });
+  }
   MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
   MOP_Set_Is_Spill(mop, !copy.restores);

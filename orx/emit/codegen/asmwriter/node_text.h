@@ -118,6 +118,13 @@ operand_record* VN_Address_Operand(const VN* vn);
 MOP* MOP_Set_Operands(MOP* mop, operand_record* result, operand_record* first, operand_record* second);
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);
+// The user-defined name of the variable that the node's operation accesses, up to a line's end: the note of an access.
+// A note is empty where that name is, or where it begins with "__", and the comment of an access names it, with the
+// cycle under the setting; without a note it is the cycle comment.
+std::string VN_Oper_Text(const VN* vn);
+std::string VN_Asm_Note_Text(const VN* vn);
+std::string VN_Asm_Note_Comment(const VN* vn, const std::string& note);
+std::string VN_Asm_Comment(const VN* vn);
 // "\t# spill" or "\t# restore", with the cycle under the setting. It goes on every line of a spill or restore.
 std::string VN_Spill_Comment(const VN* vn, bool restore);
 // The lines that `emit` writes, with the node's cycle noted on the last.

@@ -23,8 +23,7 @@ void on_all_lanes(const std::function<void()>& emit) {
 }
 
 // `emit` writes the instruction for a destination. That must hold the lanes which the operation keeps: they are copied
-// there, or, if that would destroy an operand, their own register is borrowed. The lines become the text of `mop`, or
-// of an operation made after them.
+// there, or, if that would destroy an operand, their own register is borrowed. The lines become the text of `mop`.
 void print_merging(VN* vn, MOP* mop, const std::function<void(machine_register)>& emit) {
   const machine_register dest = VN_Register(vn);
   const VN* old = VN_Operand_In(vn, SLOT_dest);
@@ -44,18 +43,33 @@ void print_merging(VN* vn, MOP* mop, const std::function<void(machine_register)>
         VOM_Emit_Register_Restores(kept, slot, LANES_BELOW_LENGTH);
       });
   };
-  mop ? VN_Print_Scalar(vn, mop, true, lines) : VN_Print(vn, lines);
+  VN_Print_Scalar(vn, mop, true, lines);
 }
 
+// The constructors of vector operations: one of three sources, one that keeps a record more, for three sources and a
+// mask or for gathers and scatters, and one of shifts.
+enum vector_maker { VECTOR_PLAIN, VECTOR_WIDE, VECTOR_SHIFT };
+
 // The node's vector operation, of its statement and its speculative-load flag, with the records of its result and its
-// first two operands; entered from its scheduled to its final cycle.
-MOP* make_vector(VN* vn, const mop_vector_fields& fields = {}) {
+// operands; entered from its scheduled to its final cycle.
+MOP* make_vector(VN* vn, vector_maker maker = VECTOR_PLAIN, const mop_vector_fields& fields = {}) {
   auto source = [&](int position) {
     return VN_Source_Operand(position < int(vn->operands.size()) ? vn->operands[position] : nullptr, position);
   };
+  operand_record* const result = VN_Result_Operand(vn);
   STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
-  MOP* mop = MOP_Make_Vector(OC_NULL, VN_Result_Operand(vn), source(0), source(1), stat,
-                             ASM_Load_Is_Speculative(vn), 0, false, OPERAND_NONE, fields);
+  const bool speculative = ASM_Load_Is_Speculative(vn);
+  MOP* mop = nullptr;
+  switch (maker) {
+    case VECTOR_PLAIN:
+      mop = MOP_Make_Vector(OC_NULL, result, source(0), source(1), stat, speculative, 0, false, source(2), fields);
+      break;
+    case VECTOR_WIDE:
+      mop = MOP_Make_Vector_Wide(OC_NULL, result, source(0), source(1), stat, speculative, 0, false, source(2),
+                                 source(3), fields);
+      break;
+    case VECTOR_SHIFT: mop = MOP_Make_Vector_Shift(OC_NULL, result, source(0), source(1), stat, source(2), fields); break;
+  }
   return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
 }
 
@@ -77,23 +91,29 @@ std::optional<std::string> slot_text(const VN* vn, slot_id slot, operand_form fo
                                   form == FORM_Z ? VN_Bank_Operand_Text_Mimm : VN_Bank_Operand_Text);
 }
 
-// The line of the operation's mnemonic and operands, with the name of the variable that it accesses; nothing unless
-// every operand stands where it is read.
-std::optional<std::string> line_of(const OPER* op, const std::vector<std::optional<std::string>>& operands) {
-  std::string line = "\t" + std::string(opcode_mnemonic(OC_Number(*op)));
+// The operation's mnemonic and operands; nothing unless every operand stands where it is read.
+std::optional<std::string> instruction_of(const MOP* mop, const std::vector<std::optional<std::string>>& operands) {
+  std::string line = "\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop)));
   char separator = '\t';
   for (const std::optional<std::string>& operand : operands) {
     if (!operand) return std::nullopt;
     (line += std::exchange(separator, ',')) += *operand;
   }
-  VOM_Append_Memory_Comment(line, op);
-  return line + "\n";
+  return line;
+}
+
+// The line of an access: the instruction, then the comment with the note of its operation, or its cycle.
+std::optional<std::string> access_line_of(const VN* vn, const MOP* mop,
+                                          const std::vector<std::optional<std::string>>& operands) {
+  std::optional<std::string> line = instruction_of(mop, operands);
+  if (line) *line += VN_Asm_Comment(vn) + "\n";
+  return line;
 }
 
 // The line of an operation of instruction_forms.def into `dest` whose operands all stand where it reads them, by the
 // operand texts: a mask-immediate position takes its constant in that form. Nothing where an operand has to be
 // loaded first, or the operation writes another register than its node's.
-std::optional<std::string> plain_line(const VN* vn, machine_register dest) {
+std::optional<std::string> plain_instruction(const VN* vn, const MOP* mop, machine_register dest) {
   const OPER* op = VN_Oper(vn);
   const instruction_form* form = VOM_Instruction_Form(op->group());
   if (!form || op->is(OP_VSLD, OP_VSRD)) return std::nullopt;
@@ -102,16 +122,17 @@ std::optional<std::string> plain_line(const VN* vn, machine_register dest) {
   for (operand_position position : form->positions)
     operands.push_back(slot_text(vn, position.slot, VOM_Position_Form(op, position)));
   if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
-  return line_of(op, operands);
+  return instruction_of(mop, operands);
 }
 
 // One instruction of instruction_forms.def, after the length that it needs.
-void print_plain(VN* vn) {
-  print_merging(vn, nullptr, [&](machine_register dest) {
-    if (const std::optional<std::string> line = plain_line(vn, dest)) return VOM_Text(*line);
+void print_plain(VN* vn, MOP* mop) {
+  print_merging(vn, mop, [&](machine_register dest) {
+    if (const std::optional<std::string> line = plain_instruction(vn, mop, dest)) return VOM_Text(*line + "\n");
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
 }
+void print_plain(VN* vn, vector_maker maker = VECTOR_PLAIN) { print_plain(vn, make_vector(vn, maker)); }
 
 }  // namespace
 
@@ -123,14 +144,14 @@ void ASM_Print_Vector_Arith(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Logical(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Merge(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Shuffle(VN* vn) { print_plain(vn); }
-void ASM_Print_Vector_Shift(VN* vn) { print_plain(vn); }
-void ASM_Print_Vector_Double_Shift(VN* vn) { print_plain(vn); }
-void ASM_Print_Vector_Fused(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Shift(VN* vn) { print_plain(vn, VECTOR_SHIFT); }
+void ASM_Print_Vector_Double_Shift(VN* vn) { print_plain(vn, VECTOR_WIDE); }
+void ASM_Print_Vector_Fused(VN* vn) { print_plain(vn, VECTOR_WIDE); }
 void ASM_Print_Vector_Unary(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Broadcast(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Sequence(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Move(VN* vn) { print_plain(vn); }
-void ASM_Print_Vector_Shift_Add(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Shift_Add(VN* vn) { print_plain(vn, VECTOR_WIDE); }
 void ASM_Print_Vector_Iterate(VN* vn) { print_plain(vn); }
 void ASM_Print_Vector_Iterate_Multiply(VN* vn) { print_plain(vn); }
 
@@ -142,7 +163,7 @@ void ASM_Print_Mask_Unary(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Count(VN* vn) { print_plain(vn); }
 
 void ASM_Print_Vector_Assign(VN* vn) {
-  VN_Print(vn, [&] {
+  VN_Print_Scalar(vn, make_vector(vn), true, [&] {
     VN_Emit_Length(vn);
     const machine_register dest = VN_Register(vn);
     if (dest.bank != REG_BANK_VECTOR) return VN_Load_Into(dest, vn->operands[0]);
@@ -151,20 +172,30 @@ void ASM_Print_Vector_Assign(VN* vn) {
   });
 }
 
-// Both forms write the vector register first, then the distance between the elements, then the base address.
+// Both forms write the vector register first, then the distance between the elements, then the base address, and end
+// in the comment of an access. A load that keeps the lanes of an old value goes by the plain instructions.
 void ASM_Print_Vector_Load_Store(VN* vn) {
-  if (!OPER_Is_Store(VN_Oper(vn))) return print_plain(vn);
   const OPER* op = VN_Oper(vn);
-  std::vector<std::optional<std::string>> operands = {
-      slot_text(vn, SLOT_src1, FORM_V), slot_text(vn, SLOT_stride, FORM_Y), slot_text(vn, SLOT_base, FORM_S)};
-  if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
-  const std::optional<std::string> line = line_of(op, operands);
-  VN_Print(vn, [&] {
+  MOP* mop = make_vector(vn);
+  std::optional<std::string> line;
+  if (OPER_Is_Store(op)) {
+    std::vector<std::optional<std::string>> operands = {
+        slot_text(vn, SLOT_src1, FORM_V), slot_text(vn, SLOT_stride, FORM_Y), slot_text(vn, SLOT_base, FORM_S)};
+    if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+    line = access_line_of(vn, mop, operands);
+  } else {
+    const VN* old = VN_Operand_In(vn, SLOT_dest);
+    if (old && VN_Register(old) != VN_Register(vn)) return print_plain(vn, mop);
+    line = plain_instruction(vn, mop, VN_Register(vn));
+    if (line) *line += VN_Asm_Comment(vn) + "\n";
+  }
+  VN_Print_Scalar(vn, mop, !line, [&] {
     VN_Emit_Length(vn);
     if (line) return VOM_Text(*line);
     operand_reader read(vn);
+    if (!OPER_Is_Store(op)) return VOM_Emit_Operation(op, read.of_plain_instruction(VN_Register(vn)));
     const machine_operand stride = read(SLOT_stride, FORM_Y), base = read(SLOT_base, FORM_S);
-    VOM_Emit_Vector_Store(VN_Oper(vn), read(SLOT_src1, FORM_V), stride, base.reg, read(SLOT_mask, FORM_M).reg);
+    VOM_Emit_Vector_Store(op, read(SLOT_src1, FORM_V), stride, base.reg, read(SLOT_mask, FORM_M).reg);
   });
 }
 
@@ -183,32 +214,34 @@ std::optional<std::string> address_text(const VN* vn, const OPER* op) {
 // The lanes outside a gather's mask are cleared, unless they hold its addresses.
 void ASM_Print_Vector_Gather(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print(vn, [&] {
+  MOP* mop = make_vector(vn, VECTOR_WIDE);
+  const std::optional<std::string> dest = dest_text(vn, VN_Register(vn)), addresses = address_text(vn, op);
+  std::vector<std::optional<std::string>> operands = {dest, addresses, "0", "0"};
+  if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+  const std::optional<std::string> line = access_line_of(vn, mop, operands);
+  VN_Print_Scalar(vn, mop, !line, [&] {
     VN_Emit_Length(vn);
     operand_reader read(vn);
-    const machine_register addresses = gather_scatter_addresses(read, op), data = VN_Register(vn);
+    const machine_register address_register = gather_scatter_addresses(read, op), data = VN_Register(vn);
     const machine_operand zero(0);
-    const std::optional<std::string> texts[] = {dest_text(vn, data), address_text(vn, op)};
-    if (!OPER_Is_Masked(op)) {
-      if (const auto line = line_of(op, {texts[0], texts[1], "0", "0"})) return VOM_Text(*line);
-      return VOM_Emit_Operation(op, {data, addresses, zero, zero});
-    }
-    if (data != addresses) VOM_Emit_Instruction("vbrd", {data, zero});
-    if (const auto line = line_of(op, {texts[0], texts[1], "0", "0", slot_text(vn, SLOT_mask, FORM_M)}))
-      return VOM_Text(*line);
-    VOM_Emit_Operation(op, {data, addresses, zero, zero, read(SLOT_mask, FORM_M)});
+    if (OPER_Is_Masked(op) && data != address_register)
+      line ? VOM_Text("\tvbrd\t" + *dest + ",0\n") : VOM_Emit_Instruction("vbrd", {data, zero});
+    if (line) return VOM_Text(*line);
+    if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, address_register, zero, zero});
+    VOM_Emit_Operation(op, {data, address_register, zero, zero, read(SLOT_mask, FORM_M)});
   });
 }
 
 void ASM_Print_Vector_Scatter(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print(vn, [&] {
+  MOP* mop = make_vector(vn, VECTOR_WIDE);
+  std::vector<std::optional<std::string>> operands = {slot_text(vn, SLOT_src1, FORM_V), address_text(vn, op), "0", "0"};
+  if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+  const std::optional<std::string> line = access_line_of(vn, mop, operands);
+  VN_Print_Scalar(vn, mop, !line, [&] {
     VN_Emit_Length(vn);
     operand_reader read(vn);
-    std::vector<std::optional<std::string>> operands = {slot_text(vn, SLOT_src1, FORM_V), address_text(vn, op), "0",
-                                                        "0"};
-    if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
-    if (const auto line = line_of(op, operands)) return VOM_Text(*line);
+    if (line) return VOM_Text(*line);
     const machine_register addresses = gather_scatter_addresses(read, op), data = read(SLOT_src1, FORM_V).reg;
     const machine_operand zero(0);
     if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});
@@ -218,7 +251,7 @@ void ASM_Print_Vector_Scatter(VN* vn) {
 
 // The distance, then the address; a prefetch sets no vector length.
 void ASM_Print_Vector_Prefetch(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({})); });
+  VN_Print_Scalar(vn, make_vector(vn), true, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({})); });
 }
 
 namespace {

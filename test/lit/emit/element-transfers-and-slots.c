@@ -2,8 +2,8 @@
 // straight after the vector, and written the same way before the scalar; a scalar slot within a displacement's reach
 // below the frame pointer is addressed from it, one past 2 GiB through %s13, whose lines come first and carry no
 // comment. A vector moves through %s13, whose line says that it serves a spill or restore as the move does; a mask
-// moves word by word through %s13. Every line that reaches a slot says so, with its cycle under the setting; vob never
-// tells a cycle.
+// moves word by word through %s13. Every line that reaches a slot says so, with its cycle under the setting; so does
+// each word of a pair's access name the variable; vob never tells a cycle.
 // RUN: qx-clang -fsimdgen -O2 -S %s -o %t.s
 // RUN: FileCheck %s --strict-whitespace < %t.s
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -qP3OPT_cycle=true -S %s -o %t-cycle.s
@@ -86,6 +86,16 @@ long far(int i) {
   TIMES72(SECOND)
   return mixed + big[5];
 }
+
+// CHECK-LABEL: get:
+// CHECK:       {{^}}	ld	%s{{[0-9]+}},8(%s{{[0-9]+}},%s{{[0-9]+}})	# quads{{$}}
+// CHECK-NEXT:  {{^}}	ld	%s{{[0-9]+}},0(%s{{[0-9]+}},%s{{[0-9]+}})	# quads{{$}}
+// CYCLE-LABEL: put:
+// CYCLE:       {{^}}	st	%s{{[0-9]+}},8(%s{{[0-9]+}},%s{{[0-9]+}})	# quads cycle:[[CYCLE:[0-9]+]]{{$}}
+// CYCLE-NEXT:  {{^}}	st	%s{{[0-9]+}},0(%s{{[0-9]+}},%s{{[0-9]+}})	# quads cycle:[[CYCLE]]{{$}}
+long double quads[10];
+long double get(int i) { return quads[i]; }
+void put(int i, long double x) { quads[i] = x; }
 
 // CHECK-LABEL: vectors:
 // CHECK:       {{^}}	lea	%s13,-{{[0-9]+}}(,%fp)	# spill{{$}}

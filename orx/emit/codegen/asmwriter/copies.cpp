@@ -1,6 +1,7 @@
 // Prints what only moves values: copies, the making and splitting of pairs, spills and restores.
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "codegen/asmwriter/node_text.h"
@@ -298,10 +299,46 @@ std::optional<machine_operand> written_index(machine_operand index) {
   return index.is_register() || index.immediate != 0 ? std::optional(index) : std::nullopt;
 }
 
+// The two operations of a pair's access, each of the scalar constructor with the record of its register and the
+// address: the first from `first` to `last`, the second from `second_first` to the final cycle.
+std::array<MOP*, 2> make_pair_access(VN* vn, machine_register data, int first, int last, int second_first) {
+  operand_record* address = VN_Address_Operand(vn);
+  std::array<MOP*, 2> mops;
+  for (int part = 0; part < 2; part++) {
+    mops[part] = MOP_Make_Scalar(OC_NULL, pair_word_operand(data, part), address, OPERAND_NONE, VN_Get_Stat(vn),
+                                 ASM_Load_Is_Speculative(vn), 0, false);
+    SCH_Record_Cycles(vn, part == 0 ? first : second_first, part == 0 ? last : vn->final_cycle, mops[part]);
+  }
+  return mops;
+}
+
+// "	st	%s4,8(,%s2)": the word of one register of a pair at an address that stands as it is read.
+std::string pair_access_line(const MOP* mop, const std::string& reg, const std::string& address,
+                             const std::string& comment) {
+  return "\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + reg + "," + address + comment + "\n";
+}
+
+std::string second_register_text(machine_register pair) { return "%s" + string_of_int(pair.part(1).number); }
+
 // A pair lies in memory as in its slot: the first register's word at +8, the second's at +0. The store writes both
-// lines as the text of its first operation; its second operation holds an empty text.
+// lines as the text of its first operation; its second operation holds an empty text. Each line ends in the comment
+// of the access.
 void print_pair_store(VN* vn) {
   const OPER* op = VN_Oper(vn);
+  const VN* stored = VN_Operand_In(vn, SLOT_src1);
+  const std::optional<std::string> upper = ASM_Access_Address_Text(vn, true), lower = ASM_Access_Address_Text(vn, false);
+  if (stored && VN_In_Register(stored) && VN_Register(stored).bank == REG_BANK_SCALAR &&
+      VN_Register(stored).count == 2 && upper && lower) {
+    const machine_register data = VN_Register(stored);
+    const int first = vn->scheduled_cycle;
+    const std::array<MOP*, 2> mops = make_pair_access(vn, data, first, std::min(first + 1, vn->final_cycle),
+                                                      std::min(first + 2, vn->final_cycle));
+    const std::string comment = VN_Asm_Comment(vn);
+    MOP_Set_Text_Index(mops[0], MOP_Append_Text(pair_access_line(mops[0], VN_Register_Text(stored), *upper, comment) +
+                                                pair_access_line(mops[0], second_register_text(data), *lower, comment)));
+    MOP_Set_Text_Index(mops[1], MOP_Append_Text(""));
+    return;
+  }
   const int64_t displacement = VOM_Displacement(op->displacement());
   const int first = vn->scheduled_cycle;
   machine_register data;
@@ -320,18 +357,28 @@ void print_pair_store(VN* vn) {
   MOP_Set_Operands(second, pair_word_operand(data, 1), address, OPERAND_NONE);
 }
 
-// The load of a pair is two operations, each with its line, the first register's word first. When the address is
-// read from that register, which the first line would overwrite, the second register is loaded first; an address that
-// reads both is first copied clear of the one loaded first.
+// The load of a pair is two operations, each with its line, the first register's word first; each line ends in the
+// note of the access, also where that is empty. When the address is read from that register, which the first line
+// would overwrite, the second register is loaded first; an address that reads both is first copied clear of the one
+// loaded first.
 void print_pair_load(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const int64_t displacement = VOM_Displacement(op->displacement());
+  const std::optional<std::string> upper = ASM_Access_Address_Text(vn, true), lower = ASM_Access_Address_Text(vn, false);
   const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
   const machine_register data = VN_Register(vn);
   auto is_read = [&](machine_register reg) {
     return register_in(vn, SLOT_base) == reg || register_in(vn, SLOT_index) == reg;
   };
   const int first_part = is_read(data.part(0)) && !is_read(data.part(1)) ? 1 : 0;
+  if (first_part == 0 && !is_read(data.part(0)) && upper && lower) {
+    const int first = vn->scheduled_cycle;
+    const std::array<MOP*, 2> mops = make_pair_access(vn, data, first, first, std::min(first + 1, vn->final_cycle));
+    const std::string comment = VN_Asm_Note_Comment(vn, VN_Oper_Text(vn));
+    MOP_Set_Text_Index(mops[0], MOP_Append_Text(pair_access_line(mops[0], VN_Register_Text(vn), *upper, comment)));
+    MOP_Set_Text_Index(mops[1], MOP_Append_Text(pair_access_line(mops[1], second_register_text(data), *lower, comment)));
+    return;
+  }
   operand_reader read(vn);
   machine_register base;
   std::optional<machine_operand> index;

@@ -47,6 +47,11 @@ std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_f
 // The conditional branch of the opposite condition; any other opcode stands for itself.
 OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
 
+// The address of a scalar access, displacement, index and base, where each stands where the instruction reads it, and
+// with `plus8` 8 bytes further, for the first word of a pair. Nothing where a constant has to go into a register first,
+// or the displacement would not fit.
+std::optional<std::string> ASM_Access_Address_Text(const VN* vn, bool plus8);
+
 // Whether a load is issued above a branch that guarded it, and so has to be dismissable.
 bool ASM_Load_Is_Speculative(const VN* vn);
 

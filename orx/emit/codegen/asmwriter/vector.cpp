@@ -162,13 +162,21 @@ void ASM_Print_Mask_Logical(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Unary(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Count(VN* vn) { print_plain(vn); }
 
+// A vector register's copy, "vor" with all lanes; the copy of a value that is not in one is a load of it.
 void ASM_Print_Vector_Assign(VN* vn) {
-  VN_Print_Scalar(vn, make_vector(vn), true, [&] {
+  MOP* mop = make_vector(vn);
+  const std::optional<std::string> dest = VN_In_Register(vn) && VN_Register(vn).bank == REG_BANK_VECTOR
+                                              ? dest_text(vn, VN_Register(vn))
+                                              : std::nullopt;
+  const std::optional<std::string> source = slot_text(vn, SLOT_src1, FORM_V);
+  const bool copies = opcode_mnemonic(MOP_Get_Opcode(mop)) == std::string_view("vor");
+  VN_Print_Scalar(vn, mop, true, [&] {
     VN_Emit_Length(vn);
-    const machine_register dest = VN_Register(vn);
-    if (dest.bank != REG_BANK_VECTOR) return VN_Load_Into(dest, vn->operands[0]);
-    const machine_register source = operand_reader(vn)(SLOT_src1, FORM_V).reg;
-    if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
+    if (copies && dest && source) return VOM_Text("\tvor\t" + *dest + ",(0)1," + *source + "\n");
+    const machine_register reg = VN_Register(vn);
+    if (reg.bank != REG_BANK_VECTOR) return VN_Load_Into(reg, vn->operands[0]);
+    const machine_register from = operand_reader(vn)(SLOT_src1, FORM_V).reg;
+    if (reg != from) VOM_Emit_Vector_Move(reg.number, from.number);
   });
 }
 
@@ -251,7 +259,12 @@ void ASM_Print_Vector_Scatter(VN* vn) {
 
 // The distance, then the address; a prefetch sets no vector length.
 void ASM_Print_Vector_Prefetch(VN* vn) {
-  VN_Print_Scalar(vn, make_vector(vn), true, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({})); });
+  MOP* mop = make_vector(vn);
+  const std::optional<std::string> line = plain_instruction(vn, mop, {});
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (line) return VOM_Text(*line + "\n");
+    VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({}));
+  });
 }
 
 namespace {

@@ -18,9 +18,9 @@ enum { N = 300 };
 long in[N], out[N];
 
 // MERGED:      lvl %s13
-// MERGED-NEXT: lea %s13,{{-[0-9]+}}(,%fp){{$}}
+// MERGED-NEXT: lea %s13,{{-[0-9]+}}(,%fp) # spill cycle:{{[0-9]+$}}
 // MERGED-NEXT: vst %v{{[0-9]+}},8,%s13 # spill cycle:
-// APART:       lea %s13,{{-[0-9]+}}(,%fp) # cycle:[[CYCLE:[0-9]+]]{{$}}
+// APART:       lea %s13,{{-[0-9]+}}(,%fp) # spill cycle:[[CYCLE:[0-9]+]]{{$}}
 // APART-NEXT:  vst %v{{[0-9]+}},8,%s13 # spill cycle:[[CYCLE]]{{$}}
 __attribute__((noinline)) void many(int n) {
   for (int i = 0; i < n; i++) {

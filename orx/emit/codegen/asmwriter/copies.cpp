@@ -1,6 +1,7 @@
 // Prints what only moves values: copies, the making and splitting of pairs, spills and restores.
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "codegen/asmwriter/node_text.h"
@@ -71,6 +72,10 @@ struct slot_copy {
   const VAR* slot() const { return LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot; }
   bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
   bool moves_mask() const { return VN_Register(in_register).bank == REG_BANK_MASK; }
+  bool moves_one_scalar() const {
+    const machine_register reg = VN_Register(in_register);
+    return reg.bank == REG_BANK_SCALAR && reg.count == 1;
+  }
 
   void emit() const {
     const machine_register reg = VN_Register(in_register);
@@ -85,7 +90,6 @@ struct slot_copy {
     return MOP_Make_Register_Copy_Operand(first, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_FP)),
                                           LOC_Memory_Value(LOC_Resolve(in_memory->location)));
   }
-  void emit_lanes() const { VOM_Emit_Vector_Slot_Lanes(VN_Register(in_register), !restores); }
   // A mask moves as its words through a scalar register, and a scalar register as an address-sized word.
   MOP_KIND mop_kind() const { return restores ? MOP_LOAD : MOP_STORE; }
   OPCODE slot_opcode() const {
@@ -295,10 +299,46 @@ std::optional<machine_operand> written_index(machine_operand index) {
   return index.is_register() || index.immediate != 0 ? std::optional(index) : std::nullopt;
 }
 
+// The two operations of a pair's access, each of the scalar constructor with the record of its register and the
+// address: the first from `first` to `last`, the second from `second_first` to the final cycle.
+std::array<MOP*, 2> make_pair_access(VN* vn, machine_register data, int first, int last, int second_first) {
+  operand_record* address = VN_Address_Operand(vn);
+  std::array<MOP*, 2> mops;
+  for (int part = 0; part < 2; part++) {
+    mops[part] = MOP_Make_Scalar(OC_NULL, pair_word_operand(data, part), address, OPERAND_NONE, VN_Get_Stat(vn),
+                                 ASM_Load_Is_Speculative(vn), 0, false);
+    SCH_Record_Cycles(vn, part == 0 ? first : second_first, part == 0 ? last : vn->final_cycle, mops[part]);
+  }
+  return mops;
+}
+
+// "	st	%s4,8(,%s2)": the word of one register of a pair at an address that stands as it is read.
+std::string pair_access_line(const MOP* mop, const std::string& reg, const std::string& address,
+                             const std::string& comment) {
+  return "\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + reg + "," + address + comment + "\n";
+}
+
+std::string second_register_text(machine_register pair) { return "%s" + string_of_int(pair.part(1).number); }
+
 // A pair lies in memory as in its slot: the first register's word at +8, the second's at +0. The store writes both
-// lines as the text of its first operation; its second operation holds an empty text.
+// lines as the text of its first operation; its second operation holds an empty text. Each line ends in the comment
+// of the access.
 void print_pair_store(VN* vn) {
   const OPER* op = VN_Oper(vn);
+  const VN* stored = VN_Operand_In(vn, SLOT_src1);
+  const std::optional<std::string> upper = ASM_Access_Address_Text(vn, true), lower = ASM_Access_Address_Text(vn, false);
+  if (stored && VN_In_Register(stored) && VN_Register(stored).bank == REG_BANK_SCALAR &&
+      VN_Register(stored).count == 2 && upper && lower) {
+    const machine_register data = VN_Register(stored);
+    const int first = vn->scheduled_cycle;
+    const std::array<MOP*, 2> mops = make_pair_access(vn, data, first, std::min(first + 1, vn->final_cycle),
+                                                      std::min(first + 2, vn->final_cycle));
+    const std::string comment = VN_Asm_Comment(vn);
+    MOP_Set_Text_Index(mops[0], MOP_Append_Text(pair_access_line(mops[0], VN_Register_Text(stored), *upper, comment) +
+                                                pair_access_line(mops[0], second_register_text(data), *lower, comment)));
+    MOP_Set_Text_Index(mops[1], MOP_Append_Text(""));
+    return;
+  }
   const int64_t displacement = VOM_Displacement(op->displacement());
   const int first = vn->scheduled_cycle;
   machine_register data;
@@ -317,18 +357,28 @@ void print_pair_store(VN* vn) {
   MOP_Set_Operands(second, pair_word_operand(data, 1), address, OPERAND_NONE);
 }
 
-// The load of a pair is two operations, each with its line, the first register's word first. When the address is
-// read from that register, which the first line would overwrite, the second register is loaded first; an address that
-// reads both is first copied clear of the one loaded first.
+// The load of a pair is two operations, each with its line, the first register's word first; each line ends in the
+// note of the access, also where that is empty. When the address is read from that register, which the first line
+// would overwrite, the second register is loaded first; an address that reads both is first copied clear of the one
+// loaded first.
 void print_pair_load(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const int64_t displacement = VOM_Displacement(op->displacement());
+  const std::optional<std::string> upper = ASM_Access_Address_Text(vn, true), lower = ASM_Access_Address_Text(vn, false);
   const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
   const machine_register data = VN_Register(vn);
   auto is_read = [&](machine_register reg) {
     return register_in(vn, SLOT_base) == reg || register_in(vn, SLOT_index) == reg;
   };
   const int first_part = is_read(data.part(0)) && !is_read(data.part(1)) ? 1 : 0;
+  if (first_part == 0 && !is_read(data.part(0)) && upper && lower) {
+    const int first = vn->scheduled_cycle;
+    const std::array<MOP*, 2> mops = make_pair_access(vn, data, first, first, std::min(first + 1, vn->final_cycle));
+    const std::string comment = VN_Asm_Note_Comment(vn, VN_Oper_Text(vn));
+    MOP_Set_Text_Index(mops[0], MOP_Append_Text(pair_access_line(mops[0], VN_Register_Text(vn), *upper, comment)));
+    MOP_Set_Text_Index(mops[1], MOP_Append_Text(pair_access_line(mops[1], second_register_text(data), *lower, comment)));
+    return;
+  }
   operand_reader read(vn);
   machine_register base;
   std::optional<machine_operand> index;
@@ -358,12 +408,35 @@ void ASM_Print_Scalar_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 void ASM_Print_Mask_Get_High(VN* vn) { print_get_half(vn, HIGH_HALF); }
 void ASM_Print_Mask_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 
+// A scalar register from or into its slot: a slot below the frame pointer within a displacement's reach is addressed
+// from it, any other through %s13, which the lines before take to the slot. A pair, whose slot is too far for the
+// displacements of its two words, moves through the writer of register saves and restores.
 void ASM_Print_Frame_Slot_Copy(VN* vn) {
   const slot_copy copy(vn);
-  MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
+  operand_record* reg = VN_Result_Operand(copy.in_register);
+  operand_record* address = copy.address_operand(std::nullopt);
+  if (!copy.moves_one_scalar()) {
+    MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
+    MOP_Set_Traffic_Class(mop, copy.traffic_class());
+    MOP_Spill_Restore_Class(mop, vn);
+    MOP_Set_Operands(mop, reg, address, OPERAND_NONE);
+    return;
+  }
+  MOP* mop = copy.restores ? MOP_Make_Load(copy.slot_opcode(), reg, address, OPERAND_NONE)
+                           : MOP_Make_Store(copy.slot_opcode(), reg, address, OPERAND_NONE);
   MOP_Set_Traffic_Class(mop, copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
-  MOP_Set_Operands(mop, VN_Result_Operand(copy.in_register), copy.address_operand(std::nullopt), OPERAND_NONE);
+  SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+
+  const LOC memory = LOC_Resolve(copy.in_memory->location);
+  const int64_t offset = copy.slot()->offset;
+  const bool near = offset >= INT32_MIN && offset < 0;
+  std::string text = "\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\t" + VN_Register_Text(copy.in_register);
+  if (LOC_Is_Memory(memory) && !near)
+    text = ASM_Frame_Address_S13_Text(memory) + "\n" + text + ",(,%s13)";
+  else
+    text += "," + (LOC_Is_Memory(memory) ? string_of_long(offset) : std::string()) + "(,%fp)";
+  MOP_Set_Text_Index(mop, MOP_Append_Text(text + VN_Spill_Comment(vn, copy.restores) + "\n"));
 }
 
 // A pair lies in its slot with the first register at +8 and the second at +0, each word its own operation: the
@@ -409,10 +482,49 @@ void ASM_Print_F128_Load_Restore(VN* vn) {
   }
 }
 
+namespace {
+
+// The lines that move a vector through %s13, which they first point at the slot; each line ends in the comment of
+// the spill or restore.
+std::string vector_slot_address_text(const slot_copy& copy, const std::string& comment_line) {
+  return ASM_Frame_Address_S13_Text(LOC_Resolve(copy.in_memory->location)) + comment_line;
+}
+std::string vector_slot_lanes_text(const slot_copy& copy, const std::string& comment_line) {
+  return "\t" + std::string(copy.restores ? "vld" : "vst") + (P3OPT_keep_spill_data_on_cache ? "" : ".nc") + "\t" +
+         VN_Vector_Register_Text(copy.in_register) + ",8,%s13 " + comment_line;
+}
+
+// The four words of a mask, each through %s13 from a displacement of %fp: word i at 8·i from the slot's offset, the
+// second register of a pair 32 bytes on. Nothing where an offset does not fit a displacement.
+std::optional<std::string> mask_slot_words_text(const slot_copy& copy, const std::string& comment_line) {
+  const machine_register mask = VN_Register(copy.in_register);
+  const int64_t offset = copy.slot()->offset;
+  if (!VOM_Fits_Displacement(offset) || !VOM_Fits_Displacement(offset + (mask.count - 1) * MASK_WORDS * REGISTER_BYTES))
+    return std::nullopt;
+  std::string text;
+  for (int part = 0; part < mask.count; part++) {
+    const std::string reg = part == 0 ? VN_Mask_Register_Text(copy.in_register) : "%vm" + string_of_int(mask.number + part);
+    const std::string displacement = string_of_long(offset + part * MASK_WORDS * REGISTER_BYTES);
+    for (int word = 0; word < MASK_WORDS; word++) {
+      const std::string address = displacement + "(" + string_of_int(word * REGISTER_BYTES) + ",%fp)";
+      if (copy.restores)
+        text += "\tld\t%s13," + address + comment_line + "\tlvm\t" + reg + "," + string_of_int(word) + ",%s13\n";
+      else
+        text += "\tsvm\t%s13," + reg + "," + string_of_int(word) + "\n\tst\t%s13," + address + comment_line;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+// Every line that reaches the slot, and a vector's line that sets %s13 for it, ends in the comment of the spill or
+// restore.
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   const slot_copy copy(vn);
   dag_record* record = DAG_Record_Of_Value(copy.in_memory->value);
   DAG_Record_Set_Memory_Op_Count(record, DAG_Record_Get_Memory_Op_Count(record) + 1);
+  const std::string comment_line = VN_Spill_Comment(vn, copy.restores) + "\n";
 
   int cycle = vn->scheduled_cycle;
   std::string text = ASM_Vector_Length_Prefix(vn);
@@ -420,7 +532,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   // Without the merging of the address with the data, the address goes with the length, or on its own.
   const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);
   if (sets_length || address_apart) {
-    if (address_apart) text += VN_Lines(vn, [&] { VOM_Emit_Vector_Slot_Address(copy.slot()); });
+    if (address_apart) text += vector_slot_address_text(copy, comment_line);
     MOP* address = MOP_New(copy.mop_kind(), OC(LEA), nullptr, std::exchange(text, {}));
     SCH_Record_Cycles(vn, cycle, cycle, address);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
@@ -433,10 +545,17 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   }
 
   const bool transfers = copy.restores && ASM_Restore_From_Global_Register(vn);
-  text += VN_Lines(vn, [&] {
-    if (transfers) return VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
-    address_apart ? copy.emit_lanes() : copy.emit();
-  });
+  if (transfers) {
+    text += VN_Lines(vn, [&] { VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number); });
+  } else if (copy.moves_vector()) {
+    if (!address_apart) text += vector_slot_address_text(copy, comment_line);
+    text += vector_slot_lanes_text(copy, comment_line);
+  } else if (const std::optional<std::string> words = copy.moves_mask() ? mask_slot_words_text(copy, comment_line)
+                                                                         : std::nullopt) {
+    text += *words;
+  } else {
+    text += VN_Lines(vn, [&] { copy.emit(); });
+  }
   MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
   MOP_Set_Is_Spill(mop, !copy.restores);

@@ -1,6 +1,7 @@
 #include "codegen/asmwriter/node_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/texts.h"
@@ -10,6 +11,7 @@
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
+#include "symtab/var.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instruction_forms.h"
@@ -171,6 +173,25 @@ std::string VN_Spill_Comment(const VN* vn, bool restore) {
 }
 
 std::string VN_Asm_Cycle_Comment(const VN* vn) { return P3OPT_cycle ? "\t# " + VN_Cycle_Note(vn) : ""; }
+
+std::string VN_Oper_Text(const VN* vn) {
+  const OPER* op = vn->is(VN_COPY) ? nullptr : VN_Oper(vn);
+  const VAR* var = op ? OPER_Get_Memory_Variable(op) : nullptr;
+  const char* name = var ? var->user_defined_name : nullptr;
+  return name ? std::string(name, std::strcspn(name, "\n")) : std::string();
+}
+
+std::string VN_Asm_Note_Text(const VN* vn) {
+  std::string note = VN_Oper_Text(vn);
+  return note.compare(0, 2, "__") == 0 ? std::string() : note;
+}
+
+std::string VN_Asm_Note_Comment(const VN* vn, const std::string& note) { return "\t# " + note + VN_Cycle_Note(vn); }
+
+std::string VN_Asm_Comment(const VN* vn) {
+  const std::string note = VN_Asm_Note_Text(vn);
+  return note.empty() ? VN_Asm_Cycle_Comment(vn) : VN_Asm_Note_Comment(vn, note);
+}
 
 std::string VN_Lines(const VN* vn, const std::function<void()>& emit) {
   std::string text = VOM_Captured_Text(emit);

@@ -47,6 +47,11 @@ std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_f
 // The conditional branch of the opposite condition; any other opcode stands for itself.
 OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
 
+// The address of a scalar access, displacement, index and base, where each stands where the instruction reads it, and
+// with `plus8` 8 bytes further, for the first word of a pair. Nothing where a constant has to go into a register first,
+// or the displacement would not fit.
+std::optional<std::string> ASM_Access_Address_Text(const VN* vn, bool plus8);
+
 // Whether a load is issued above a branch that guarded it, and so has to be dismissable.
 bool ASM_Load_Is_Speculative(const VN* vn);
 
@@ -118,6 +123,13 @@ operand_record* VN_Address_Operand(const VN* vn);
 MOP* MOP_Set_Operands(MOP* mop, operand_record* result, operand_record* first, operand_record* second);
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);
+// The user-defined name of the variable that the node's operation accesses, up to a line's end: the note of an access.
+// A note is empty where that name is, or where it begins with "__", and the comment of an access names it, with the
+// cycle under the setting; without a note it is the cycle comment.
+std::string VN_Oper_Text(const VN* vn);
+std::string VN_Asm_Note_Text(const VN* vn);
+std::string VN_Asm_Note_Comment(const VN* vn, const std::string& note);
+std::string VN_Asm_Comment(const VN* vn);
 // "\t# spill" or "\t# restore", with the cycle under the setting. It goes on every line of a spill or restore.
 std::string VN_Spill_Comment(const VN* vn, bool restore);
 // The lines that `emit` writes, with the node's cycle noted on the last.

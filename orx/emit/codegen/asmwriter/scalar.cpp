@@ -66,24 +66,14 @@ bool in_scalar_register(const VN* vn) { return vn && VN_In_Register(vn) && VN_Re
 bool in_one_register(const VN* vn) { return in_scalar_register(vn) && VN_Register(vn).count == 1; }
 
 // The line of a scalar load or store whose operands all stand where the instruction reads them: the register, then
-// the address of displacement, index and base. Nothing where a constant has to go into a scratch register first, or
-// where the data is a pair.
+// the address of displacement, index and base, then the comment of the access. Nothing where a constant has to go into
+// a scratch register first, or where the data is a pair.
 std::optional<std::string> access_line(const VN* vn, const char* mnemonic) {
   const OPER* op = VN_Oper(vn);
   const VN* data = OPER_Is_Store(op) ? VN_Operand_In(vn, SLOT_src1) : vn;
-  const VN* base = VN_Operand_In(vn, SLOT_base);
-  const VN* index = VN_Operand_In(vn, SLOT_index);
-  const VN* displacement = VN_Operand_In(vn, op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement);
-  const bool index_stands =
-      !index || in_one_register(index) || (VN_Is_Constant_Operand(index) && is_plain_integer(index, -64, 63));
-  if (!in_one_register(data) || !in_one_register(base) || !index_stands ||
-      !is_plain_integer(displacement, INT32_MIN, INT32_MAX) ||
-      CONST_Int_Value(displacement->value) != VOM_Displacement(op->displacement()))
-    return std::nullopt;
-  std::string line =
-      "\t" + std::string(mnemonic) + "\t" + VN_Register_Text(data) + "," + VN_Address_Text(displacement, index, base);
-  VOM_Append_Memory_Comment(line, op);
-  return line + "\n";
+  const std::optional<std::string> address = ASM_Access_Address_Text(vn, false);
+  if (!in_one_register(data) || !address) return std::nullopt;
+  return "\t" + std::string(mnemonic) + "\t" + VN_Register_Text(data) + "," + *address + VN_Asm_Comment(vn) + "\n";
 }
 
 // The text of an operand that stands in its position as it is: a register, or a constant of the position's form.
@@ -132,6 +122,20 @@ std::optional<std::string> immediate_line(const VN* vn) {
 }
 
 }  // namespace
+
+std::optional<std::string> ASM_Access_Address_Text(const VN* vn, bool plus8) {
+  const OPER* op = VN_Oper(vn);
+  const VN* base = VN_Operand_In(vn, SLOT_base);
+  const VN* index = VN_Operand_In(vn, SLOT_index);
+  const VN* displacement = VN_Operand_In(vn, op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement);
+  const bool index_stands =
+      !index || in_one_register(index) || (VN_Is_Constant_Operand(index) && is_plain_integer(index, -64, 63));
+  if (!in_one_register(base) || !index_stands || !is_plain_integer(displacement, INT32_MIN, INT32_MAX) ||
+      CONST_Int_Value(displacement->value) != VOM_Displacement(op->displacement()) ||
+      (plus8 && !VOM_Fits_Displacement(CONST_Int_Value(displacement->value) + REGISTER_BYTES)))
+    return std::nullopt;
+  return VN_Address_Text_Plus8(displacement, index, base, plus8);
+}
 
 // An integer condition is complemented within its opcode's block. The opposite of a floating condition holds for a
 // NaN, which the comparisons of a float with zero cannot say: theirs is a comparison of the equality or the relation
@@ -187,9 +191,9 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
   const OPER* op = VN_Oper(vn);
   MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
   const bool dismissable = MOP_Get_Dismissable(mop) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
-  VN_Print_Scalar(vn, mop, true, [&] {
-    if (const std::optional<std::string> line = access_line(vn, opcode_mnemonic(MOP_Get_Opcode(mop))))
-      return VOM_Text(*line);
+  const std::optional<std::string> line = access_line(vn, opcode_mnemonic(MOP_Get_Opcode(mop)));
+  VN_Print_Scalar(vn, mop, !line, [&] {
+    if (line) return VOM_Text(*line);
     operand_reader read(vn);
     const machine_register data = OPER_Is_Store(op) ? read(SLOT_src1, FORM_S).reg : VN_Register(vn);
     // A pair is loaded from its second register to its first, and the address has to outlast the former.

@@ -126,6 +126,7 @@ enum MOP_VECTOR_CLASS : int32_t {
   MOP_VCLASS_STORE = 14,
   MOP_VCLASS_GATHER = 16,
   MOP_VCLASS_SCATTER = 17,
+  MOP_VCLASS_VOB = 37,
 };
 // Those whose stores are packed.
 constexpr int MOP_PACKED_CLASSES[] = {MOP_VCLASS_STORE, 15, MOP_VCLASS_SCATTER};

@@ -375,6 +375,14 @@ int compile_command(int argc, const char** argv) {
   // As simdgen: status 74 on a closed output pipe, and LLVM's report should the process crash.
   exitOnBrokenPipe();
   llvm::EnablePrettyStackTrace();
+  setDriverName(setProgramName("qxc"));
+  install_out_of_memory_handler();
+  // LLVM's and the parser's containers end a run that memory fails as `new` does: with the message that names the
+  // source, and the line while the parser runs. A response file that never ends (@/dev/zero) fails so too.
+  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    std::abort();
+  });
   // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
   llvm::BumpPtrAllocator argument_texts;
   llvm::StringSaver saver(argument_texts);
@@ -395,14 +403,6 @@ int compile_command(int argc, const char** argv) {
     std::exit(exit_status_of(recovery));
   }
   run_jump_buffer_is_set = true;
-  setDriverName(setProgramName("qxc"));
-  install_out_of_memory_handler();
-  // LLVM's and the parser's containers end a run that memory fails as `new` does: with the message that names the
-  // source, and the line while the parser runs.
-  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
-    if (const std::new_handler handler = std::get_new_handler()) handler();
-    std::abort();
-  });
   option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.

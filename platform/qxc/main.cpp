@@ -44,14 +44,17 @@
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "phase2/life_cycle.h"
 #include "report/listing.h"
 #include "report/report.h"
 #include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Version.h"
+#include "source_info/position.h"
 #include "util/fatal.h"
 #include "util/streams.h"
+#include "vom/directives.h"
 
 using namespace simdgen;
 
@@ -306,6 +309,14 @@ void install_front_end() {
   CFEI_Install_Front_End_Hooks();
 }
 
+// Under -traceback without -g the code still has its .loc lines, and nothing else names their files.
+void (*module_end_before_file_directives)() = nullptr;
+
+void end_module_with_file_directives() {
+  if (module_end_before_file_directives) module_end_before_file_directives();
+  POSITION_Emit_File_Directives(VOM_File);
+}
+
 // From the source to the module's symbols: everything that comes before the first routine.
 bool generate_module(const std::vector<std::string>& parser_arguments) {
   if (!parse_translation_unit(GLOB_source_file_name, parser_arguments)) jump_to_recovery_point(RECOVERY_TERMINATED);
@@ -322,7 +333,12 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   else
     REPORT_Open_Listing(every_line);
   SYM_Begin_Module();
-  if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
+  if (GLOB_emit_dwarf_info) {
+    DWARF_Begin_Module();
+  } else if (P3OPT_emit_line_numbers) {
+    module_end_before_file_directives = module_end_writer;
+    module_end_writer = end_module_with_file_directives;
+  }
   return true;
 }
 

@@ -337,9 +337,8 @@ static long deep(long n) {
   return n ? deep(n - 1) + pad[n % 512] : 0;
 }
 static int twice(int x) { return 2 * x; }
-int main(int argc, char** argv) {
-  const int how = argc > 1 ? atoi(argv[1]) : 0;
-  const uint64_t where = argc > 2 ? strtoull(argv[2], 0, 0) : 0;
+// What it reads may be any byte: the program ends with 0 or 1, never with a status that the simulator's stops use.
+static int misbehave(int how, uint64_t where) {
   volatile char* wild = (volatile char*)(uintptr_t)where;
   char buffer[64] = {0};
   switch (how) {
@@ -364,6 +363,9 @@ int main(int argc, char** argv) {
     case 17: return memcmp(buffer, (const void*)wild, 8);
     default: return (int)strlen((const char*)wild);
   }
+}
+int main(int argc, char** argv) {
+  return misbehave(argc > 1 ? atoi(argv[1]) : 0, argc > 2 ? strtoull(argv[2], 0, 0) : 0) != 0;
 }
 """
 MISBEHAVIOURS = 19

@@ -150,7 +150,8 @@ def odd_option_line(rng, options):
     if how == 1:
         return [spelling + value], {}
     if how == 2:
-        return [spelling + value] * rng.choice([2, 100, 5000]), {}
+        # Within the system's limit on the length of a command line.
+        return [spelling + value[:100]] * rng.choice([2, 100, 5000]), {}
     files = {"args.rsp": rng.choice(RESPONSE_FILES) + f" {spelling}{value}".encode(),
              "more.rsp": rng.choice(RESPONSE_FILES)}
     return ["@args.rsp"], files

@@ -2,6 +2,11 @@
 
 #include "qx_clang.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+
 #include "clang/Basic/Stack.h"
 #include "clang/Driver/Compilation.h"
 #include "clang/Driver/Driver.h"
@@ -12,6 +17,7 @@
 #include "driver/options.h"
 #include "frontend/cc1.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/InitLLVM.h"
 #include "llvm/Support/Path.h"
@@ -106,11 +112,20 @@ int runDriver(SmallVectorImpl<const char*>& argv, StringRef program) {
   return status == 0 && diagnostics.hasErrorOccurred() ? 1 : status;
 }
 
+[[noreturn]] void reportOutOfMemory() {
+  static constexpr char Message[] = "qx-clang: error: out of memory\n";
+  (void)!::write(2, Message, sizeof Message - 1);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int qxClangMain(int argc, const char** argv) {
   noteBottomOfStack();
   llvm::InitLLVM process(argc, argv);
+  // Memory that runs out, also while a response file that never ends (@/dev/zero) is read, is an error, not a crash.
+  std::set_new_handler(reportOutOfMemory);
+  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) { reportOutOfMemory(); });
   if (llvm::sys::Process::FixupStandardFileDescriptors()) return 1;
   llvm::initializeQXTarget();
   driver::options::addQXOptions();

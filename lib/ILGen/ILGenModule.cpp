@@ -53,6 +53,9 @@ void makeNamesAssemblable(llvm::Module& M) {
       std::replace_if(name.begin(), name.end(), std::not_fn(isSymbolCharacter), '_');
       global.setName("_" + name);
     }
+    if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(&global); object && object->hasSection())
+      checkSupportedIR(VOM_Is_Section_Name(object->getSection()), global,
+                       "The section name is not one that the assembler reads.");
   }
 }
 

@@ -44,14 +44,17 @@
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "phase2/life_cycle.h"
 #include "report/listing.h"
 #include "report/report.h"
 #include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Version.h"
+#include "source_info/position.h"
 #include "util/fatal.h"
 #include "util/streams.h"
+#include "vom/directives.h"
 
 using namespace simdgen;
 
@@ -306,6 +309,14 @@ void install_front_end() {
   CFEI_Install_Front_End_Hooks();
 }
 
+// Under -traceback without -g the code still has its .loc lines, and nothing else names their files.
+void (*module_end_before_file_directives)() = nullptr;
+
+void end_module_with_file_directives() {
+  if (module_end_before_file_directives) module_end_before_file_directives();
+  POSITION_Emit_File_Directives(VOM_File);
+}
+
 // From the source to the module's symbols: everything that comes before the first routine.
 bool generate_module(const std::vector<std::string>& parser_arguments) {
   if (!parse_translation_unit(GLOB_source_file_name, parser_arguments)) jump_to_recovery_point(RECOVERY_TERMINATED);
@@ -322,7 +333,12 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   else
     REPORT_Open_Listing(every_line);
   SYM_Begin_Module();
-  if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
+  if (GLOB_emit_dwarf_info) {
+    DWARF_Begin_Module();
+  } else if (P3OPT_emit_line_numbers) {
+    module_end_before_file_directives = module_end_writer;
+    module_end_writer = end_module_with_file_directives;
+  }
   return true;
 }
 
@@ -375,6 +391,14 @@ int compile_command(int argc, const char** argv) {
   // As simdgen: status 74 on a closed output pipe, and LLVM's report should the process crash.
   exitOnBrokenPipe();
   llvm::EnablePrettyStackTrace();
+  setDriverName(setProgramName("qxc"));
+  install_out_of_memory_handler();
+  // LLVM's and the parser's containers end a run that memory fails as `new` does: with the message that names the
+  // source, and the line while the parser runs. A response file that never ends (@/dev/zero) fails so too.
+  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    std::abort();
+  });
   // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
   llvm::BumpPtrAllocator argument_texts;
   llvm::StringSaver saver(argument_texts);
@@ -395,14 +419,6 @@ int compile_command(int argc, const char** argv) {
     std::exit(exit_status_of(recovery));
   }
   run_jump_buffer_is_set = true;
-  setDriverName(setProgramName("qxc"));
-  install_out_of_memory_handler();
-  // LLVM's and the parser's containers end a run that memory fails as `new` does: with the message that names the
-  // source, and the line while the parser runs.
-  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
-    if (const std::new_handler handler = std::get_new_handler()) handler();
-    std::abort();
-  });
   option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.

@@ -1,12 +1,16 @@
 // qxld: links QX objects and archives into a static executable.
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
 #include <sstream>
 
 #include "link.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "tool_version.h"
 
 namespace {
@@ -61,6 +65,13 @@ bool answers_query(int argc, char** argv, int& status) {
 int main(int argc, char** argv) {
   // A closed pipe as the output is an error that is reported like any other, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // LLVM's containers, which read the response files, fail for want of memory with a message too. Nothing has been
+  // written then: the output is made whole and renamed into place last.
+  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
+    static constexpr char kMessage[] = "qxld: error: out of memory\n";
+    (void)!write(2, kMessage, sizeof kMessage - 1);
+    std::_Exit(1);
+  });
   if (int status; answers_query(argc, argv, status)) return status;
   qxld::Link link;
   try {

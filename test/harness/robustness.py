@@ -10,8 +10,13 @@ table; assembly of nested repetitions and large reservations; and unreadable inp
 outputs onto a full device; funclet exception pads, record types nested up to a thousand deep, expressions and
 statements nested thousands deep for qxc, objects of type void, long string literals and arrays of an element far
 out for qxc, programs that write into a closed pipe or allocate until malloc fails,
-devices as inputs, and outputs onto an input through qx-clang. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
-the executables, qxc compiles the C programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
+devices as inputs, and outputs onto an input through qx-clang; and the valid but unusual inputs of odd_inputs.py: modules
+with odd integer and vector widths, tokens, labels, callbr, musttail, landing pads, huge alignments, huge and empty
+globals, aliases, ifuncs, comdats, calling conventions, address spaces, section names, odd metadata and constant
+expressions nested deep; option values of odd kinds, repeated or in response files; C and C++ programs that stress qxc
+and the driver; objects, archives and executables whose headers are sound but whose contents lie; and a program that
+misbehaves under the simulator. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
+the executables, qxc, qx-clang and qx-clang++ compile the C and C++ programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
 conformance` runs the default count, and
 
@@ -36,6 +41,7 @@ import subprocess
 import sys
 import tempfile
 
+import odd_inputs
 from programs import execute
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -50,9 +56,11 @@ MAX_INSTRUCTIONS = 20_000_000
 
 # The statuses of each tool's exit table, other than 0 (docs/user-guide.md); 74 is a write to a closed pipe. The
 # simulator ends with the program's own status, or with one of its own after a message that starts with "qxsim:".
-REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}, "qx-clang": {1}}
+REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}, "qx-clang": {1},
+                    "qx-clang++": {1}}
 SIMULATOR_STATUSES = {2, 124, 126, 132, 133, 136, 139}
-WRITERS = {"simdgen", "qxc", "qxas", "qxld", "qx-clang"}
+WRITERS = {"simdgen", "qxc", "qxas", "qxld", "qx-clang", "qx-clang++"}
+DRIVERS = {"qx-clang", "qx-clang++"}
 
 CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS = CLASSES = (
     "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble", "changed input",
@@ -60,7 +68,7 @@ CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, 
 FAILURES = {SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS}
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit")
-FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c)\b")
+FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c|cpp|rsp)\b")
 # What an earlier run left at the output's place.
 OLD_OUTPUT = b"the output of an earlier run\n"
 
@@ -217,17 +225,18 @@ class Case:
     given, are the only endings that the run may have."""
 
     def __init__(self, kind, tool, content=None, arguments=None, input_path=None, output=None, onto_input=None,
-                 statuses=None, wrapper=()):
+                 statuses=None, wrapper=(), files=None):
         self.kind, self.tool, self.content, self.input_path = kind, tool, content, input_path
         self.arguments = arguments or []
+        self.files = files or {}  # more inputs beside the input, such as response files
         self.statuses, self.wrapper = statuses, list(wrapper)
         self.output = output or {"simdgen": "out.s", "qxc": "out.s", "qxas": "out.o", "qxld": "a.out",
-                                 "qx-clang": "out.o"}.get(tool)
+                                 "qx-clang": "out.o", "qx-clang++": "out.o"}.get(tool)
         self.onto_input = onto_input  # "same", "symbolic link" or "hard link": the output is the input
 
 
 INPUT_NAMES = {"simdgen": "in.ll", "qxc": "in.c", "qxas": "in.s", "qxld": "in.o", "qxsim": "program",
-               "qx-clang": "in.c"}
+               "qx-clang": "in.c", "qx-clang++": "in.cpp"}
 
 # Programs for the simulator's own kinds: one writes into its standard output until a write fails, ignoring SIGPIPE
 # when given an argument; the other allocates blocks of the size it is given until malloc fails, and prints how many.
@@ -330,7 +339,8 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
     makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options",
               "flipped object", "flipped executable", "nested directives", "flipped bitcode", "exception pads",
               "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
-              "driver output onto input", "odd objects"]
+              "driver output onto input", "odd objects", "odd modules", "odd option values", "stressing programs",
+              "lying objects", "lying archives", "lying executables", "misbehaving program"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
@@ -387,6 +397,25 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
             cases.append(Case(kind, "qx-clang", content, arguments=rng.choice(DRIVER_STEPS),
                               input_path="in.c" if source else "in.ll",
                               onto_input=rng.choice(["same", "symbolic link", "hard link"])))
+        elif kind == "odd modules":
+            cases.append(Case(kind, "simdgen", odd_inputs.odd_module(rng, module_header(seeds[0])),
+                              arguments=[rng.choice(["-O0", "-O2", "-O3", "-mbasic-cg"])]))
+        elif kind == "odd option values":
+            line, files = odd_inputs.odd_option_line(rng, options)
+            cases.append(Case(kind, "simdgen", seeds[pick], arguments=line, files=files))
+        elif kind == "stressing programs":
+            tool = rng.choice(["qxc", "qx-clang", "qx-clang++"])
+            level = [rng.choice(["-O0", "-O2", "-O3"])]
+            cases.append(Case(kind, tool, odd_inputs.stressing_program(rng, "c++" if tool == "qx-clang++" else "c"),
+                              arguments=level if tool == "qxc" else ["-c", *level]))
+        elif kind == "lying objects":
+            cases.append(Case(kind, "qxld", odd_inputs.lying_object(rng, rng.choice(objects))))
+        elif kind == "lying archives":
+            cases.append(Case(kind, "qxld", odd_inputs.lying_archive(rng, rng.choice(objects)), input_path="in.a"))
+        elif kind == "lying executables":
+            cases.append(Case(kind, "qxsim", odd_inputs.lying_executable(rng, rng.choice(programs))))
+        elif kind == "misbehaving program":
+            cases.append(Case(kind, "qxsim", extras["misbehaving"], arguments=odd_inputs.misbehaviour(rng)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -416,7 +445,9 @@ def command_of(build, case, input_path, output, link_line):
     tool = build / "bin" / case.tool
     if case.tool == "simdgen":
         return [tool, input_path, *case.arguments, "-o", output]
-    if case.tool in ("qxc", "qxas"):
+    if case.tool == "qxc":
+        return [tool, input_path, *case.arguments, "-o", output]
+    if case.tool == "qxas":
         return [tool, input_path, "-o", output]
     if case.tool == "qxld":
         # The driver's link line, with this object for the user's and this output.
@@ -424,7 +455,7 @@ def command_of(build, case, input_path, output, link_line):
         words[words.index("-o") + 1] = output
         words[words.index("seed.o")] = input_path
         return words
-    if case.tool == "qx-clang":
+    if case.tool in DRIVERS:
         return [tool, "-fsimdgen", *case.arguments, input_path, "-o", output]
     # The program's own arguments, and the simulator's options that follow --max-heap among them.
     own = [word for word in case.arguments if word != "--max-heap"]
@@ -483,7 +514,7 @@ def judge_output(build, case, folder, input_path, output, verdict, errors, befor
             assembled = execute([build / "bin/qxas", output, "-o", "assembled.o"], SECONDS, folder)
             if assembled.status != 0:
                 return UNASSEMBLED, assembled.errors
-        elif not is_elf(written, ELF_RELOCATABLE if case.tool == "qxas" else ELF_EXECUTABLE):
+        elif not is_elf(written, ELF_RELOCATABLE if case.tool == "qxas" or "-c" in case.arguments else ELF_EXECUTABLE):
             return FALSE_SUCCESS, errors
     return verdict, errors
 
@@ -509,6 +540,8 @@ def run_case(build, number, case, keep, link_line):
                         return number, case, "skipped", ""
             if case.tool == "qxsim":
                 os.chmod(folder / input_path, 0o755)
+        for name, content in case.files.items():
+            (folder / name).write_bytes(content)
         output = case.output
         if case.onto_input == "same":
             output = input_path
@@ -560,7 +593,8 @@ def main():
             bitcode.append((folder / f"{number}.bc").read_bytes())
         objects, programs, link_line = link_seeds(build, sources, folder)
         extras = {}
-        for name, text in (("pipe", PIPE_WRITER), ("heap", HEAP_FILLER)):
+        for name, text in (("pipe", PIPE_WRITER), ("heap", HEAP_FILLER),
+                           ("misbehaving", odd_inputs.MISBEHAVING_PROGRAM)):
             (folder / f"{name}.c").write_bytes(text)
             # At -O0, where a block that is never used is still allocated.
             subprocess.run([build / "bin/qx-clang", "-fsimdgen", "-O0", f"{name}.c", "-o", name], cwd=folder,

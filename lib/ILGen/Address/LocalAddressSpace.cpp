@@ -169,9 +169,11 @@ VALUE* LocalAddressSpace::prepareUsedValue(const llvm::Value& V) {
   return F.prepareUsedValue(V).getValue();
 }
 
-// An index is signed, whatever the type of the value that holds it.
+// An index is signed, whatever the type of the value that holds it. The bitcode reader lets a constant expression
+// through whose index is no integer, which the verifier does not look at.
 VALUE* LocalAddressSpace::prepareIndex(const llvm::Value& index) {
   if (const auto* number = dyn_cast<llvm::ConstantInt>(&index)) return constant::emitIndex(*number);
+  checkSupportedIR(index.getType()->isIntegerTy(), index, "The index is not an integer.");
 
   ILBuilder& B = F.getBuilder();
   const DataType type = makeSigned(IndexBits);

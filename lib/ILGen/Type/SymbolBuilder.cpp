@@ -140,7 +140,9 @@ VAR* SymbolBuilder::createVariable(const DataLayout& layout, llvm::StringRef pac
 VAR* SymbolBuilder::createNamedVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
                                         ALLOC_TYPE alloc, LINFO_TYPE linkage,
                                         llvm::function_ref<void(VAR*)> name) const {
-  PACK* packet = createPack(makeAlign(0, layout.getAlignAtLeast(minAlign)), layout.getByteWidth(), alloc, linkage, 0);
+  // An empty structure has no alignment of its own, but its packet still needs one.
+  const uint32_t align = layout.getAlignAtLeast(std::max<uint32_t>(uint32_t(minAlign), 1));
+  PACK* packet = createPack(makeAlign(0, align), layout.getByteWidth(), alloc, linkage, 0);
   setPackName(packet, packetName);
   return build(layout, packet, name);
 }

@@ -219,8 +219,30 @@ const DataLayout& TypeConverter::getDataTypeLayout(DataType ty) {
   return getVoidPointerLayout();
 }
 
+// LLVM counts a type's size in bits, in 64 of them: past 2^61 bytes the count wraps and the size it gives is wrong.
+// An element or member is measured when its own layout is built; here only how many of them there are.
+constexpr uint64_t MaxTypeBytes = (uint64_t{1} << 61) - 1;
+
+bool hasMeasurableSize(const llvm::DataLayout& target, llvm::Type* type) {
+  if (auto* array = dyn_cast<llvm::ArrayType>(type)) {
+    const uint64_t element = target.getTypeAllocSize(array->getElementType()).getKnownMinSize();
+    return element == 0 || array->getNumElements() <= MaxTypeBytes / element;
+  }
+  if (auto* record = dyn_cast<llvm::StructType>(type)) {
+    // A member's padding is less than its alignment.
+    uint64_t total = 0;
+    for (llvm::Type* member : record->elements()) {
+      const uint64_t bytes = target.getTypeAllocSize(member).getKnownMinSize() + target.getABITypeAlignment(member);
+      if (bytes > MaxTypeBytes - total) return false;
+      total += bytes;
+    }
+  }
+  return true;
+}
+
 TypeExtent TypeConverter::getExtent(llvm::Type* type) const {
   if (!type->isSized()) return {type, 0, 0, 1};
+  if (!hasMeasurableSize(Target, type)) reportUnsupportedType(*type, "The type is too large.");
   return {type, Target.getTypeAllocSize(type).getKnownMinSize(), Target.getTypeStoreSize(type).getKnownMinSize(),
           unsigned(Target.getABITypeAlignment(type))};
 }

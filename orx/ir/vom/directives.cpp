@@ -1,5 +1,6 @@
 #include "vom/directives.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdarg>
@@ -86,7 +87,9 @@ void emit_quoted_line(const char* directive, std::string_view bytes) {
 void emit_hex_line(const char* directive, uint64_t value) { emit_pieces(directive, hex_number{value}, '\n'); }
 
 void emit_section_line(const char* directive, const char* name, const char* flags) {
-  emit("\t%s %s%s%s\n", directive, name, flags ? "," : "", flags ? flags : "");
+  require(VOM_Is_Section_Name(name), "Section name that the assembler cannot read");
+  const char* quote = std::string_view(name).find_first_of(" \t,") != std::string_view::npos ? "\"" : "";
+  emit("\t%s %s%s%s%s%s\n", directive, quote, name, quote, flags ? "," : "", flags ? flags : "");
 }
 
 // Whether the directive has to be written.
@@ -99,6 +102,12 @@ bool enter_section(const char* name) {
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
+
+bool VOM_Is_Section_Name(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '"' || static_cast<unsigned char>(c) < ' ' || c == '\x7f';
+  });
+}
 
 void VOM_Section_Text() {
   if (enter_section(".text")) emit("\t.text\n");

@@ -29,6 +29,10 @@ void VOM_Push_Section(const char* name, const char* flags = nullptr);
 void VOM_Set_Value(const char* name, uint64_t value, const char* comment = nullptr);
 void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items = {});
 
+// Whether a section of this name can be written: the assembler takes any text but a quote or a control character,
+// quoted where it holds a blank or a comma.
+bool VOM_Is_Section_Name(std::string_view name);
+
 // For use after text that may have switched sections on its own, and for a new file: the next switch is written.
 void VOM_Forget_Section();
 

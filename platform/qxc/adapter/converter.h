@@ -38,6 +38,10 @@
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringMap.h"
 
+namespace clang {
+class SectionAttr;
+}
+
 namespace qxc {
 
 class Sources;
@@ -104,6 +108,7 @@ class Converter {
   kit::a_variable* generatedVariable(kit::a_type* type, const char* stem);
   kit::a_scope* fileScope() const;
   void unsupported(clang::SourceLocation where, const llvm::Twine& what);
+  const char* sectionName(const clang::Decl* decl, const clang::SectionAttr* section);
   uint16_t namedRegister(const clang::VarDecl* decl, llvm::StringRef name);
   kit::a_source_position position(clang::SourceLocation location) const;
 

@@ -14,6 +14,7 @@
 #include "region.h"
 #include "sources.h"
 #include "vom/convention.h"
+#include "vom/directives.h"
 
 namespace qxc {
 
@@ -238,7 +239,7 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   variable->is_common = described->hasAttr<CommonAttr>();
   variable->is_not_common = !variable->is_common;
   variable->referenced = described->isReferenced();
-  if (const auto* section = described->getAttr<SectionAttr>()) variable->section = ilString(section->getName());
+  if (const auto* section = described->getAttr<SectionAttr>()) variable->section = sectionName(described, section);
   if (const auto* label = described->getAttr<AsmLabelAttr>()) {
     if (described->getStorageClass() == SC_Register)
       variable->asm_register = namedRegister(described, label->getLabel());
@@ -344,8 +345,16 @@ std::string Converter::overloadName(const FunctionDecl* decl) {
   return out.str();
 }
 
+const char* Converter::sectionName(const Decl* decl, const SectionAttr* section) {
+  if (!VOM_Is_Section_Name(section->getName()))
+    unsupported(decl->getLocation(), "the section name holds a quote or a control character");
+  return ilString(section->getName());
+}
+
 void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   RegionScope file_scope(kit::file_scope_region);
+  // Resolved at load time, which a static program does not do.
+  if (decl->hasAttr<IFuncAttr>()) unsupported(decl->getLocation(), "an ifunc is not supported");
   // Its body would run inside the entry and exit code that every routine gets.
   if (decl->hasAttr<NakedAttr>()) unsupported(decl->getLocation(), "a naked function is not supported");
   routine->name = ilString(decl->getName());
@@ -379,7 +388,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
     if (!routine->supplement) routine->supplement = kit::il_new<kit::a_routine_supplement>();
     return routine->supplement;
   };
-  if (const auto* section = decl->getAttr<SectionAttr>()) supplement()->section = ilString(section->getName());
+  if (const auto* section = decl->getAttr<SectionAttr>()) supplement()->section = sectionName(decl, section);
   if (const auto* label = decl->getAttr<AsmLabelAttr>())
     supplement()->asm_name = ilString(label->getLabel());
   else if (decl->hasAttr<OverloadableAttr>()) {

@@ -221,6 +221,12 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
   edge->second = second;
 }
 
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+  add_flow_edge(edge->source, target);
+  if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
+    BBLOCK_Swap_Succs(edge->source);
+}
+
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
   return piece.runs_always(succ) || DOM_Post_Dominates(succ, succ->dom_parent);
 }
@@ -346,14 +352,10 @@ BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
 }
 
 void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
-  if (!edge->direct) {
+  if (!edge->direct)
     ILG_Link_To_Join(target, edge->source);
-  } else {
-    add_flow_edge(edge->source, target);
-    // The else edge stays second.
-    if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
-      BBLOCK_Swap_Succs(edge->source);
-  }
+  else
+    ::ILG_Link_Edge(edge, target);
 }
 
 BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {

@@ -44,6 +44,8 @@ BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block);
 void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
 // The same for a successor of a branch that stays, linked by a flow edge from `source`, the branch's block.
 void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
+// Makes the flow edge of a way that is linked directly; the else edge of a branch stays second.
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
 // The number of elements in `mask`, computed once in the block that holds it: `block` itself when `which` is 1 or

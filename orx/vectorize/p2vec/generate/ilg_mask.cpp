@@ -7,6 +7,7 @@
 #include "option/settings.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/vblock_info.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
 
 namespace {
@@ -166,12 +167,54 @@ TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* reader, VALUE* value) {
   return mask;
 }
 
-bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op) {
-  if (is_comparison(op) || op->is(OP_GANDOR)) return true;
-  if (!op->is(OP_GBANDOR)) return false;
-  for (int i = 0; i < op->operands().size(); ++i)
-    if (op->inverted()[i] || !is_known_boolean(piece, op->operands()[i])) return false;
+STAT* ILG_Single_Reaching_Def(const TUSE* use) {
+  const TDEF* def = TUSE_Only_Def(use);
+  if (!def || def->value() != *use->slot || def->stat->oper->is(OP_DERIV_FENCE, OP_DERIV_ASSIGN)) return nullptr;
+  return def->stat;
+}
+
+// The definition must have been made as a vector, earlier in the strip and with the same elements: in the block, and
+// in the piece. One that the statement exchange placed after nothing is trusted only as a load.
+bool ILG_Mask_Operand_Ok(const STAT* stat, const TUSE* use) {
+  const QLOOP* loop = stat->bblock->qloop;
+  const VALUE* temp = *use->slot;
+  if (VEC_Invariant_Temp(loop, temp)) return true;
+  if (!VEC_Single_Def_Temp(loop, temp)) return false;
+  const STAT* def = ILG_Single_Reaching_Def(use);
+  if (!def || def->bblock != stat->bblock || !def->vstat || def->vstat->isn >= stat->vstat->isn) return false;
+  if (def->vstat->rev_vdirection.empty()) return def->oper->is(OP_ALD, OP_LD);
+  for (const PLOOP* ploop : loop->info->ploops)
+    if (ploop->contains(stat->vstat)) return ploop->contains(def->vstat);
   return true;
+}
+
+bool ILG_Is_Mask_Producer(const STAT* stat) {
+  const OPER* op = stat->oper;
+  if (op->is(OP_IF_EQT)) {
+    VALUE *tested = op->src1(), *other = op->src2();
+    if (VALUE_Is_Const(tested)) std::swap(tested, other);
+    const TUSE* use = VALUE_Is_Temp(tested) ? VEC_Use_Of_Value(stat, tested) : nullptr;
+    return use && CONST_Is_Int(other, 0) && ILG_Mask_Operand_Ok(stat, use);
+  }
+  // A comparison has no vector form but its mask, even where its result is defined more than once.
+  if (op->is(OP_EQT, OP_REL)) return true;
+  if (!op->is(OP_GANDOR) || !VEC_Single_Def_Temp(stat->bblock->qloop, op->dest())) return false;
+  int temp_uses = 0;
+  for (const TUSE* use : stat->tuses) {
+    if (!ILG_Mask_Operand_Ok(stat, use)) return false;
+    ++temp_uses;
+  }
+  return temp_uses == op->operands().size();
+}
+
+TEMP* ILG_Mask_Form_Of(const vector_piece& piece, const VALUE* value) {
+  return is_known_boolean(piece, value) ? known_mask(piece, value) : nullptr;
+}
+
+void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask) {
+  VTEMP_INFO* info = VTEMP_Info_Of(result);
+  keep_mask(piece, info, mask);
+  info->mask_form = mask;
 }
 
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
@@ -180,9 +223,7 @@ void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
   ILG_Finish_Result(piece, result,
                     ILG_Emit_Vmrg(piece.body.under(mask), ILG_Result_Vector(piece, result, false),
                                   CONST_Int(result->dtype, 1), CONST_Int(result->dtype, 0)));
-  if (!P2OPT_vec_andor_opt) return;
-  keep_mask(piece, VTEMP_Info_Of(result), mask);
-  VTEMP_Info_Of(result)->mask_form = mask;
+  if (P2OPT_vec_andor_opt) ILG_Keep_Mask_Form(piece, result, mask);
 }
 
 // ---- Blocks

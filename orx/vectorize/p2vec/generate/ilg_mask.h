@@ -16,8 +16,15 @@ bool ILG_Compare_Operands(vector_piece& piece, const VSTAT* vstat, compared_oper
 TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate = false);
 // The elements in which an integer is not zero.
 TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* reader, VALUE* value);
-// Whether the result is 1 where a condition holds and 0 elsewhere.
-bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op);
+// The definition that alone reaches the use, of the used temp itself, when it is no derivation's pseudo operation.
+STAT* ILG_Single_Reaching_Def(const TUSE* use);
+// Whether a use of a GANDOR or IF_EQT may be read as the mask of the temp's elements.
+bool ILG_Mask_Operand_Ok(const STAT* stat, const TUSE* use);
+// Whether the statement's result serves as a condition and is made as a mask, with its 1/0 vector.
+bool ILG_Is_Mask_Producer(const STAT* stat);
+// The mask of the elements in which a 1/0 value is 1, where it is known; and the same kept for `result`.
+TEMP* ILG_Mask_Form_Of(const vector_piece& piece, const VALUE* value);
+void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask);
 // Makes such a result, and keeps its mask for the conditions that test it.
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }

@@ -81,14 +81,12 @@ std::optional<int64_t> iterations_within(const OPER* op, const dimension& bounds
 }
 
 // The subscripts of a statement, from the last dimension to the first, that are indexes of the loop. Only an access
-// that every iteration makes says anything: one that only some make may stop short of the bound. A search's loads,
-// which read ahead of its exit, are made by no iteration of their own.
+// that every iteration makes says anything: one that only some make may stop short of the bound.
 std::optional<int64_t> count_by_array_bounds(const QLOOP* loop) {
   std::optional<int64_t> least;
   for (VSTAT* vstat : loop->info->vstats()) {
     const OPER* op = vstat->oper();
     if (!op->is(OP_ALD, OP_AST) || !VEC_Block_Runs_Always(loop, vstat->block())) continue;
-    if (op->is(OP_ALD) && op->dismissable()) continue;
     const VAR* array = op->var();
     // The subscripts of enclosing arrays, and that of a pointer, come first.
     const int outer = op->subscript_indexes().size() - array->dinfo_count;

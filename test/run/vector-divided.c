@@ -37,6 +37,25 @@ LOOP(around_an_inner_loop) {
   return grid[n / 2][0] + grid[0][1];
 }
 
+// The scalar piece keeps the branches: a way on to the next statement, one that ends the iteration early, and one
+// through an inner loop that is itself divided.
+LOOP(branching_scalar_part) {
+  unsigned t = 2;
+  L {
+    a[i] = b[i] * c[i] + f[i];
+    if (x[i] > 0) {
+      t = t * t + 1;
+    } else if (y[i] > 3) {
+      t += y[i];
+      continue;
+    } else {
+      for (int j = 0; j < (x[i] & 3) + 1; j++) t = t * 3 + j;
+    }
+    h[i] = t;
+  }
+  return t;
+}
+
 LOOP(dependent) { L a[i + 2] = a[i] + b[i]; return 0; }
 LOOP(unknown_dependence) { L a[ix[i]] += b[i]; return 0; }
 LOOP(doubling) { for (long i = 1; i < n; i *= 2) a[i] = b[i]; return 0; }
@@ -57,6 +76,7 @@ LOOP(overlapping_parameters) { shift(a + 1, a, n); shift(b, c, n); return 0; }
 int main(void) {
   RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
   RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(many_times); RUN(around_an_inner_loop);
+  RUN(branching_scalar_part);
   RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);
   RUN(search_through_pointers);
 }

@@ -27,12 +27,20 @@ void by_root(long n) {
   for (long i = 0; i < n; i++) a[i] = b[i] / __builtin_sqrt(c[i]);
 }
 
-// One compare is made under the other's mask: the first operand's, which alone can be made again, under the
-// second's.
+// Of a condition that is both, one compare is made under the other's mask. The bitwise AND of two compares is made
+// of their 1/0 vectors: it is no logical operation, whose operands could be read as masks.
 // CHECK-LABEL: both_conditions:
-// CHECK: vfmk.d.lt [[SECOND:%vm[0-9]+]]
-// CHECK: vfmk.d.gt %vm{{[0-9]+}},%v{{[0-9]+}},[[SECOND]]
+// CHECK: vfmk.d.gt [[FIRST:%vm[0-9]+]]
+// CHECK: vfmk.d.lt %vm{{[0-9]+}},%v{{[0-9]+}},[[FIRST]]
+// CHECK-LABEL: bitwise_and_of_conditions:
+// CHECK: vfmk.d.gt
+// CHECK: vfmk.d.lt
+// CHECK: vand
+// CHECK: vfmk.w.ne
 void both_conditions(long n) {
+  for (long i = 0; i < n; i++) a[i] = (b[i] > 0 && c[i] < 0) ? c[i] : 1;
+}
+void bitwise_and_of_conditions(long n) {
   for (long i = 0; i < n; i++) a[i] = (b[i] > 0) & (c[i] < 0) ? c[i] : 1;
 }
 

@@ -99,3 +99,40 @@ double table[100];
 void bounded(long n) { L table[i] = b[i] + 1; }
 // CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
 void not_bounded(long n) { L { a[i] = b[i] + 1; if (i < 100) table[i] = b[i]; } }
+// The count by a bound: the remaining elements of the dimension, by the step, each way; the smallest of all the
+// subscripts wins. A dimension whose stride passes that many elements tells nothing.
+double grid[40][100];
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 34{{$}}
+void by_threes(long n) {
+  for (long i = 0; i < n; i += 3) table[i] = b[i] + 1;
+}
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 90{{$}}
+void from_ten(long n) {
+  for (long i = 10; i < n; i++) table[i] = b[i] + 1;
+}
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 60{{$}}
+void downwards(long n) {
+  for (long i = 59; i > 59 - n; i--) table[i] = b[i] + 1;
+}
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+1]]: Iteration count is assumed.{{.*}} 100{{$}}
+void along_a_row(long n) { L grid[3][i] = b[i] + 1; }
+// CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
+void down_a_column(long n) { L grid[i][3] = b[i] + 1; }
+// No bound counts where a program may go past it: the first row of an array that it walks whole, a parameter, which
+// is only a pointer, or an array that a search leaves early.
+// CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
+void through_first_row(long n) { L grid[0][i] = b[i] + 1; }
+// CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
+void through_parameter(double p[restrict 10], long n) { L p[i] = b[i] + 1; }
+// CHECK: vec( 101): {{.*}} line [[@LINE+4]]:
+// CHECK: vec( 126): {{.*}} line [[@LINE+4]]: Idiom detected.: Search
+long search_bounded(long n) {
+  long i;
+  for (i = 0; i < n; i++)
+    if (table[i] > 0) break;
+  return i;
+}

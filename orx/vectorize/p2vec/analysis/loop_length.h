@@ -12,6 +12,7 @@ struct counting_test {
   VALUE* limit;
   comparison_code relation;
   DTYPE dtype;     // in which the two are compared
+  operand_type_code test_type;  // of the closing test's word
   int increments;  // that the index has had when it is first compared
 
   // Of the index, in one iteration; none when that is not a constant.
@@ -25,6 +26,11 @@ struct counting_test {
 // a loop that runs from -(x - 1) up to 0 is x. A protected loop is entered only where its test holds on entry.
 VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract,
                            bool is_protected, comparison_code comparison, bool& exact, bool& rewritten);
+
+// The type that the loop's count is worked out in, `count` being the count where it is known before the loop: that of
+// what the test reads, 64-bit signed for a pointer, 32-bit signed below 32 bits; 64-bit signed wherever the count may
+// not fit a narrower type.
+DTYPE VEC_Length_Dtype(const counting_test& test, const VALUE* count);
 
 // None when the closing test does not compare an index with an invariant.
 std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop);

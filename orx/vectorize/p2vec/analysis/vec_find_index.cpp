@@ -206,16 +206,36 @@ VALUE* symbolic_count(QLOOP* loop, const counting_test& test, int64_t step) {
   return count;
 }
 
-// The test's own type, unless the count may not fit that.
-DTYPE length_dtype_of(const counting_test& test, const VALUE* count) {
-  if (DTYPE_Width(test.dtype) == 64) return test.dtype;
-  const wide_int most = DTYPE_Is_Signed(test.dtype) ? INT32_MAX : UINT32_MAX;
-  if (count) return !VALUE_Is_Const(count) || CONST_Int_Value(count) <= most ? test.dtype : DTYPE_SI64;
+// The type of what the closing test reads: the source of a conversion between the index and the test, the type of an
+// addition or a copy there, or the test's own.
+operand_type_code compared_type_code(const counting_test& test) {
+  const STAT* between = test.definition;
+  if (!between) return test.test_type;
+  const OPER* op = between->oper;
+  return op->is(OP_ASSIGN) ? op->second_type() : op->type();
+}
+
+}  // namespace
+
+DTYPE VEC_Length_Dtype(const counting_test& test, const VALUE* count) {
+  DTYPE dtype = DTYPE_SI32;
+  switch (compared_type_code(test)) {
+    case TC_P64:
+    case TC_SI64: dtype = DTYPE_SI64; break;
+    case TC_I32: dtype = DTYPE_I32; break;
+    case TC_I64: dtype = DTYPE_I64; break;
+    default: break;
+  }
+  if (DTYPE_Width(dtype) == 64) return dtype;
+  const wide_int most = DTYPE_Is_Signed(dtype) ? INT32_MAX : UINT32_MAX;
+  if (count) return !VALUE_Is_Const(count) || CONST_Int_Value(count) <= most ? dtype : DTYPE_SI64;
   const VALUE* init = test.index->Init;
   const bool fits = test.relation == CMP_LT && test.increments > 0 && CONST_Is_Int(init) &&
-                    CONST_Int_Value(init) >= 0 && test.index->Index_Temp->dtype == test.dtype;
-  return fits ? test.dtype : DTYPE_SI64;
+                    CONST_Int_Value(init) >= 0 && test.index->Index_Temp->dtype == test.dtype && test.dtype == dtype;
+  return fits ? dtype : DTYPE_SI64;
 }
+
+namespace {
 
 // An unsigned counter that can step over its limit may wrap round instead, and leave a search to its other exit.
 bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
@@ -252,7 +272,7 @@ bool VEC_Exit_Iteration_Count(QLOOP* loop) {
   }
 
   QLOOP_INFO* info = loop->info;
-  info->length_dtype = length_dtype_of(*test, count);
+  info->length_dtype = VEC_Length_Dtype(*test, count);
   info->length_type_code = dtype_value_kind(info->length_dtype);
   info->loop_length = VALUE_Is_Const(count) ? CONST_Cast(info->length_dtype, count) : count;
   return true;
@@ -359,6 +379,7 @@ std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop) {
   const STAT* branch = loop->info->closing_test();
   const OPER* op = branch->oper;
   counting_test test{};
+  test.test_type = op->type();
   test.dtype = compared_dtype(op->type());
   if (test.dtype == DTYPE_NONE) return std::nullopt;
   require(op->comparison() <= CMP_LE, "Illegal comp");

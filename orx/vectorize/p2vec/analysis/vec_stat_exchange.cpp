@@ -10,6 +10,7 @@
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/exchange_dump.h"
 #include "p2vec/generate/generator.h"
+#include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "util/fatal.h"
 
@@ -130,8 +131,10 @@ class BlockExchange {
     EXCH_Init_Vstats();
   }
 
+  // The predecessors stay for the generation of the loop, which trusts a value as a mask only where its definition
+  // was placed after something.
   ~BlockExchange() {
-    for (VSTAT* vstat : vstats_) vstat->vdirection = vstat->rev_vdirection = {};
+    for (VSTAT* vstat : vstats_) vstat->vdirection = {};
   }
 
   void run(Advancing advancing, const std::vector<IdiomChain>& chains, const ExchangeDump& dump) {
@@ -160,7 +163,7 @@ class BlockExchange {
   void order(VSTAT* first, VSTAT* second) {
     if (first == second || !holds(first) || !holds(second) || !edges_.emplace(first->isn, second->isn).second) return;
     LIST_Push(first->vdirection, second, pool_);
-    LIST_Push(second->rev_vdirection, first, pool_);
+    LIST_Push(second->rev_vdirection, first, VEC_Pools().per_loop);
     ++second->Dep_Counter;
   }
 
@@ -241,6 +244,7 @@ class BlockExchange {
 
   void EXCH_Init_Vstats() const {
     for (VSTAT* vstat : vstats_) {
+      vstat->rev_vdirection = {};
       vstat->ddp_scheduled = vstat->vdirection_reachable = false;
       vstat->Dep_Counter = 0;
       vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;

@@ -28,41 +28,69 @@ const INDEX_INFO* subscript_index(const QLOOP* loop, const STAT* access, const V
   return index && !index->conditional ? index : nullptr;
 }
 
+// The element size that a bound is measured in: of the accessed type's width.
+int64_t element_size_for_bounds(operand_type_code type) {
+  switch (type) {
+    case TC_P64:
+    case TC_I64:
+    case TC_SI64:
+    case TC_F64: return 8;
+    case TC_I32:
+    case TC_SI32:
+    case TC_F32: return 4;
+    default: return 1;
+  }
+}
+
 // Programs do run past two kinds of bound: the declared end of an array that they only have a pointer to, and the end
-// of the first row, when they walk a whole array through it.
+// of the first row, when they walk a whole array through it. Neither tells how often the loop runs.
 bool bound_is_kept(const OPER* op, int dimension, int subscript) {
   if (dimension == 0) return op->var()->pack->alloc != ALLOC_TEMPLATE;
   return !CONST_Is_Int(op->subscript_indexes()[subscript - 1], 0);
 }
 
-// The most iterations that keep a subscript within the bounds of its dimension.
+// The most iterations that keep the subscript of one dimension within its bounds, or none. An increment of 32 bits
+// above INT32_MAX is a step downwards of an unsigned index, whose count the bound does not give.
+// A bound measured in elements of the accessed type that the dimension's stride already passes tells nothing.
 std::optional<int64_t> iterations_within(const OPER* op, const dimension& bounds, VALUE* stride,
                                          const INDEX_INFO* index) {
-  if (!CONST_Is_Int(index->Init) || !CONST_Is_Int(index->Incr) || !CONST_Is_Int(bounds.lbound) ||
-      !CONST_Is_Int(bounds.ubound))
-    return std::nullopt;
-  const int64_t start = CONST_Int_Value(index->Init), added = CONST_Int_Value(index->Incr);
-  const int64_t low = CONST_Int_Value(bounds.lbound), high = CONST_Int_Value(bounds.ubound);
-  const bool wraps_down = DTYPE_Width(index->Incr->dtype) == 32 && added > INT32_MAX;
-  if (high <= low || start < low || start > high || added == 0 || added == INT64_MIN || wraps_down) return std::nullopt;
+  if (!CONST_Is_Int(index->Init) || !CONST_Is_Int(index->Incr)) return std::nullopt;
+  const int64_t u = CONST_Int_Value(index->Init), v = CONST_Int_Value(index->Incr);
+  if (v == 0 || v == INT64_MIN || (DTYPE_Width(index->Incr->dtype) == 32 && v > INT32_MAX)) return std::nullopt;
+  const bool low_known = CONST_Is_Int(bounds.lbound), high_known = CONST_Is_Int(bounds.ubound);
+  const int64_t w = low_known ? CONST_Int_Value(bounds.lbound) : 0;
+  const int64_t a = high_known ? CONST_Int_Value(bounds.ubound) : 0;
+  // A dimension of one element is the trailing array of a record that is allocated larger.
+  if (low_known && high_known && a <= w) return std::nullopt;
 
-  const int64_t room = (added < 0) != index->Incr_Flag ? start - low : high - start;
-  if (CONST_Is_Int(stride) && CONST_Int_Value(stride) / DIS_Access_Size(op) > room) return std::nullopt;
-  return room / std::abs(added) + 1;
+  const bool downwards = (index->Incr_Flag && v > 0) || (!index->Incr_Flag && v < 0);
+  int64_t b;
+  if (downwards) {
+    if (!low_known) return std::nullopt;
+    b = u - w;
+  } else {
+    if (!high_known || (a == 1 && w == 1)) return std::nullopt;
+    b = a - u;
+  }
+  if (OPER_Is_Memref(op) && CONST_Is_Int(stride) &&
+      CONST_Int_Value(stride) >= (b + 1) * element_size_for_bounds(op->type()))
+    return std::nullopt;
+  const int64_t quotient = b / std::abs(v);
+  if (quotient < 0) return std::nullopt;
+  return quotient + 1;
 }
 
-// Only an access that every iteration makes says anything, and only if the closing test alone ends the loop.
+// The subscripts of a statement, from the last dimension to the first, that are indexes of the loop. Only an access
+// that every iteration makes says anything: one that only some make may stop short of the bound.
 std::optional<int64_t> count_by_array_bounds(const QLOOP* loop) {
   std::optional<int64_t> least;
-  if (loop->info->loop_exit) return least;
   for (VSTAT* vstat : loop->info->vstats()) {
     const OPER* op = vstat->oper();
     if (!op->is(OP_ALD, OP_AST) || !VEC_Block_Runs_Always(loop, vstat->block())) continue;
-    if (op->is(OP_ALD) && op->dismissable()) continue;
     const VAR* array = op->var();
     // The subscripts of enclosing arrays, and that of a pointer, come first.
     const int outer = op->subscript_indexes().size() - array->dinfo_count;
-    for (int k = 0; k < array->dinfo_count && outer >= 0; ++k) {
+    for (int k = array->dinfo_count - 1; k >= 0 && outer >= 0; --k) {
       const INDEX_INFO* index = subscript_index(loop, vstat->stat, op->subscript_indexes()[outer + k]);
       if (!index || !bound_is_kept(op, k, outer + k)) continue;
       const std::optional<int64_t> count =

@@ -16,6 +16,23 @@ bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
   return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_GBXOROP, OP_NEG, OP_FABS);
 }
 
+// The AND or OR of two 1/0 values whose masks are known, each read here alone, has the AND or OR of the masks.
+void keep_logical_mask(vector_piece& piece, const VSTAT* vstat) {
+  const OPER* op = vstat->oper();
+  if (op->operands().size() != 2 || op->inverted()[0] || op->inverted()[1]) return;
+  if (VTEMP_Class_Of(op->dest()) != VTEMP_VECTOR || ILG_Mask_Form_Of(piece, op->dest())) return;
+  TEMP* masks[2];
+  for (int i = 0; i < 2; ++i) {
+    VALUE* operand = op->operands()[i];
+    const TUSE* use = VALUE_Is_Temp(operand) ? VEC_Use_Of_Value(vstat->stat, operand) : nullptr;
+    const STAT* def = use ? ILG_Single_Reaching_Def(use) : nullptr;
+    masks[i] = VTEMP_Class_Of(operand) == VTEMP_VECTOR ? ILG_Mask_Form_Of(piece, operand) : nullptr;
+    if (!masks[i] || !def || def->tdefs.size() != 1 || def->tdefs[0]->reached_uses.size() != 1) return;
+  }
+  const operation_group combine = op->logic() == LOGIC_OR ? OP_MOR : OP_MAND;
+  ILG_Keep_Mask_Form(piece, op->dest(), ILG_Emit_Mask_Op(piece.body, combine, {masks[0], masks[1]}));
+}
+
 TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   const DTYPE dtype = op->dest()->dtype;
@@ -31,7 +48,9 @@ TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   }
   const bool divides = op->is(OP_GFMUL) && operands.has_inverted();
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, divides));
-  return ILG_Emit_Vector_Nary(piece.body, ILG_Vector_Form(op->word()), dest, operands);
+  TEMP* result = ILG_Emit_Vector_Nary(piece.body, ILG_Vector_Form(op->word()), dest, operands);
+  if (op->is(OP_GANDOR)) keep_logical_mask(piece, vstat);
+  return result;
 }
 
 VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
@@ -50,15 +69,34 @@ bool chooses_extreme(const OPER* op) {
          (op->if_true() == op->src2() && op->if_false() == op->src1());
 }
 
+bool has_single_use(const STAT* stat) {
+  return stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.size() == 1 &&
+         VTEMP_Class_Of(stat->oper->dest()) == VTEMP_VECTOR;
+}
+
+// A select of 1 or 0 that nothing but a condition reads keeps its mask for that condition, and x == 0 ? 1 : 0 the
+// complement of the mask of x.
+void keep_select_mask(vector_piece& piece, const VSTAT* vstat, TEMP* mask) {
+  const OPER* op = vstat->oper();
+  const bool one_or_zero = CONST_Is_Int(op->if_true(), 1) && CONST_Is_Int(op->if_false(), 0);
+  if (!one_or_zero || piece.body.mask || !has_single_use(vstat->stat) || !P2OPT_vec_andor_opt) return;
+  if (op->is(OP_SLCT_EQT) && op->comparison() == CMP_EQ && CONST_Is_Int(op->src2(), 0))
+    if (TEMP* tested = ILG_Mask_Form_Of(piece, op->src1())) mask = ILG_Within_Mask(piece.body, tested, true);
+  ILG_Keep_Mask_Form(piece, op->dest(), mask);
+}
+
 TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   VALUE* if_true = ILG_Vector_Operand(piece, vstat, op->if_true());
   VALUE* if_false = ILG_Vector_Operand(piece, vstat, op->if_false());
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), false);
-  if (!chooses_extreme(op))
-    return ILG_Emit_Vmrg(piece.body.under(ILG_Condition_Mask(piece, piece.body.block, vstat, nullptr, piece.body.length,
-                                                             piece.body.mask, 0)),
-                         dest, if_true, if_false);
+  if (!chooses_extreme(op)) {
+    TEMP* mask =
+        ILG_Condition_Mask(piece, piece.body.block, vstat, nullptr, piece.body.length, piece.body.mask, 0);
+    TEMP* result = ILG_Emit_Vmrg(piece.body.under(mask), dest, if_true, if_false);
+    keep_select_mask(piece, vstat, mask);
+    return result;
+  }
 
   const bool is_max = (op->comparison() == CMP_GT || op->comparison() == CMP_GE) == (op->if_true() == op->src1());
   return ILG_Emit_Vector_Op(piece.body, {is_max ? OP_VMAX : OP_VMIN, op->type()}, dest, {if_true, if_false});
@@ -89,6 +127,6 @@ void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (is_dead_copy(vstat->stat)) return;
   if (ILG_Uses_Only_Scalars(op))
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
-  if (ILG_Is_Mask_Producer(piece, op)) return ILG_Gen_Mask_Stat(piece, vstat);
+  if (ILG_Is_Mask_Producer(vstat->stat)) return ILG_Gen_Mask_Stat(piece, vstat);
   ILG_Finish_Result(piece, op->dest(), vector_result(piece, vstat));
 }

@@ -7,6 +7,7 @@
 #include "option/settings.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/vblock_info.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
 
 namespace {
@@ -214,21 +215,61 @@ TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* vstat, VALUE* temp, VALUE* len
   return made;
 }
 
-bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op) {
-  if (is_comparison(op) || op->is(OP_GANDOR)) return true;
-  if (!op->is(OP_GBANDOR)) return false;
-  for (int i = 0; i < op->operands().size(); ++i)
-    if (op->inverted()[i] || !is_known_boolean(piece, op->operands()[i])) return false;
+STAT* ILG_Single_Reaching_Def(const TUSE* use) {
+  const TDEF* def = TUSE_Only_Def(use);
+  if (!def || def->value() != *use->slot || def->stat->oper->is(OP_DERIV_FENCE, OP_DERIV_ASSIGN)) return nullptr;
+  return def->stat;
+}
+
+// The definition must have been made as a vector, earlier in the strip and with the same elements: in the block, and
+// in the piece. One that the statement exchange placed after nothing is trusted only as a load.
+bool ILG_Mask_Operand_Ok(const STAT* stat, const TUSE* use) {
+  const QLOOP* loop = stat->bblock->qloop;
+  const VALUE* temp = *use->slot;
+  if (VEC_Invariant_Temp(loop, temp)) return true;
+  if (!VEC_Single_Def_Temp(loop, temp)) return false;
+  const STAT* def = ILG_Single_Reaching_Def(use);
+  if (!def || def->bblock != stat->bblock || !def->vstat || def->vstat->isn >= stat->vstat->isn) return false;
+  if (def->vstat->rev_vdirection.empty()) return def->oper->is(OP_ALD, OP_LD);
+  for (const PLOOP* ploop : loop->info->ploops)
+    if (ploop->contains(stat->vstat)) return ploop->contains(def->vstat);
   return true;
+}
+
+bool ILG_Is_Mask_Producer(const STAT* stat) {
+  const OPER* op = stat->oper;
+  if (op->is(OP_IF_EQT)) {
+    VALUE *tested = op->src1(), *other = op->src2();
+    if (VALUE_Is_Const(tested)) std::swap(tested, other);
+    const TUSE* use = VALUE_Is_Temp(tested) ? VEC_Use_Of_Value(stat, tested) : nullptr;
+    return use && CONST_Is_Int(other, 0) && ILG_Mask_Operand_Ok(stat, use);
+  }
+  // A comparison has no vector form but its mask, even where its result is defined more than once.
+  if (op->is(OP_EQT, OP_REL)) return true;
+  if (!op->is(OP_GANDOR) || !VEC_Single_Def_Temp(stat->bblock->qloop, op->dest())) return false;
+  int temp_uses = 0;
+  for (const TUSE* use : stat->tuses) {
+    if (!ILG_Mask_Operand_Ok(stat, use)) return false;
+    ++temp_uses;
+  }
+  return temp_uses == op->operands().size();
+}
+
+TEMP* ILG_Mask_Form_Of(const vector_piece& piece, const VALUE* value) {
+  return is_known_boolean(piece, value) ? known_mask(piece, value) : nullptr;
+}
+
+void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask) {
+  VTEMP_INFO* info = VTEMP_Info_Of(result);
+  keep_mask(piece, info, mask);
+  info->mask_form = mask;
 }
 
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
   VALUE* result = vstat->oper()->dest();
   const ILG_cursor& at = piece.body;
   TEMP* mask = ILG_Condition_Mask(piece, at.block, vstat, result, at.length, at.mask, 0);
-  if (!P2OPT_vec_andor_opt) return;
-  keep_mask(piece, VTEMP_Info_Of(result), mask);
-  VTEMP_Info_Of(result)->mask_form = mask;
+  if (P2OPT_vec_andor_opt) ILG_Keep_Mask_Form(piece, result, mask);
 }
 
 // ---- Blocks
@@ -265,6 +306,12 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
   MASK_EDGE* edge = vblock(ILG_Edge_Target_Owner(succ, branch_block)).edges.first;
   edge->direct = true;
   edge->second = second;
+}
+
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+  add_flow_edge(edge->source, target);
+  if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
+    BBLOCK_Swap_Succs(edge->source);
 }
 
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
@@ -426,14 +473,10 @@ BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
 }
 
 void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
-  if (!edge->direct) {
+  if (!edge->direct)
     ILG_Link_To_Join(target, edge->source);
-  } else {
-    add_flow_edge(edge->source, target);
-    // The else edge stays second.
-    if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
-      BBLOCK_Swap_Succs(edge->source);
-  }
+  else
+    ::ILG_Link_Edge(edge, target);
 }
 
 BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {

@@ -21,9 +21,16 @@ TEMP* ILG_Condition_Mask(vector_piece& piece, BBLOCK* block, const VSTAT* vstat,
 // The elements under `mask` in which the integer `temp` that `vstat` reads is not zero, for `length` elements. The
 // mask of a value that the strip computes is made once.
 TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* vstat, VALUE* temp, VALUE* length, TEMP* mask);
-// Whether the result is 1 where a condition holds and 0 elsewhere.
-bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op);
-// Makes such a result by ILG_Condition_Mask, and keeps its mask for the conditions that test it.
+// The definition that alone reaches the use, of the used temp itself, when it is no derivation's pseudo operation.
+STAT* ILG_Single_Reaching_Def(const TUSE* use);
+// Whether a use of a GANDOR or IF_EQT may be read as the mask of the temp's elements.
+bool ILG_Mask_Operand_Ok(const STAT* stat, const TUSE* use);
+// Whether the statement's result serves as a condition and is made as a mask, with its 1/0 vector.
+bool ILG_Is_Mask_Producer(const STAT* stat);
+// The mask of the elements in which a 1/0 value is 1, where it is known; and the same kept for `result`.
+TEMP* ILG_Mask_Form_Of(const vector_piece& piece, const VALUE* value);
+void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask);
+// Makes such a result, and keeps its mask for the conditions that test it.
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }
 
@@ -49,6 +56,8 @@ BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block);
 void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
 // The same for a successor of a branch that stays, linked by a flow edge from `source`, the branch's block.
 void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
+// Makes the flow edge of a way that is linked directly; the else edge of a branch stays second.
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
 // For a branch kept in a loop body that is generated with its branches: the ways from `out` into the successors of

@@ -1,9 +1,11 @@
 // Generates a scalar piece: a counted loop over copies of its statements, in which inner loops may be vectorised.
-#include <unordered_map>
+#include <vector>
 
 #include "diophantine/diophantine.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
+#include "p2vec/records/vblock_info.h"
 
 namespace {
 
@@ -16,12 +18,10 @@ class ScalarPiece {
     if (is_empty()) return skip_iterations();
     ploop_->pre_header = setup_.block;
     ploop_->head = at_.block = ILG_New_Block();
-    end_ = ILG_New_Block();
     ILG_New_Loop_Begin(at_.block, loop_);
     ILG_Scalar_Ploop_Prologue();
-    at_.continue_in(copy_of(ploop_->first->block()));
     copy_blocks();
-    return ploop_->exit = ILG_Scalar_Ploop_Epilogue();
+    return ploop_->exit = ILG_Scalar_Ploop_Epilogue(join_iteration());
   }
 
  private:
@@ -102,8 +102,8 @@ class ScalarPiece {
     ILG_Store_Work_Element(at_, value, work_vector);
   }
 
-  BBLOCK* ILG_Scalar_Ploop_Epilogue() {
-    at_ = {at_.context, end_, VEC_Vstat_Position(ploop_->last)};
+  BBLOCK* ILG_Scalar_Ploop_Epilogue(BBLOCK* end) {
+    at_ = {at_.context, end, VEC_Vstat_Position(ploop_->last)};
     for (WORK_VECTOR* work_vector : ploop_->out_vectors) save_for_later_pieces(work_vector);
     for (const INDEX_INFO* index : loop_->info->index_infos) {
       if (index->conditional) continue;
@@ -129,55 +129,97 @@ class ScalarPiece {
   }
 
   // ---- The statements
+  //
+  // The blocks are entered in their depth-first order. A way from the code of a block to one that comes later is a
+  // join record (MASK_EDGE) on that block, and entering it links every way into it to one new block, its copy. A way
+  // back, which only an inner loop has, goes straight to the copy made then. The ways that leave the blocks of the
+  // piece, or go round to the loop's head, end the iteration.
 
-  BBLOCK* copy_of(const BBLOCK* block) {
-    BBLOCK*& copy = copies_[block];
-    if (!copy) copy = ILG_New_Block();
-    return copy;
+  // Ways into blocks that the piece does not enter, and those that end the iteration, all lead to the latch's end.
+  bool ends_iteration(const BBLOCK* succ) const {
+    return succ == loop_->header || !loop_->contains(succ) || succ->dfo_number > ploop_->last->block()->dfo_number;
   }
 
-  // An edge to what the piece does not hold ends its iteration.
-  BBLOCK* target_of(const BBLOCK* succ) {
-    const bool is_inside =
-        loop_->contains(succ) && succ != loop_->header && succ->dfo_number <= ploop_->last->block()->dfo_number;
-    if (is_inside) return copy_of(succ);
-    BBLOCK* exit = ILG_New_Block();
-    add_flow_edge(exit, end_);
-    return exit;
+  // The first block with statements from `target_start` on; the empty ones between generate nothing.
+  static BBLOCK* first_non_empty(BBLOCK* target_start) {
+    BBLOCK* block = target_start;
+    for (int steps = 0; BBLOCK_Is_Empty(block) && BBLOCK_First_Succ(block) && steps < BBLOCK_Count(); ++steps)
+      block = BBLOCK_First_Succ(block);
+    return block;
   }
 
-  BBLOCK* target_after(const QLOOP* inner, const BBLOCK* exit) {
-    return target_of(inner->contains(BBLOCK_First_Succ(exit)) ? BBLOCK_Second_Succ(exit) : BBLOCK_First_Succ(exit));
+  // A record for `source_block` that is on the list already stands.
+  MASK_EDGE* push_join(Chain<MASK_EDGE>& edges, BBLOCK* source_block, BBLOCK* target, BBLOCK* join_target,
+                       bool second) {
+    for (MASK_EDGE* edge : edges)
+      if (edge->source == source_block) return edge;
+    MASK_EDGE* edge = ILG_New_Mask_Edge();
+    *edge = {nullptr, source_block, target, join_target, nullptr, true, second};
+    edges.push_front(edge);
+    return edge;
   }
 
+  MASK_EDGE* ILG_Register_Join(BBLOCK* source_block, BBLOCK* target_start, BBLOCK* join_target, bool second) {
+    BBLOCK* owner = first_non_empty(target_start);
+    if (ends_iteration(owner)) return push_join(iteration_end_, source_block, nullptr, join_target, second);
+    return push_join(vblock(owner).edges, source_block, ILG_Edge_Target_Block(owner), join_target, second);
+  }
+
+  // Links the ways into `block` to its copy, which it returns.
+  BBLOCK* resolve_joins(BBLOCK* block) {
+    BBLOCK* target = ILG_Edge_Target_Block(block);
+    for (const MASK_EDGE* edge : vblock(block).edges) ILG_Link_Edge(edge, target);
+    return target;
+  }
+
+  // The ways out of the code of `block`, which the current block ends, by the successor order of its branch.
+  void ILG_Close_Scalar_Region(BBLOCK* block, const QLOOP* without_back_edge = nullptr) {
+    for (BBLOCK* succ : block->succs) {
+      const bool second = succ != BBLOCK_First_Succ(block);
+      if (without_back_edge && succ == without_back_edge->header) continue;
+      if (ends_iteration(succ) || succ->dfo_number > block->dfo_number) {
+        ILG_Register_Join(at_.block, succ, block, second);
+        continue;
+      }
+      BBLOCK* copy = ILG_Edge_Target_Block(first_non_empty(succ));
+      if (second)
+        add_flow_edge_second(at_.block, copy);
+      else
+        add_flow_edge(at_.block, copy);
+    }
+  }
+
+  void forget_joins(const QLOOP* loop) {
+    for (BBLOCK* block : loop->blocks()) vblock(block).edges = {};
+  }
+
+  // The blocks of the piece, from the first statement's, whose records the head's way into it starts.
   void copy_blocks() {
+    forget_joins(loop_);
     VSTAT* const end = ploop_->last->next;
-    VSTAT* vstat = ploop_->first;
-    for (BBLOCK* block = vstat->block(); vstat != end; block = block->dfo_next) {
-      at_.block = copy_of(block);
+    BBLOCK* first = ploop_->first->block();
+    push_join(vblock(first).edges, ploop_->head, ILG_New_Block(), first, false);
+    for (VSTAT* vstat = ploop_->first; vstat != end;) {
+      BBLOCK* block = vstat->block();
       QLOOP* inner = block->qloop != loop_ && block->qloop->header == block ? block->qloop : nullptr;
-      if (inner && VEC_Is_Attempted(inner)) {
+      if (inner != remainder_of_ || !inner) at_.block = resolve_joins(block);
+      if (inner && inner != remainder_of_ && VEC_Is_Attempted(inner)) {
         if (!generate_inner_loop(inner)) {
-          block = inner->info->latch_block;
           vstat = inner->info->last_vstat->next;
           continue;
         }
-      } else if (inner) {
+      } else if (inner && inner != remainder_of_) {
         ILG_New_Loop_Begin(at_.block, inner);
       }
 
       for (; vstat != end && vstat->block() == block; vstat = vstat->next)
         if (is_copied(vstat) && vstat->stat != remainder_test_) ILG_Copy_Scalar_Stat(at_, vstat->stat);
-      link(block, /*is_whole=*/!vstat || vstat->block() != block);
+      const bool is_whole = !vstat || vstat->block() != block;
+      closes_iteration_ = !is_whole || block == loop_->info->latch_block;
+      if (closes_iteration_) continue;
+      const bool remainder_latch = remainder_of_ && block == remainder_of_->info->latch_block;
+      ILG_Close_Scalar_Region(block, remainder_latch ? remainder_of_ : nullptr);
     }
-  }
-
-  void link(const BBLOCK* block, bool is_whole) {
-    if (!is_whole || block == loop_->info->latch_block) return add_flow_edge(at_.block, end_);
-    if (block->last_stat && block->last_stat == remainder_test_)
-      return add_flow_edge(at_.block, target_after(block->qloop, block));
-    if (BBLOCK* second = BBLOCK_Second_Succ(block)) add_flow_edge(at_.block, target_of(second));
-    add_flow_edge(at_.block, target_of(BBLOCK_First_Succ(block)));
   }
 
   // Tells whether the cursor has been left where a copy of the body must run the iteration that packing left over.
@@ -199,6 +241,8 @@ class ScalarPiece {
     BBLOCK *first, *last;
     VEC_Generate_Loop(inner, &first, &last);
     VEC_Attach_Temp_Infos(loop_);
+    // The vector code's own ways through the inner loop's blocks are linked already.
+    forget_joins(inner);
     add_flow_edge(at_.block, first);
     at_.block = last;
     for (const auto& [temp, saved] : swapped) ILG_Emit_Assign(at_, temp, saved);
@@ -206,31 +250,49 @@ class ScalarPiece {
     return link_inner_loop(inner);
   }
 
+  // The ways out of the generated inner loop: to where its exits lead, or on into a copy of its body.
   bool link_inner_loop(QLOOP* inner) {
     const QLOOP_INFO* info = inner->info;
+    BBLOCK* latch = info->latch_block;
     if (info->packed && (info->packed_count_check || !info->packed_even)) {
       remainder_test_ = info->closing_test();
+      remainder_of_ = inner;
       if (!info->packed_count_check) return true;
       BBLOCK* remainder = ILG_New_Block();
-      VEC_Parity_Test(inner, at_.block, remainder, target_after(inner, info->latch_block));
+      VEC_Parity_Test(inner, at_.block, remainder, /*even=*/nullptr);
+      ILG_Register_Join(at_.block, exit_of(inner, latch), latch, /*second=*/true);
       at_.block = remainder;
       return true;
     }
     if (info->exit_found) {
       BBLOCK* not_found = ILG_Begin_If(at_, info->exit_found, CMP_NE, CONST_Int(info->exit_found->dtype, 0));
-      add_flow_edge(at_.block, target_after(inner, inner->header));
+      ILG_Register_Join(at_.block, exit_of(inner, inner->header), inner->header, false);
       at_.block = not_found;
     }
-    add_flow_edge(at_.block, target_after(inner, info->latch_block));
+    ILG_Register_Join(at_.block, exit_of(inner, latch), latch, false);
     return false;
+  }
+
+  static BBLOCK* exit_of(const QLOOP* inner, const BBLOCK* block) {
+    return inner->contains(BBLOCK_First_Succ(block)) ? BBLOCK_Second_Succ(block) : BBLOCK_First_Succ(block);
+  }
+
+  // The block after the body's code: every way that ends the iteration leads there.
+  BBLOCK* join_iteration() {
+    BBLOCK* end = ILG_New_Block();
+    if (closes_iteration_) add_flow_edge(at_.block, end);
+    for (const MASK_EDGE* edge : iteration_end_) ILG_Link_Edge(edge, end);
+    return end;
   }
 
   QLOOP* loop_;
   PLOOP* ploop_;
   ILG_cursor setup_, at_;
-  BBLOCK* end_ = nullptr;  // of an iteration
-  std::unordered_map<const BBLOCK*, BBLOCK*> copies_;
-  const STAT* remainder_test_ = nullptr;  // the closing test of the packed loop whose body is being copied
+  Chain<MASK_EDGE> iteration_end_;  // the ways to the end of the iteration
+  bool closes_iteration_ = false;   // the last block's code ends where the iteration does
+  // The packed inner loop whose body is being copied to run the iteration that it left over, and its closing test.
+  const QLOOP* remainder_of_ = nullptr;
+  const STAT* remainder_test_ = nullptr;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
+#include "codegen/scheduler/release.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
@@ -258,6 +259,45 @@ TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
   EXPECT_EQ(LOC_Bank(taken), def1->me);
   VN_Routine_Fini();
   pool_release(P3MEM_Scheduler_Pool);
+}
+
+// The registers left in a bank are counted from its size less the registers that no value takes, one for each hold
+// and back for each release: a special register is not counted, and one held again for a re-issue comes back once.
+TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
+  for (const int align : {16, 32}) {
+    SCOPED_TRACE(align);
+    scoped_value aligned(GLOB_auto_align, align);
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+    ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    const int scalars = align > 16 ? 49 : 50;
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    EXPECT_EQ(ME_Get_Registers_Left(ME_Bank(REG_BANK_VECTOR)), 63);
+    EXPECT_EQ(ME_Get_Registers_Left(ME_Bank(REG_BANK_MASK)), 16);
+
+    VN* pair = VN_Allocate(VN_OPERATION, 1);
+    pair->value = temp(DTYPE_I64);
+    pair->location = LOC_Make_Register(REG_BANK_SCALAR, 20, 2);
+    REG_Hold_For_Vn(pair, pair->location, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+    VN* frame = VN_Allocate(VN_OPERATION, 1);
+    frame->value = temp(DTYPE_I64);
+    frame->location = LOC_sp;
+    REG_Hold_For_Vn(frame, LOC_sp, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+
+    VN_Release_Location(pair, 1);
+    VN_Release_Location(pair, 2);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    REG_Mark_Held(pair);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+    VN_Release_Location(pair, 3);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
 }
 
 }  // namespace

@@ -137,7 +137,10 @@ class chooser {
   register_choice take(LOC loc) {
     // What is left of a dying pair is busy for as long as an operand can be.
     const int length = TSCG_Trace().dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
-    while (VN* dying = REG_Holder(loc)) REG_Release(dying->location, now_ + length);
+    while (VN* dying = REG_Holder(loc)) {
+      if (!LOC_Is_Special_Register(dying->location)) REG_Release_Register_Ref(dying->location);
+      REG_Release(dying->location, now_ + length);
+    }
     REG_Hold_For_Vn(vn_, loc, now_);
     REG_Rotate_Vector_Register(loc);
     return {loc};

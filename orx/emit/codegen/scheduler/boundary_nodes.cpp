@@ -169,14 +169,14 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
     assign_vn_location(vn, location);
   } else if (vn->operands[0]->constant) {
     LOC taken;
-    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken)) {
+    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken())) {
       vn->me = constant_generator_for(vn);
       VN_Route_Readers(vn);
     } else {
       assign_vn_location(vn, taken);
     }
   } else {
-    LOC location = REG_Choose_For_Me(vn, now).taken;
+    LOC location = REG_Choose_For_Me(vn, now).taken();
     if (!location) {
       const LOC home = VN_Memory_Location_Ref(vn);
       VN* occupant = home ? LOC_Memory_Slot(home)->occupant : nullptr;

@@ -325,25 +325,49 @@ LOC VN_Required_Location(const VN* vn) {
   return first ? first->location : LOC_NULL;
 }
 
+namespace {
+
+// The location wanted is busy: its occupants' results are awaited, or a value that lies there is made to leave it.
+bool take_wanted_location(const sch_context& sch, VN* vn, LOC wanted) {
+  const int now = sch.clock.SCH_current_cycle;
+  int earliest = LAST_CYCLE;
+  for (int k = 0, count = REG_Distinct_Occupant_Count(wanted); k < count; k++)
+    if (const VN* occupant = REG_Nth_Distinct_Occupant(wanted, k)) earliest = std::min(earliest, occupant->register_cycle);
+  if (earliest != LAST_CYCLE || REG_Busy_Until_Before_Call(wanted) > now) {
+    SCH_Rollback();
+    if (earliest == LAST_CYCLE || earliest > now)
+      SCH_Enqueue_Vn(sch.clock, vn, std::max(now + 1, earliest == LAST_CYCLE ? now + 1 : earliest));
+    else
+      VN_Wake_Location_Occupant(sch, vn, wanted);
+    return false;
+  }
+  REG_Hold_For_Vn(vn, wanted, now);
+  assign_vn_location(vn, wanted);
+  return true;
+}
+
+}  // namespace
+
 bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn) {
   if (SCH_Choose_Dest(sch.clock, vn) == SCH_RETRY) return SCH_Retry_Next_Cycle(sch.clock, vn), false;
   if (const LOC required = VN_Required_Location(vn)) return SCH_Use_Location(sch, vn, required);
 
-  const register_choice choice = REG_Reserve_For_Vn_Now(vn, sch.clock.SCH_current_cycle);
-  if (choice.taken) {
-    assign_vn_location(vn, choice.taken);
+  const int now = sch.clock.SCH_current_cycle;
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, VN_Value_Bank(vn), now);
+  if (choice.code == REG_CHOSEN) {
+    assign_vn_location(vn, choice.location);
     return true;
   }
-  SCH_Rollback();
   // While the memory banks wait out a stall, an access would only be put off again: no register is taken from another
   // value for it.
   const bool stalls = vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF) && MEMBANK_Stall_Pending();
-  if (choice.is_worth_waiting || stalls)
-    SCH_Enqueue_Vn(sch.clock, vn, sch.clock.SCH_current_cycle + 1);
-  else
-    VN_Choose_Register(sch, vn);
+  if (stalls || choice.code == REG_FREES_ITSELF) return SCH_Rollback(), SCH_Enqueue_Vn(sch.clock, vn, now + 1), false;
+  if (choice.code == REG_WANTED_BUSY) return take_wanted_location(sch, vn, choice.location);
+  SCH_Rollback();
+  VN_Choose_Register(sch, vn);
   return false;
 }
+
 
 void assign_vn_location(VN* vn, LOC location) {
   VN_Set_Location(vn, location, PLACED_assign_vn_location);

@@ -96,3 +96,6 @@ struct existing_opcode : std::integral_constant<OPCODE, opcode> {
 };
 
 #define OC(name) (existing_opcode<OC_Named(#name)>::value)
+
+// The opcodes of inline assembly, plain and extended (with operands).
+inline constexpr OPCODE OC_ASM = OC(ASM), OC_EASM = OC(EASM);

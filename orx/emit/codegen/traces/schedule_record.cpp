@@ -225,7 +225,8 @@ bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle) {
 bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
   const auto& items = record->slots[cycle].items;
   return std::any_of(items.begin(), items.end(), [](const VN* vn) {
-    return !is_cancelled(vn) && (vn->is(VN_ASM) || VN_Has_Property(vn, OPER_PROP_TRANSFER));
+    return !is_cancelled(vn) && vn->trace_stat &&
+           (VN_Has_Property(vn, OPER_PROP_TRANSFER) || vn->opcode == OC_EASM || vn->opcode == OC_ASM);
   });
 }
 

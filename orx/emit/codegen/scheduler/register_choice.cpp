@@ -66,7 +66,7 @@ int registers_per_value(const VN* vn, const ME* bank) {
 LOC half_of_pair(const VN* vn) {
   const LOC pair = vn->operands.empty() ? LOC_NULL : vn->operands[0]->location;
   if (!LOC_Is_Register(pair) || pair.count() != 2) return LOC_NULL;
-  return VN_Is_Group(vn, OP_MGETHI) ? LOC_Single_Register(pair) : LOC_Pair_Second_Register(pair);
+  return vn->opcode == OC_MGETHI ? LOC_Single_Register(pair) : LOC_Pair_Second_Register(pair);
 }
 
 class chooser {
@@ -284,7 +284,7 @@ class chooser {
   }
 
   register_choice general_scalar_search() {
-    const bool by_scalar_order = n_ == 1 && bank_ == LOC_Bank(LOC_sp) && !VN_Is_Group(vn_, OP_COMB);
+    const bool by_scalar_order = n_ == 1 && bank_ == LOC_Bank(LOC_sp) && vn_->opcode != OC_COMB;
     const bool branch_wants_preserved = by_scalar_order && P3OPT_branch_preserved_reg &&
                                         VN_Has_Conditional_Branch_Reader(vn_);
     LOC users, scratch, preserved, claimed, marked_pick;
@@ -318,7 +318,7 @@ class chooser {
 
   register_choice REG_Choose_Vector_Register() {
     const bool is_vector = bank_->bank_kind == REG_BANK_VECTOR;
-    if (VN_Is_Group(vn_, OP_MCOMB)) {
+    if (vn_->opcode == OC_MCOMB) {
       for (int r = bank_->register_count - 1; r >= 1; r--) {
         const LOC pair = LOC_Make_Register(bank_, r, 2);
         if (VN_Value_Bits(vn_) == PAIR_BITS && r % 2 == 0 && r + 1 < bank_->register_count && free(pair))
@@ -326,7 +326,7 @@ class chooser {
       }
       return answer_;
     }
-    if (VN_Is_Group(vn_, OP_MGETHI, OP_MGETLO))
+    if (vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO)
       if (const LOC half = half_of_pair(vn_); half && can_take_over(half)) return take_over(half), answer_;
     if (REG_Try_Argument_Register()) return answer_;
     if (is_vector && VN_Is_Vreg_Value(vn_))

@@ -96,3 +96,8 @@ struct existing_opcode : std::integral_constant<OPCODE, opcode> {
 };
 
 #define OC(name) (existing_opcode<OC_Named(#name)>::value)
+
+// The opcodes of inline assembly, plain and extended (with operands).
+inline constexpr OPCODE OC_ASM = OC(ASM), OC_EASM = OC(EASM);
+// A pair made of two values, and the halves of a mask pair.
+inline constexpr OPCODE OC_COMB = OC(COMB), OC_MCOMB = OC(MCOMB), OC_MGETHI = OC(MGETHI), OC_MGETLO = OC(MGETLO);

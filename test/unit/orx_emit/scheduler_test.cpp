@@ -7,6 +7,7 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
+#include "codegen/scheduler/release.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
@@ -58,7 +59,8 @@ class SchedulerParts : public RoutineTest {
   }
 };
 
-// The frame's own registers are never offered, and a realigned frame keeps its entry pointer in the first preserved one.
+// The frame's own registers are never offered, and a realigned frame keeps its entry pointer in the first preserved
+// one.
 TEST_F(SchedulerParts, TheScalarOrderRunsDownFromTheHighestFreeRegister) {
   scoped_value align(GLOB_auto_align, 16);
   REG_Process_Init();
@@ -251,13 +253,94 @@ TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
   REG_Trace_Reset();
   VN* def1 = VN_Allocate(VN_DEF1, 1);
   def1->value = temp(DTYPE_I64);
-  EXPECT_FALSE(REG_Choose_For_Me(def1, 0).taken);
+  EXPECT_FALSE(REG_Choose_For_Me(def1, 0).taken());
   def1->me = VN_Value_Bank(def1);
-  const LOC taken = REG_Choose_For_Me(def1, 0).taken;
+  const LOC taken = REG_Choose_For_Me(def1, 0).taken();
   ASSERT_TRUE(LOC_Is_Register(taken));
   EXPECT_EQ(LOC_Bank(taken), def1->me);
   VN_Routine_Fini();
   pool_release(P3MEM_Scheduler_Pool);
+}
+
+// The registers left in a bank are counted from its size less the registers that no value takes, one for each hold
+// and back for each release: a special register is not counted, and one held again for a re-issue comes back once.
+TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
+  for (const int align : {16, 32}) {
+    SCOPED_TRACE(align);
+    scoped_value aligned(GLOB_auto_align, align);
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+    ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    const int scalars = align > 16 ? 49 : 50;
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    EXPECT_EQ(ME_Get_Registers_Left(ME_Bank(REG_BANK_VECTOR)), 63);
+    EXPECT_EQ(ME_Get_Registers_Left(ME_Bank(REG_BANK_MASK)), 16);
+
+    VN* pair = VN_Allocate(VN_OPERATION, 1);
+    pair->value = temp(DTYPE_I64);
+    pair->location = LOC_Make_Register(REG_BANK_SCALAR, 20, 2);
+    REG_Hold_For_Vn(pair, pair->location, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+    VN* frame = VN_Allocate(VN_OPERATION, 1);
+    frame->value = temp(DTYPE_I64);
+    frame->location = LOC_sp;
+    REG_Hold_For_Vn(frame, LOC_sp, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+
+    VN_Release_Location(pair, 1);
+    VN_Release_Location(pair, 2);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    REG_Mark_Held(pair);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
+    VN_Release_Location(pair, 3);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
+}
+
+// Among plain free registers a value takes the first scratch one of the scalar order, and a pair the lowest aligned
+// pair; one that must live across calls takes the first free pair of the preserved range, 18, then 20 (24, then 26,
+// where traces are single blocks).
+TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneItsRange) {
+  for (const TS_PICKER picker : {TS_ANY_COMPENSATION, TS_BASIC_BLOCK}) {
+    SCOPED_TRACE(picker);
+    scoped_value picked(CG_Routine().TS_heuristic, picker);
+    const int first = picker == TS_BASIC_BLOCK ? 24 : 18;
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+    const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    auto value_of = [](DTYPE type) {
+      VN* vn = VN_Allocate(VN_DEF1, 1);
+      vn->value = temp(type);
+      return vn;
+    };
+    struct {
+      DTYPE type;
+      bool across_calls;
+      LOC expected;
+    } const cases[] = {
+        {DTYPE_I64, false, LOC_Scalar(63)},
+        {DTYPE_I64, false, LOC_Scalar(62)},
+        {DTYPE_F128, false, LOC_Make_Register(REG_BANK_SCALAR, 0, 2)},
+        {DTYPE_F128, true, LOC_Make_Register(REG_BANK_SCALAR, first, 2)},
+        {DTYPE_F128, true, LOC_Make_Register(REG_BANK_SCALAR, first + 2, 2)},
+    };
+    for (const auto& each : cases) {
+      VN* vn = value_of(each.type);
+      vn->need_preserved_loc = each.across_calls;
+      const register_choice choice = REG_Reserve_For_Vn_Now(vn, scalar, 0);
+      EXPECT_EQ(choice.code, REG_CHOSEN);
+      EXPECT_EQ(choice.location, each.expected) << LOC_Format(choice.location);
+      EXPECT_TRUE(REG_Is_Held(each.expected));
+    }
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
 }
 
 }  // namespace
@@ -270,6 +353,18 @@ TEST_F(SchedulerParts, AValueFillsOneRegisterPerSixtyFourBits) {
     EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 64), 1);
     EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 128), 2);
   }
+}
+
+// A search over aligned locations starts at register 0 and never offers the bank's last register alone.
+TEST_F(SchedulerParts, AlignedCandidatesRunUpFromRegisterZero) {
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  const std::vector<LOC> singles = REG_Aligned_Candidates(scalar, 1), pairs = REG_Aligned_Candidates(scalar, 2);
+  ASSERT_EQ(singles.size(), 63u);
+  EXPECT_EQ(singles.front(), LOC_Scalar(0));
+  EXPECT_EQ(singles.back(), LOC_Scalar(62));
+  ASSERT_EQ(pairs.size(), 32u);
+  EXPECT_EQ(pairs[9], LOC_Make_Register(REG_BANK_SCALAR, 18, 2));
+  EXPECT_EQ(pairs.back(), LOC_Make_Register(REG_BANK_SCALAR, 62, 2));
 }
 
 // The free cycles of a bank are those of its registers: a range is set at once, and the endless cycle holds it.

@@ -14,6 +14,7 @@
 #include "codegen/traces/schedule_record.h"
 #include "codegen/traces/trace_stat.h"
 #include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/vn.h"
 #include "const/ltconst.h"
 #include "const/temp_set.h"
@@ -460,16 +461,24 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   AREGION_Routine_Fini();
 }
 
-// A value shows in every cycle from the one after it is made to the last that a path off the trace reads it.
+// A live set shows its values in the order of their nodes, and an empty or absent one as NULL.
 TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
-  VN made;
-  made.value = temp();
+  VN_Routine_Init();
+  VN_Trace_Init();
+  VN* first = VN_Allocate(VN_OPERATION, 1);
+  VN* second = VN_Allocate(VN_OPERATION, 1);
+  first->value = temp();
+  second->value = temp();
   SCHEDULE_RECORD record;
   record.length = 2;
-  record.live_ranges.push_back({&made, 1, 1, 2}, P3MEM_Work_Pool);
-  const std::string value = VALUE_Text(made.value);
-  EXPECT_EQ(printed_by([&] { SCHED_Live_Set_Dump(&record); }),
-            "Cycle 0: NULL\nCycle 1: " + value + "\nCycle 2: " + value + "\nCycle 3: NULL\n\n\n");
+  bit_set* both = VN_Set_New_Empty();
+  VN_Set_Add(both, second);
+  VN_Set_Add(both, first);
+  bit_set* sets[] = {VN_Set_New_Empty(), both, both};
+  const std::string values = VALUE_Text(first->value) + ", " + VALUE_Text(second->value);
+  EXPECT_EQ(printed_by([&] { SCHED_Live_Set_Dump(&record, {sets, 3}); }),
+            "Cycle 0: NULL\nCycle 1: " + values + "\nCycle 2: " + values + "\nCycle 3: NULL\n\n\n");
+  VN_Routine_Fini();
 }
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.
@@ -779,6 +788,7 @@ TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
   MOP* started = MOP_New(MOP_NORMAL, OC(LVL), nullptr, "long\n");
   SCHED_Cycle_Append(schedule, 5, long_running, started, nullptr);
   for (int i = 6; i <= 8; i++) SCHED_Cycle_Append(schedule, i, long_running, MOP_NOP, nullptr);
+  SCHED_Build_Live_Sets(schedule);
 
   location_reach* in = SCHED_Make_Wind_Up(schedule, 7);
   ASSERT_EQ(CYCLESEQ_Get_Count(in->schedule), 2);
@@ -812,6 +822,32 @@ TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
   branch->scheduled_cycle = branch->final_cycle = 5;
   SCHED_Cycle_Append(schedule, 5, branch, MOP_NOP, nullptr);
   EXPECT_EQ(SCHED_Make_Wind_Up(schedule, 3)->wind_state->count, 2);
+}
+
+// A value made in cycle 1 and done in 3, read by an operation issued in 4 that completes in 5: counted from issues it is
+// live in cycles 2 to 4, from completions in 4 and 5. A value that enters the trace is live from cycle 0.
+TEST_F(Joins, LiveSetsCountFromIssueOrFromCompletion) {
+  SCHEDULE_RECORD* schedule = record();
+  const LOC in_register = LOC_Scalar(40);
+  VN* made = VN_Allocate(VN_OPERATION, 0);
+  made->me = ME_Bank(REG_BANK_SCALAR), made->location = in_register;
+  made->scheduled_cycle = 1, made->final_cycle = 3;
+  VN* entering = VN_Allocate(VN_DEF1, 0);
+  entering->location = LOC_Scalar(41);
+  VN* reader = VN_Allocate(VN_OPERATION, 0);
+  reader->me = ME_Bank(REG_BANK_SCALAR);
+  reader->scheduled_cycle = 4, reader->final_cycle = 5;
+  VN_Add_Reader(made, reader);
+  VN_Add_Reader(entering, reader);
+  SCHED_Build_Live_Sets(schedule);
+  ASSERT_EQ(schedule->issue_live_sets.size(), size_t(schedule->length + 2));
+  for (int cycle = 0; cycle <= 6; cycle++) {
+    SCOPED_TRACE(cycle);
+    EXPECT_EQ(VN_Set_Member(schedule->issue_live_sets[cycle], made), cycle >= 2 && cycle <= 4);
+    EXPECT_EQ(VN_Set_Member(schedule->final_live_sets[cycle], made), cycle >= 4 && cycle <= 5);
+    EXPECT_EQ(VN_Set_Member(schedule->issue_live_sets[cycle], entering), cycle <= 4);
+    EXPECT_EQ(VN_Set_Member(schedule->final_live_sets[cycle], entering), cycle <= 5);
+  }
 }
 
 // A node that stands in exactly its cycles prints nothing; one more cycle, or one missing, prints its dump once each.

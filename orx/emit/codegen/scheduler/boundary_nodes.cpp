@@ -169,14 +169,14 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
     assign_vn_location(vn, location);
   } else if (vn->operands[0]->constant) {
     LOC taken;
-    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken)) {
+    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken())) {
       vn->me = constant_generator_for(vn);
       VN_Route_Readers(vn);
     } else {
       assign_vn_location(vn, taken);
     }
   } else {
-    LOC location = REG_Choose_For_Me(vn, now).taken;
+    LOC location = REG_Choose_For_Me(vn, now).taken();
     if (!location) {
       const LOC home = VN_Memory_Location_Ref(vn);
       VN* occupant = home ? LOC_Memory_Slot(home)->occupant : nullptr;
@@ -197,14 +197,31 @@ void schedule_use1(VN* vn) {
   vn->scheduled = true;
 }
 
+namespace {
+
+// A DEF1 that brings the value into its fixed register, or else the copy's source.
+VN* reader_in_fixed_register(VN* source, LOC fixed) {
+  if (!source->is(VN_DEF1)) return source;
+  for (VN* reader : source->operands[0]->reading)
+    if (reader->location == fixed) return reader;
+  return source;
+}
+
+}  // namespace
+
+// In this order: the occupant of the value's home in memory, the home of a value that a loop does not change, the fixed
+// register that the value never leaves. A constant is made again by its generator: it has no home to stand in.
 VN* SCH_Standing_Supplier(const sch_context& sch, VN* vn) {
+  if (VN* occupant = home_occupant(vn)) return occupant;
   VN* source = VN_Copy_Source(vn);
-  if (VN_Special_Register(vn)) return source;
   if (!VN_Has_Temp_Value(vn)) {
     VN* def1 = new_scheduled_def1(sch.dag, source->operands[0]);
     def1->me = DAG_Constant_Generator(def1, nullptr, 0);
     return def1;
   }
-  VN* occupant = home_occupant(vn);
-  return occupant ? occupant : SCH_NS_CreateMemDef1ForOpenLoopInvariant(sch, source);
+  if (!VN_Value_Is_Special_Register_Temp(vn))
+    if (VN* def1 = SCH_NS_CreateMemDef1ForOpenLoopInvariant(sch, source)) return def1;
+  if (VN_Is_Stack_Pointer_Temp(vn)) return reader_in_fixed_register(source, LOC_sp);
+  if (VN_Value_Is_Special_Register_Temp(vn)) return reader_in_fixed_register(source, VN_Special_Register(vn));
+  return nullptr;
 }

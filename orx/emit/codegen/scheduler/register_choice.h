@@ -26,6 +26,13 @@ const std::vector<LOC>& REG_Candidates(const VN* vn);
 void REG_Note_Mask_Joining(bool joins);
 // The vector register goes to the end of that order, so that an operation need not wait for its last reader.
 void REG_Rotate_Vector_Register(LOC loc);
+// The vector registers that values take, in the order in which they are tried: without the preassigned ones, and
+// changed by rotation.
+const std::vector<LOC>& REG_Working_Vector_Order();
+// Whether the trace joins masks into pairs.
+bool REG_Mask_Joining();
+// Whatever the rotation setting.
+void REG_Move_Vector_Register_To_End(LOC loc);
 // Whether a few are free that cost nothing to use.
 bool REG_Has_Spare_Registers(const ME* bank);
 
@@ -35,17 +42,36 @@ const LOC_SET& REG_Destroyed_By(const VN* call);
 
 // ---- register_choice.cpp. The node holds the register that these find.
 
-struct register_choice {
-  LOC taken;
-  bool is_worth_waiting = false;  // none is taken, because the one that it should have will soon be free
+// What a choice answers. A location that is wanted but busy is given back with its code.
+enum REG_CHOICE_CODE {
+  REG_CHOSEN,         // the node holds the location
+  REG_NONE,           // nothing found
+  REG_WANTED_BUSY,    // the location wanted is busy, or its occupant has other readers still
+  REG_FREES_ITSELF,   // the location wanted frees itself at this node, but not yet: try again later
 };
 
-// A register of the bank; `now` is the cycle being filled.
+struct register_choice {
+  REG_CHOICE_CODE code = REG_NONE;
+  LOC location;
+  // Null unless the node holds it.
+  LOC taken() const { return code == REG_CHOSEN ? location : LOC_NULL; }
+};
+
+// In the cycle `now`, in the bank given.
 register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now);
-// For a value that enters the trace; null if no allowed register has been unused so far.
+// For a value that enters the trace: a location that no node of the trace has used yet, all its registers allowed;
+// null when there is none.
 LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed = LOC_SET_New_Full());
-// For a value that enters the trace in the bank of its `me`: null for a node without one, or when every register of
-// the bank has been used since the trace began.
+// For a value that enters the trace in the bank of its `me`: nothing for a node without one.
 register_choice REG_Choose_For_Me(VN* vn, int now);
 // For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.
 LOC REG_Reserve_Refuge(VN* copy, int now);
+// The choice itself, with a cycle of NO_CYCLE ahead of scheduling, and an allowed set or none.
+register_choice REG_Choose_Register(VN* vn, const ME* bank, int cycle, int now, const LOC_SET* allowed);
+// Whether each register of the location is free in the cycle, or holds a value that dies at the node.
+bool REG_Can_Take_Over(const VN* vn, LOC loc, int cycle);
+// Releases the values whose registers of the location are not free in the cycle.
+void REG_Release_For(LOC loc, int cycle, int now);
+bool REG_Location_Matches(const ME* bank, LOC loc, int count, const LOC_SET* allowed);
+// The locations of n registers from register 0 up, each aligned to n, the bank's last register never offered alone.
+std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n);

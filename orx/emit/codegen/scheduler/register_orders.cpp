@@ -41,7 +41,7 @@ struct scalar_lists {
 } scalars;
 
 // From the highest down.
-std::vector<LOC> REG_Aligned_Candidates(REG_BANK bank, int count, int end) {
+std::vector<LOC> aligned_from_highest(REG_BANK bank, int count, int end) {
   std::vector<LOC> list;
   for (int number = end - count; number >= 0; number -= count)
     if (const LOC loc = LOC_Make_Register(bank, number, count);
@@ -57,11 +57,11 @@ void build_orders() {
       orders.usable[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
 
   for (int count : {1, 2}) {
-    orders.scalars[count - 1] = REG_Aligned_Candidates(REG_BANK_SCALAR, count, VOM_Bank_Size(REG_BANK_SCALAR));
-    orders.masks[count - 1] = REG_Aligned_Candidates(REG_BANK_MASK, count, VOM_Bank_Size(REG_BANK_MASK));
-    orders.low_masks[count - 1] = REG_Aligned_Candidates(REG_BANK_MASK, count, FIRST_MASK_FOR_JOINING);
+    orders.scalars[count - 1] = aligned_from_highest(REG_BANK_SCALAR, count, VOM_Bank_Size(REG_BANK_SCALAR));
+    orders.masks[count - 1] = aligned_from_highest(REG_BANK_MASK, count, VOM_Bank_Size(REG_BANK_MASK));
+    orders.low_masks[count - 1] = aligned_from_highest(REG_BANK_MASK, count, FIRST_MASK_FOR_JOINING);
   }
-  orders.vectors = REG_Aligned_Candidates(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
+  orders.vectors = aligned_from_highest(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
 
   std::reverse(orders.scalars[1].begin(), orders.scalars[1].end());
   orders.scalars[0] = scalars.order;
@@ -108,7 +108,7 @@ std::string listing(const std::vector<LOC>& registers, const int* cycle = nullpt
 }
 
 std::vector<LOC> all_vectors() {
-  std::vector<LOC> list = REG_Aligned_Candidates(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
+  std::vector<LOC> list = aligned_from_highest(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
   std::reverse(list.begin(), list.end());
   return list;
 }
@@ -195,9 +195,23 @@ const std::vector<LOC>& REG_Candidates(const VN* vn) {
 }
 
 void REG_Rotate_Vector_Register(LOC loc) {
-  if (!P3OPT_assign_vr_continually || !LOC_Is_Vector_Bank(loc)) return;
+  if (P3OPT_assign_vr_continually) REG_Move_Vector_Register_To_End(loc);
+}
+
+void REG_Move_Vector_Register_To_End(LOC loc) {
+  if (!LOC_Is_Vector_Bank(loc)) return;
   const auto at = std::find(orders.vectors.begin(), orders.vectors.end(), loc);
   if (at != orders.vectors.end()) std::rotate(at, at + 1, orders.vectors.end());
+}
+
+const std::vector<LOC>& REG_Working_Vector_Order() { return orders.vectors; }
+
+bool REG_Mask_Joining() { return orders.joins_masks; }
+
+std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n) {
+  std::vector<LOC> list;
+  for (int i = 0; i < bank->register_count - 1; i += n) list.push_back(LOC_Make_Register(bank, i, n));
+  return list;
 }
 
 bool REG_Has_Spare_Registers(const ME* bank) {

@@ -8,6 +8,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/queries.h"
+#include "symtab/routine_state.h"
 #include "util/fatal.h"
 
 namespace {
@@ -60,10 +61,17 @@ bool bank_range_in(uint64_t table, int first, int count) {
 }
 
 void set_held(LOC loc, bool is_held) {
-  ME* bank = LOC_Bank(loc);
-  uint64_t& held = state.held[bank->bank_number];
+  uint64_t& held = state.held[LOC_Bank(loc)->bank_number];
   held = is_held ? held | LOC_Register_Bits(loc) : held & ~LOC_Register_Bits(loc);
-  bank->registers_left = __builtin_popcountll(REG_Usable_Registers(bank) & ~held);
+}
+
+// A hold that begins or ends other than through REG_Hold_For_Vn and VN_Release_Location keeps the count of registers
+// left: otherwise a register held again for a re-issue, or lost to a call, would be counted twice.
+void hold_counted(LOC loc) {
+  if (!REG_Is_Held(loc) && !LOC_Is_Special_Register(loc)) REG_Acquire_Register_Ref(loc);
+}
+void release_counted(LOC loc) {
+  if (REG_Is_Held(loc) && !LOC_Is_Special_Register(loc)) REG_Release_Register_Ref(loc);
 }
 
 void REG_Mark_Call_Arguments(VN* call) {
@@ -112,6 +120,7 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   REG_Set_Occupant(loc, vn);
   for (register_state& reg : registers_of(loc)) reg.busy_until = LAST_CYCLE;
   set_held(loc, true);
+  if (!LOC_Is_Special_Register(loc)) REG_Acquire_Register_Ref(loc);
   vn->final_register_cycle = LAST_CYCLE;
 
   ME* bank = LOC_Bank(loc);
@@ -135,11 +144,13 @@ std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
 
 void ME_Set_Free_Cycle_Range(const ME* bank, int number, int count, int cycle) {
   const LOC loc = LOC_Make_Register(bank, number, count);
+  cycle == LAST_CYCLE ? hold_counted(loc) : release_counted(loc);
   for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
   set_held(loc, cycle == LAST_CYCLE);
 }
 
 void REG_Mark_Held(const VN* vn) {
+  hold_counted(vn->location);
   for (register_state& reg : registers_of(vn->location)) reg.busy_until = LAST_CYCLE;
   set_held(vn->location, true);
 }
@@ -248,7 +259,10 @@ void REG_Set_Call_Point(VN* call, int now) {
     const LOC loc = LOC_Of_Index(index);
     if (!destroyed[index] || LOC_Is_Special_Register(loc)) continue;
     // Nothing but the call itself reads what is still held here.
-    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, now);
+    if (const VN* holder = REG_Holder(loc)) {
+      release_counted(holder->location);
+      REG_Release(holder->location, now);
+    }
     overwrite(loc, now);
   }
   DAG_Trace_Remove_Registers(DAG_Routine_Registers().dag_routine_regs | destroyed);
@@ -282,7 +296,21 @@ void REG_Trace_Reset() {
   if (!state.destroyed.empty()) state.destroyed = {};
 }
 
+void REG_Acquire_Register_Ref(LOC loc) { ME_Sub_Registers_Left(LOC_Bank(loc), loc.count()); }
+void REG_Release_Register_Ref(LOC loc) { ME_Add_Registers_Left(LOC_Bank(loc), loc.count()); }
+
+// The registers that no value can take are counted out first: the reserved ones, the fixed ones (which include the
+// reserved again), the code generator's own scalar and vector register 0, and gfp while it keeps the frame as it came.
 void REG_Schedule_Begin(VN* first_call) {
-  for (ME& bank : ME_Register_Banks()) bank.registers_left = __builtin_popcountll(REG_Usable_Registers(&bank));
+  for (ME& bank : ME_Register_Banks()) ME_Set_Registers_Left(&bank, bank.register_count);
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  for (int number = 0; number < scalar->register_count; number++)
+    if (LOC_Has_Reserved_Register(LOC_Make_Register(scalar, number)))
+      REG_Acquire_Register_Ref(LOC_Make_Register(scalar, number));
+  for (int number = REG_SL; number < REG_FIRST_PRESERVED; number++) REG_Acquire_Register_Ref(LOC_Scalar(number));
+  REG_Acquire_Register_Ref(LOC_Scalar(0));
+  REG_Acquire_Register_Ref(LOC_va0);
+  if (routine_realigns_frame()) REG_Acquire_Register_Ref(LOC_gfp);
   REG_Mark_Call_Arguments(first_call);
 }
+

@@ -101,6 +101,10 @@ int ME_Registers_For_Bits(const ME* bank, int bits);
 LOC REG_Preassigned_Entry_Of_Value(const VALUE* value);
 bool REG_Is_Preassigned_Register(LOC loc);
 
+// The bank's count of registers left, by the registers of the location.
+void REG_Acquire_Register_Ref(LOC loc);
+void REG_Release_Register_Ref(LOC loc);
+
 void REG_Trace_Reset();
 void REG_Schedule_Begin(VN* first_call);
 

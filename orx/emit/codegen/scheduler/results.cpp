@@ -408,8 +408,8 @@ int SCH_Assign_Result_Location(sch_context& sch, VN* vn, ME* bank) {
   }
 
   const register_choice choice = REG_Reserve_For_Vn_Now(vn, bank, sch.clock.SCH_current_cycle);
-  if (choice.taken) {
-    assign_vn_location(vn, choice.taken);
+  if (choice.code == REG_CHOSEN) {
+    assign_vn_location(vn, choice.location);
     return SCH_PLACED;
   }
   // While the memory banks wait out a stall, an access would only be put off again: no register is taken from another
@@ -419,7 +419,8 @@ int SCH_Assign_Result_Location(sch_context& sch, VN* vn, ME* bank) {
     vn->vacate = false;
     return SCH_RETRY;
   }
-  if (choice.is_worth_waiting) return SCH_RETRY;
+  if (choice.code == REG_FREES_ITSELF) return SCH_RETRY;
+  if (choice.code == REG_WANTED_BUSY) return SCH_Take_Wanted_Register(sch, vn, choice.location);
   SCH_Rollback();
   VN_Choose_Register(sch, vn);
   wait_for_readers_of_held_vectors(sch.clock, vn, bank);

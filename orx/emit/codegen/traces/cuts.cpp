@@ -43,10 +43,12 @@ bool has_place(const def_use_list* list, const VALUE* value, LOC location) {
                      [&](const def_use_entry& entry) { return entry.value == value && entry.loc == location; });
 }
 
-def_use_list* with_live_values(def_use_list* list, const SCHEDULE_RECORD* record, int cycle) {
-  for (const auto& [vn, first, last, last_off_trace] : record->live_ranges)
-    if (first <= cycle && cycle <= (list->kind == DEF_LIST ? last_off_trace : last))
-      DEFUSE_Add(list, vn->value, LOC_Resolve(vn->location));
+// In the order of the node numbers.
+def_use_list* with_live_values(def_use_list* list, const bit_set* live) {
+  for (int number : *live) {
+    const VN* vn = VN_Table_Entry(number);
+    DEFUSE_Add(list, vn->value, LOC_Resolve(vn->location));
+  }
   return list;
 }
 
@@ -238,7 +240,7 @@ cycle_sequence* SCHED_Wind_Up_Cycles(const SCHEDULE_RECORD* record, int a, MOP* 
 }
 
 def_use_list* SCHED_Wind_Up_Use_List(const SCHEDULE_RECORD* record, int a) {
-  return with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, a), record, SCHED_Wind_Up_Start(record, a));
+  return with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, a), record->final_live_sets[a]);
 }
 
 // ---- The wind-down; its cycles count from the one after the cut
@@ -339,7 +341,7 @@ cycle_sequence* SCHED_Wind_Down_Cycles(const SCHEDULE_RECORD* record, int a) {
 }
 
 def_use_list* SCHED_Wind_Down_Def_List(const SCHEDULE_RECORD* record, int a, int x) {
-  return with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, a, x), record, a + 1);
+  return with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, a, x), record->issue_live_sets[a + 1]);
 }
 
 // ---- Values that outlive their last reader

@@ -95,36 +95,96 @@ void add_wind_down(SCHEDULE_RECORD* record) {
   }
 }
 
-int last_read_cycle(const VN* vn) {
-  if (LOC_Is_Fixed_Scalar_Register(vn->location)) return LAST_CYCLE;
-  int last = 0;
-  for (const VN* reader : vn->reading) {
-    if (reader->is(VN_USE1)) return LAST_CYCLE;
-    // A statement that died below a branch still runs on the path that leaves there.
-    if (reader->scheduled && (!is_cancelled(reader) || reader->dead)) last = std::max(last, reader->scheduled_cycle);
-  }
-  for (const VN* branch : vn->off_live_reading) last = std::max(last, branch->scheduled_cycle);
-  return last;
+// ---- Live sets: v is live in the cycles from its start + 1 (from 0 when it enters the trace) through its end.
+
+constexpr int NOT_COUNTED = -2;
+
+bool reads_at_issue(const VN* reader) {
+  return reader->is(VN_OPERATION, VN_CALL, VN_CALL_ARG, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM, VN_ASM_ARG) ||
+         (reader->is(VN_COPY) && (reader->trace_stat || !is_cancelled(reader)));
 }
 
-void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
-  for (VN* vn : VN_Store().VN_table) {
-    if (!vn->location || is_cancelled(vn) || !(vn->is(VN_DEF1) || VN_Is_Call_Result(vn) || is_instruction(vn)))
-      continue;
-    const VN* maker = VN_Is_Call_Result(vn) ? vn->operands[0] : vn;
-    if (!vn->is(VN_DEF1) && !maker->scheduled) continue;
-    live_range range = {vn, vn->is(VN_DEF1) ? 0 : maker->scheduled_cycle + 1, last_read_cycle(vn), 0};
-    range.last_off_trace = range.last;
-    for (const VN* branch : vn->off_live_reading)
-      range.last_off_trace = std::max(range.last_off_trace, branch->scheduled_cycle + 1);
-    if (range.first <= range.last_off_trace) record->live_ranges.push_back(range, P3MEM_Scheduler_Pool);
+// `by_completion` counts from the cycles in which readers complete, else from those in which they issue.
+int live_end(const SCHEDULE_RECORD* record, const VN* vn, bool by_completion) {
+  const int beyond = record->length + 1;
+  if (!by_completion && LOC_Is_Fixed_Scalar_Register(vn->location)) return beyond;
+  int end = 0;
+  if (TSCG_Trace().TSCG_loop_trace && !VN_Has_Temp_Value(vn) && LOC_Is_Register(vn->location)) {
+    end = VN_Register_Free_Cycle(vn);
+    if (end == LAST_CYCLE) return beyond;
   }
+  for (const VN* reader : vn->reading.reversed()) {
+    if (reader->is(VN_USE1)) return beyond;
+    if (reads_at_issue(reader)) end = std::max(end, by_completion ? reader->final_cycle : reader->scheduled_cycle);
+  }
+  for (const VN* branch : vn->off_live_reading.reversed())
+    end = std::max(end, branch->register_cycle - (by_completion ? 1 : 0));
+  return end;
+}
+
+// One array of live sets from a start and an end of each node. A cycle where nothing starts or ends shares the set of
+// the one before.
+Span<bit_set*> live_sets(const SCHEDULE_RECORD* record, int (*start)(const VN*),
+                         int (*end)(const SCHEDULE_RECORD*, const VN*)) {
+  const int count = record->length + 2;
+  pool_record& pool = P3MEM_Scheduler_Pool;
+  bit_set** starts = pool_new_array<bit_set*>(pool, count);
+  bit_set** ends = pool_new_array<bit_set*>(pool, count);
+  bit_set** live = pool_new_array<bit_set*>(pool, count);
+  bit_set* entry = VN_Set_New_Empty();
+  auto add = [](bit_set*& set, const VN* vn) {
+    if (!set) set = VN_Set_New_Empty();
+    VN_Set_Add(set, vn);
+  };
+  for (const VN* vn : VN_Store().VN_table) {
+    if (is_cancelled(vn) || !vn->location) continue;
+    const int s = start(vn);
+    if (s < -1) continue;
+    // A reader past the schedule keeps the value to its end.
+    const int e = std::min(end(record, vn), count - 1);
+    if (s >= e) continue;
+    s == -1 ? VN_Set_Add(entry, vn) : add(starts[s], vn);
+    add(ends[e], vn);
+  }
+  live[0] = entry;
+  for (int i = 1; i < count; i++) {
+    if (!starts[i - 1] && !ends[i - 1]) {
+      live[i] = live[i - 1];
+      continue;
+    }
+    live[i] = VN_Set_Copy(live[i - 1]);
+    if (ends[i - 1]) VN_Set_Subtract(live[i], ends[i - 1]);
+    if (starts[i - 1]) VN_Set_Unite(live[i], starts[i - 1]);
+  }
+  return {live, size_t(count)};
 }
 
 // The framework keeps the record of each trace as the only one of its routine.
 const SCHEDULE_RECORD* routine_record = nullptr;
 
 }  // namespace
+
+int SCHED_Issue_Start(const VN* vn) {
+  if (vn->is(VN_DEF1)) return -1;
+  if (vn->is(VN_OPERATION, VN_COPY, VN_CALL_ARG, VN_CALL_RV, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM_ARG, VN_ASM_RV))
+    return vn->scheduled_cycle;
+  return NOT_COUNTED;
+}
+
+int SCHED_Final_Start(const VN* vn) {
+  if (vn->is(VN_DEF1)) return -1;
+  if (vn->is(VN_OPERATION, VN_COPY, VN_CALL_ARG, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM_ARG)) return vn->final_cycle;
+  if (vn->is(VN_CALL_RV, VN_ASM_RV)) return vn->preceding_call ? vn->preceding_call->final_cycle : NOT_COUNTED;
+  return NOT_COUNTED;
+}
+
+int SCHED_Issue_End(const SCHEDULE_RECORD* record, const VN* vn) { return live_end(record, vn, false); }
+int SCHED_Final_End(const SCHEDULE_RECORD* record, const VN* vn) { return live_end(record, vn, true); }
+
+void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
+  record->final_live_sets = live_sets(record, SCHED_Final_Start, SCHED_Final_End);
+  record->issue_live_sets = live_sets(record, SCHED_Issue_Start, SCHED_Issue_End);
+}
 
 SCHED_SLOT* SCHED_slots = nullptr;
 int SCHED_slot_count = 0;
@@ -225,7 +285,8 @@ bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle) {
 bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
   const auto& items = record->slots[cycle].items;
   return std::any_of(items.begin(), items.end(), [](const VN* vn) {
-    return !is_cancelled(vn) && (vn->is(VN_ASM) || VN_Has_Property(vn, OPER_PROP_TRANSFER));
+    return !is_cancelled(vn) && vn->trace_stat &&
+           (VN_Has_Property(vn, OPER_PROP_TRANSFER) || vn->opcode == OC_EASM || vn->opcode == OC_ASM);
   });
 }
 
@@ -259,12 +320,11 @@ void SCHED_Dump_To_Trace(const SCHEDULE_RECORD* record) {
   fflush(info_output_file);
 }
 
-void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record) {
+void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record, Span<bit_set*> sets) {
   for (int cycle = 0; cycle <= record->length + 1; cycle++) {
     std::string values;
-    for (const live_range& range : record->live_ranges)
-      if (range.first <= cycle && cycle <= range.last_off_trace)
-        values += (values.empty() ? "" : ", ") + VALUE_Text(range.vn->value);
+    if (cycle < int(sets.size()) && sets[cycle])
+      for (int number : *sets[cycle]) values += (values.empty() ? "" : ", ") + VALUE_Text(VN_Table_Entry(number)->value);
     fprintf(info_output_file, "Cycle %d: %s\n", cycle, values.empty() ? "NULL" : values.c_str());
   }
   fputs("\n\n", info_output_file);

@@ -20,13 +20,6 @@ struct SCHED_SLOT {
   pool_array<VN*> items;
 };
 
-// A node's location holds its value at the start of the cycles from `first` to `last`, and for the paths that leave
-// the trace up to `last_off_trace`.
-struct live_range {
-  VN* vn;
-  int first, last, last_off_trace;
-};
-
 struct SCHEDULE_RECORD {
   bool complete = false;  // it has no join target, or has been joined to it
   int length = 0;
@@ -42,11 +35,22 @@ struct SCHEDULE_RECORD {
   // of a statement in a cycle names its mi.
   Span<cycle> cycles;
   Span<SCHED_SLOT> slots;
-  pool_array<live_range> live_ranges;  // by node number
+  // For cycles 0 to length + 1: the nodes whose values are live there, counted from the cycles in which their
+  // readers issue, and in which they complete. Neighbouring cycles may share one set.
+  Span<bit_set*> issue_live_sets, final_live_sets;
   sch_cycle_state clock;               // the scheduler's, when it was done
 };
 
 // ---- schedule_record.cpp
+
+// Where a node's value begins and ends being live, by the cycles of issue or of completion; a start below -1 is not
+// counted, -1 is the trace's entry.
+int SCHED_Issue_Start(const VN* vn);
+int SCHED_Issue_End(const SCHEDULE_RECORD* record, const VN* vn);
+int SCHED_Final_Start(const VN* vn);
+int SCHED_Final_End(const SCHEDULE_RECORD* record, const VN* vn);
+// The record's two arrays of live sets, from its nodes as they are scheduled.
+void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record);
 
 // The slots of the record being built, which the printers fill.
 extern SCHED_SLOT* SCHED_slots;
@@ -95,7 +99,7 @@ std::string SCHED_Dump(const SCHEDULE_RECORD* record);
 std::string SCHED_Dump_Nonempty(const SCHEDULE_RECORD* record);
 // For a debugger.
 void SCHED_Dump_To_Trace(const SCHEDULE_RECORD* record);
-void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record);
+void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record, Span<bit_set*> sets);
 
 // ---- cuts.cpp. The mis in the cycles of these partial schedules are null.
 

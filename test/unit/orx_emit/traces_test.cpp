@@ -481,25 +481,41 @@ TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
   VN_Routine_Fini();
 }
 
-// The arrays of a cycle start with the room that the setting gives, and double when they are full.
-TEST_F(Traces, ACycleOfTheScheduleStartsWithTheSetRoom) {
-  for (const int room : {1, 3}) {
+// A slot starts with the room that the setting gives and doubles when full. Its operations are the shared no-op
+// array while every item is MOP_NOP, whatever their count, and an array of its own from the first other operation,
+// which keeps MOP_NOP for the items before; the record's cycle shows the slot's operations.
+TEST_F(Traces, ASlotSharesTheNoOpArrayUntilAnItemHasAnOperation) {
+  MOP* add = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tadd\n");
+  for (const int room : {1, 5}) {
     scoped_value setting(P3OPT_initial_instr_size, room);
     cycle cycles[2];
-    SCHED_SLOT slots[2];
     SCHEDULE_RECORD record;
     record.cycles = {cycles, 2};
-    record.slots = {slots, 2};
+    record.slots = {SCHED_New_Slots(2), 2};
+    EXPECT_EQ(record.slots[1].mops, nullptr);
     int expected = room;
-    for (int added = 1; added <= 4; added++) {
+    for (int added = 1; added <= 6; added++) {
       SCHED_Cycle_Append(&record, 1, nullptr, MOP_NOP, nullptr);
       if (added > expected) expected *= 2;
-      EXPECT_EQ(slots[1].items.capacity, expected) << room;
-      EXPECT_EQ(cycles[1].mops.capacity, expected) << room;
-      EXPECT_EQ(cycles[1].mis.capacity, expected) << room;
+      EXPECT_EQ(record.slots[1].capacity, expected) << room;
+      EXPECT_EQ(record.slots[1].mops, MOP_NOP_ARRAY) << room;
     }
-    EXPECT_EQ(cycles[1].mops.size(), 4);
-    EXPECT_EQ(cycles[0].mops.capacity, 0);
+    EXPECT_EQ(expected, room == 5 ? 10 : 8);
+    EXPECT_TRUE(SCHED_Cycle_Is_Empty(&record, 1));
+    SCHED_Cycle_Append(&record, 1, nullptr, add, nullptr);
+    const SCHED_SLOT& slot = record.slots[1];
+    ASSERT_NE(slot.mops, MOP_NOP_ARRAY);
+    EXPECT_EQ(slot.count, 7);
+    EXPECT_EQ(std::count(slot.mops, slot.mops + 6, MOP_NOP), 6);
+    EXPECT_EQ(slot.mops[6], add);
+    EXPECT_EQ(CYCLE_Get_Mops(&cycles[1]), slot.mops);
+    EXPECT_EQ(CYCLE_Get_Count(&cycles[1]), 7);
+    EXPECT_EQ(cycles[1].mis.size(), 7);
+    EXPECT_FALSE(SCHED_Cycle_Is_Empty(&record, 1));
+    EXPECT_EQ(record.slots[0].count, 0);
+    EXPECT_EQ(CYCLE_Get_Count(&cycles[0]), 0);
+    SCHED_Release_Cycles(&record);
+    EXPECT_EQ(MOP_NOP_ARRAY[MOP_NOP_ARRAY_SIZE - 1], MOP_NOP);
   }
 }
 

@@ -454,6 +454,11 @@ void MOP_Set_Text(MOP* mop, std::string_view text) {
 
 MOP* MOP_Marker(int which) { return &markers[which]; }
 
+MOP* MOP_NOP_ARRAY[MOP_NOP_ARRAY_SIZE];
+namespace {
+const bool nop_array_filled = (std::fill_n(MOP_NOP_ARRAY, MOP_NOP_ARRAY_SIZE, MOP_Marker(0)), true);
+}
+
 // The callee-saved stores and loads are written with the frame, not from a line of their own.
 std::string_view MOP_Text(const MOP* mop) {
   if (mop->kind == MOP_OPTIMIZE_SAVE || mop->kind == MOP_OPTIMIZE_RESTORE) return {};

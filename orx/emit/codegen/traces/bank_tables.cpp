@@ -19,7 +19,7 @@ const MEMBANK_TABLE* table_of(const wind_list_state* wind) { return wind ? wind-
 
 void add_issued_accesses(MEMBANK_TABLE* table, const SCHEDULE_RECORD* record, int cycle, int first) {
   const VN* previous = nullptr;
-  for (const VN* vn : record->slots[cycle].items)
+  for (const VN* vn : record->slots[cycle].nodes())
     if (std::exchange(previous, vn) != vn && vn->me != ME_NOP && vn->scheduled_cycle == cycle &&
         VN_Is_Memory_Reference(vn))
       MEMBANK_Add_Scheduled_Access(table, vn, first);

@@ -31,7 +31,7 @@ bool mark(VN* vn, int generation) { return std::exchange(vn->search_mark, genera
 
 int last_slot(const SCHEDULE_RECORD* record) { return record->clock.SCH_trace_end_cycle; }
 
-const pool_array<VN*>& slot(const SCHEDULE_RECORD* record, int cycle) { return record->slots[cycle].items; }
+Span<VN*> slot(const SCHEDULE_RECORD* record, int cycle) { return record->slots[cycle].nodes(); }
 
 void push_register(loc_list& list, int cycle, LOC location) {
   location = LOC_Resolve(location);
@@ -220,7 +220,7 @@ cycle_sequence* SCHED_Wind_Up_Cycles(const SCHEDULE_RECORD* record, int a, MOP* 
   for (const VN* q : slot(record, a)) {
     if (!counts_at_cut(q) || std::exchange(previous, q) == q) continue;
     for (int j = a - 1; j >= 0; j--) {
-      const pool_array<VN*>& items = slot(record, j);
+      const Span<VN*> items = slot(record, j);
       bool found = false;
       // A node issued in that cycle stands there once for each of its operations.
       for (int k = 0; k < items.size(); k++)
@@ -329,7 +329,7 @@ cycle_sequence* SCHED_Wind_Down_Cycles(const SCHEDULE_RECORD* record, int a) {
   for (const VN* r : slot(record, a)) {
     if (r->is(VN_WIND_UP_PS) || r->me == ME_NOP || r->final_cycle <= a) continue;
     for (int i = a + 1; i <= r->final_cycle && i < record->slots.size(); i++) {
-      const pool_array<VN*>& items = slot(record, i);
+      const Span<VN*> items = slot(record, i);
       for (int k = 0; k < items.size(); k++)
         if (items[k] == r && record->cycles[i].mops[k] == MOP_HARD_NOP) hard = true;
     }
@@ -377,7 +377,7 @@ bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
   if (cycle == 0 || cycle > record->clock.SCH_trace_end_cycle) return true;
   if (!TSCG_Trace().dag_trace_joined) return false;
   for (int earlier = SCHED_Wind_Up_Start(record, cycle); earlier < cycle; earlier++) {
-    for (const VN* vn : record->slots[earlier].items) {
+    for (const VN* vn : record->slots[earlier].nodes()) {
       if (vn->is(VN_WIND_DOWN_PS) || vn->scheduled_cycle != earlier) continue;
       if (vn->me == ME_NOP || vn->final_cycle < cycle) return false;
       if (VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn) || vn->is(VN_ENTRY)) return false;

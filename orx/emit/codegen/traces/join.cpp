@@ -36,7 +36,7 @@ bool has_group_property(const VN* vn, OPER_property property) {
 // Branches, and then vector work, that are still running in the cycles from r to `keep`: the target waits for them.
 int after_running(const SCHEDULE_RECORD* record, int keep, int r, bool (*counts)(const VN*)) {
   for (int b = keep - 1; b >= r; b--)
-    for (const VN* vn : record->slots[b].items)
+    for (const VN* vn : record->slots[b].nodes())
       if (is_running_operation(vn) && counts(vn)) r = std::max(r, vn->register_cycle);
   return r;
 }
@@ -69,7 +69,7 @@ MEMBANK_TABLE* trace_accesses(const SCHEDULE_RECORD* record, int h) {
   if (const wind_list_state* entry = record->entry_wind)
     for (int b = h; b <= -1; b++) MEMBANK_Copy_Row(table, b - h, entry->bank_disamb, b + membank_window);
   for (int c = std::max(h, 0); c <= end; c++)
-    for (const VN* vn : record->slots[c].items)
+    for (const VN* vn : record->slots[c].nodes())
       if (is_running_operation(vn) && vn->me && vn->scheduled_cycle == c && VN_Is_Memory_Reference(vn))
         MEMBANK_Add_Scheduled_Access(table, vn, h);
   return table;
@@ -246,7 +246,7 @@ int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit, mi* join) {
   record->length = t + r;
   for (int i = r; t > 0 && i < record->length; i++) {
     cycle& each = record->cycles[i];
-    const pool_array<VN*>& items = record->slots[i].items;
+    const Span<VN*> items = record->slots[i].nodes();
     for (int j = 0; j < items.size(); j++)
       if (items[j]->is(VN_WIND_UP_PS)) CYCLE_Set_Mi(&each, first_mi_of(target_cycles->cycles[i - r]), j);
   }

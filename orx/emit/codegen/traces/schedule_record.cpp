@@ -62,13 +62,15 @@ const trace_text_nodes& nodes_in_text_order() {
   return nodes;
 }
 
-void add_item(SCHEDULE_RECORD* record, VN* vn, int cycle, MOP* mop) {
-  trace_stat* tstat = vn->trace_stat;
-  const bool names_mi = tstat && std::exchange(tstat->scratch, cycle) < cycle;
-  SCHED_Cycle_Append(record, cycle, vn, mop, names_mi ? tstat->mi : nullptr);
+// The real operation arrays outlive the trace: the cycles, and the compact mis made from them, point to them.
+pool_record& operations_pool = P3MEM_Work_Pool;
+
+void add_item(VN* vn, int cycle, MOP* mop) {
+  require(cycle >= 0 && cycle < SCHED_slot_count, "An operation lies outside the schedule.");
+  SCHED_Slot_Add(&SCHED_slots[cycle], vn, mop);
 }
 
-void add_node(SCHEDULE_RECORD* record, VN* vn) {
+void add_node(VN* vn) {
   printing.vn = vn;
   printing.operations.clear();
   if (!is_cancelled(vn)) vn->me->printer(vn);
@@ -77,10 +79,10 @@ void add_node(SCHEDULE_RECORD* record, VN* vn) {
     std::stable_sort(printing.operations.begin(), printing.operations.end(),
                      [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
 
-  if (printing.operations.empty()) add_item(record, vn, vn->scheduled_cycle, MOP_NOP);
-  for (printed_operation each : printing.operations) add_item(record, vn, vn->scheduled_cycle, each.mop);
+  if (printing.operations.empty()) add_item(vn, vn->scheduled_cycle, MOP_NOP);
+  for (printed_operation each : printing.operations) add_item(vn, vn->scheduled_cycle, each.mop);
   if (is_cancelled(vn) || VN_Is_Conditional_Branch(vn)) return;
-  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(record, vn, cycle, MOP_NOP);
+  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(vn, cycle, MOP_NOP);
 }
 
 // What the code above has left running.
@@ -89,9 +91,27 @@ void add_wind_down(SCHEDULE_RECORD* record) {
   if (count == 0) return;
   VN* vn = VN_Allocate_Wind_Down();
   vn->final_cycle = count - 1;
-  for (int i = 0; i < count; i++) {
-    const cycle* running = record->wind_down_cycles->cycles[i];
-    SCHED_Cycle_Append(record, i, vn, running->mops[0], running->mis[0]);
+  for (int i = 0; i < count; i++) add_item(vn, i, record->wind_down_cycles->cycles[i]->mops[0]);
+}
+
+// Each cycle of the record takes its slot's operations; within a cycle only the first item of a statement names the
+// statement's mi. The cycles past the schedule's length get theirs too, for the items that run on into them.
+void make_cycles(SCHEDULE_RECORD* record) {
+  for (int i = 0; i < int(record->cycles.size()); i++) {
+    const SCHED_SLOT& slot = record->slots[i];
+    cycle* each = &record->cycles[i];
+    CYCLE_Init(each, slot.count, slot.mops);
+    for (int j = 0; j < slot.count; j++) {
+      const VN* vn = slot.items[j];
+      mi* origin = nullptr;
+      if (trace_stat* tstat = vn->trace_stat; tstat && tstat->scratch < i) {
+        origin = tstat->mi;
+        tstat->scratch = i;
+      } else if (vn->is(VN_WIND_DOWN_PS)) {
+        origin = record->wind_down_cycles->cycles[i]->mis[0];
+      }
+      CYCLE_Set_Mi(each, origin, j);
+    }
   }
 }
 
@@ -192,15 +212,45 @@ int SCHED_slot_count = 0;
 SCHED_SLOT* SCHED_New_Slots(int n) {
   if (n <= 0) return nullptr;
   SCHED_SLOT* slots = pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, n);
-  for (int i = 0; i < n; i++) slots[i].items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
+  for (int i = 0; i < n; i++) {
+    slots[i].capacity = P3OPT_initial_instr_size;
+    slots[i].items = pool_new_array<VN*>(P3MEM_Scheduler_Pool, slots[i].capacity);
+  }
   return slots;
+}
+
+void SCHED_Slot_Add(SCHED_SLOT* slot, VN* vn, MOP* mop) {
+  const int k = slot->count++;
+  // A slot that SCHED_New_Slots did not make starts with no room.
+  auto grow_items = [&] {
+    if (k < slot->capacity) return false;
+    const int larger = slot->capacity ? 2 * slot->capacity : std::max(1, int(P3OPT_initial_instr_size));
+    slot->items = pool_grow_array(P3MEM_Scheduler_Pool, slot->items, slot->capacity, larger);
+    slot->capacity = larger;
+    return true;
+  };
+  // The shared array has room for so many items only; past that the slot takes an array of its own.
+  if ((!slot->mops || slot->has_nop_marker()) && mop == MOP_NOP && k < MOP_NOP_ARRAY_SIZE) {
+    slot->mops = MOP_NOP_ARRAY;
+    grow_items();
+  } else if (!slot->mops || slot->has_nop_marker()) {
+    grow_items();
+    slot->mops = pool_new_array<MOP*>(operations_pool, slot->capacity);
+    std::fill_n(slot->mops, k, MOP_NOP);
+    slot->mops[k] = mop;
+  } else {
+    const int old_capacity = slot->capacity;
+    if (grow_items()) slot->mops = pool_grow_array(operations_pool, slot->mops, old_capacity, slot->capacity);
+    slot->mops[k] = mop;
+  }
+  slot->items[k] = vn;
 }
 
 bool SCHED_Slot_Holds(const VN* vn, int cycle) {
   if (cycle < 0 || cycle >= SCHED_slot_count) return false;
-  const pool_array<VN*>& items = SCHED_slots[cycle].items;
-  for (int i = items.size() - 1; i >= 0; i--)
-    if (items[i] == vn) return true;
+  const SCHED_SLOT& slot = SCHED_slots[cycle];
+  for (int i = slot.count - 1; i >= 0; i--)
+    if (slot.items[i] == vn) return true;
   return false;
 }
 
@@ -244,16 +294,23 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   const trace_text_nodes& nodes = nodes_in_text_order();
   SCHED_Verify_Locations(nodes);
   for (VN* vn : nodes.instructions) {
-    add_node(record, vn);
+    add_node(vn);
     SCHED_Check_Vn_Cycles(vn);
   }
   printing.vn = nullptr;
+  make_cycles(record);
   SCHED_Build_Live_Sets(record);
   return record;
 }
 
 void SCHED_Release_Cycles(SCHEDULE_RECORD* record) {
-  for (cycle& each : record->cycles) CYCLE_Release(&each);
+  for (int i = 0; i < int(record->cycles.size()); i++) {
+    SCHED_SLOT& slot = record->slots[i];
+    if (slot.mops && !slot.has_nop_marker()) pool_delete(operations_pool, slot.mops, slot.capacity);
+    slot.mops = nullptr;
+    record->cycles[i].mops = {};
+    CYCLE_Release(&record->cycles[i]);
+  }
 }
 
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
@@ -263,11 +320,11 @@ void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
 
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin) {
   require(cycle >= 0 && cycle < record->cycles.size(), "An operation lies outside the schedule.");
-  pool_array<VN*>& items = record->slots[cycle].items;
-  if (items.capacity == 0) items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
-  if (record->cycles[cycle].mops.capacity == 0) CYCLE_Reserve(&record->cycles[cycle], P3OPT_initial_instr_size);
-  items.push_back(vn, P3MEM_Scheduler_Pool);
-  CYCLE_Append(&record->cycles[cycle], mop, origin);
+  SCHED_SLOT& slot = record->slots[cycle];
+  SCHED_Slot_Add(&slot, vn, mop);
+  ::cycle& each = record->cycles[cycle];
+  each.mops = {slot.mops, slot.count, slot.count};
+  each.mis.push_back(origin, operations_pool);
 }
 
 bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle) {
@@ -276,14 +333,14 @@ bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle) {
 }
 
 bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle) {
-  const auto& items = record->slots[cycle].items;
+  const Span<VN*> items = record->slots[cycle].nodes();
   return std::any_of(items.begin(), items.end(), [](const VN* vn) {
     return !is_cancelled(vn) && vn->trace_stat && vn->trace_stat->stat->oper->has(OPER_PROP_RETURN);
   });
 }
 
 bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
-  const auto& items = record->slots[cycle].items;
+  const Span<VN*> items = record->slots[cycle].nodes();
   return std::any_of(items.begin(), items.end(), [](const VN* vn) {
     return !is_cancelled(vn) && vn->trace_stat &&
            (VN_Has_Property(vn, OPER_PROP_TRANSFER) || vn->opcode == OC_EASM || vn->opcode == OC_ASM);

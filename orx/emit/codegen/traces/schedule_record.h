@@ -15,9 +15,18 @@
 
 struct trace_stat;
 
-// The nodes that occupy a cycle, parallel to its operations.
+// The items of one cycle while the schedule is built: the nodes that occupy it and, parallel to them, their
+// operations. `mops` stays null while the cycle is empty and is MOP_NOP_ARRAY while every item's operation is MOP_NOP;
+// it becomes an array of its own, of `capacity` entries, with the first item that has another. The cycle of the
+// record shares it.
 struct SCHED_SLOT {
-  pool_array<VN*> items;
+  int count = 0;
+  int capacity = 0;
+  MOP** mops = nullptr;
+  VN** items = nullptr;
+
+  Span<VN*> nodes() const { return {items, size_t(count)}; }
+  bool has_nop_marker() const { return mops == MOP_NOP_ARRAY; }
 };
 
 struct SCHEDULE_RECORD {
@@ -77,11 +86,16 @@ void SCHED_Keep_Routine_Record(const SCHEDULE_RECORD* record);
 // arrays of its cycles: they go back to the pool for the cycles of the traces to come.
 void SCHED_Release_Cycles(SCHEDULE_RECORD* record);
 
-// For the printer that is running. The cycles only put the operations of its node in order.
+// For the printer that is running. The cycles only put the operations of its node in order: the record gives them
+// all to the node's first cycle, and MOP_NOP to each further one.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);
 inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_cycle*/) {
   SCHED_Add_Item(vn, first_cycle, mop);
 }
+// One item at the end of a slot: the slot's arrays grow by doubling, and its operations stay the shared MOP_NOP_ARRAY
+// until an item has another one.
+void SCHED_Slot_Add(SCHED_SLOT* slot, VN* vn, MOP* mop);
+// An item added once the record's cycles exist: the cycle shows it too.
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin);
 
 bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle);

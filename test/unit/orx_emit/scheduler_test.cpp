@@ -11,6 +11,7 @@
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
@@ -341,6 +342,219 @@ TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneIt
     VN_Routine_Fini();
     pool_release(P3MEM_Scheduler_Pool);
   }
+}
+
+// A conditional move leaves its result in the register of its scheduled operand 2 when that register is free; while
+// another value holds it the attempt gives way, and the choice goes on to the other steps.
+TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree) {
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy);
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+    const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    const LOC third = LOC_Scalar(40);
+    VN* cmov = VN_Allocate(VN_OPERATION, 3);
+    cmov->opcode = OC(CMOV_EQ_SI32);
+    cmov->value = temp(DTYPE_I64);
+    for (int i = 0; i < 3; i++) {
+      VN* operand = VN_Allocate(VN_DEF1, 1);
+      operand->value = temp(DTYPE_I64);
+      operand->scheduled = true;
+      operand->location = i == 2 ? third : LOC_Scalar(30 + i);
+      VN_Add_Reader(operand, cmov);
+    }
+    if (busy) {
+      VN* other = VN_Allocate(VN_OPERATION, 1);
+      other->value = temp(DTYPE_I64);
+      REG_Hold_For_Vn(other, third, 0);
+    }
+    const register_choice choice = REG_Reserve_For_Vn_Now(cmov, scalar, 0);
+    EXPECT_EQ(choice.code, REG_CHOSEN);
+    EXPECT_EQ(choice.location == third, !busy) << LOC_Format(choice.location);
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
+}
+
+// A value that the next call takes as an argument is computed in the argument's register when that is free now, but
+// not while another reader of the value has still to issue.
+TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending);
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+    const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    VN* call = VN_Allocate(VN_CALL, 1);
+    VN* vn = VN_Allocate(VN_OPERATION, 1);
+    vn->value = temp(DTYPE_I64);
+    vn->following_call = call;
+    VN* argument = VN_Allocate(VN_CALL_ARG, 1);
+    argument->value = vn->value;
+    argument->location = LOC_Scalar(1);
+    argument->following_call = call;
+    VN_Add_Reader(vn, argument);
+    if (pending) {
+      VN* reader = VN_Allocate(VN_OPERATION, 1);
+      reader->value = temp(DTYPE_I64);
+      reader->following_call = call;
+      VN_Add_Reader(vn, reader);
+    }
+    const register_choice choice = REG_Reserve_For_Vn_Now(vn, scalar, 0);
+    EXPECT_EQ(choice.code, REG_CHOSEN);
+    EXPECT_EQ(choice.location == LOC_Scalar(1), !pending) << LOC_Format(choice.location);
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
+}
+
+// A mask of 128 bits that combines two halves takes the highest free even pair of the mask bank, and never the pair
+// 0-1, which the machine keeps for all lanes.
+TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Schedule_Begin(nullptr);
+  const ME* mask = ME_Bank(REG_BANK_MASK);
+  auto combined = [] {
+    VN* vn = VN_Allocate(VN_OPERATION, 1);
+    vn->opcode = OC_MCOMB;
+    vn->value = temp(DTYPE_I128);
+    return vn;
+  };
+  for (int first = 14; first >= 2; first -= 2) {
+    const register_choice choice = REG_Reserve_For_Vn_Now(combined(), mask, 0);
+    EXPECT_EQ(choice.code, REG_CHOSEN);
+    EXPECT_EQ(choice.location, LOC_Make_Register(REG_BANK_MASK, first, 2)) << LOC_Format(choice.location);
+  }
+  const register_choice none = REG_Reserve_For_Vn_Now(combined(), mask, 0);
+  EXPECT_EQ(none.code, REG_NONE);
+  EXPECT_FALSE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 0, 2)));
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
+// In the vector order, a register held by an operand whose last reader is this node, but which it cannot take over
+// yet, makes the node wait for it: code 3, with no location given.
+TEST_F(SchedulerParts, AVectorRegisterThatFreesItselfAtTheNodeAnswersWaitWithNoLocation) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Schedule_Begin(nullptr);
+  const ME* vector = ME_Bank(REG_BANK_VECTOR);
+  const LOC first = REG_Working_Vector_Order().front();
+  VN* operand = VN_Allocate(VN_OPERATION, 1);
+  operand->value = temp(DTYPE_F64);
+  operand->register_cycle = 5;
+  REG_Hold_For_Vn(operand, first, 0);
+  operand->location = first;
+  VN* vn = VN_Allocate(VN_OPERATION, 1);
+  vn->value = temp(DTYPE_F64);
+  VN_Add_Reader(operand, vn);
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, vector, 0);
+  EXPECT_EQ(choice.code, REG_FREES_ITSELF);
+  EXPECT_FALSE(choice.location);
+  EXPECT_EQ(REG_Occupant(first), operand);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
+// After a call noted at cycle 35 whose results arrive at 40, a register that the call destroys is not free at 30 and
+// is busy until 40; a preserved one keeps its own cycle.
+TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Schedule_Begin(nullptr);
+  const LOC scratch = LOC_Scalar(40), preserved = LOC_Scalar(20);
+  REG_Set_Busy_Until(scratch, 10);
+  REG_Set_Busy_Until(preserved, 10);
+  VN* call = VN_Allocate(VN_ASM, 1);  // a statement that destroys what no call preserves
+  call->register_cycle = 40;
+  REG_Set_Call_Cycle(35);
+  REG_Set_Call_Point(call);
+  EXPECT_FALSE(REG_Free_At(scratch, 30));
+  EXPECT_EQ(REG_Busy_Until_Before_Call(scratch), 40);
+  EXPECT_EQ(REG_Busy_Until(scratch), 40);
+  EXPECT_TRUE(REG_Free_At(preserved, 30));
+  EXPECT_EQ(REG_Busy_Until_Before_Call(preserved), 10);
+  EXPECT_EQ(REG_Busy_Until(LOC_Make_Register(REG_BANK_SCALAR, 0, 0)), NO_REGISTERS_BUSY);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
+// A spill that needs no store stands on what supplies the value already, in this order: the occupant of the value's
+// home in memory; then, for the stack pointer, the reader of its entering value that sits in the pointer's register,
+// or the entering node itself. Any other value has no such supplier.
+TEST_F(SchedulerParts, ASpillStandsOnTheValuesHomeBeforeItsFixedRegister) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  TEMP* stack = temp(DTYPE_I64, "sp");
+  stack->stack_ptr = true;
+  auto node = [](VN_TYPE kind, VALUE* value) {
+    VN* vn = VN_Allocate(kind, 1);
+    vn->value = value;
+    return vn;
+  };
+  auto spill_of = [&](VN* source) {
+    VN* copy = node(VN_COPY, source->value);
+    copy->spill = true;
+    VN_Add_Reader(source, copy);
+    return copy;
+  };
+  VN* def = node(VN_DEF, stack);
+  VN* entering = node(VN_DEF1, stack);
+  VN_Add_Reader(def, entering);
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(entering)), entering);
+  VN* in_sp = node(VN_DEF1, stack);
+  in_sp->location = LOC_sp;
+  VN_Add_Reader(def, in_sp);
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(entering)), in_sp);
+  memory_location home;
+  VN* stored = node(VN_COPY, stack);
+  home.occupant = stored;
+  VN_Record(entering)->memory_location = MEMLOC_Tag(&home);
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(entering)), stored);
+  VN* plain = node(VN_OPERATION, temp(DTYPE_I64));
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(plain)), nullptr);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
+// A wanted register that a value still holds makes the node wait for that value to arrive; one whose last value has
+// gone is taken, though the register still names that value as its occupant.
+TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Schedule_Begin(nullptr);
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  const LOC wanted = LOC_Scalar(40);
+  VN* former = VN_Allocate(VN_OPERATION, 1);
+  former->value = temp(DTYPE_I64);
+  former->location = wanted;
+  former->register_cycle = 8;
+  REG_Hold_For_Vn(former, wanted, 1);
+  VN* vn = VN_Allocate(VN_OPERATION, 1);
+  vn->value = temp(DTYPE_I64);
+  EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_RETRY);
+  EXPECT_EQ(vn->cycle, 8);
+  former->register_cycle = 2;
+  VN_Release_Location(former, 3);
+  ASSERT_EQ(REG_Occupant(wanted), former);
+  EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_PLACED);
+  EXPECT_EQ(REG_Holder(wanted), vn);
+  EXPECT_EQ(vn->location, wanted);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
 }
 
 }  // namespace

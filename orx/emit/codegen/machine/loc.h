@@ -64,6 +64,10 @@ constexpr LOC LOC_Make_Register(REG_BANK bank, int number, int count = 1) {
 inline LOC LOC_Make_Register(const ME* bank, int number, int count = 1) {
   return LOC_Make_Register(bank->bank_kind, number, count);
 }
+// The same, as an operation of the bank.
+inline LOC LOC_Make_Register_Of_Bank(const ME* bank, int number, int count = 1) {
+  return LOC_Make_Register(bank->bank_kind, number, count);
+}
 constexpr LOC LOC_Scalar(int number) { return LOC_Make_Register(REG_BANK_SCALAR, number); }
 
 // REG_BANK_NONE, or null, for a location that is no register.

@@ -323,7 +323,7 @@ bool outlives(const VN* vn, const VN* call, int now) {
 }
 
 std::string register_line(const ME* bank, int number, int now) {
-  const LOC location = LOC_Make_Register(bank, number);
+  const LOC location = LOC_Make_Register_Of_Bank(bank, number);
   auto cycle_or = [](int cycle, const char* never) { return cycle == LAST_CYCLE ? never : std::to_string(cycle); };
   std::string line = format_text("    %s%d.r%d Free %s", bank->name, bank->resource_index, number,
                                  cycle_or(REG_Busy_Until(location), "(inf)").c_str());

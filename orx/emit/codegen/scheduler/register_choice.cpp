@@ -105,7 +105,7 @@ class chooser {
   void allow_only_refuges(LOC_SET& refuges) {
     refuges &= ~destroyed_while_live(vn_);
     for (int number = 0; number < bank_->register_count; number++) {
-      const LOC loc = LOC_Make_Register(bank_, number);
+      const LOC loc = LOC_Make_Register_Of_Bank(bank_, number);
       auto leaves_there = [&](const VN* exit) { return LOC_Overlap(exit->location, loc); };
       const Span<VN* const> exits = exit_nodes(vn_);
       if (REG_Has_Argument_Mark(loc) ||
@@ -268,7 +268,7 @@ class chooser {
     const int last = blocks ? BLOCK_PRESERVED_RANGE_LAST : PRESERVED_RANGE_LAST;
     LOC remembered;
     for (int i = (first + n_ - 1) / n_ * n_; i <= last && i + n_ <= bank_->register_count; i += n_) {
-      const LOC loc = LOC_Make_Register(bank_, i, n_);
+      const LOC loc = LOC_Make_Register_Of_Bank(bank_, i, n_);
       if (LOC_Has_Reserved_Register(loc) || is_fixed(loc) || !free(loc) || !in_allowed(loc) || pair_read(loc))
         continue;
       if (marked(loc) || REG_Max_Claim(loc) != CLAIM_NONE) continue;
@@ -320,7 +320,7 @@ class chooser {
     const bool is_vector = bank_->bank_kind == REG_BANK_VECTOR;
     if (vn_->opcode == OC_MCOMB) {
       for (int r = bank_->register_count - 1; r >= 1; r--) {
-        const LOC pair = LOC_Make_Register(bank_, r, 2);
+        const LOC pair = LOC_Make_Register_Of_Bank(bank_, r, 2);
         if (VN_Value_Bits(vn_) == PAIR_BITS && r % 2 == 0 && r + 1 < bank_->register_count && free(pair))
           return take(pair), answer_;
       }
@@ -384,7 +384,7 @@ class chooser {
     for (int r = bank_->register_count - 1; r >= 0; r--) {
       if ((n_ == 2 && r % 2) || r + n_ > bank_->register_count) continue;
       if (REG_Mask_Joining() && r > LAST_MASK_BESIDE_JOINING) continue;
-      const LOC loc = LOC_Make_Register(bank_, r, n_);
+      const LOC loc = LOC_Make_Register_Of_Bank(bank_, r, n_);
       if (!free(loc) || !in_allowed(loc)) continue;
       if (loc == LOC_mask_all_lanes || loc == LOC_mask_pair_argument || (keeps_sqrt_mask && loc == LOC_mask_argument))
         continue;

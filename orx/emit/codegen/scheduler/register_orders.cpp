@@ -175,6 +175,7 @@ void REG_Process_Init() {
 
 void REG_Routine_Init() {
   for (ME& bank : ME_Register_Banks()) bank.max_register_used = -1;
+  REG_Set_Call_Cycle(NO_CYCLE);
   scalars.rotation = ROUTINE_SCALAR_ROTATION;
   if (GLOB_auto_align != scalars.built_for_align) REG_Build_Scalar_Order();
   build_orders();
@@ -210,7 +211,7 @@ bool REG_Mask_Joining() { return orders.joins_masks; }
 
 std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n) {
   std::vector<LOC> list;
-  for (int i = 0; i < bank->register_count - 1; i += n) list.push_back(LOC_Make_Register(bank, i, n));
+  for (int i = 0; i < bank->register_count - 1; i += n) list.push_back(LOC_Make_Register_Of_Bank(bank, i, n));
   return list;
 }
 

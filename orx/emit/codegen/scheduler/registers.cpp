@@ -23,6 +23,7 @@ struct machine_state {
   register_state registers[LOC_REGISTER_COUNT];
   uint64_t held[ME_BANK_COUNT] = {};
   VN *last_call = nullptr, *next_call = nullptr;
+  int call_cycle = NO_CYCLE;  // of the last call point
   std::unordered_map<int, LOC_SET> destroyed;  // by the number of a call
 } state;
 
@@ -126,7 +127,8 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   ME* bank = LOC_Bank(loc);
   bank->max_register_used = std::max(bank->max_register_used, LOC_Hardware_Register_Number(loc) + loc.count() - 1);
   if (LOC_Is_Scalar_Bank(loc)) CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(loc);
-  if (dag_record* record = VN_Record(vn); !record->location) record->location = loc;
+  if (dag_record* record = VN_Record(vn); !record->location && ME_Can_Reach_Register_Bank(bank))
+    DAG_Record_Set_Location(record, loc);
   DAG_Trace_Remove_Location(loc);
 }
 
@@ -138,12 +140,12 @@ void REG_Release(LOC loc, int cycle) {
 std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
   std::vector<int> cycles;
   for (int number = 0; number < bank->register_count; number++)
-    cycles.push_back(state.registers[LOC_Make_Register(bank, number).index()].busy_until);
+    cycles.push_back(state.registers[LOC_Make_Register_Of_Bank(bank, number).index()].busy_until);
   return cycles;
 }
 
 void ME_Set_Free_Cycle_Range(const ME* bank, int number, int count, int cycle) {
-  const LOC loc = LOC_Make_Register(bank, number, count);
+  const LOC loc = LOC_Make_Register_Of_Bank(bank, number, count);
   cycle == LAST_CYCLE ? hold_counted(loc) : release_counted(loc);
   for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
   set_held(loc, cycle == LAST_CYCLE);
@@ -160,21 +162,36 @@ bool REG_Vn_Still_Holds(const VN* vn) {
 }
 
 int REG_Busy_Until(LOC loc) {
-  int cycle = NO_CYCLE;
+  int cycle = NO_REGISTERS_BUSY;
   for (const register_state& reg : registers_of(loc)) cycle = std::max(cycle, reg.busy_until);
   return cycle;
 }
 
-int REG_Busy_Until_Before_Call(LOC loc) { return std::max(REG_Busy_Until(loc), call_shadow_end(loc)); }
+void REG_Set_Busy_Until(LOC loc, int cycle) {
+  for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
+}
+
+// A value that was there when the last call issued is lost to it, unless the call preserves the register: the
+// register is busy until the call has returned.
+int REG_Busy_Until_Before_Call(LOC loc) {
+  const int busy = REG_Busy_Until(loc);
+  if (busy > state.call_cycle || !state.last_call || state.last_call->register_cycle <= busy) return busy;
+  if (REG_Location_Has_Preserved(loc)) return busy;
+  REG_Set_Busy_Until(loc, state.last_call->register_cycle);
+  return state.last_call->register_cycle;
+}
 
 void REG_Busy_Until_Max(LOC loc, int cycle) {
   if (!LOC_Is_Register(loc)) return;
-  for (register_state& reg : registers_of(loc)) reg.busy_until = std::max(reg.busy_until, cycle);
+  REG_Set_Busy_Until(loc, std::max(REG_Busy_Until_Before_Call(loc), cycle));
 }
 
+// At NO_CYCLE the trace's allowed registers decide too.
 bool REG_Free_At(LOC loc, int cycle) {
   if (cycle == NO_CYCLE && !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, loc)) return false;
-  return REG_Busy_Until_Before_Call(loc) <= cycle;
+  const int busy = REG_Busy_Until(loc);
+  if (call_shadow_end(loc) > cycle) return false;
+  return busy <= cycle;
 }
 
 void REG_Set_Claim(LOC loc, REG_CLAIM claim) {
@@ -253,7 +270,11 @@ const LOC_SET& REG_Destroyed_By(const VN* call) {
   return at->second;
 }
 
-void REG_Set_Call_Point(VN* call, int now) {
+void REG_Set_Call_Cycle(int cycle) { state.call_cycle = cycle; }
+
+// The registers that the call destroys lose their values in the cycle of the call.
+void REG_Set_Call_Point(VN* call) {
+  const int now = state.call_cycle;
   const LOC_SET& destroyed = REG_Destroyed_By(call);
   for (int index = 0; index < LOC_REGISTER_COUNT; index++) {
     const LOC loc = LOC_Of_Index(index);
@@ -293,8 +314,13 @@ void REG_Trace_Reset() {
   std::fill(std::begin(state.held), std::end(state.held), 0);
   ME_Clear_Register_States();
   state.last_call = state.next_call = nullptr;
+  state.call_cycle = NO_CYCLE;
   if (!state.destroyed.empty()) state.destroyed = {};
 }
+
+void REG_Trace_Fini() {}
+void REG_Routine_Fini() {}
+void REG_Noop() {}
 
 void REG_Acquire_Register_Ref(LOC loc) { ME_Sub_Registers_Left(LOC_Bank(loc), loc.count()); }
 void REG_Release_Register_Ref(LOC loc) { ME_Add_Registers_Left(LOC_Bank(loc), loc.count()); }
@@ -305,8 +331,8 @@ void REG_Schedule_Begin(VN* first_call) {
   for (ME& bank : ME_Register_Banks()) ME_Set_Registers_Left(&bank, bank.register_count);
   const ME* scalar = ME_Bank(REG_BANK_SCALAR);
   for (int number = 0; number < scalar->register_count; number++)
-    if (LOC_Has_Reserved_Register(LOC_Make_Register(scalar, number)))
-      REG_Acquire_Register_Ref(LOC_Make_Register(scalar, number));
+    if (LOC_Has_Reserved_Register(LOC_Make_Register_Of_Bank(scalar, number)))
+      REG_Acquire_Register_Ref(LOC_Make_Register_Of_Bank(scalar, number));
   for (int number = REG_SL; number < REG_FIRST_PRESERVED; number++) REG_Acquire_Register_Ref(LOC_Scalar(number));
   REG_Acquire_Register_Ref(LOC_Scalar(0));
   REG_Acquire_Register_Ref(LOC_va0);

@@ -47,8 +47,10 @@ bool REG_Only_Holder_Until_Call(const VN* reader, const VN* vn);
 
 // ---- Time
 
-// NO_CYCLE if the trace has not used the location, LAST_CYCLE while it is held.
+// NO_CYCLE if the trace has not used the location, LAST_CYCLE while it is held; NO_REGISTERS_BUSY for no registers.
+constexpr int NO_REGISTERS_BUSY = -2;
 int REG_Busy_Until(LOC loc);
+void REG_Set_Busy_Until(LOC loc, int cycle);
 int REG_Busy_Until_Before_Call(LOC loc);
 // The location is busy at least until that cycle.
 void REG_Busy_Until_Max(LOC loc, int cycle);
@@ -71,8 +73,10 @@ void REG_Set_Argument_Mark(LOC loc, int mark);
 
 // ---- Calls
 
-// The call-like node has issued in the cycle `now`.
-void REG_Set_Call_Point(VN* call, int now);
+// The cycle of the call point that comes next.
+void REG_Set_Call_Cycle(int cycle);
+// The call-like node has issued, in the cycle that REG_Set_Call_Cycle gave.
+void REG_Set_Call_Point(VN* call);
 // The last one that has, and the first one that has not; each may be null.
 VN* REG_Last_Call();
 VN* REG_Next_Call();
@@ -107,6 +111,10 @@ void REG_Release_Register_Ref(LOC loc);
 
 void REG_Trace_Reset();
 void REG_Schedule_Begin(VN* first_call);
+// These have nothing to do.
+void REG_Trace_Fini();
+void REG_Routine_Fini();
+void REG_Noop();
 
 // ---- For a debugger to call
 

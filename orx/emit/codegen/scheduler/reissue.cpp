@@ -136,7 +136,7 @@ bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* ba
            occupant->scheduled_cycle != now;
   };
   for (int number = 0; number + size <= bank->register_count; number += size) {
-    const LOC group = LOC_Make_Register(bank, number, size);
+    const LOC group = LOC_Make_Register_Of_Bank(bank, number, size);
     if (REG_Busy_Until(group) != LAST_CYCLE) continue;
     const int count = REG_Distinct_Occupant_Count(group);
     VN* split[2] = {};

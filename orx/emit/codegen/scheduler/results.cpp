@@ -328,7 +328,7 @@ void wait_for_readers_of_held_vectors(const sch_cycle_state& clock, VN* vn, cons
   if (!VN_Value_Is_Vector_Temp(vn) || bank->bank_kind != REG_BANK_VECTOR || !vn->enqueued) return;
   const int step = ME_Registers_For_Bits(bank, VN_Value_Bits(vn));
   for (int number = 0; number + step <= bank->register_count; number += step) {
-    const VN* holder = REG_Holder(LOC_Make_Register(bank, number, step));
+    const VN* holder = REG_Holder(LOC_Make_Register_Of_Bank(bank, number, step));
     if (!holder) continue;
     int ready = vn->cycle;
     for (const VN* reader : holder->reading)

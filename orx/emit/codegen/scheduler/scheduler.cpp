@@ -385,7 +385,7 @@ void SCH_Process_Init() {
 
 void SCH_Routine_Init() { REG_Routine_Init(); }
 
-void SCH_Routine_Fini() {}
+void SCH_Routine_Fini() { REG_Routine_Fini(); }
 
 void SCH_Trace_Init() {
   loop = {};

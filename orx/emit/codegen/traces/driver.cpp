@@ -4,6 +4,7 @@
 
 #include "codegen/phase3.h"
 #include "codegen/machine/resources.h"
+#include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/stat_queries.h"
 #include "codegen/traces/aregion.h"
@@ -137,6 +138,7 @@ SCHEDULE_RECORD* TSCG_Generate_Current_Trace() { return generate_trace(trace_con
 void cg_trace_fini(const SCHEDULE_RECORD* schedule) {
   SCH_Print_Stats(schedule->clock);
   RES_Trace_Fini();
+  REG_Trace_Fini();
 }
 
 bool schedule_next_trace() {

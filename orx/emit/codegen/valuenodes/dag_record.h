@@ -45,3 +45,4 @@ dag_record* DAG_Record_Of_Value(VALUE* value);
 inline dag_record* VN_Record(const VN* vn) { return DAG_Record_Of_Value(vn->value); }
 inline int DAG_Record_Get_Memory_Op_Count(const dag_record* record) { return record->memory_op_count; }
 inline void DAG_Record_Set_Memory_Op_Count(dag_record* record, int count) { record->memory_op_count = count; }
+inline void DAG_Record_Set_Location(dag_record* record, LOC location) { record->location = location; }

@@ -14,6 +14,7 @@
 #include "codegen/state.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
+#include "const/const.h"
 
 namespace {
 
@@ -477,6 +478,38 @@ mi* suppress_and_copy(const rejoin& join, mi* partial, mi* entry) {
   return end;
 }
 
+// The first operation from cycle `from` up to `end` that works under a vector length and that `wanted` picks.
+template <class Predicate>
+const OPER* first_vector_operation(int from, int end, Predicate wanted) {
+  for (int i = from; i < end; i++)
+    for (const MOP* mop : state.schedule->cycles[i].mops)
+      if (const STAT* stat = MOP_Is_Nop(mop) ? nullptr : MOP_Get_Stat(mop);
+          stat && stat->oper->has(OPER_PROP_VECTOR) && stat->oper->has(SLOT_vector_length) && wanted(stat->oper))
+        return stat->oper;
+  return nullptr;
+}
+
+bool is_same_constant(const VALUE* a, const VALUE* b) {
+  return VALUE_Is_Const(a) && VALUE_Is_Const(b) && a->dtype == b->dtype && CONST_Int_Value(a) == CONST_Int_Value(b);
+}
+
+// The vector length and the mask that the code from cycle b on finds in force, for the code that enters there to set
+// again after a later trace has run into it. The length is that of the first vector operation from b on, but only
+// where it is a constant that the wind-up loads too. A temp names its latest value, where the length was loaded from
+// an earlier one, which a loop may since have counted down; and vector copies before that operation move as many
+// elements as were in force, which the wind-up alone knows.
+void COMP_Join_Vector_State(int b, location_reach* reach) {
+  if (b == 0) return;
+  const int length = schedule_length();
+  const OPER* lengthy = first_vector_operation(b, length - 1, [](const OPER*) { return true; });
+  VALUE* vl_value = lengthy ? lengthy->value_in(SLOT_vector_length) : nullptr;
+  if (VALUE_Is_Vector_Temp(vl_value) || !is_same_constant(vl_value, SCHED_Wind_Up_Vector_Length(state.schedule, b)))
+    vl_value = nullptr;
+  const OPER* masking = first_vector_operation(b, length, [](const OPER* op) { return op->has(OPER_PROP_MASK); });
+  REACH_Set_Vl_Value(reach, vl_value);
+  REACH_Set_Mask_Value(reach, masking ? masking->value_in(SLOT_mask) : nullptr);
+}
+
 // off-trace predecessor -> dummy -> copies in trace order -> partial schedule -> the compact mi of the join's cycle
 void COMP_Join_Compensation(const rejoin& join) {
   mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
@@ -487,10 +520,9 @@ void COMP_Join_Compensation(const rejoin& join) {
   auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
   if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
 
-  // The wind-up loads the vector length that the schedule relies on from the join's cycle on, so its record names
-  // none: a length named there would be loaded again after a target that a later trace joins to it, from a place
-  // that the target may have changed by then.
-  mi* partial = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
+  location_reach* reach = SCHED_Make_Wind_Up(state.schedule, join.cycle);
+  COMP_Join_Vector_State(join.cycle, reach);
+  mi* partial = new_reach(reach, join.cycle);
   if (join.cycle == 0 && dummy == state.head_dummy) state.head_partial = partial;
   mi* end = dummy;
   if (join.cycle > 0 && suppression_is_active()) {

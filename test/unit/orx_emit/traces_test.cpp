@@ -243,6 +243,16 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   EXPECT_EQ(EDGELIST_Mis(branch->succs), (mi_vector{other, other, left, right}));
   EXPECT_EQ(EDGELIST_Mis(left->preds), mi_vector{branch});
   EXPECT_EQ(EDGELIST_Mis(right->preds), mi_vector{branch});
+
+  // An mi that leads nowhere takes the edges into it away, with their probabilities.
+  mi *split = made(), *stays = made(), *nowhere = made();
+  link({{split, nowhere}, {split, stays}});
+  MI_Set_Edge_Probs(split, {0.25f, 0.75f});
+  MI_Bypass(nowhere);
+  EXPECT_EQ(EDGELIST_Mis(split->succs), mi_vector{stays});
+  ASSERT_EQ(split->edge_probs.size(), 1);
+  EXPECT_FLOAT_EQ(split->edge_probs[0], 0.75f);
+  EXPECT_TRUE(nowhere->preds.empty());
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {

@@ -14,6 +14,7 @@
 #include "codegen/state.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
+#include "const/const.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ struct compensation_state {
   int cursor;
   bool has_join = false;  // below the trace's head
   bool loop_with_branches = false;
+  // The rejoin dummy in front of a tagged first mi that is no join, and the partial schedule made for it: a jump to the
+  // trace's head lands there.
+  mi *head_dummy = nullptr, *head_partial = nullptr;
+  int join_limit = 0;  // the latest cycle at which a way enters
   // Scratch lists, each for one use, kept for their capacity.
   mi_vector postponed, missed, kept, splits;
   // By trace position: the first cycle from which every later cycle holds only operations from there on; for the
@@ -214,8 +219,9 @@ void insert_split_dummies(mi* split, const mi* onward) {
 // Below the first join, the definers of each temp are noted for the suppression of rejoin copies.
 void COMP_Insert_Dummies() {
   mi_vector& order = state.trace_order;
-  mi* last = order.back();
-  order.front()->trace_pred = nullptr;
+  mi *first = order.front(), *last = order.back();
+  first->trace_pred = nullptr;
+  const bool entered_from_unscheduled = !first->preds.empty() && MI_Is_Uncompact(first->preds.front());
   for (size_t i = 0; i < order.size(); i++) {
     mi* m = order[i];
     if (i == 0 || MI_Is_Join(m)) {
@@ -226,16 +232,7 @@ void COMP_Insert_Dummies() {
     if (suppression_is_active() && state.has_join && MI_Is_Uncompact(m)) COMP_Note_Definers(m);
   }
   last->trace_succ = MI_Last_Successor(last);
-}
-
-void note_cycles_of_mis() {
-  for (int i = 0; i < state.schedule->length; i++) {
-    for (mi* m : state.schedule->cycles[i].mis) {
-      if (!m) continue;
-      if (m->first_cycle == NO_CYCLE) m->first_cycle = i;
-      m->last_cycle = i;
-    }
-  }
+  if (MI_Has_Tags(first) && !MI_Is_Join(first) && entered_from_unscheduled) state.head_dummy = first->preds.front();
 }
 
 // From the last cycle up, the smallest position among the operations seen so far: each cycle that lowers it from a to
@@ -256,48 +253,77 @@ void COMP_Join_Cycle_Table() {
   }
 }
 
-// A path can enter once everything above its join has completed, at a cycle where it may. Returns the latest.
-int COMP_Place_Joins() {
-  COMP_Join_Cycle_Table();
-  const int length = state.schedule->length;
-  int limit = 0;
-  for (const mi* dummy : *state.rejoin_dummies) {
-    int& cycle = state.all_done_above[dummy->succs.front()->trace_position];
-    while (cycle <= length - 1 && !SCHED_Cycle_Can_Merge(state.schedule, cycle)) cycle++;
-    limit = std::max(limit, cycle);
-  }
-  return limit;
-}
-
-rejoin rejoin_of(mi* dummy) {
-  const int position = dummy->succs.front()->trace_position;
-  return {dummy, position, state.all_done_above[position]};
-}
-
-int final_length(int join_limit) {
-  if (!state.schedule->complete) {
-    SCHED_Join_Traces(state.schedule, join_limit, TS_Last_Trace_Mi());
-  } else if (P3OPT_generate_partial_schedule_for_fall_through_split) {
-    return SCHED_Last_Nonempty_Cycle(state.schedule, join_limit);
-  }
-  return state.schedule->length;
-}
-
 // As often as the most frequent of the operations that it holds.
-mi* CYCLE_Make_Compact_Mi(const cycle& each) {
-  mi* m = MI_New_Compact();
+void CYCLE_Refresh_Compact_Mi(mi* m, const cycle& each) {
   MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
   double expect = 0;
   for (const mi* constituent : each.mis)
     if (constituent) expect = std::max<double>(expect, constituent->expect);
   MI_Set_Expect_Clamped(m, expect);
+}
+
+mi* CYCLE_Make_Compact_Mi(const cycle& each) {
+  mi* m = MI_New_Compact();
+  CYCLE_Refresh_Compact_Mi(m, each);
   return m;
 }
 
-void COMP_Build_Compact_Mis(int length) {
-  for (int i = 0; i < length; i++) state.compact_chain.push_back(CYCLE_Make_Compact_Mi(state.schedule->cycles[i]));
+void COMP_Build_Compact_Mis() {
+  for (int i = 0; i < state.schedule->length; i++) {
+    const cycle& each = state.schedule->cycles[i];
+    state.compact_chain.push_back(CYCLE_Make_Compact_Mi(each));
+    for (mi* m : each.mis) {
+      if (!m) continue;
+      if (m->first_cycle == NO_CYCLE) m->first_cycle = i;
+      m->last_cycle = i;
+    }
+  }
   state.compact_chain.push_back(MI_New_Compact());
   MI_Mark_Empty(state.compact_chain.back());
+}
+
+// The chain ends at `length` cycles: the compact mis past it are freed, those that it gains are made, and the tail
+// follows.
+void move_tail(int length) {
+  mi* tail = state.compact_chain.back();
+  state.compact_chain.pop_back();
+  for (int i = length; i < int(state.compact_chain.size()); i++) MI_Delete(state.compact_chain[i]);
+  if (length < int(state.compact_chain.size())) state.compact_chain.resize(length);
+  for (int i = state.compact_chain.size(); i < length; i++)
+    state.compact_chain.push_back(CYCLE_Make_Compact_Mi(state.schedule->cycles[i]));
+  state.compact_chain.push_back(tail);
+}
+
+// The trace runs into the entry of scheduled code, whose cycles the schedule takes in from cycle c on, after the
+// vector-length loads of the cycles before. Those cycles change, and the schedule may grow. Even where the target
+// begins only after the trace's last cycle, the cycles that it brings are the trace's to run.
+void join_the_target(mi* last) {
+  const int length = schedule_length();
+  const int c = SCHED_Join_Traces(state.schedule, state.join_limit, last);
+  const int joined = state.schedule->length;
+  if (c == length && joined == length) return;
+  for (int i = std::max(0, c - 2); i < std::min(joined, length); i++)
+    CYCLE_Refresh_Compact_Mi(state.compact_chain[i], state.schedule->cycles[i]);
+  if (c < joined) last->first_cycle = c, last->last_cycle = joined - 1;
+  move_tail(joined);
+}
+
+// A path can enter once everything above its join has completed, at a cycle where it may.
+void COMP_Place_Joins() {
+  COMP_Join_Cycle_Table();
+  const int length = schedule_length();
+  state.join_limit = 0;
+  for (const mi* dummy : *state.rejoin_dummies) {
+    int& cycle = state.all_done_above[dummy->succs.front()->trace_position];
+    while (cycle <= length - 1 && !SCHED_Cycle_Can_Merge(state.schedule, cycle)) cycle++;
+    state.join_limit = std::max(state.join_limit, cycle);
+  }
+  if (mi* last = state.trace_order.back(); MI_Is_Join_Reach(last)) join_the_target(last);
+}
+
+rejoin rejoin_of(mi* dummy) {
+  const int position = dummy->succs.front()->trace_position;
+  return {dummy, position, state.all_done_above[position]};
 }
 
 // ---- Leaving
@@ -389,8 +415,14 @@ void COMP_Split_Copies(int cycle) {
 }
 
 void COMP_Split_Compensation() {
+  mi* last = state.trace_order.back();
+  // Without a target to run into, the empty cycles at the end are left to the code that follows.
+  if (P3OPT_generate_partial_schedule_for_fall_through_split && !MI_Is_Join_Reach(last)) {
+    const int b = SCHED_Last_Nonempty_Cycle(state.schedule, state.join_limit);
+    if (0 <= b - 1 && b - 1 < schedule_length() - 1) move_tail(b);
+  }
   for (int cycle = 0; cycle < schedule_length(); cycle++) COMP_Split_Copies(cycle);
-  mi *last = state.trace_order.back(), *tail = state.compact_chain.back();
+  mi* tail = state.compact_chain.back();
   take_over_edge(tail, last, last->trace_succ);
   if (!MI_Is_Join_Reach(last) && last->trace_succ != MI_Routine_Graph().exit_dummy)
     insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
@@ -446,6 +478,38 @@ mi* suppress_and_copy(const rejoin& join, mi* partial, mi* entry) {
   return end;
 }
 
+// The first operation from cycle `from` up to `end` that works under a vector length and that `wanted` picks.
+template <class Predicate>
+const OPER* first_vector_operation(int from, int end, Predicate wanted) {
+  for (int i = from; i < end; i++)
+    for (const MOP* mop : state.schedule->cycles[i].mops)
+      if (const STAT* stat = MOP_Is_Nop(mop) ? nullptr : MOP_Get_Stat(mop);
+          stat && stat->oper->has(OPER_PROP_VECTOR) && stat->oper->has(SLOT_vector_length) && wanted(stat->oper))
+        return stat->oper;
+  return nullptr;
+}
+
+bool is_same_constant(const VALUE* a, const VALUE* b) {
+  return VALUE_Is_Const(a) && VALUE_Is_Const(b) && a->dtype == b->dtype && CONST_Int_Value(a) == CONST_Int_Value(b);
+}
+
+// The vector length and the mask that the code from cycle b on finds in force, for the code that enters there to set
+// again after a later trace has run into it. The length is that of the first vector operation from b on, but only
+// where it is a constant that the wind-up loads too. A temp names its latest value, where the length was loaded from
+// an earlier one, which a loop may since have counted down; and vector copies before that operation move as many
+// elements as were in force, which the wind-up alone knows.
+void COMP_Join_Vector_State(int b, location_reach* reach) {
+  if (b == 0) return;
+  const int length = schedule_length();
+  const OPER* lengthy = first_vector_operation(b, length - 1, [](const OPER*) { return true; });
+  VALUE* vl_value = lengthy ? lengthy->value_in(SLOT_vector_length) : nullptr;
+  if (VALUE_Is_Vector_Temp(vl_value) || !is_same_constant(vl_value, SCHED_Wind_Up_Vector_Length(state.schedule, b)))
+    vl_value = nullptr;
+  const OPER* masking = first_vector_operation(b, length, [](const OPER* op) { return op->has(OPER_PROP_MASK); });
+  REACH_Set_Vl_Value(reach, vl_value);
+  REACH_Set_Mask_Value(reach, masking ? masking->value_in(SLOT_mask) : nullptr);
+}
+
 // off-trace predecessor -> dummy -> copies in trace order -> partial schedule -> the compact mi of the join's cycle
 void COMP_Join_Compensation(const rejoin& join) {
   mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
@@ -456,10 +520,10 @@ void COMP_Join_Compensation(const rejoin& join) {
   auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
   if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
 
-  // The wind-up loads the vector length that the schedule relies on from the join's cycle on, so its record names
-  // none: a length named there would be loaded again after a target that a later trace joins to it, from a place
-  // that the target may have changed by then.
-  mi* partial = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
+  location_reach* reach = SCHED_Make_Wind_Up(state.schedule, join.cycle);
+  COMP_Join_Vector_State(join.cycle, reach);
+  mi* partial = new_reach(reach, join.cycle);
+  if (join.cycle == 0 && dummy == state.head_dummy) state.head_partial = partial;
   mi* end = dummy;
   if (join.cycle > 0 && suppression_is_active()) {
     end = suppress_and_copy(join, partial, entry);
@@ -496,17 +560,17 @@ void COMP_Move_Igoto_Tags() {
     jump->is_igoto = true;
     for (mi* succ : jump->succs) COMP_Move_Target_Tags(succ, succ == MI_Last_Successor(jump) ? m->trace_succ : succ);
   }
+  // A way into position 0 always enters at cycle 0.
   mi* first = state.trace_order.front();
-  mi* entered = MILIST_Get(state.rejoin_dummies, 0)->succs.front();
-  MI_Move_Tags(MI_Is_Join(first) ? state.compact_chain.front() : entered, first);
+  if (MI_Has_Tags(first)) MI_Move_Tags(state.head_partial ? state.head_partial : state.compact_chain.front(), first);
 }
 
 // A partial schedule without a cycle tells a later trace nothing where it enters from scheduled code alone, or
-// leaves for the routine's end.
+// leaves for nowhere or for the routine's end.
 bool is_needless_partial(const mi* partial) {
-  if (CYCLESEQ_Get_Count(REACH_Get_Schedule(partial->reach)) > 0 || partial->succs.empty()) return false;
+  if (CYCLESEQ_Get_Count(REACH_Get_Schedule(partial->reach)) > 0) return false;
   if (MI_Is_Join_Reach(partial)) return std::all_of(partial->preds.begin(), partial->preds.end(), MI_Is_Compact);
-  return partial->succs.front() == MI_Routine_Graph().exit_dummy;
+  return partial->succs.empty() || partial->succs.front() == MI_Routine_Graph().exit_dummy;
 }
 
 void COMP_Remove_Empty_Partials() {
@@ -605,6 +669,8 @@ void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
   state.cursor = -1;
   for (mi_vector* list : {&state.trace_order, &state.compact_chain}) list->clear();
   state.has_join = state.loop_with_branches = false;
+  state.head_dummy = state.head_partial = nullptr;
+  state.join_limit = 0;
   state.schedule = schedule;
 }
 
@@ -614,8 +680,8 @@ void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
   COMP_Trace_Lists_Init(schedule);
   COMP_Build_Trace_Order();
   COMP_Insert_Dummies();
-  note_cycles_of_mis();
-  COMP_Build_Compact_Mis(final_length(COMP_Place_Joins()));
+  COMP_Build_Compact_Mis();
+  COMP_Place_Joins();
   const comp_schedule trace = {state.schedule, state.compact_chain, state.trace_order};
   if (suppression_is_active()) COMP_Suppression_Trace_Init(trace);
   COMP_Split_Compensation();

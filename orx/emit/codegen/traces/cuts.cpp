@@ -388,9 +388,13 @@ bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
   return true;
 }
 
+VALUE* SCHED_Wind_Up_Vector_Length(const SCHEDULE_RECORD* record, int a) {
+  return inherited_vector_length(record, SCHED_Wind_Up_Start(record, a));
+}
+
 location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int a) {
   def_use_list* uses = SCHED_Wind_Up_Use_List(record, a);
-  VALUE* length = inherited_vector_length(record, SCHED_Wind_Up_Start(record, a));
+  VALUE* length = SCHED_Wind_Up_Vector_Length(record, a);
   MOP* length_load = length ? new_length_load(length, uses) : nullptr;
   return REACH_New_Use(SCHED_Wind_Up_Cycles(record, a, length_load), SCHED_Wind_Up_State(record, a), uses);
 }

@@ -426,7 +426,28 @@ void MI_Insert_Below(mi* from, mi* m) {
   MI_Link(from, m);
 }
 
+namespace {
+
+// An mi that leads nowhere takes its ways in with it: each predecessor loses the edge, and its probability.
+void bypass_dead_end(mi* m) {
+  static std::vector<float> kept;  // kept for its capacity
+  for (mi* pred : m->preds) {
+    kept.clear();
+    int i = 0;
+    for (const mi* succ : pred->succs) {
+      if (succ != m && i < int(pred->edge_probs.size())) kept.push_back(pred->edge_probs[i]);
+      i++;
+    }
+    LIST_Remove(pred->succs, m, &P3MEM_List_Cell_Pool);
+    MI_Set_Edge_Probs(pred, kept);
+  }
+  drop_edges(m);
+}
+
+}  // namespace
+
 void MI_Bypass(mi* m) {
+  if (m->succs.empty()) return bypass_dead_end(m);
   mi* succ = m->succs.front();
   for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
   replace_edges(succ->preds, m, std::exchange(m->preds, {}));

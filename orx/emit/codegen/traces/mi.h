@@ -225,7 +225,8 @@ void MI_Insert_On_Edge(mi* from, mi* m, mi* to);
 void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to);
 // `m` takes over all successors.
 void MI_Insert_Below(mi* from, mi* m);
-// The first hands its predecessors to its one successor, the second its successors to its one predecessor.
+// The first hands its predecessors to its one successor (an mi without one takes the edges into it away), the second
+// its successors to its one predecessor.
 void MI_Bypass(mi* m);
 void MI_Bypass_Up(mi* m);
 // For a walk that bypasses many mis in a row: as MI_Bypass, but the predecessors of a successor that has many are

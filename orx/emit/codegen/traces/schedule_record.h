@@ -121,6 +121,8 @@ void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record, Span<bit_set*> sets);
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle);
 // For code that does. It includes the load of a vector length that the schedule relies on.
 location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle);
+// That length: the one in force where the operations running at the cycle began; null when they load their own.
+VALUE* SCHED_Wind_Up_Vector_Length(const SCHEDULE_RECORD* record, int cycle);
 // For code that leaves at the end of the cycle, by its n-th split.
 location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n);
 

@@ -635,3 +635,41 @@ TEST_F(SchedulerParts, ClaimsAndArgumentMarksAreTheBanksRegisterStates) {
   EXPECT_EQ(REG_Max_Claim(LOC_Make_Register(REG_BANK_VECTOR, 4, 4)), CLAIM_NONE);
   EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2)));
 }
+
+// A call result is a node of its own: its call readies it at the call's result cycle, and it takes the call's result
+// register once nothing keeps that register busy, in the cycle in which it is placed.
+TEST_F(SchedulerParts, ACallResultTakesItsRegisterOnceItIsFree) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Schedule_Begin(nullptr);
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  VN* call = VN_Allocate(VN_CALL, 0);
+  VN* result = VN_Allocate(VN_CALL_RV, 1);
+  result->value = temp(DTYPE_I64);
+  VN_Add_Reader(call, result);
+  result->location = LOC_Make_Register(REG_BANK_SCALAR, 0);
+  result->readers_left = 1;
+
+  sch.clock.SCH_current_cycle = 2;
+  call->register_cycle = 3;
+  SCH_Release_Successors(sch.clock, call);
+  EXPECT_TRUE(result->enqueued);
+  EXPECT_EQ(result->cycle, 3);
+
+  REG_Busy_Until_Max(result->location, 5);
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Schedule_Vn(sch, result);
+  EXPECT_FALSE(result->scheduled);
+  EXPECT_TRUE(result->enqueued);
+  EXPECT_EQ(REG_Holder(result->location), nullptr);
+
+  sch.clock.SCH_current_cycle = 6;
+  SCH_Schedule_Vn(sch, result);
+  EXPECT_TRUE(result->scheduled);
+  EXPECT_EQ(result->register_cycle, 6);
+  EXPECT_EQ(REG_Holder(result->location), result);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}

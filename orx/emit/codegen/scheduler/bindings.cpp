@@ -24,11 +24,12 @@ constexpr int NO_DELAY = INT32_MAX;
 LOC_SET DAG_Candidate_Registers(const VN* vn) {
   const dag_routine_registers& routine = DAG_Routine_Registers();
   const LOC special = VN_Special_Register(vn);
-  LOC_SET dag_candidate_regs = special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs;
+  LOC_SET dag_candidate_regs = LOC_SET_New();
+  LOC_SET_Assign(dag_candidate_regs, special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs);
   if (special) LOC_SET_Add_Location(dag_candidate_regs, special);
   if (LOC_Is_Delayed_Binding(vn->location))
     for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
-      dag_candidate_regs &= trace->allowed_regs;
+      LOC_SET_Intersect(dag_candidate_regs, trace->allowed_regs);
   return dag_candidate_regs;
 }
 

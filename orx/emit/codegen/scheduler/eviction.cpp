@@ -356,9 +356,9 @@ SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool f
   return worst;
 }
 
-void VN_Choose_Register(const sch_context& sch, VN* vn) {
+void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank) {
   const int now = sch.clock.SCH_current_cycle;
-  const std::vector<LOC>& candidates = REG_Candidates(vn);
+  const std::vector<LOC> candidates = REG_Candidates_In_Bank(vn, bank);
   if (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now))
     return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 

@@ -16,6 +16,11 @@ struct sch_context {
   sch_cycle_state clock;
 };
 
+// Its readers and the nodes that it constrains wait for it no more; those that wait for nothing else are enqueued.
+void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn);
+// The dequeued node goes to the handler of its kind.
+void SCH_Schedule_Vn(sch_context& sch, VN* vn);
+
 // The node issues now. Its result can be read, and it has completed, so many cycles later.
 void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
@@ -55,6 +60,7 @@ SCH_STATS& SCH_Stats();
 
 void SCH_Schedule_Operation(sch_context& sch, VN* vn);
 void SCH_Schedule_Call(sch_context& sch, VN* vn);
+void SCH_Schedule_Call_Result(sch_context& sch, VN* vn);
 void SCH_Schedule_Entry(sch_context& sch, VN* vn);
 void SCH_Schedule_Igoto(sch_context& sch, VN* vn);
 void SCH_Retire_Dead_Vn(sch_context& sch, VN* vn);
@@ -138,7 +144,7 @@ void SCH_Settle_Off_Live(const sch_cycle_state& clock, VN* branch);
 // ---- eviction.cpp. The first two requeue the node.
 
 // No register that it could take is free.
-void VN_Choose_Register(const sch_context& sch, VN* vn);
+void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank);
 // What it costs `requester` (or nobody) to take the location at `now` from the occupant that loses most, who is
 // `*victim`; none when no occupant has a reading to lose. An occupant with very many readings counts only when forced.
 SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool force, int now);

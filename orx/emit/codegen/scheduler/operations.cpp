@@ -8,6 +8,7 @@
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/search.h"
+#include "codegen/valuenodes/spill_slots.h"
 
 namespace {
 
@@ -122,11 +123,6 @@ void take_fixed_register(const sch_cycle_state& clock, VN* vn) {
   assign_vn_location(vn, vn->location);
 }
 
-void SCH_Schedule_Call_Result(sch_cycle_state& clock, VN* vn, timing time) {
-  take_fixed_register(clock, vn);
-  SCH_Mark_Scheduled(clock, vn, time.result, time.completion);
-}
-
 }  // namespace
 
 bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures) {
@@ -184,9 +180,22 @@ void SCH_Schedule_Call(sch_context& sch, VN* vn) {
   if (VN_Is_Tls_Address(vn)) take_fixed_register(clock, vn);
   SCH_Commit_Scheduled(clock, vn, time.result, time.completion);
   clock.SCH_last_call_cycle = clock.SCH_current_cycle;
+}
 
-  for (VN* reader : vn->reading.snapshot())
-    if (VN_Is_Call_Result(reader)) SCH_Schedule_Call_Result(clock, reader, time);
+// The result sits in the register that the call wrote; it is placed once it can be read there.
+void SCH_Schedule_Call_Result(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  // A preassigned register is the value's whatever the state of the bank: it is taken as it stands, and its
+  // readers are routed from it.
+  if (VN_Is_Vreg_Value(vn)) {
+    take_fixed_register(clock, vn);
+  } else if (vn->readers_left > 0) {
+    const int code = SCH_Assign_Result_Location(sch, vn, LOC_Bank(vn->location));
+    if (code == SCH_REQUEUED) return SCH_Rollback();
+    if (code == SCH_RETRY) return SCH_Retry_Next_Cycle(clock, vn);
+  }
+  SCH_Mark_Scheduled(clock, vn, 0, 0);
+  VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
 }
 
 void SCH_Schedule_Entry(sch_context& sch, VN* vn) {

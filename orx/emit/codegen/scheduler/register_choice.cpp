@@ -462,3 +462,8 @@ LOC REG_Reserve_Refuge(VN* copy, int now) {
   choice.allow_only_refuges(refuges);
   return choice.REG_Choose_Register().taken();
 }
+
+std::vector<LOC> REG_Candidates_In_Bank(const VN* vn, const ME* bank) {
+  if (!bank || bank == VN_Value_Bank(vn)) return REG_Candidates(vn);
+  return REG_Aligned_Candidates(bank, registers_per_value(vn, bank));
+}

@@ -75,3 +75,5 @@ void REG_Release_For(LOC loc, int cycle, int now);
 bool REG_Location_Matches(const ME* bank, LOC loc, int count, const LOC_SET* allowed);
 // The locations of n registers from register 0 up, each aligned to n, the bank's last register never offered alone.
 std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n);
+// The registers that the node may have in the bank: its own order in the bank of its value, else every aligned group.
+std::vector<LOC> REG_Candidates_In_Bank(const VN* vn, const ME* bank);

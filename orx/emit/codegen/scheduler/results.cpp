@@ -422,7 +422,7 @@ int SCH_Assign_Result_Location(sch_context& sch, VN* vn, ME* bank) {
   if (choice.code == REG_FREES_ITSELF) return SCH_RETRY;
   if (choice.code == REG_WANTED_BUSY) return SCH_Take_Wanted_Register(sch, vn, choice.location);
   SCH_Rollback();
-  VN_Choose_Register(sch, vn);
+  VN_Choose_Register(sch, vn, bank);
   wait_for_readers_of_held_vectors(sch.clock, vn, bank);
   return SCH_REQUEUED;
 }

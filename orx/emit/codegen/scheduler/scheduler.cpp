@@ -84,13 +84,14 @@ void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
 
 // Enqueues the node, or the call of an argument, if it waits for nothing more.
 void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
-  if (VN_Is_Call_Result(vn)) return;
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
   VN_Set_Cycle(vn, cycle);
   if (VN_Pending_Predecessors(vn) > 0) return;
   is_restore_of_spill(vn) ? SCH_Ready_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, cycle);
 }
+
+}  // namespace
 
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   if (vn->following_branch) vn->following_branch->branch_predecessors_left--;
@@ -109,8 +110,6 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
     SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));
   }
 }
-
-}  // namespace
 
 // A value that only a branch off the trace needed, once that branch has issued without it: it runs off the trace
 // alone, and so do the operands that it alone read. A copy that dies hands the branches that take the value from it
@@ -180,6 +179,8 @@ void VN_Mark_Scheduled(VN* vn) {
   SCH_Rd_Vn_Scheduled(vn);
 }
 
+}  // namespace
+
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
   if (waits_for_its_turn(vn)) return;
@@ -195,6 +196,8 @@ void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
     case VN_COPY: return SCH_Schedule_Copy(sch, vn);
     case VN_CALL:
     case VN_ASM: return SCH_Schedule_Call(sch, vn);
+    case VN_CALL_RV:
+    case VN_ASM_RV: return SCH_Schedule_Call_Result(sch, vn);
     case VN_ENTRY: return SCH_Schedule_Entry(sch, vn);
     case VN_IGOTO: return SCH_Schedule_Igoto(sch, vn);
     case VN_PSEUDO_OP: return SCH_Mark_Scheduled(sch.clock, vn, 0, 0);
@@ -204,6 +207,8 @@ void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
     default: return;
   }
 }
+
+namespace {
 
 void check_progress() {
   if (std::exchange(loop.watched_cursor, SCH_Rd_Cursor()) != SCH_Rd_Cursor()) loop.attempts = 0;
@@ -327,7 +332,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   }
   if (vn->readers_left == 0) VN_Release_Location(vn, now);
   // What lies in the value's home is out of date now.
-  if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && (vn->trace_stat || VN_Is_Call_Result(vn)))
+  if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && vn->trace_stat)
     VN_Release_Memory_Location_Occupant(vn, now);
   if (!vn->off_live.empty()) BHEAP_Push(loop.SCH_reg_cycle_heap, vn);
 }

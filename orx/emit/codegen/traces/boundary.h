@@ -104,7 +104,9 @@ struct loc_list_entry {
 
 using loc_list = LIST<loc_list_entry>;
 
-void LOCLIST_Push(loc_list& list, int cycle, LOC location);
+inline loc_list_entry LOCLIST_New_Entry(int cycle, LOC location) { return {cycle, location}; }
+// On the front of the list.
+void LOCLIST_Push(loc_list& list, loc_list_entry entry);
 void LOCLIST_Free(loc_list& list);
 std::string LOCLIST_Dump(loc_list list);
 

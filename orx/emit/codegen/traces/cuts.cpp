@@ -35,7 +35,7 @@ Span<VN*> slot(const SCHEDULE_RECORD* record, int cycle) { return record->slots[
 
 void push_register(loc_list& list, int cycle, LOC location) {
   location = LOC_Resolve(location);
-  if (LOC_Is_Register(location)) LOCLIST_Push(list, cycle, location);
+  if (LOC_Is_Register(location)) LOCLIST_Push(list, LOCLIST_New_Entry(cycle, location));
 }
 
 bool has_place(const def_use_list* list, const VALUE* value, LOC location) {

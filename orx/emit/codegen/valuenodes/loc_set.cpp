@@ -108,7 +108,7 @@ void DAG_Trace_Init() {
   dag_current_trace = pool_new<dag_trace_record>(P3MEM_Work_Pool, TSCG_Trace().TSCG_trace_number);
 }
 
-void LOCLIST_Push(loc_list& list, int cycle, LOC location) { LIST_Push(list, {cycle, location}, P3MEM_Work_Pool); }
+void LOCLIST_Push(loc_list& list, loc_list_entry entry) { LIST_Push(list, entry, P3MEM_Work_Pool); }
 
 void LOCLIST_Free(loc_list& list) { LIST_Free_All(list, P3MEM_Work_Pool); }
 

@@ -8,7 +8,17 @@
 // By global register index. Combine them with the operators of a bitset.
 using LOC_SET = std::bitset<LOC_REGISTER_COUNT>;
 
-inline LOC_SET LOC_SET_New_Full() { return LOC_SET().set(); }
+// A set's contents are its own to fill; the operations change the target and hand it back.
+inline LOC_SET LOC_SET_New() { return LOC_SET(); }
+inline LOC_SET& LOC_SET_Fill(LOC_SET& set) { return set.set(); }
+inline LOC_SET& LOC_SET_Assign(LOC_SET& target, const LOC_SET& source) { return target = source; }
+inline LOC_SET& LOC_SET_Subtract(LOC_SET& target, const LOC_SET& source) { return target &= ~source; }
+inline LOC_SET& LOC_SET_Intersect(LOC_SET& target, const LOC_SET& source) { return target &= source; }
+
+inline LOC_SET LOC_SET_New_Full() {
+  LOC_SET set = LOC_SET_New();
+  return LOC_SET_Fill(set);
+}
 
 inline void LOC_SET_Add_Location(LOC_SET& set, LOC loc) {
   for (int i = 0; i < loc.count(); i++) set.set(loc.index() + i);
@@ -81,5 +91,5 @@ struct dag_trace_record {
 dag_trace_record* DAG_Current_Trace();
 
 void DAG_Trace_Init();
-inline void DAG_Trace_Remove_Registers(const LOC_SET& set) { DAG_Current_Trace()->allowed_regs &= ~set; }
+inline void DAG_Trace_Remove_Registers(const LOC_SET& set) { LOC_SET_Subtract(DAG_Current_Trace()->allowed_regs, set); }
 inline void DAG_Trace_Remove_Location(LOC loc) { LOC_SET_Remove_Location(DAG_Current_Trace()->allowed_regs, loc); }

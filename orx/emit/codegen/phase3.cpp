@@ -4,6 +4,7 @@
 
 #include "codegen/listings/listings.h"
 #include "codegen/machine/mop.h"
+#include "codegen/state.h"
 #include "codegen/traceback.h"
 #include "codegen/traces/driver.h"
 #include "emit_phases.h"
@@ -85,6 +86,8 @@ void PHASE3_Process_End() {
 }
 
 void PHASE3_Module_Begin() {
+  cg_routine_index = 0;
+  routine_label_number = 0;
   VOM_Routine_Ranges().clear();
   if (schedules_traces()) MOP_Module_Begin();
 }
@@ -97,6 +100,7 @@ void PHASE3_Module_End() {
 }
 
 void PHASE3_Routine_Begin() {
+  routine_label_number++;
   if (schedules_traces()) MOP_Routine_Begin();
   if (P3OPT_emit_traceback_info) TSCG_Begin_Routine_Trace_Labels();
 }

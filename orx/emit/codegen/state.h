@@ -56,6 +56,16 @@ inline cg_routine_state& CG_Routine() {
   return routine;
 }
 
+// The scalar registers assigned in the routine in hand, as the register usage listing prints them.
+inline std::bitset<64>& cg_scalar_registers_used() {
+  return CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number];
+}
+
+// Number the labels of the inline math routines: the routine's place in the module, from 0, and how many inline
+// routines it has had so far.
+inline int cg_routine_index = 0;
+inline int inline_math_count = 0;
+
 // ---- The trace. Its records come from P3MEM_Scheduler_Pool, which is rewound before the next one.
 
 struct tscg_trace_state {

@@ -4,6 +4,9 @@
 // RUN: FileCheck %s --check-prefix=INLINE --implicit-check-not=bsic < %t.s
 // RUN: FileCheck %s --check-prefix=LOG --strict-whitespace < %t.s
 // RUN: qx-clang -c %t.s -o %t.o
+// Without fast math the library's own logarithm is called, never the inline one.
+// RUN: qx-clang -fsimdgen -O2 -fno-fast-math -msimdgen-options -qP3OPT_inline=true -S %s -o %t.exact.s
+// RUN: FileCheck %s --check-prefix=EXACT < %t.exact.s
 
 int counter;
 
@@ -32,6 +35,9 @@ __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 // LOG-NEXT:   {{^}}	ble.d	%s0,
 // LOG:        {{^}}	fmul.d   %s0,%s0,%s22{{$}}
 // INLINE-NEXT: # inline sqrt
+// EXACT-LABEL: both:
+// EXACT-NOT:   .L.1.{{[0-9]+}}__fast
+// EXACT:       bsic %lr,(,%s12) # log
 double both(double x) { return __builtin_log(__builtin_sqrt(x) + 1); }
 
 // A constant that is loaded whole tells no cycle.

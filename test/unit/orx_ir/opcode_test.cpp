@@ -33,6 +33,19 @@ TEST(Opcodes, BlocksOfTheGroups) {
   }
 }
 
+// The eighteen call opcodes fill the blocks of the scalar and the vector call, and all branch and save the return.
+TEST(Opcodes, TheCallOpcodes) {
+  const opcode_group_descriptor& scalar = OC_Group_Descriptor(operation_word(OP_LCALL_AU));
+  const opcode_group_descriptor& vector = OC_Group_Descriptor(operation_word(OP_LCALL_AU_V));
+  EXPECT_EQ(OC_LCALL_AU_ARGS_REGS_CALLER_SAVES, scalar.base);
+  EXPECT_EQ(OC_LCALL_AU_V_ARGS_REGS_CALLER_SAVES, vector.base);
+  EXPECT_EQ(OC_LCALL_AU_V_ARGS_BOTH_HYBRID_SAVES, vector.base + vector.opcode_count() - 1);
+  EXPECT_EQ(OC_Name(OC_LCALL_AU_ARGS_MEM_CALLEE_SAVES), "OC_LCALL_AU_ARGS_MEM_CALLEE_SAVES");
+  EXPECT_EQ(OC_Name(OC_LCALL_AU_V_ARGS_REGS_HYBRID_SAVES), "OC_LCALL_AU_V_ARGS_REGS_HYBRID_SAVES");
+  for (int number = OC_LCALL_AU_ARGS_REGS_CALLER_SAVES; number <= OC_LCALL_AU_V_ARGS_BOTH_HYBRID_SAVES; ++number)
+    EXPECT_STREQ(opcode_mnemonic(OPCODE(number)), "bsic") << OC_Name(OPCODE(number));
+}
+
 TEST(Opcodes, Mnemonics) {
   const std::pair<OPCODE, const char*> cases[] = {
       {OC(ADD_P64), "adds.l"},

@@ -16,9 +16,6 @@
 
 namespace {
 
-// How many the routine in hand has so far.
-int inline_math_count = 0;
-
 // Saves what it overwrites, deals with NaNs and plus infinity, and sends all else to "$N".
 constexpr char ENTRY[] = R"($E:
 or %s38,0,%fp
@@ -307,13 +304,4 @@ std::string ASM_Inline_Log_Text(int routine_index, int inline_count) {
   return text;
 }
 
-void ASM_Inline_Routine_Begin() { inline_math_count = 0; }
-
-bool ASM_Emit_Inline_Routine(const RDECL* callee, const RDECL* routine) {
-  const std::string_view name = callee->name;
-  const auto text = name == "__fast_sqrt" ? ASM_Inline_Sqrt_Text : name == "__fast_log" ? ASM_Inline_Log_Text : nullptr;
-  if (!text || !callee->intrinsic) return false;
-  routine_section = routine ? routine->section : nullptr;
-  VOM_Text(text(PHASE2_module_routine_count - 1, inline_math_count++));
-  return true;
-}
+void ASM_Inline_Routine_In(const RDECL* routine) { routine_section = routine ? routine->section : nullptr; }

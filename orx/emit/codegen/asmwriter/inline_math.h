@@ -5,15 +5,11 @@
 
 struct RDECL;
 
-// Their labels are numbered from 0 in each routine.
-void ASM_Inline_Routine_Begin();
-
-// Writes the routine for a call of `callee` from `routine`; false, with nothing written, for any other callee.
-// Argument and result are in %s0, as for the call.
-bool ASM_Emit_Inline_Routine(const RDECL* callee, const RDECL* routine);
+// The section of the routine that the next copies go into; their tables go beside it.
+void ASM_Inline_Routine_In(const RDECL* routine);
 
 // The whole text of one copy, its labels made from the routine's index in the module and the count of copies before
-// it in the routine.
+// it in the routine. Argument and result are in %s0, as for the call.
 std::string ASM_Inline_Sqrt_Text(int routine_index, int inline_count);
 std::string ASM_Inline_Log_Text(int routine_index, int inline_count);
 

@@ -15,6 +15,7 @@
 #include "codegen/traces/mi.h"
 #include "const/const.h"
 #include "const/ltconst.h"
+#include "intrin/builtin.h"
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
 #include "symtab/routine_state.h"
@@ -28,7 +29,7 @@ namespace {
 bool saves_tables() { return P3OPT_generate_pic_object || !CG_Routine().routine_is_leaf; }
 
 void mark_used(std::initializer_list<int> registers) {
-  for (int reg : registers) CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number].set(reg);
+  for (int reg : registers) cg_scalar_registers_used().set(reg);
 }
 
 std::string frame_text(frame_line line) {
@@ -231,6 +232,18 @@ const RDECL* routine_in_hand() {
   return entries.empty() ? nullptr : entries.front()->stat->oper->routine();
 }
 
+bool is_call_opcode(OPCODE opcode) {
+  return opcode >= OC_LCALL_AU_ARGS_REGS_CALLER_SAVES && opcode <= OC_LCALL_AU_V_ARGS_BOTH_HYBRID_SAVES;
+}
+
+// The square root and the logarithm that have an inline routine. Without fast math these numbers name the exact
+// library routines, which the inline ones do not stand for.
+std::string (*inline_routine_text(const RDECL* callee))(int, int) {
+  if (!callee || !GLOB_fast_math) return nullptr;
+  if (callee->intrinsic == BFK_log) return ASM_Inline_Log_Text;
+  return callee->intrinsic == BFK_sqrt ? ASM_Inline_Sqrt_Text : nullptr;
+}
+
 }  // namespace
 
 // The call of a routine that the inline square root or logarithm stands for is their text alone.
@@ -239,11 +252,12 @@ void ASM_Print_Call(VN* vn) {
   MOP* mop = MOP_Make_Call(OC_NULL, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_LR)),
                            const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_CALLEE)), OPERAND_NONE,
                            VN_Get_Stat(vn));
+  require(is_call_opcode(MOP_Get_Opcode(mop)), "A call without a call opcode.");
   SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
   const RDECL* callee = OPER_Get_Callee(op);
   std::string text;
   if (OPER_Is_Vector(op)) text += ASM_Vector_Length_Prefix(vn) + call_mask_text(vn);
-  mark_used({REG_CALLEE});
+  cg_scalar_registers_used().set(REG_CALLEE);
   if (VALUE_Is_Temp(op->callee())) {
     const VN* address = vn->operands[0];
     text += VN_In_Register(address) ? "\tor\t%s12,0," + VN_Register_Text(address) + "\n"
@@ -253,9 +267,13 @@ void ASM_Print_Call(VN* vn) {
   }
   text.append("\t").append(opcode_mnemonic(MOP_Get_Opcode(mop))).append("\t%lr,(,%s12)");
   text += called_routine_names(vn) + "\n";
-  if (P3OPT_inline && callee) {
-    const std::string inline_text = VOM_Captured_Text([&] { ASM_Emit_Inline_Routine(callee, routine_in_hand()); });
-    if (!inline_text.empty()) return void(MOP_Set_Text_Index(mop, MOP_Append_Text(inline_text)));
+  if (P3OPT_inline) {
+    if (const auto inline_text = inline_routine_text(callee)) {
+      ASM_Inline_Routine_In(routine_in_hand());
+      const std::string routine = inline_text(cg_routine_index, inline_math_count);
+      inline_math_count++;
+      return void(MOP_Set_Text_Index(mop, MOP_Append_Text(routine)));
+    }
   }
   VOM_Reset_Vector_Length();
   MOP_Set_Text_Index(mop, MOP_Append_Text(std::move(text)));

@@ -219,7 +219,8 @@ std::optional<std::string> address_text(const VN* vn, const OPER* op) {
 
 }  // namespace
 
-// The lanes outside a gather's mask are cleared, unless they hold its addresses.
+// The lanes outside a gather's mask are cleared, unless they hold its addresses. A mask that must first go into a
+// scratch mask register masks lanes there as well.
 void ASM_Print_Vector_Gather(VN* vn) {
   const OPER* op = VN_Oper(vn);
   MOP* mop = make_vector(vn, VECTOR_WIDE);
@@ -232,9 +233,12 @@ void ASM_Print_Vector_Gather(VN* vn) {
     operand_reader read(vn);
     const machine_register address_register = gather_scatter_addresses(read, op), data = VN_Register(vn);
     const machine_operand zero(0);
-    if (OPER_Is_Masked(op) && data != address_register)
-      line ? VOM_Text("\tvbrd\t" + *dest + ",0\n") : VOM_Emit_Instruction("vbrd", {data, zero});
-    if (line) return VOM_Text(*line);
+    if (line) {
+      const VN* mask = OPER_Is_Masked(op) ? VN_Operand_In(vn, SLOT_mask) : nullptr;
+      if (mask && VN_In_Mask_Register(mask) && *dest != *addresses) VOM_Text("\tvbrd\t" + *dest + ",0\n");
+      return VOM_Text(*line);
+    }
+    if (OPER_Is_Masked(op) && data != address_register) VOM_Emit_Instruction("vbrd", {data, zero});
     if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, address_register, zero, zero});
     VOM_Emit_Operation(op, {data, address_register, zero, zero, read(SLOT_mask, FORM_M)});
   });

@@ -165,7 +165,6 @@ void MOP_Routine_Begin() {
   pool_rewind(mop_pool);
   routine_text.clear();
   asm_note_table.assign(1, {});
-  ASM_Inline_Routine_Begin();
 }
 
 std::string& MOP_Routine_Text() { return routine_text; }

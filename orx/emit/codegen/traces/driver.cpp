@@ -58,6 +58,7 @@ void cg_routine_init() {
   CG_Routine().CG_parameter_values.clear();
   for (auto& registers : CG_Routine().CG_assigned_registers) registers.reset();
   CG_Routine().CG_vreg_registers.reset();
+  inline_math_count = 0;
   DAG_Routine_Tables();
   VN_Routine_Init();
   DAG_Routine_Values_Init();
@@ -75,6 +76,7 @@ void cg_routine_fini() {
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
                             &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Mi_Pool, &P3MEM_Trace_Pool})
     pool_release(*pool);
+  cg_routine_index++;
 }
 
 // ---- One trace

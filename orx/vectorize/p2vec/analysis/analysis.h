@@ -41,6 +41,8 @@ void VEC_Work_Area_Demand(QLOOP* loop);
 // Also sets `estimated_count`.
 int64_t VEC_Estimate_Count(QLOOP* loop);
 void PACKED_Check_Loop(QLOOP* loop);
+// Which temps of the loop differ between the two halves of a packed element: their packed classes.
+void PACKED_Mask_Analysis(QLOOP* loop);
 void PACKED_Stencil_Confirm(QLOOP* loop);
 // After the nest is replaced.
 void PACKED_Stencil_Forward_Copies(QLOOP* loop);

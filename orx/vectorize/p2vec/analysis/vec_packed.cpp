@@ -3,6 +3,9 @@
 // Any loop may be packed, and then runs a left-over iteration as scalar code. The packed stencil is asked for by a
 // directive: it takes only simple loops over neighbouring elements, whose length must be even.
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
 
 #include "const/const.h"
 #include "il/dominators.h"
@@ -11,6 +14,7 @@
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/flow_through_fences.h"
 #include "p2vec/generate/generator.h"
+#include "p2vec/generate/ilg_emit.h"
 #include "p2vec/records/queries.h"
 
 namespace {
@@ -130,26 +134,92 @@ void forward_copy(const STAT* copy) {
 
 // ---- Automatic packing
 
-// Works out which temps defined in the loop will stay scalar (VTEMP_BROADCAST) and which become vectors.
-class PackedClasses {
+// Works out which temps defined in the loop stay the same in both halves of an element (VTEMP_BROADCAST) and which
+// differ or are defined again under a mask (VTEMP_VECTOR). The conditional regions are followed with records on the
+// blocks of the loop: each names the generated block whose mask the block runs under. Generated blocks stand only for
+// masks here and are never linked into the flow graph.
+class PackedMasks {
  public:
-  explicit PackedClasses(const QLOOP* loop) : loop_(loop), masked_(BBLOCK_Count()), divergent_(BBLOCK_Count()) {
-    for (VTEMP_INFO* info : loop->info->temp_infos) info->packed_class = info->vtemp_class;
+  explicit PackedMasks(QLOOP* loop) : loop_(loop) {}
+  ~PackedMasks() {
+    for (BBLOCK* block : generated_) delete_bblock(block);
   }
 
-  void visit(const VSTAT* vstat) {
-    const BBLOCK* block = vstat->block();
-    const OPER* op = vstat->oper();
-    if (vstat->prev == nullptr || vstat->prev->block() != block) masked_[block->number] = is_masked(block);
-    if (!vstat->is(VS_NORMAL, VS_CINDEX, VS_CALL)) return;
-    if (OPER_Is_Branch(op)) divergent_[block->number] = !PACKED_Operands_Fixed(op);
-
-    const bool fixed = op->is(OP_ALD) ? VEC_Stat_Address_Invariant(vstat)
-                                      : op->is(OP_LD) || (!OPER_Is_Call(op) && PACKED_Operands_Fixed(op));
-    for (VALUE* defined : op->defs()) PACKED_Raise_Packed_Class(VTEMP_Info_Of(defined), fixed, masked_[block->number]);
+  void run() {
+    g_ = new_generated(nullptr);
+    VEC_Attach_Temp_Infos(loop_);
+    for (VTEMP_INFO* info : loop_->info->temp_infos) info->packed_class = info->vtemp_class;
+    for (PLOOP* ploop : loop_->info->ploops)
+      if (ploop->vector && !walk(ploop)) return;
   }
 
  private:
+  // A generated block's two words that serve here.
+  struct generated {
+    TEMP* mask = nullptr;
+    BBLOCK* link = nullptr;
+  };
+  struct mask_record {
+    uint8_t flags = 0;
+    int32_t zero = 0;
+    BBLOCK* gen_block = nullptr;
+    BBLOCK* branch_block = nullptr;
+    BBLOCK* mask_block = nullptr;
+  };
+
+  BBLOCK* new_generated(TEMP* mask) {
+    BBLOCK* block = ILG_New_Block();
+    generated_.push_back(block);
+    words_[block].mask = mask;
+    return block;
+  }
+  static TEMP* new_mask() { return ILG_New_Mask_Temp(ILG_cursor{}.whole()); }
+  BBLOCK* listed_gen_block(const BBLOCK* block) {
+    for (const mask_record& record : records_[block])
+      if (record.gen_block) return record.gen_block;
+    return nullptr;
+  }
+
+  // Records that `x` (or the first block with statements from it) runs under `mask` below the branch of `branch`.
+  void PACKED_Block_Mask_Add(BBLOCK* x, BBLOCK* branch, BBLOCK* mask) {
+    for (std::set<const BBLOCK*> seen{x}; x && !x->first_stat;) {
+      x = BBLOCK_First_Succ(x);
+      if (!seen.insert(x).second) return;
+    }
+    if (!x) return;
+    BBLOCK* gen = listed_gen_block(x);
+    std::deque<mask_record>& list = records_[x];
+    list.push_front({0, 0, gen ? gen : new_generated(nullptr), branch, mask});
+  }
+
+  // Whether a branch recorded on `x` already covers `b`: the region it opens closes again at `x`.
+  bool PACKED_Dominance_Pair(const BBLOCK* x, const BBLOCK* b) {
+    for (const mask_record& record : records_[x]) {
+      const BBLOCK* r = record.branch_block;
+      if (r && (DOM_Dominates(r, b) || DOM_Dominates(r, x)) && DOM_Post_Dominates(x, r)) return true;
+    }
+    return false;
+  }
+
+  // Passes the mask of the region that `y` ends on to the block where its paths meet.
+  void PACKED_Mask_Side(BBLOCK* y, BBLOCK* mask) {
+    BBLOCK* join = y->rev_dom_immd;
+    if (join) PACKED_Block_Mask_Add(join, y, PACKED_Dominance_Pair(join, y) ? nullptr : mask);
+  }
+
+  static void PACKED_Raise_Packed_Class(const OPER* op, TEMP* mask) {
+    for (VALUE* defined : op->defs())
+      if (VTEMP_INFO* info = VTEMP_Info_Of(defined)) {
+        if (info->packed_class == VTEMP_NONE)
+          info->packed_class = VTEMP_BROADCAST;
+        else if (info->packed_class == VTEMP_BROADCAST && mask)
+          info->packed_class = VTEMP_VECTOR;
+      }
+  }
+  static void taint(VALUE* value) {
+    if (VTEMP_INFO* info = VTEMP_Info_Of(value); info && info->packed_class < VTEMP_VECTOR)
+      info->packed_class = VTEMP_VECTOR;
+  }
   static bool PACKED_Operands_Fixed(const OPER* op) {
     for (VALUE* used : op->uses())
       if (const VTEMP_INFO* info = VTEMP_Info_Of(used))
@@ -159,33 +229,130 @@ class PackedClasses {
     return true;
   }
 
-  static void PACKED_Raise_Packed_Class(VTEMP_INFO* info, bool fixed, bool masked) {
-    if (info->packed_class == VTEMP_NONE && fixed)
-      info->packed_class = VTEMP_BROADCAST;
-    else if (info->packed_class < VTEMP_VECTOR && (masked || !fixed))
-      info->packed_class = VTEMP_VECTOR;
+  // In every iteration of the innermost loop of `of`.
+  bool runs_always(const BBLOCK* block, const BBLOCK* of = nullptr) const {
+    const QLOOP* innermost = (of ? of : block)->qloop;
+    return VEC_Block_Runs_Always(innermost ? innermost : loop_, block);
   }
 
-  // A block where all the paths from its dominator meet has that block's mask.
-  bool is_masked(const BBLOCK* block) const {
-    if (VEC_Block_Runs_Always(loop_, block)) return false;
-    const BBLOCK* above = block->dom_parent;
-    if (BBLOCK_Is_Empty(above)) return true;
-    if (DOM_Post_Dominates(block, above)) return masked_[above->number];
-    return BBLOCK_Only_Pred(block) != above || masked_[above->number] || divergent_[above->number];
+  // The mask and the generated block that a block starts under.
+  void enter(BBLOCK* block) {
+    BBLOCK* gen = listed_gen_block(block);
+    g_ = gen ? gen : new_generated(nullptr);
+    m_ = nullptr;
+    const std::deque<mask_record>& list = records_[block];
+    if (runs_always(block) || list.empty()) return;
+    std::vector<BBLOCK*> masks;
+    for (const mask_record& record : list)
+      if (record.mask_block) masks.push_back(record.mask_block);
+    if (masks.size() == 1) {
+      m_ = words_[masks.front()].mask;
+      words_[g_].link = masks.front();
+    } else if (masks.size() >= 2) {
+      for (size_t made = 1; made < masks.size(); ++made) m_ = new_mask();
+      BBLOCK* previous = g_;
+      g_ = new_generated(m_);
+      words_[g_].link = previous;
+    }
   }
 
-  const QLOOP* loop_;
-  std::vector<bool> masked_;
-  std::vector<bool> divergent_;  // ends in a branch that differs from element to element
+  // False when a statement of a kind that is never packed ends the analysis.
+  bool walk(const PLOOP* ploop) {
+    m_ = nullptr;
+    BBLOCK* block = ploop->first->block();
+    bool entering = false;
+    for (const VSTAT* vstat = ploop->first;; vstat = vstat->next) {
+      if (entering) enter(block = vstat->block());
+      // A call's result differs from element to element, and so from half to half: unmarked, it would pass for
+      // one that is the same in both when it forms the address of a final store.
+      if (vstat->is(VS_CALL))
+        for (VALUE* defined : vstat->oper()->defs()) taint(defined);
+      if (!vstat->is(VS_NOP, VS_CALL, VS_ARG_LD, VS_ARG_ST, VS_INDEX)) {
+        if (!vstat->is(VS_NORMAL, VS_CINDEX)) return false;
+        if (visit(vstat)) {
+          entering = true;
+          if (vstat == ploop->last) return true;
+          continue;
+        }
+      }
+      if (vstat == ploop->last) return true;
+      entering = vstat->next->bblock_order != vstat->bblock_order;
+      if (entering) PACKED_Mask_Side(block, words_[g_].link);
+    }
+  }
+
+  // True for a branch, after which the next statement opens a block.
+  bool visit(const VSTAT* vstat) {
+    const OPER* op = vstat->oper();
+    if (OPER_Is_Branch(op) && !BBLOCK_Set_Contains(loop_->back_edges, vstat->block())) {
+      branch(vstat->block(), op);
+      return true;
+    }
+    if (op->is(OP_ALD)) {
+      const VEC_Address_Parts parts(op);
+      if (std::all_of(parts.begin(), parts.end(), VEC_Is_Uniform))
+        PACKED_Raise_Packed_Class(op, m_);
+      else
+        taint(op->dest());
+    } else if (op->is(OP_LD)) {
+      PACKED_Raise_Packed_Class(op, m_);
+    } else if (op->is(OP_TCALL)) {
+      if (!op->defs().empty()) taint(*op->defs().begin());
+    } else if (OPER_Is_Memref(op)) {
+      // other accesses define nothing that an element could hold
+    } else if (op->is(OP_ASSIGN) && vstat->stat->tdefs.size() == 1 && vstat->stat->tdefs[0]->reached_uses.empty()) {
+      // a copy that nothing reads
+    } else if (PACKED_Operands_Fixed(op)) {
+      PACKED_Raise_Packed_Class(op, m_);
+    } else {
+      for (VALUE* defined : op->defs()) taint(defined);
+    }
+    return false;
+  }
+
+  // Whether both sides of a branch that is the same in every element come together again without other entries.
+  bool is_simple_branch(const BBLOCK* o, const OPER* op) const {
+    if (!PACKED_Operands_Fixed(op)) return false;
+    bool closed = true;
+    for (const BBLOCK* side : o->succs) {
+      if (BBLOCK_Only_Pred(side) != o) closed = false;
+      for (const BBLOCK* next : side->succs)
+        if (!runs_always(next, o)) closed = false;
+    }
+    if (closed) return true;
+    const BBLOCK* join = o->rev_dom_immd;
+    if (!join) return false;
+    const BBLOCK *v = BBLOCK_First_Succ(o), *u = BBLOCK_Second_Succ(o);
+    for (const BBLOCK* pred : join->preds) {
+      const bool inside = DOM_Dominates(o, pred) || (pred->dfo_number <= o->dfo_number && !DOM_Reaches(o, pred));
+      if (!inside || (DOM_Reaches(v, pred) && DOM_Reaches(u, pred))) return false;
+    }
+    return true;
+  }
+
+  void branch(BBLOCK* o, const OPER* op) {
+    BBLOCK *v = BBLOCK_First_Succ(o), *u = BBLOCK_Second_Succ(o);
+    BBLOCK* h = words_[g_].link;
+    PACKED_Mask_Side(o, h);
+    if (is_simple_branch(o, op)) {
+      PACKED_Block_Mask_Add(v, o, PACKED_Dominance_Pair(v, o) ? nullptr : h);
+      if (u) PACKED_Block_Mask_Add(u, o, PACKED_Dominance_Pair(u, o) ? nullptr : h);
+      return;
+    }
+    if (!u) return;
+    BBLOCK *a = u->dfo_number < v->dfo_number ? u : v, *b = a == v ? u : v;
+    PACKED_Block_Mask_Add(a, o, PACKED_Dominance_Pair(a, o) ? nullptr : new_generated(new_mask()));
+    if (!DOM_Post_Dominates(b, o))
+      PACKED_Block_Mask_Add(b, o, PACKED_Dominance_Pair(b, o) ? nullptr : new_generated(new_mask()));
+  }
+
+  QLOOP* loop_;
+  BBLOCK* g_ = nullptr;
+  TEMP* m_ = nullptr;
+  std::map<const BBLOCK*, std::deque<mask_record>> records_;  // by block of the loop, the latest first
+  std::map<const BBLOCK*, generated> words_;
+  std::vector<BBLOCK*> generated_;
 };
-
-void PACKED_Mask_Analysis(const QLOOP* loop) {
-  PackedClasses classes(loop);
-  for (PLOOP* ploop : loop->info->ploops)
-    for (VSTAT* vstat : ploop->vstats())
-      if (ploop->vector) classes.visit(vstat);
-}
 
 // Addresses are computed afresh, as scalars, so the type of a statement that feeds nothing else does not matter.
 void PACKED_Mark_Address_Stats(const PLOOP* ploop) {
@@ -309,6 +476,8 @@ bool can_load_pairs(const QLOOP* loop) {
 }
 
 }  // namespace
+
+void PACKED_Mask_Analysis(QLOOP* loop) { PackedMasks(loop).run(); }
 
 void PACKED_Stencil_Screen(QLOOP* loop) {
   if (!wants_stencil(loop)) return;

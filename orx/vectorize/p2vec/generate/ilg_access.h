@@ -40,6 +40,10 @@ SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat);
 memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat);
 // Whether that needs nothing from the body but scalars.
 bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat);
+// The value of a linear form at the end of `block`, in `temp`'s type (a pointer's as SI64): a loaded value is taken
+// from a copy made just after its definition. `temp` itself when it is not a temp; null when the form holds a product
+// or a quantity that has no value of its own there.
+VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp);
 // The stride of a linear address in bytes, as SI64: the sum over its terms that hold an index of the coefficient times
 // the factors, each index counting as its increment.
 VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);

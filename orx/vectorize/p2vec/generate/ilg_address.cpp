@@ -4,6 +4,7 @@
 // wraps and extends just as it did there.
 #include <algorithm>
 
+#include "const/ltconst.h"
 #include "disamb/deriv.h"
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
@@ -297,6 +298,56 @@ memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTA
     *part = widened(at, *part);
   }
   return address;
+}
+
+namespace {
+
+// A copy of what `def` defines, made just after it, so that the value lasts while the temp is set again later.
+TEMP* copy_after_definition(const TDEF* def, DTYPE dtype) {
+  STAT* stat = def->stat;
+  VALUE* value = def->value();
+  TEMP* copy = ILG_New_Vector_Temp(dtype);
+  OPER* op = value->dtype == dtype ? OPER_New_Assign(copy, value)
+                                   : OPER_New_Conversion({OP_CONV, VALUE_Type_Code(value)}, copy, value);
+  STAT* placed = new_stat(op);
+  placed->position = stat->position;
+  if (STAT_Ends_Bblock(stat))
+    BBLOCK_Prepend_Stat(STAT_Always_Split_Bblock_After(stat), placed);
+  else
+    STAT_Insert_After(stat, placed);
+  return copy;
+}
+
+}  // namespace
+
+VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
+  if (!VALUE_Is_Temp(temp)) return temp;
+  const DTYPE dtype = DTYPE_Is_Pointer(temp->dtype) ? DTYPE_SI64 : temp->dtype;
+  if (sum->is_constant()) return CONST_Int(dtype, sum->constant());
+
+  // Each term is looked at whole before anything is emitted, so that a form with no value here leaves no code.
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    const DE_FACTOR* factor = pair.term->factors.front();
+    if (pair.term->factors.size() != 1 || (factor->kind != DE_TDEF && factor->kind != DE_TEMP &&
+                                           !(factor->kind == DE_RDECL && pair.coefficient == 1)))
+      return nullptr;
+  }
+  POSITION* position = block->last_stat ? block->last_stat->position : nullptr;
+  const operand_type_code type = VALUE_Type_Code(temp);
+  operand_list operands;
+  if (sum->constant() != 0) operands.add(CONST_Int(dtype, sum->constant()));
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    const DE_FACTOR* factor = pair.term->factors.front();
+    if (factor->kind == DE_RDECL) {
+      // The load-time address is the variable's whole address.
+      operands.add(LTCONST_Rdecl_Address(DTYPE_P64, factor->rdecl));
+      continue;
+    }
+    VALUE* value = factor->kind == DE_TDEF ? copy_after_definition(factor->tdef, temp->dtype) : factor->temp;
+    operands.add(ILG_Multiply(block, type, nullptr, value, CONST_Int(dtype, pair.coefficient), position));
+  }
+  if (operands.size() == 1) return operands.values[0];
+  return ILG_Emit_Nary_Op({nullptr, block, position}, {OP_GADD, type}, ILG_New_Vector_Temp(temp->dtype), operands);
 }
 
 VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {

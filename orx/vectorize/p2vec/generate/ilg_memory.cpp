@@ -135,11 +135,15 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
   for (VALUE** part : {&access.address.base, &access.address.offset, &access.address.displacement}) {
     const INDEX_INFO* index = VEC_Index_Info_Of(piece.loop, *part);
     if (!index) continue;
-    const STAT* init = index->Init_Stat;
-    const TUSE* use = VALUE_Is_Const(index->Init) ? nullptr : VEC_Use_Of_Value(init, init->oper->src1());
-    VALUE* start = use                                  ? DERIV_Lookup_Reaching_Value(at.block, use, piece.loop->parent)
-                   : VALUE_Is_Const(index->Init) ? index->Init
-                                                 : init->oper->src1();
+    // The index's start from its linear form; a form that holds a product is computed as the start's own chain.
+    VALUE* start = index->Init_de ? ILG_Sum_Value(at.block, index->Init_de, *part) : nullptr;
+    if (!start) {
+      const STAT* init = index->Init_Stat;
+      const TUSE* use = VALUE_Is_Const(index->Init) ? nullptr : VEC_Use_Of_Value(init, init->oper->src1());
+      start = use                           ? DERIV_Lookup_Reaching_Value(at.block, use, piece.loop->parent)
+              : VALUE_Is_Const(index->Init) ? index->Init
+                                            : init->oper->src1();
+    }
     TEMP* first = ILG_Emit_Assign(at, ILG_New_Vector_Temp((*part)->dtype), start);
     if (load->before_isn > index->Def_Stat->vstat->before_isn) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
     *part = first;

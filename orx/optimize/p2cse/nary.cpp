@@ -58,8 +58,13 @@ bool may_regroup(const OPER* op) {
 
 bool may_reorder(const Expression& e) { return e.size() == 2 || may_regroup(e.op); }
 
-// The complement of an exclusive or is not made of complements of exclusive ors.
-bool CSE_Is_Commutative_Group(operation_word word) { return !word.has(MOD_complemented) || !word.complemented(); }
+// Whether an expression of the word may take an earlier one of its operands whole, or lend itself whole to a later
+// one. The complement of an exclusive or is not made of complements of exclusive ors: ~(~(a ^ b) ^ c) is a ^ b ^ c.
+bool CSE_Is_Commutative_Group(operation_word word) {
+  if (word.is(OP_GBXOROP, OP_VGBXOROP, OP_PVGBXOROP)) return !word.complemented();
+  return word.is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR, OP_VGADD, OP_VGIMUL, OP_VGANDOR, OP_VGBANDOR,
+                 OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGFMUL);
+}
 
 bool is_inverse(const CSE_NODE* node, const Expression& e) {
   if (!CSE_Node_Is(node, OP_NEG, OP_RECIP, OP_VNEG) || node->oper->type() != e.op->type()) return false;

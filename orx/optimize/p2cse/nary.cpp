@@ -198,7 +198,7 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   Expression rest(whole), part(whole);
   part.terms = take_terms(rest.terms, overlap.in_earlier);
   part.op = OPER_Copy(whole->oper);
-  part.op->dest() = CSE_New_Unique_Temp("cse_rl", whole->orig_name);
+  part.op->dest() = CSE_New_Reassoc_Temp(part.op->word(), whole->orig_name);
   if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
   if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
   CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
@@ -231,7 +231,7 @@ CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
 
   for (const CSE_NODE* other : latest_successors(divisor.node)) {
     if (divisions_by(divisor.node, other, product->type()).empty()) continue;
-    OPER* op = OPER_New_Unary(key.word, CSE_New_Unique_Temp("cse_rl", product->dest()), divisor.value);
+    OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
     CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
     CSE_Lookup_Expr_Node(key, node);
     return node;

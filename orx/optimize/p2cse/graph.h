@@ -233,6 +233,10 @@ void CSE_Node_Add_Label(CSE_NODE* node, VALUE* temp, POSITION* position);
 // New temps of the kind of `model`: "cse" after the model's name, or one called by the stem alone.
 TEMP* CSE_New_Temp(const VALUE* model);
 TEMP* CSE_New_Unique_Temp(const char* stem, const VALUE* model);
+// A new "cse_rl" temp for a part of an expression of the word, or a reciprocal that its divisions share, in the type
+// that the word computes in. Bitwise and logical words have no type field; their parts keep the type of the whole
+// (`model`), as a 64-bit exclusive or would lose its upper half in a 32-bit temp.
+TEMP* CSE_New_Reassoc_Temp(operation_word word, const VALUE* model);
 
 // ---- Which node computes an expression (expressions.cpp)
 

@@ -79,9 +79,22 @@ void follow_old_value(CSE_NODE* writer, CSE_NODE* old_value) {
   for (CSE_NODE* reader : old_value->successors) CSE_Node_Add_Dependence(writer, reader);
 }
 
-TEMP* new_temp_like(const VALUE* model, const char* name) {
-  if (VALUE_Is_Vector_Temp(model)) return IL_New_Vector_Temp(model->dtype);
-  return TEMP_Create(model->dtype, name);
+TEMP* new_temp_like(const VALUE* model, const char* name, DTYPE dtype) {
+  if (VALUE_Is_Vector_Temp(model)) return IL_New_Vector_Temp(dtype);
+  return TEMP_Create(dtype, name);
+}
+TEMP* new_temp_like(const VALUE* model, const char* name) { return new_temp_like(model, name, model->dtype); }
+
+// The type that an n-ary operation computes in.
+DTYPE reassociated_dtype(operation_word word) {
+  const bool is_sum = word.is(OP_GADD, OP_VGADD, OP_PVGADD);
+  const bool is_integer_product = word.is(OP_GIMUL, OP_VGIMUL, OP_PVGIMUL);
+  const bool is_float_product = word.is(OP_GFMUL, OP_VGFMUL, OP_PVGFMUL);
+  require(is_sum || is_integer_product || is_float_product, "Invalid GROUP op field");
+  const operand_type_code type = word.type();
+  const bool integer = TC_Is_Word_Integer(type), floating = type == TC_F32 || type == TC_F64 || type == TC_F128;
+  require(is_sum ? integer || floating : is_integer_product ? integer : floating, "Illegal ARITH op field");
+  return TC_Dtype(type);
 }
 
 }  // namespace
@@ -185,4 +198,12 @@ TEMP* CSE_New_Temp(const VALUE* model) {
 
 TEMP* CSE_New_Unique_Temp(const char* stem, const VALUE* model) {
   return new_temp_like(model, SYMTAB_Make_Unique_Name(stem, ++name_counter));
+}
+
+TEMP* CSE_New_Reassoc_Temp(operation_word word, const VALUE* model) {
+  const char* name = SYMTAB_Make_Unique_Name("cse_rl", ++name_counter);
+  if (word.is(OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_VGANDOR, OP_VGBANDOR, OP_VGBXOROP, OP_PVGANDOR, OP_PVGBANDOR,
+              OP_PVGBXOROP))
+    return new_temp_like(model, name);
+  return new_temp_like(model, name, reassociated_dtype(word));
 }

@@ -58,8 +58,13 @@ bool may_regroup(const OPER* op) {
 
 bool may_reorder(const Expression& e) { return e.size() == 2 || may_regroup(e.op); }
 
-// The complement of an exclusive or is not made of complements of exclusive ors.
-bool CSE_Is_Commutative_Group(operation_word word) { return !word.has(MOD_complemented) || !word.complemented(); }
+// Whether an expression of the word may take an earlier one of its operands whole, or lend itself whole to a later
+// one. The complement of an exclusive or is not made of complements of exclusive ors: ~(~(a ^ b) ^ c) is a ^ b ^ c.
+bool CSE_Is_Commutative_Group(operation_word word) {
+  if (word.is(OP_GBXOROP, OP_VGBXOROP, OP_PVGBXOROP)) return !word.complemented();
+  return word.is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR, OP_VGADD, OP_VGIMUL, OP_VGANDOR, OP_VGBANDOR,
+                 OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGFMUL);
+}
 
 bool is_inverse(const CSE_NODE* node, const Expression& e) {
   if (!CSE_Node_Is(node, OP_NEG, OP_RECIP, OP_VNEG) || node->oper->type() != e.op->type()) return false;
@@ -193,7 +198,7 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   Expression rest(whole), part(whole);
   part.terms = take_terms(rest.terms, overlap.in_earlier);
   part.op = OPER_Copy(whole->oper);
-  part.op->dest() = CSE_New_Unique_Temp("cse_rl", whole->orig_name);
+  part.op->dest() = CSE_New_Reassoc_Temp(part.op->word(), whole->orig_name);
   if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
   if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
   CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
@@ -226,7 +231,7 @@ CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
 
   for (const CSE_NODE* other : latest_successors(divisor.node)) {
     if (divisions_by(divisor.node, other, product->type()).empty()) continue;
-    OPER* op = OPER_New_Unary(key.word, CSE_New_Unique_Temp("cse_rl", product->dest()), divisor.value);
+    OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
     CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
     CSE_Lookup_Expr_Node(key, node);
     return node;

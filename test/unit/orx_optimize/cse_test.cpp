@@ -92,6 +92,35 @@ TEST_F(CseTest, SumsShareTheirCommonTerms) {
   EXPECT_EQ(listing(b[1]), "y=GADD(c,new) z=GADD(p,e) LRET(x,y,z,p,p)");
 }
 
+// ~(~(a ^ b) ^ c) is a ^ b ^ c: a complemented exclusive or neither takes an earlier one whole nor lends itself whole,
+// but two of them may still share a plain exclusive or of their common terms, as wide as they are.
+TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
+  struct Case {
+    bool complemented;
+    std::vector<const char*> first;
+    DTYPE dtype;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(x,c) LRET(x,y)"},
+      {true, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(a,b,c) LRET(x,y)"},
+      {true, {"a", "b", "d"}, DTYPE_I32, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
+      {false, {"a", "b", "d"}, DTYPE_I64, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    const operation_word word = operation_word(OP_GBXOROP).with_complemented(c.complemented);
+    make_graph({{}});
+    std::vector<VALUE*> first;
+    for (const char* name : c.first) first.push_back(t(name, c.dtype));
+    nary(0, word, t("x", c.dtype), first);
+    nary(0, word, t("y", c.dtype), {t("a", c.dtype), t("b", c.dtype), t("c", c.dtype)});
+    EXPECT_EQ(after({t("x", c.dtype), t("y", c.dtype)}), c.expected) << c.complemented << c.first.size();
+    for (const STAT* stat : b[0]->stats())
+      if (stat->oper->is(OP_GBXOROP)) EXPECT_EQ(stat->oper->dest()->dtype, c.dtype);
+  }
+}
+
 TEST_F(CseTest, DivisionsShareAReciprocal) {
   make_graph({{}});
   divide(f("x"), f("a"), f("c"));

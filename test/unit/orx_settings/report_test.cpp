@@ -43,6 +43,9 @@ TEST(Position, FilesAreNumberedOnceAndUnknownReadsAsZero) {
 
   const POSITION forged = *first;
   EXPECT_EXIT(POSITION_Get_Line(&forged), ExitedWithCode(1), "Illegal POSITION detected");
+  // A record released with its table is no longer a position, whatever its memory holds.
+  POSITION_Clear_All();
+  EXPECT_EXIT(POSITION_Get_Line(first), ExitedWithCode(1), "Illegal POSITION detected");
 }
 
 template <typename Raise>

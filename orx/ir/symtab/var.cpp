@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "report/diagnostic.h"
 #include "symtab/level.h"
 #include "symtab/names.h"
 #include "util/fatal.h"
 #include "util/text.h"
 
 namespace {
+
+// A diagnostic that names a variable shows the name that the user wrote for it, else its own.
+const bool diagnostics_name_variables = (diagnostic_symbol_name = [](const void* symbol) -> const char* {
+  const VAR* variable = static_cast<const VAR*>(symbol);
+  if (variable->user_defined_name) return variable->user_defined_name;
+  return variable->name ? variable->name.c_str() : nullptr;
+}, true);
 
 bool some_var_kept_in_temp = false;
 

@@ -94,12 +94,17 @@ bool driver_rejects_c_options();
 
 void apply_compiler_options(const OPTION_NODE* list);
 
-// Options that come as one text. The first two split at white space or colons, but not between quotes, which stay in
-// the pieces.
-std::vector<std::string> split_option_string(const char* text);
-std::vector<std::string> split_colon_list(const char* text);
-std::vector<std::string> split_at_blanks_and_commas(const char* text);
-OPTION_NODE* option_nodes_from_string(const char* text);
+// Options that come as one text, as an argument vector: slot 0 holds the decimal text of the first unused slot (the
+// number of pieces plus 1), the pieces follow, then a null slot; no text, or an empty one, gives the one slot "1".
+// The first two split at white space or colons, but not between quotes, which stay in the pieces; they end each
+// piece in `text` itself, which must be writable. The third splits at white space or commas, in a copy of the text.
+char** split_option_string(char* text);
+char** split_colon_list(char* text);
+char** split_at_blanks_and_commas(const char* text);
+int argument_vector_size(char* const* vector);  // the first unused slot
+std::vector<std::string> argument_vector_pieces(char* const* vector);
+void free_argument_vector(char** vector);  // not the pieces
+OPTION_NODE* option_nodes_from_string(char* text);
 
 // On standard error. The first is -Zdump_option; the others are for the debugger.
 void dump_option_values();

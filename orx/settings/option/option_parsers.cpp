@@ -184,7 +184,10 @@ option_result parse_Wo(OPTION_NODE* node) { return append_value(node, ','); }
 option_result parse_Woption(OPTION_NODE* node) {
   const char* value = get_value(node);
   if (!value) return missing(node);
-  return store(node->value, make_option_nodes(split_at_blanks_and_commas(value)));
+  char** pieces = split_at_blanks_and_commas(value);
+  OPTION_NODE* nodes = make_option_nodes(argument_vector_pieces(pieces));
+  free_argument_vector(pieces);
+  return store(node->value, nodes);
 }
 
 // Search paths and file lists gather every value that is given, joined by colons.

@@ -3,6 +3,8 @@
 #include "report/diagnostic.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -85,14 +87,15 @@ bool may_repeat_or_is_first(const message_entry& message) {
   return message.number != MSG_TOO_LARGE_TO_OPTIMIZE || std::exchange(state.size_warning_armed, false);
 }
 
-std::string full_text(const message_entry& message, const std::vector<std::string>& texts) {
+std::string full_text(const message_entry& message, const diagnostic_text* texts) {
   std::string text = message.text;
-  for (const std::string& item : texts) text += ": " + item;
+  for (const diagnostic_text* item = texts; item; item = item->next)
+    if (const char* shown = diagnostic_text_of(*item)) text += std::string(": ") + shown;
   return text;
 }
 
 std::string stream_line(const message_entry& message, const char* file_name, uint32_t line,
-                        const std::vector<std::string>& texts) {
+                        const diagnostic_text* texts) {
   return format_text("%s(%4d): %s, line %u: %s\n", stream_word(message.category), message.number, file_name, line,
                      full_text(message, texts).c_str());
 }
@@ -191,19 +194,53 @@ void keep_on_line(const diagnostic_node& node) {
 
 }  // namespace
 
+const char* (*diagnostic_symbol_name)(const void* symbol) = nullptr;
+
+namespace {
+
+diagnostic_text* copied_text(const char* text) {
+  return new (must_malloc(sizeof(diagnostic_text))) diagnostic_text{nullptr, DIAGNOSTIC_TEXT_COPY, must_strdup(text)};
+}
+
+void release_texts(diagnostic_text* texts) {
+  while (texts) {
+    diagnostic_text* next = texts->next;
+    if (texts->kind == DIAGNOSTIC_TEXT_COPY) free(const_cast<void*>(texts->value));
+    free(texts);
+    texts = next;
+  }
+}
+
+}  // namespace
+
+const char* diagnostic_text_of(const diagnostic_text& item) {
+  switch (item.kind) {
+    case DIAGNOSTIC_TEXT_SYMBOL:
+    case DIAGNOSTIC_TEXT_SYMBOL_7:
+    case DIAGNOSTIC_TEXT_SYMBOL_8:
+    case DIAGNOSTIC_TEXT_SYMBOL_11: return diagnostic_symbol_name ? diagnostic_symbol_name(item.value) : nullptr;
+    case DIAGNOSTIC_TEXT_STRING:
+    case DIAGNOSTIC_TEXT_STRING_25:
+    case DIAGNOSTIC_TEXT_COPY: return static_cast<const char*>(item.value);
+    default: internal_error("report/diagnostic: diagnostic_text_of");
+  }
+}
+
 diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text) {
   const int replacement = text ? message_hiding(number, text) : 0;
   diagnostic_node node{
-      nullptr, POSITION_Get_Id(position), get_message_table_entry(replacement ? replacement : number), {}};
-  if (text && !replacement) node.texts.emplace_back(text);
+      nullptr, POSITION_Get_Id(position), get_message_table_entry(replacement ? replacement : number), nullptr};
+  if (text && !replacement) node.texts = copied_text(text);
   return node;
 }
 
 bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised) {
   if (held.message_index != raised.message_index) return false;
   const POSITION_LOCATION a = POSITION_Get_Location(held.position()), b = POSITION_Get_Location(raised.position());
-  return a.line == b.line && a.file_id == b.file_id &&
-         (held.texts.empty() || raised.texts.empty() || held.texts[0] == raised.texts[0]);
+  if (a.line != b.line || a.file_id != b.file_id) return false;
+  if (!held.texts || !raised.texts) return true;
+  if (held.texts->kind != DIAGNOSTIC_TEXT_COPY) internal_error("report/diagnostic: REPORT_Vector_Diag");
+  return strcmp(static_cast<const char*>(held.texts->value), static_cast<const char*>(raised.texts->value)) == 0;
 }
 
 void REPORT_Diagnostic_Allocate_Lines(uint32_t count) {
@@ -248,6 +285,7 @@ void REPORT_Vector_Diag(int number, POSITION* position, const char* text) {
   const diagnostic_node node = make_diagnostic(number, position, text);
   if (P1OPT_report_directly) {
     output_diagnostic_message(node);
+    release_texts(node.texts);
     return;
   }
   if (position) {
@@ -262,10 +300,9 @@ void report_diagnostic_with_text(int number, const POSITION* position, const cha
   constexpr size_t longest = 2047;
   POSITION_LOCATION place = POSITION_Get_Location(position);
   if (!*place.file_name || place.line == 0) place = POSITION_Get_Location(nullptr);
-  std::vector<std::string> texts;
-  if (text) texts.emplace_back(text);
+  const diagnostic_text item{nullptr, DIAGNOSTIC_TEXT_COPY, text};
   const message_entry& message = message_table[get_message_table_entry(number)];
-  restriction_exit(stream_line(message, place.file_name, place.line, texts).substr(0, longest).c_str());
+  restriction_exit(stream_line(message, place.file_name, place.line, text ? &item : nullptr).substr(0, longest).c_str());
 }
 
 bool for_each_line_diagnostic(const std::function<bool(const diagnostic_node&)>& visit) {
@@ -282,7 +319,7 @@ bool for_each_line_diagnostic(const std::function<bool(const diagnostic_node&)>&
 void REPORT_Diagnostic_Output() { for_each_line_diagnostic(output_diagnostic_message); }
 
 void REPORT_Diagnostic_Output_Without_Message(int number, const char* file_name, uint32_t line,
-                                              const std::vector<std::string>& texts) {
+                                              const diagnostic_text* texts) {
   if (file_name && *file_name && line != 0)
     write_to_stream(stream_line(message_table[get_message_table_entry(number)], file_name, line, texts));
 }

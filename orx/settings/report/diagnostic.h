@@ -9,11 +9,34 @@
 #include "report/listing.h"
 #include "report/report.h"
 
+// An extra text of a diagnostic: a symbol's name or a text. This program makes only DIAGNOSTIC_TEXT_COPY, with its
+// own copy of the caller's text.
+enum diagnostic_text_kind : uint8_t {
+  DIAGNOSTIC_TEXT_SYMBOL = 6,  // 6, 7, 8 and 11: a VAR, shown by its user-defined name, else its name
+  DIAGNOSTIC_TEXT_SYMBOL_7 = 7,
+  DIAGNOSTIC_TEXT_SYMBOL_8 = 8,
+  DIAGNOSTIC_TEXT_SYMBOL_11 = 11,
+  DIAGNOSTIC_TEXT_STRING = 24,  // 24, 25 and 26: a text
+  DIAGNOSTIC_TEXT_STRING_25 = 25,
+  DIAGNOSTIC_TEXT_COPY = 26,
+};
+
+struct diagnostic_text {
+  diagnostic_text* next;
+  uint8_t kind;  // diagnostic_text_kind
+  const void* value;
+};
+
+// The text that an item shows; null for a symbol without a name. Any other kind is an internal error.
+const char* diagnostic_text_of(const diagnostic_text& item);
+// The name that a symbol item shows, or null; the symbol table sets it.
+extern const char* (*diagnostic_symbol_name)(const void* symbol);
+
 struct diagnostic_node {
   diagnostic_node* next;  // on its position's list
   uint32_t position_id;   // 0 without a position
   uint32_t message_index;
-  std::vector<std::string> texts;
+  diagnostic_text* texts;  // shared by the copies of the node on its position's and its line's list
 
   const message_entry& message() const { return message_table[message_index]; }
   const POSITION* position() const { return POSITION_By_Id(position_id); }

@@ -46,7 +46,7 @@ char apply_rules(const mark_rule (&rules)[N], int line, char mark) {
 bool line_has(int line, message_number number, bool with_text = false) {
   const std::vector<diagnostic_node>& list = diagnostics_of_line(line);
   return std::any_of(list.begin(), list.end(), [&](const diagnostic_node& node) {
-    return node.message().number == number && (!with_text || !node.texts.empty());
+    return node.message().number == number && (!with_text || node.texts);
   });
 }
 

@@ -78,8 +78,9 @@ void REPORT_Loop_Structure_List();
 void REPORT_Line_Message_Codes(int line);
 
 // Writes one diagnostic at once, without keeping it; nothing for a place without file or line.
+struct diagnostic_text;
 void REPORT_Diagnostic_Output_Without_Message(int number, const char* file_name, uint32_t line,
-                                              const std::vector<std::string>& texts);
+                                              const diagnostic_text* texts);
 
 struct report_statement {
   kit::a_statement_kind kind;

@@ -72,7 +72,8 @@ class list_writer {
   void write_message(int depth, const char* bullet, const diagnostic_node& node) const {
     if (node.message().category == CATEGORY_VECTOR_DEBUG) return;
     std::string text = std::string(bullet) + node.message().text + ' ';
-    for (const std::string& item : node.texts) text += ": " + item + ' ';
+    for (const diagnostic_text* item = node.texts; item; item = item->next)
+      if (const char* shown = diagnostic_text_of(*item)) text += std::string(": ") + shown + ' ';
     write_line(depth, text + place(node.position()));
   }
 

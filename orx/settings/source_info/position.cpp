@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "option/settings.h"
 #include "util/fatal.h"
@@ -16,6 +17,8 @@ std::deque<POSITION> positions;
 std::deque<POSITION_FILE> files;
 std::deque<std::string> file_names;                     // what `files` and `file_ids` point at
 std::unordered_map<std::string_view, uint32_t> file_ids;  // so that a name is looked up without a copy
+// The check looks a reference up here and never reads through it: it may point at a record already released.
+std::unordered_set<const POSITION*> registered;
 
 // All fields of the unknown position read as zero.
 const POSITION& record_of(const POSITION* p) {
@@ -33,11 +36,14 @@ POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_
 
 POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_name, uint32_t listed_line) {
   const uint32_t id = positions.size() + 1;
-  return &positions.emplace_back(
+  POSITION* position = &positions.emplace_back(
       POSITION{id, column, line, POSITION_Find_Or_Add_File(file_name)->id, nullptr, 0, listed_line});
+  registered.insert(position);
+  return position;
 }
 
 void POSITION_Clear_All() {
+  registered.clear();
   positions.clear();
   files.clear();
   file_ids.clear();
@@ -61,7 +67,7 @@ bool POSITION_Id_Valid(uint32_t id) { return id >= 1 && id <= positions.size(); 
 POSITION* POSITION_By_Id(uint32_t id) { return POSITION_Id_Valid(id) ? &positions[id - 1] : UNKNOWN_POSITION; }
 
 void POSITION_Check(const POSITION* p) {
-  if (POSITION_Is_Unknown(p) || POSITION_By_Id(p->id) != p) internal_error("Illegal POSITION detected");
+  if (!registered.count(p)) internal_error("Illegal POSITION detected");
 }
 
 uint32_t POSITION_Get_Id(const POSITION* p) { return record_of(p).id; }

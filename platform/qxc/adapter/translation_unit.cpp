@@ -135,22 +135,32 @@ std::string macroBody(const Preprocessor& preprocessor, const MacroInfo& macro) 
 // The preprocessor's events that the kit records.
 class PreprocessorEvents : public PPCallbacks {
  public:
-  PreprocessorEvents(Preprocessor& preprocessor, qxc::Sources& sources, qxc::PragmaQueue& pragmas)
+  // Without `pragmas` (the preprocessor alone), the pragmas stay in the text that it writes.
+  PreprocessorEvents(Preprocessor& preprocessor, qxc::Sources& sources, qxc::PragmaQueue* pragmas)
       : preprocessor_(preprocessor), sources_(sources), pragmas_(pragmas) {}
 
   void FileChanged(SourceLocation location, FileChangeReason reason, SrcMgr::CharacteristicKind kind, FileID) override {
     if (reason == EnterFile) sources_.enter(location, kind);
   }
 
-  void PragmaDirective(SourceLocation location, PragmaIntroducerKind) override { pragmas_.capture(location); }
+  void PragmaDirective(SourceLocation location, PragmaIntroducerKind) override {
+    if (pragmas_) pragmas_->capture(location);
+  }
 
   void MacroDefined(const Token& name, const MacroDirective* directive) override {
     if (!fromSourceOrCommandLine(name.getLocation())) return;
     const MacroInfo& macro = *directive->getMacroInfo();
     const std::string parameters = macroParameters(macro);
-    kit::proc_define(name.getIdentifierInfo()->getName().str().c_str(),
-                     parameters.empty() ? nullptr : parameters.c_str(), macroBody(preprocessor_, macro).c_str(),
-                     sources_.position(name.getLocation()));
+    const kit::a_macro* defined =
+        kit::proc_define(name.getIdentifierInfo()->getName().str().c_str(),
+                         parameters.empty() ? nullptr : parameters.c_str(), macroBody(preprocessor_, macro).c_str(),
+                         sources_.position(name.getLocation()));
+    // A protected macro keeps its definition: the one that the directive replaced stands again.
+    IdentifierInfo* identifier = name.getIdentifierInfo();
+    if (defined && defined->is_protected)
+      if (MacroDirective* latest = preprocessor_.getLocalMacroDirective(identifier); latest && latest->getPrevious())
+        if (MacroInfo* previous = latest->getPrevious()->getMacroInfo())
+          preprocessor_.appendDefMacroDirective(identifier, previous, name.getLocation());
   }
 
   void MacroUndefined(const Token& name, const MacroDefinition&, const MacroDirective*) override {
@@ -169,7 +179,7 @@ class PreprocessorEvents : public PPCallbacks {
 
   Preprocessor& preprocessor_;
   qxc::Sources& sources_;
-  qxc::PragmaQueue& pragmas_;
+  qxc::PragmaQueue* pragmas_;
 };
 
 // Memory that runs out while the parser builds the syntax tree, as for an initialiser that names an element two
@@ -223,7 +233,7 @@ class Conversion : public ASTConsumer {
     preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor));
     sources_ = std::make_unique<qxc::Sources>(compiler.getSourceManager());
     pragmas_ = std::make_unique<qxc::PragmaQueue>(preprocessor, *sources_);
-    preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, *pragmas_));
+    preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, pragmas_.get()));
   }
 
   void HandleTranslationUnit(ASTContext& context) override {
@@ -261,8 +271,13 @@ class WithFrontEndPredefines : public PreprocessorAction {
   bool BeginSourceFileAction(CompilerInstance& compiler) override {
     Preprocessor& preprocessor = compiler.getPreprocessor();
     preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor));
+    sources_ = std::make_unique<qxc::Sources>(compiler.getSourceManager());
+    preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, nullptr));
     return PreprocessorAction::BeginSourceFileAction(compiler);
   }
+
+ private:
+  std::unique_ptr<qxc::Sources> sources_;
 };
 
 // `action` is the cc1 option of the work, which also settles the preprocessor's output options. -nostdinc leaves out
@@ -337,7 +352,7 @@ bool runPreprocessor(CompilerInstance& compiler, FrontendAction& action) {
   if (!action.BeginSourceFile(compiler, input)) return false;
   llvm::consumeError(action.Execute());
   action.EndSourceFile();
-  return !compiler.getDiagnostics().hasErrorOccurred();
+  return !compiler.getDiagnostics().hasErrorOccurred() && kit::error_count() == 0;
 }
 
 bool writeOutput(const std::string& text, const std::string& path) {

@@ -1,10 +1,14 @@
 // Every translation unit of the front end knows the compiler, the target and the builtin vector types; the source
-// may not undefine or redefine the protected macros.
+// may not undefine or redefine the protected macros: a redefinition leaves the predefined value, also in the
+// preprocessor alone and from the command line.
 // RUN: rm -rf %t && mkdir %t && cd %t
 // RUN: qxc -O0 %s -o t.s
 // RUN: %exits 1 qxc -O0 -std=c99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
 // RUN: qxc -O0 -std=gnu99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-WARNING %s
 // RUN: qxc -O0 -DREDEFINE %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
+// RUN: qxc -O0 -D__ORX__=5 %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
+// RUN: qxc -E -DREDEFINE %s 2>&1 | FileCheck --check-prefixes=REDEFINE,KEPT %s
+// RUN: %exits 1 qxc -E -std=c99 -DUNDEF %s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
 
 // UNDEF-ERROR: predefined-macros.c:[[@LINE+12]]:8: error #3101: #undef may not be used on this predefined name
 // UNDEF-WARNING: predefined-macros.c:[[@LINE+11]]:8: warning #3101: #undef may not be used on this predefined name
@@ -24,6 +28,11 @@
 #ifdef REDEFINE
 #define __ORX__ 2
 #endif
+#if __ORX__ != 1
+#error a protected macro was redefined
+#endif
+// KEPT: int orx = 1;
+int orx = __ORX__;
 
 _Static_assert(sizeof(vr256df) == 2048 && sizeof(vr256si) == 1024 && sizeof(vm256) == 32, "sizes");
 _Static_assert(_Alignof(vr256si) == _Alignof(int) && _Alignof(vr256p) == _Alignof(void*), "alignment");

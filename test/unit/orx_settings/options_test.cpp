@@ -280,10 +280,29 @@ TEST(Settings, NamesAndValuesMayBeAbbreviated) {
   EXPECT_STREQ(P2OPT_vec_debug, "a=b");
 }
 
+// The vector's pieces, checking its count in slot 0 and its null slot.
+words pieces_of(char** vector) {
+  const int size = argument_vector_size(vector);
+  EXPECT_EQ(size == 1 ? nullptr : vector[size], nullptr);
+  words pieces = argument_vector_pieces(vector);
+  free_argument_vector(vector);
+  return pieces;
+}
+
 TEST(OptionStrings, QuotesProtectSeparators) {
-  EXPECT_EQ(split_option_string(" a \"b 'c\"  d"), (words{"a", "\"b 'c\"", "d"}));
-  EXPECT_EQ(split_at_blanks_and_commas("'a b',,c"), (words{"'a", "b'", "c"}));
-  EXPECT_TRUE(contains(stderr_of([] { EXPECT_EQ(split_colon_list("a::'b:c"), (words{"a", "'b:c"})); }), "Unmatch"));
+  std::string text = " a \"b 'c\"  d";
+  char** vector = split_option_string(text.data());
+  EXPECT_STREQ(vector[0], "4");
+  EXPECT_EQ(vector[1], text.data() + 1);  // the pieces end in the text itself
+  EXPECT_EQ(pieces_of(vector), (words{"a", "\"b 'c\"", "d"}));
+  EXPECT_EQ(pieces_of(split_at_blanks_and_commas("'a b',,c")), (words{"'a", "b'", "c"}));
+  std::string colons = "a::'b:c";
+  EXPECT_TRUE(contains(stderr_of([&] { EXPECT_EQ(pieces_of(split_colon_list(colons.data())), (words{"a", "'b:c"})); }),
+                       "Unmatch"));
+  for (char** none : {split_option_string(nullptr), split_at_blanks_and_commas("")}) {
+    EXPECT_STREQ(none[0], "1");
+    free_argument_vector(none);
+  }
 }
 
 TEST(Opp, OptionTextAndStep) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "directive/loop_directives.h"
+#include "report/diagnostic.h"
 #include "report/listing.h"
 #include "report/messages.h"
 #include "report/report.h"
@@ -43,6 +44,9 @@ TEST(Position, FilesAreNumberedOnceAndUnknownReadsAsZero) {
 
   const POSITION forged = *first;
   EXPECT_EXIT(POSITION_Get_Line(&forged), ExitedWithCode(1), "Illegal POSITION detected");
+  // A record released with its table is no longer a position, whatever its memory holds.
+  POSITION_Clear_All();
+  EXPECT_EXIT(POSITION_Get_Line(first), ExitedWithCode(1), "Illegal POSITION detected");
 }
 
 template <typename Raise>
@@ -115,6 +119,22 @@ TEST(Diagnostics, RepeatsAreDroppedButNotThoseOfAnotherFile) {
             "simdgen: vec( 129): dir/a.c, line 3: Array is retained.: x\n"
             "simdgen: vec( 129): b.h, line 3: Array is retained.: y\n"
             "simdgen: opt(1011): dir/a.c, line 5: Too large to optimize -- reduce program or loop size.\n");
+}
+
+// Extra texts: a text as it stands (never a format), a symbol by the name that the symbol table gives it, left out
+// without one; any other kind is an internal error.
+TEST(Diagnostics, ExtraTextsOfEachKind) {
+  const auto saved = diagnostic_symbol_name;
+  diagnostic_symbol_name = [](const void* symbol) { return static_cast<const char*>(symbol); };
+  diagnostic_text nameless{nullptr, DIAGNOSTIC_TEXT_SYMBOL_11, nullptr};
+  diagnostic_text named{&nameless, DIAGNOSTIC_TEXT_SYMBOL, "v"};
+  diagnostic_text text{&named, DIAGNOSTIC_TEXT_STRING_25, "%s"};
+  run_with("-O2");
+  EXPECT_EQ(stderr_of([&] { REPORT_Diagnostic_Output_Without_Message(MSG_VECTORIZED_LOOP, "a.c", 2, &text); }),
+            "simdgen: vec( 101): a.c, line 2: Vectorized loop.: %s: v\n");
+  const diagnostic_text other{nullptr, 9, "x"};
+  EXPECT_EXIT(diagnostic_text_of(other), ExitedWithCode(1), "report/diagnostic");
+  diagnostic_symbol_name = saved;
 }
 
 TEST(Diagnostics, InternalNamesAreHidden) {

@@ -13,7 +13,10 @@
 inline void run_with(const std::string& command_line, const char* program = "simdgen") {
   reset_settings();
   GLOB_drv_name = program;
-  const std::vector<std::string> arguments = split_option_string(command_line.c_str());
+  std::string text = command_line;
+  char** vector = split_option_string(text.data());
+  const std::vector<std::string> arguments = argument_vector_pieces(vector);
+  free_argument_vector(vector);
   std::vector<const char*> argv = {program};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   process_compiler_options(argv.size(), argv.data());

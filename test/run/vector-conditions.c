@@ -14,6 +14,15 @@ LOOP(unsigned_order) { L if ((unsigned)x[i] > 700 && (unsigned long)x[i] != 0) a
 LOOP(merged_value) { L { double t = 4; if (x[i] > 0) t = b[i] / 2, w[i] = 0; a[i] = t; } return 0; }
 LOOP(merged_constants) { L { int t; if (x[i] > 0) t = n, f[i] = 0; else t = 7, g[i] = 0; y[i] = t; } return 0; }
 LOOP(uniform) { flag = n & 1; int u = flag; L { if (u) a[i] = b[i]; else w[i] = x[i]; f[i] = 1; } return 0; }
+LOOP(uniform_ladder) {
+  L if (x[i] > 0) { if (n == 1) a[i] = 1; else if (n > 255) a[i] = b[i]; else a[i] = 3, w[i] = 1; } else if (n > 3) y[i] = 2;
+  return 0;
+}
+LOOP(uniform_arms_branch) {
+  flag = n & 1; int u = flag;
+  L { if (u) { a[i] = b[i]; if (x[i] > 5) a[i] += 3; else w[i] = 1; } else if (x[i] & 1) a[i] = c[i]; else w[i] = 2; }
+  return 0;
+}
 LOOP(uniform_under_mask) { L if (x[i] > 0) { if (n > 255) a[i] = b[i]; else if (y[i] > 5) w[i] = 0; f[i] = 1; } return 0; }
 
 LOOP(null_scalar) { double* p = nowhere; L if (x[i] > 5000) a[i] = *p; return 0; }
@@ -42,7 +51,7 @@ LOOP(masked_after_exit) { long i; x[300] = 9999; for (i = 0; i < n; i++) { if (x
 
 int main(void) {
   RUN(either); RUN(booleans); RUN(ladder); RUN(shared_tail); RUN(unordered); RUN(unsigned_order); RUN(merged_value);
-  RUN(merged_constants); RUN(uniform); RUN(uniform_under_mask); RUN(null_scalar); RUN(null_array);
+  RUN(merged_constants); RUN(uniform); RUN(uniform_ladder); RUN(uniform_arms_branch); RUN(uniform_under_mask); RUN(null_scalar); RUN(null_array);
   RUN(one_element_in_reach); RUN(narrow_in_reach); RUN(wrapping_subscript); RUN(masked_gather); RUN(masked_division);
   RUN(last_of_two); RUN(last_constant); RUN(last_position); RUN(last_narrow); RUN(last_single); RUN(two_stores);
   RUN(narrow_arms); RUN(narrow_index); RUN(compress_two); RUN(counter_as_data); RUN(exit_value);

@@ -15,6 +15,9 @@ LOOP(maximum) { double m = -100; L m = fmax(m, b[i] * x[i]); return m; }
 LOOP(minimum) { int m = 5000; L if (x[i] < m) m = x[i]; return m; }
 LOOP(where_maximum) { int m = -5000; long k = -1; L if (x[i] > m) m = x[i], k = i; return m * 1000.0 + k; }
 LOOP(recurrence) { L a[i + 1] = a[i] + b[i]; return 0; }
+LOOP(running_terms) { double s = 0.5, k = n / 4; L s = s + b[i] - c[i] + k - 1, a[i] = s; return s; }
+LOOP(integer_running_terms) { int s = 7; L s = s + x[i] - (int)n, y[i] = s; return s; }
+LOOP(subtracted_running_sum) { double s = 0.5; L s = b[i] - s, a[i] = s; return s; }
 LOOP(running_sum) { double s = 0.5; L s += b[i], a[i] = s; return s; }
 LOOP(wrapping_hash) { unsigned s = 1; L s = s * 31 + x[i]; return s; }
 LOOP(list_vector) { L a[ix[i]] += b[i]; return 0; }
@@ -31,6 +34,7 @@ LOOP(unlimited_search) {
 
 int main(void) {
   RUN(sum); RUN(dot); RUN(masked_sum); RUN(count); RUN(product); RUN(integer_product); RUN(exclusive_or);
-  RUN(maximum); RUN(minimum); RUN(where_maximum); RUN(recurrence); RUN(running_sum); RUN(wrapping_hash);
+  RUN(maximum); RUN(minimum); RUN(where_maximum); RUN(recurrence); RUN(running_terms); RUN(integer_running_terms);
+  RUN(subtracted_running_sum); RUN(running_sum); RUN(wrapping_hash);
   RUN(list_vector); RUN(search); RUN(fruitless_search); RUN(copy_until); RUN(unlimited_search);
 }

@@ -23,6 +23,7 @@ LOOP(unsigned_maximum) { unsigned m = 5; L if ((unsigned)x[i] > m) m = x[i]; ret
 LOOP(unsigned_long_minimum) { unsigned long m = -1; L if ((unsigned long)x[i] < m) m = x[i]; return m >> 1; }
 LOOP(masked_minimum) { float m = 100; L if (x[i] > 900) m = fminf(m, f[i]); return m; }
 LOOP(both_extremes) { double hi = b[0], lo = hi; L if (b[i] * y[i] > hi) hi = b[i] * y[i]; else if (b[i] * y[i] < lo) lo = b[i] * y[i]; return hi * 1000 + lo; }
+LOOP(both_extremes_low_first) { double hi = b[0], lo = hi; L if (b[i] * c[i] < lo) lo = b[i] * c[i]; else if (b[i] * c[i] > hi) hi = b[i] * c[i]; return hi * 1000 + lo; }
 LOOP(first_of_equals) { double m = -99; long k = -1; L if (b[i] > m) m = b[i], k = i; return m + 100 * k; }
 LOOP(last_of_equals) { double m = 99; int k = -1; L if (b[i] <= m) m = b[i], k = i; return m + 100 * k; }
 LOOP(never_beaten) { int m = 5000; long k = -1; L if (x[i] >= m) m = x[i], k = i; return m + 10000 * k; }
@@ -52,7 +53,8 @@ LOOP(two_lists) { L cells[ix[i]].mass += b[i], cells[ix[i]].charge += c[i]; retu
 int main(void) {
   RUN(several_terms); RUN(difference); RUN(invariant_term); RUN(wrapping_sum); RUN(into_memory); RUN(into_element);
   RUN(one_strip); RUN(long_product); RUN(quotient); RUN(bits); RUN(unsigned_maximum); RUN(unsigned_long_minimum);
-  RUN(masked_minimum); RUN(both_extremes); RUN(first_of_equals); RUN(last_of_equals); RUN(never_beaten);
+  RUN(masked_minimum); RUN(both_extremes); RUN(both_extremes_low_first);
+  RUN(first_of_equals); RUN(last_of_equals); RUN(never_beaten);
   RUN(where_in_one_strip); RUN(where_under_mask); RUN(largest_magnitude); RUN(position_alone); RUN(extreme_in_memory);
   RUN(value_at_extreme); RUN(counter_at_extreme); RUN(converted_positions);
   RUN(running_difference); RUN(alternating); RUN(running_integers); RUN(running_product); RUN(multiply_then_add);

@@ -99,20 +99,6 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat, int which) {
   return holds_where_false != (which == 1) ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
 }
 
-// The end of the run of blocks, from `first` on, that only `entry` leads into and that only leads to `join`; null if
-// there is no such run. An arm that goes straight to the join has no blocks.
-BBLOCK* end_of_arm(BBLOCK* first, BBLOCK* entry, const BBLOCK* join) {
-  if (entry == join) return first;
-  if (first != entry || !BBLOCK_Only_Pred(entry)) return nullptr;
-  BBLOCK* end = first;
-  while (end && DOM_Dominates(entry, end)) end = end->dfo_next;
-  if (!end) return nullptr;
-  for (const BBLOCK* block = first; block != end; block = block->dfo_next)
-    for (const BBLOCK* succ : block->succs)
-      if (succ != join && succ->dfo_number >= end->dfo_number) return nullptr;
-  return end;
-}
-
 // Whether `to` is reached from `from` in one iteration of its loop: the loop's head is not entered again.
 bool reaches_in_iteration(const BBLOCK* from, const BBLOCK* to) {
   const QLOOP* loop = from->qloop;
@@ -591,16 +577,7 @@ void MaskFlow::note_pending(BBLOCK* succ, BBLOCK* source) {
 bool MaskFlow::keep_uniform_branch(const VSTAT* branch) {
   if (!keeps_uniform_branches_ || !ILG_Uses_Only_Scalars(branch->oper())) return false;
   BBLOCK* block = branch->block();
-  BBLOCK *join = block->rev_dom_immd, *near = BBLOCK_First_Succ(block), *far = BBLOCK_Second_Succ(block);
-  if (!ILG_Uniform_Branch_Ok(block, near, far)) return false;
-  // The ways out of the copied branch are flow edges to where each arm's code begins, and the end of the first arm's
-  // code waits for the join: so each arm's blocks must follow one another, the second arm's after the first's.
-  if (far->dfo_number < near->dfo_number) std::swap(near, far);
-  if (!join || !piece_.loop->contains(join)) return false;
-  BBLOCK* near_end = end_of_arm(block->dfo_next, near, join);
-  BBLOCK* far_end = near_end ? end_of_arm(near_end, far, join) : nullptr;
-  if (!far_end) return false;
-
+  if (!ILG_Uniform_Branch_Ok(block, BBLOCK_First_Succ(block), BBLOCK_Second_Succ(block))) return false;
   BBLOCK* test = ILG_Copy_Scalar_Stat(piece_.body, branch->stat)->bblock;
   for (BBLOCK* succ : block->succs) {
     ILG_Add_Branch_Edge(succ, test, block, ILG_Edge_Joins(piece_, succ) ? nullptr : mask_block_);

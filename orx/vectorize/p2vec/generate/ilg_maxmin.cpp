@@ -3,6 +3,7 @@
 // The vector code only finds the iteration that would assign last. After the loop the scalar test and its assignments
 // run once, with the values of that iteration.
 #include <algorithm>
+#include <utility>
 
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
@@ -31,8 +32,8 @@ class ExtremeSearch {
     const OPER* op = test->oper();
     assign_block_ = test->assigns_if_false ? BBLOCK_Second_Succ(test->block()) : BBLOCK_First_Succ(test->block());
     // The group's members follow its test, past the two statements of a select form's condition, while they share
-    // its number. The other extreme of a combined search lies in the region of the test's other successor and is
-    // generated at its own head: the walk passes over it.
+    // its number. The other extreme of a combined search lies in the region of the test's other successor: the walk
+    // takes its head, which is generated with this search, and passes over the rest of that region.
     const BBLOCK* nested = test->is(VS_MAXMIN_COMB) ? (test->assigns_if_false ? BBLOCK_First_Succ(test->block())
                                                                               : BBLOCK_Second_Succ(test->block()))
                                                     : nullptr;
@@ -41,7 +42,10 @@ class ExtremeSearch {
       for (int condition = 0; condition < 2 && member; ++condition) member = member->next;
     for (; member && (member->maxmin_group == test->maxmin_group || (nested && DOM_Dominates(nested, member->block())));
          member = member->next)
-      if (member->maxmin_group == test->maxmin_group && is_assignment(member)) assignments_.push_back(member);
+      if (member->maxmin_group == test->maxmin_group && is_assignment(member))
+        assignments_.push_back(member);
+      else if (member->maxmin_group != test->maxmin_group && !nested_head_ && member->is(VS_MAXMIN, VS_MAXMIN_COMB))
+        nested_head_ = member;
     collect_preamble(test->stat, test->running_value);
 
     relation_ = test->assigns_if_false ? OPER_Comp_Negate_Int(op->comparison()) : op->comparison();
@@ -64,10 +68,19 @@ class ExtremeSearch {
     else
       find_winner_across_strips();
     assign();
+    if (nested_head_) generate_nested();
     return assign_block_;
   }
 
  private:
+  // The other extreme of a combined search, under this search's mask, as its own block would have it.
+  void generate_nested() {
+    BBLOCK* const block = std::exchange(piece_.block, nested_head_->block());
+    ILG_Report_Idiom(piece_, nested_head_, "Max/Min");
+    piece_.nested_extremes[nested_head_] = ILG_Gen_Maxmin(piece_, nested_head_);
+    piece_.block = block;
+  }
+
   // The members of the chain that make the extreme so far from the variables, in their order.
   void collect_preamble(const STAT* reader, const VALUE* value) {
     const STAT* def = VALUE_Is_Temp(value) ? VEC_Only_Reaching_Stat(reader, value) : nullptr;
@@ -246,6 +259,7 @@ class ExtremeSearch {
 
   vector_piece& piece_;
   const VSTAT* test_;
+  const VSTAT* nested_head_ = nullptr;
   ILG_cursor at_;
   BBLOCK* assign_block_;
   std::vector<const VSTAT*> preamble_, assignments_;

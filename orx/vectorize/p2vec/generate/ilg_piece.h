@@ -62,6 +62,8 @@ struct vector_piece {
   list_conflicts conflicts;
 
   std::unordered_map<const VSTAT*, idiom_chain*> chain_of;
+  // The searches that a combined search has generated with its own, and the blocks of their assignments.
+  std::unordered_map<const VSTAT*, BBLOCK*> nested_extremes;
   std::unordered_set<const VALUE*> chain_temps;
   // Operands of statements that are generated later than their place, as they were there.
   std::map<std::pair<const VSTAT*, const VALUE*>, VALUE*> captured;
@@ -180,6 +182,8 @@ void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain);
+// Reports the idiom that `vstat` heads.
+void ILG_Report_Idiom(const vector_piece& piece, const VSTAT* vstat, const char* name);
 // The per-element extreme of a candidate and what an element holds so far: VMAX or VMIN.
 TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vector_dest dest, VALUE* candidate,
                               VALUE* so_far);

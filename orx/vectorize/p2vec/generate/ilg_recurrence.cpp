@@ -88,7 +88,26 @@ class Recurrence {
   // A divisor among the factors is multiplied in as its reciprocal.
   TEMP* ILG_Recurrence_Factor(const operand_list& factors) const { return ILG_Float_Coefficient(product_, factors); }
 
+  // x = x + a[i]: the terms come from the sum's collector. A chain that subtracts x itself is x times -1, plus them.
+  TEMP* add_terms(VALUE* start) const {
+    operand_list terms;
+    int count;
+    bool all_invariant, variable_negated;
+    operation_word word = OP_NOP;
+    ILG_Collect_Sum_Terms(piece_, chain_.head(), chain_.running(chain_.first_step), &terms, &count, &all_invariant,
+                          &variable_negated, &word, at_.mask, at_.length);
+    const recurrence_addend added = ILG_Recurrence_Addend(terms);
+    if (!variable_negated) return emit(added.subtracts ? OP_VFIS : OP_VFIA, {start, added.coefficient});
+    TEMP* factor = ILG_Recurrence_Factor({CONST_Make(dtype_, -1)});
+    return emit(added.subtracts ? OP_VFIMS : OP_VFIMA, {start, factor, added.coefficient});
+  }
+
+  TEMP* emit(operation_group group, Span<VALUE* const> operands) const {
+    return ILG_Emit_Vector_Op(at_, {group, dtype_value_kind(work_dtype_)}, {at_, work_dtype_}, operands);
+  }
+
   TEMP* iterate(VALUE* start) const {
+    if (chain_.head()->vs_type == VS_IT_A) return add_terms(start);
     const affine_step step = compose_steps();
     const operand_list& terms = step.before.size() ? step.before : step.after;
     const recurrence_addend added = terms.size() ? ILG_Recurrence_Addend(terms) : recurrence_addend{nullptr, false};
@@ -96,9 +115,6 @@ class Recurrence {
     VALUE* addend = added.coefficient;
     VALUE* factor = step.factors.size() ? ILG_Recurrence_Factor(step.factors) : nullptr;
 
-    auto emit = [&](operation_group group, Span<VALUE* const> operands) {
-      return ILG_Emit_Vector_Op(at_, {group, dtype_value_kind(work_dtype_)}, {at_, work_dtype_}, operands);
-    };
     if (!addend) return emit(OP_VFIM, {start, factor});
     if (!factor) return emit(subtracts ? OP_VFIS : OP_VFIA, {start, addend});
     if (step.before.size()) return emit(subtracts ? OP_VFISM : OP_VFIAM, {start, addend, factor});

@@ -36,9 +36,13 @@ idiom_chain chain_headed_by(VSTAT* head) {
   return chain;
 }
 
+}  // namespace
+
 void ILG_Report_Idiom(const vector_piece& piece, const VSTAT* vstat, const char* name) {
   report_loop_vector_diag(piece.loop, MSG_IDIOM_DETECTED, VEC_Vstat_Position(vstat), name);
 }
+
+namespace {
 
 // ---- The strips of a search
 
@@ -174,6 +178,10 @@ class StripBody {
     piece_.body.position = VEC_Vstat_Position(vstat);
     if (idiom_chain* chain = chain_of(vstat)) return generate_member(*chain, vstat);
     if (vstat->is(VS_INDEX)) return count_steps(VTEMP_Info_Of(vstat->oper()->dest())->index_info);
+    if (auto nested = piece_.nested_extremes.find(vstat); nested != piece_.nested_extremes.end()) {
+      idiom_block_ = nested->second;
+      return;
+    }
     if (vstat->is(VS_MAXMIN, VS_MAXMIN_LOC, VS_MAXMIN_COMB)) {
       idiom_block_ = vstat->is(VS_MAXMIN_LOC) ? ILG_Gen_Maxmin_Loc(piece_, vstat) : ILG_Gen_Maxmin(piece_, vstat);
       return ILG_Report_Idiom(piece_, vstat, "Max/Min");

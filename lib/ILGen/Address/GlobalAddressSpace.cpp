@@ -28,6 +28,10 @@ namespace {
 
 // The largest alignment that the assembler's `.balign` takes; a packet could express more.
 constexpr uint64_t MaxAlignment = 1 << 28;
+// The largest section that the assembler takes: of data that the object stores, and of zeros that it only reserves
+// room for (.bss). A larger variable is refused here, as its output would not assemble.
+constexpr uint64_t MaxStoredSectionBytes = uint64_t{1} << 32;
+constexpr uint64_t MaxReservedSectionBytes = uint64_t{1} << 48;
 
 std::string getSymbolName(const llvm::GlobalValue& global) {
   return llvm::GlobalValue::dropLLVMManglingEscape(global.getName()).str();
@@ -171,6 +175,12 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable
   PACK* packet = symbol->pack;
   info.applyTo(packet);
   packet->bss = startsAsZeros(variable);
+  if (variable.hasInitializer()) {
+    const bool reserved = packet->bss && !variable.hasSection();
+    const uint64_t bytes = variable.getParent()->getDataLayout().getTypeAllocSize(variable.getValueType());
+    checkSupportedIR(bytes <= (reserved ? MaxReservedSectionBytes : MaxStoredSectionBytes), variable,
+                     "The variable is too large.");
+  }
   packet->source_line = int32_t(getDefinitionLine(variable));
   return registerVariable(variable, layout, symbol);
 }

@@ -87,7 +87,6 @@ void PHASE3_Process_End() {
 
 void PHASE3_Module_Begin() {
   cg_routine_index = 0;
-  routine_label_number = 0;
   VOM_Routine_Ranges().clear();
   if (schedules_traces()) MOP_Module_Begin();
 }
@@ -100,7 +99,6 @@ void PHASE3_Module_End() {
 }
 
 void PHASE3_Routine_Begin() {
-  routine_label_number++;
   if (schedules_traces()) MOP_Routine_Begin();
   if (P3OPT_emit_traceback_info) TSCG_Begin_Routine_Trace_Labels();
 }

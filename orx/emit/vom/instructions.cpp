@@ -45,7 +45,7 @@ machine_operand in_mask_form(machine_operand operand) {
 }  // namespace
 
 std::string VOM_Block_Label(int block_number) {
-  return format_text(".L_%d.%d", routine_label_number, block_number);
+  return format_text(".L_%d.%d", PHASE2_module_routine_count, block_number);
 }
 
 void VOM_Emit_Branch_To_Label(int block_number) { VOM_Emit_Line("br.l\t%s", VOM_Block_Label(block_number).c_str()); }

@@ -44,7 +44,7 @@ void describe_frame(CFI_DIRECTIVE directive, int first = 0, int second = 0) {
   if (P3OPT_emit_cfi_directive) VOM_Emit_Cfi(directive, first, second);
 }
 
-std::string prologue_end_label() { return format_text(".L_%d.EoP", routine_label_number); }
+std::string prologue_end_label() { return format_text(".L_%d.EoP", PHASE2_module_routine_count); }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_labe
   if (GLOB_emit_func_name_in_text) {
     // The word lies just before the label, which keeps the alignment that was asked for.
     for (int padded = REGISTER_BYTES; padded < routine->alignment; padded += REGISTER_BYTES) VOM_Instruction("nop");
-    VOM_Long_Symbol(format_text(".L_FE.%d-8-.", routine_label_number).c_str());
+    VOM_Long_Symbol(format_text(".L_FE.%d-8-.", PHASE2_module_routine_count).c_str());
   }
   VOM_Local_Label(routine->name);
 
@@ -93,9 +93,7 @@ void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_labe
   describe_frame(CFI_STARTPROC);
 }
 
-int routine_label_number = 0;
-
-std::string VOM_Routine_End_Label() { return format_text(".L_%d.EoE", routine_label_number); }
+std::string VOM_Routine_End_Label() { return format_text(".L_%d.EoE", PHASE2_module_routine_count); }
 
 void VOM_End_Routine_Text() {
   VOM_Local_Label(VOM_Routine_End_Label().c_str());

@@ -16,8 +16,6 @@ void VOM_Begin_Routine_Text(const RDECL* routine);
 void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_label);
 std::string VOM_Routine_End_Label();
 
-// The routine's number in its local labels: 0 at the start of a module, and one more for each routine.
-extern int routine_label_number;
 void VOM_End_Routine_Text();
 
 // The fixed lines of a prologue and an epilogue, each with the call-frame line that goes with it. The trace

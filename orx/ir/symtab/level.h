@@ -28,7 +28,8 @@ extern SymbolLevel symbol_levels[LEVEL_COUNT];
 
 inline SymbolLevel& current_symbol_level() { return symbol_levels[current_pool_level]; }
 
-// The number of the open routine in its module, from 1. It is part of generated names.
+// The number of the open routine in its module, from 1. It is part of generated names and of the routine's local
+// labels.
 extern int32_t PHASE2_module_routine_count;
 
 // Forgets the packets of the level that has just been opened, and in a routine also the frame.

@@ -184,7 +184,7 @@ void EMIT_Routine() {
   if (P3OPT_emit_line_numbers) written.line = 0;
 
   VOM_Begin_Routine_Text(MI_Routine_Graph().entry_dummies.front()->stat->oper->routine());
-  if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", routine_label_number).c_str());
+  if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
   write_layout(AREGION_Layout());
   VOM_End_Routine_Text();
   written.routines++;

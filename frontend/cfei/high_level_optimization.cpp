@@ -46,9 +46,14 @@ void relink_statement_parents() {
 
 }  // namespace
 
+static_assert(OPP_LOWEST_SHOWN_SEVERITY == kit::es_error);
+
 int run_high_level_optimization() {
   high_level_hooks front_end;
   front_end.exit_with_errors = [] { kit::end_compilation(kit::CompilationEnd::errors); };
+  front_end.set_lowest_shown_severity = [](int severity) {
+    return int(kit::set_lowest_shown_severity(kit::a_diag_severity(severity)));
+  };
   front_end.recover_directives = [] {
     post_recover_directives_in_all_routines();
     relink_statement_parents();

@@ -85,9 +85,9 @@ def classify(tool, status, errors, arguments):
         if status in SIMULATOR_STATUSES and "qxsim:" not in errors:
             return UNEXPECTED
         return CLEAN if not re.search(r"Stack dump|PLEASE submit", errors) else UNEXPECTED
-    # -quiet silences option messages by design, and an unknown -Zd or -Zf node ends the run without one; the status
-    # still tells.
-    silent = "-quiet" in arguments or any(str(argument).startswith(("-Zd", "-Zf")) for argument in arguments)
+    # -quiet silences option messages by design, and an unknown -Z node whose name's third letter is d or f (-Zdfoo)
+    # ends the run without one; the status still tells.
+    silent = "-quiet" in arguments or any(re.match(r"-Z.[df]", str(argument)) for argument in arguments)
     said = errors.strip() or (status == 1 and silent)
     if status in REFUSAL_STATUSES[tool] and said and not CAUGHT_FAULT.search(errors):
         return CLEAN

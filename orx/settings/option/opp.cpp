@@ -123,7 +123,9 @@ int run_opp(const high_level_hooks& front_end) {
   const char* options = OPT_VAR_Wo ? OPT_VAR_Wo : "";
   if (P1OPT_dump_opp_option) fprintf(stderr, "%s\n", options);
   opp_level_gate = true;
+  const int shown = front_end.set_lowest_shown_severity(OPP_LOWEST_SHOWN_SEVERITY);
   const int result = front_end.invoke_opp(options);
+  front_end.set_lowest_shown_severity(shown);
   opp_level_gate = false;
   if (P1OPT_openmp_fatal_detected) front_end.exit_with_errors();
   front_end.recover_directives();

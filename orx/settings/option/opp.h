@@ -31,7 +31,12 @@ struct high_level_hooks {
   std::function<void()> simplify_expressions;
   std::function<void(const char* suffix)> write_c;
   std::function<int()> display_il;
+  // Sets the lowest severity of the front end's messages that are shown, and returns the one it replaces.
+  std::function<int(int severity)> set_lowest_shown_severity = [](int) { return 0; };
 };
+
+// While OPP runs, the front end shows only its errors.
+constexpr int OPP_LOWEST_SHOWN_SEVERITY = 7;
 
 // Returns the result of the IL display, or 0 without one.
 int run_high_level_optimization(const high_level_hooks& front_end);

@@ -201,6 +201,9 @@ option_result parse_c_only_option(OPTION_NODE* node) {
   return node->row().value_type == VT_STRING ? parse_colon_delimited_list(node) : parse_common(node);
 }
 
+// Where the letter that names a developers' family of -Z arguments stands: "-Z", a letter, then the family's letter.
+constexpr size_t DEVELOPER_FAMILY_LETTER = 3;
+
 option_result parse_Z(OPTION_NODE* node) {
   static constexpr struct {
     const char* argument;
@@ -239,9 +242,10 @@ option_result parse_Z(OPTION_NODE* node) {
     option_warning(OPTMSG_INVALID_ARGUMENT, argument);
     return OPTION_ACCEPTED;
   }
-  // The -Zd and -Zf families are the developers' own: an unknown one ends the run without a word.
+  // The developers' own families are known by the third letter of the name (-Zdfoo, -Zffoo): an unknown one ends the
+  // run without a word, while -Zfoo is an unknown option like any other.
   node->kind = OPT_SWITCHED_OFF;
-  const char family = node->option.size() > 2 ? node->option[2] : '\0';
+  const char family = node->option.size() > DEVELOPER_FAMILY_LETTER ? node->option[DEVELOPER_FAMILY_LETTER] : '\0';
   if (family == 'd' || family == 'f') return OPTION_ERROR;
   return unrecognized(node);
 }

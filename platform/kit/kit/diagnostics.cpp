@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/operations.h"
@@ -28,6 +29,7 @@ const a_message kit_messages[] = {
 struct Diagnostics {
   std::vector<a_message> table = std::vector<a_message>(std::begin(kit_messages), std::end(kit_messages));
   int errors = 0;
+  a_diag_severity lowest_shown = es_remark;
   a_compilation_end_handler end_handler = nullptr;
 };
 
@@ -94,6 +96,7 @@ const a_message* find_message(int number) {
 void pos_diagnostic(a_diag_severity severity, int number, a_source_position position, const char* argument) {
   const a_message* message = find_message(number);
   if (!message) kit_assertion_failed(__FILE__, __LINE__, "pos_diagnostic");
+  if (severity < diagnostics.lowest_shown) return;
   const std::string line = position_text(position) + severity_word(severity) + " #" + std::to_string(number) + ": " +
                            expand(message->text, argument);
   fprintf(stderr, "%s\n", line.c_str());
@@ -106,6 +109,10 @@ void diagnostic(a_diag_severity severity, int number, const char* argument) {
 }
 
 int error_count() { return diagnostics.errors; }
+
+a_diag_severity set_lowest_shown_severity(a_diag_severity severity) {
+  return std::exchange(diagnostics.lowest_shown, severity);
+}
 
 void set_compilation_end_handler(a_compilation_end_handler handler) { diagnostics.end_handler = handler; }
 

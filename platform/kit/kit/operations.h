@@ -251,6 +251,8 @@ void pos_diagnostic(a_diag_severity severity, int number, a_source_position posi
 // The same at the current token.
 void diagnostic(a_diag_severity severity, int number, const char* argument = nullptr);
 int error_count();  // of severity es_error and above, since the translation unit began
+// Messages of a lower severity are dropped, neither shown nor counted; returns the severity that was in force.
+a_diag_severity set_lowest_shown_severity(a_diag_severity severity);
 
 // How a compilation that cannot go on ends. The program installs a handler that leaves through its recovery point;
 // without one, or should it return, the process exits with status 1.

@@ -179,6 +179,15 @@ TEST_F(FrontEnd, Diagnostics) {
             "remark #3134: expected end of pragma\n"
             "t.c:10:1: error #18: expected a \")\"\n");
   EXPECT_EQ(error_count(), 2);
+
+  // Below the lowest shown severity a message is neither shown nor counted.
+  const a_diag_severity shown = set_lowest_shown_severity(es_error);
+  CaptureStderr();
+  pos_diagnostic(es_warning, 3163, at(2, 5), "nowait");
+  pos_diagnostic(es_error, 20, at(7, 0), "k");
+  EXPECT_EQ(GetCapturedStderr(), "t.c:7: error #20: identifier \"k\" is undefined\n");
+  EXPECT_EQ(set_lowest_shown_severity(shown), es_error);
+  EXPECT_EQ(error_count(), 3);
   EXPECT_STREQ(find_message(3134)->tag, "exp_end_of_pragma");
   EXPECT_STREQ(find_message(661)->text, "expected an integer constant");
   EXPECT_EQ(find_message(9999), nullptr);

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "option/opp.h"
 #include "settings_fixture.h"
@@ -137,8 +139,9 @@ TEST(Options, ErrorsEndTheRun) {
       {"-floop-count=2147483648", "invalid argument"},
       {"-fouterloop-unroll-max-times=6", "invalid argument"},
       {"-mopt-limit-number-of-calls=x", "invalid argument"},
-      {"-Zfoo", "^$"},
+      {"-Zfoo", "^simdgen:   Fatal: unrecognized option '-Zfoo'\n$"},
       {"-Zdfoo", "^$"},
+      {"-Zffoo", "^$"},
       {"-fdiag-parallel=3", "invalid argument"},
       {"-minit-stack=0x12345678123456781", "invalid argument"},
       {"-std=c89", "invalid argument to '-std'"},
@@ -315,8 +318,15 @@ TEST(Opp, OptionTextAndStep) {
   high_level_hooks hooks;
   hooks.recover_directives = [&] { steps += "recover "; };
   hooks.simplify_expressions = [&] { steps += "simplify "; };
+  int lowest_shown = 4;
+  hooks.set_lowest_shown_severity = [&](int severity) { return std::exchange(lowest_shown, severity); };
+  hooks.invoke_opp = [&](const char* options) {
+    steps += "opp(" + std::to_string(lowest_shown) + ") ";
+    return opp_dummy_invoke(options);
+  };
   EXPECT_EQ(stderr_of([&] { run_high_level_optimization(hooks); }), ">>> OPP dummy version invoked.\n");
-  EXPECT_EQ(steps, "recover simplify ");
+  EXPECT_EQ(steps, "opp(7) recover simplify ");
+  EXPECT_EQ(lowest_shown, 4);
   hooks.invoke_opp = [](const char*) { return opp_level_gate ? OPP_FAILED : OPP_SUCCEEDED; };
   EXPECT_EXIT(run_high_level_optimization(hooks), ExitedWithCode(1), "High-level optimization was failed");
 

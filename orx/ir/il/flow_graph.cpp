@@ -52,7 +52,7 @@ void remove_edges(BBLOCK* block, Side side, Side other_side) {
 
 void move_edges(BBLOCK* from, BBLOCK* to, Side side, Side other_side) {
   for (BBLOCK* neighbour : from->*side) replace_first(neighbour->*other_side, from, to);
-  LIST_Concat(from->*side, to->*side);
+  from->*side = LIST_Concat(from->*side, to->*side);
   to->*side = std::exchange(from->*side, {});
 }
 

@@ -78,15 +78,17 @@ int LIST_Length(LIST<T> list) {
   return std::distance(list.begin(), list.end());
 }
 
+// The cell `n` steps after the first; the list must be long enough.
 template <class T>
-T& LIST_Nth(LIST<T> list, int n) {
-  return *std::next(list.begin(), n);
+list_cell<T>* LIST_Nth(LIST<T> list, int n) {
+  return std::next(list.begin(), n).cell;
 }
 
+// The last cell of a list that is not empty.
 template <class T>
-T& LIST_Last(LIST<T> list) {
+list_cell<T>* LIST_Last(LIST<T> list) {
   while (list.head->next) list = list.rest();
-  return list.front();
+  return list.head;
 }
 
 template <class T>
@@ -145,17 +147,18 @@ void LIST_Free_All(LIST<T>& list, pool_record& pool) {
   while (!list.empty()) LIST_Pop(list, &pool);
 }
 
-// Links the cells of `tail` after those of `list`.
+// Links the cells of `tail` after those of `list`; returns the joined list, which is `tail` when `list` is empty.
 template <class T>
-void LIST_Concat(LIST<T>& list, LIST<T> tail) {
+LIST<T> LIST_Concat(LIST<T> list, LIST<T> tail) {
   list_cell<T>** link = &list.head;
   while (*link) link = &(*link)->next;
   *link = tail.head;
+  return list;
 }
 
 template <class T>
 void LIST_Append(LIST<T>& list, list_element<T> value, pool_record& pool) {
-  LIST_Concat(list, LIST_New<T>(value, pool));
+  list = LIST_Concat(list, LIST_New<T>(value, pool));
 }
 
 // Pushes `value` unless it is there already; tells whether it did.
@@ -178,8 +181,7 @@ LIST<T> LIST_Alloc_Cells(int count, pool_record& pool) {
 template <class T>
 list_cell<T>* LIST_Alloc_Ring(int count, pool_record& pool) {
   LIST<T> list = LIST_Alloc_Cells<T>(count < 1 ? 1 : count, pool);
-  LIST_Concat(list, list);
-  return list.head;
+  return LIST_Concat(list, list).head;
 }
 
 // A list that knows its last cell, for appending in constant time.
@@ -252,9 +254,7 @@ LIST<T> LIST_Duplicate(LIST<T> list, pool_record& pool) {
 // A copy of `list` that runs on into the cells of `tail`.
 template <class T>
 LIST<T> LIST_Copy_Onto(LIST<T> list, LIST<T> tail, pool_record& pool) {
-  LIST<T> copy = LIST_Duplicate(list, pool);
-  LIST_Concat(copy, tail);
-  return copy;
+  return LIST_Concat(LIST_Duplicate(list, pool), tail);
 }
 
 // Copies of the values of `list`, pushed first to last in front of `onto`, whose cells are shared.
@@ -302,28 +302,26 @@ LIST<T> LIST_Difference(LIST<T> a, LIST<T> b, pool_record& pool) {
 
 // ---- Changing in place
 
-// Moves the cells of `list`, one by one, to the front of `onto`.
+// Moves the cells of `list`, one by one, to the front of `onto`; returns the result.
 template <class T>
-void LIST_Revappend(LIST<T> list, LIST<T>& onto) {
+LIST<T> LIST_Revappend(LIST<T> list, LIST<T> onto) {
   while (list_cell<T>* cell = list.head) {
     list = list.rest();
     cell->next = std::exchange(onto.head, cell);
   }
+  return onto;
 }
 
-// Returns the cell that was last, and is now first.
+// Returns the reversed list, whose first cell is the one that was last (null for the empty list).
 template <class T>
-list_cell<T>* LIST_Reverse(LIST<T>& list) {
-  LIST_Revappend(std::exchange(list, {}), list);
-  return list.head;
+LIST<T> LIST_Reverse(LIST<T> list) {
+  return LIST_Revappend(list, LIST<T>{});
 }
 
 // Reverses the list and links a new cell after its new last cell.
 template <class T>
 void LIST_Reverse_Append(LIST<T>& list, list_element<T> value, pool_record& pool) {
-  LIST<T> reversed = LIST_New<T>(value, pool);
-  LIST_Revappend(list, reversed);
-  list = reversed;
+  list = LIST_Revappend(list, LIST_New<T>(value, pool));
 }
 
 template <class T, class Predicate>
@@ -361,13 +359,13 @@ void LIST_Subtract(LIST<T>& list, LIST<T> other, pool_record* free_to = nullptr)
 template <class T>
 void LIST_Union_Move(LIST<T>& list, LIST<T> other, pool_record* free_to = nullptr) {
   LIST_Subtract(other, list, free_to);
-  LIST_Revappend(other, list);
+  list = LIST_Revappend(other, list);
 }
 
 // Keeps the first occurrence of each value. The kept cells gather in reverse, each value tested against those kept
 // so far, and are turned round at the end; the first cell is always kept, so the list keeps its head.
 template <class T>
-void LIST_Unique(LIST<T> list, pool_record* free_to = nullptr) {
+LIST<T> LIST_Unique(LIST<T> list, pool_record* free_to = nullptr) {
   LIST<T> kept;
   while (list_cell<T>* cell = list.head) {
     list = list.rest();
@@ -376,7 +374,7 @@ void LIST_Unique(LIST<T> list, pool_record* free_to = nullptr) {
     else if (free_to)
       pool_delete(*free_to, cell);
   }
-  LIST_Reverse(kept);
+  return LIST_Reverse(kept);
 }
 
 template <class T>
@@ -443,73 +441,4 @@ LIST<T> LIST_Sort_Copy(LIST<T> list, Before before, pool_record& pool) {
   return copy;
 }
 
-// ---- The int and the pointer form of each operation under its own name. Each is the template above for cells of
-// that kind, and the freeing form is the in-place one given the pool to free to.
-
-#define LIST_NAMED_FORM(name, operation)                                                                 \
-  template <class... Arguments>                                                                          \
-  auto name(Arguments&&... arguments)->decltype(LIST_##operation(std::forward<Arguments>(arguments)...)) { \
-    return LIST_##operation(std::forward<Arguments>(arguments)...);                                      \
-  }
-#define LIST_TWIN_FORMS(form, operation)              \
-  LIST_NAMED_FORM(LIST_##form##_Int, operation)       \
-  LIST_NAMED_FORM(LIST_##form##_Pointer, operation)
-
-#define LIST_FREEING_FORM(name, operation)                                  \
-  template <class T>                                                        \
-  auto name(LIST<T>& list, pool_record& pool) {                             \
-    return LIST_##operation(list, &pool);                                   \
-  }                                                                         \
-  template <class T, class Argument>                                        \
-  auto name(LIST<T>& list, Argument&& argument, pool_record& pool) {        \
-    return LIST_##operation(list, std::forward<Argument>(argument), &pool); \
-  }
-#define LIST_FREEING_FORMS(form, operation)                   \
-  LIST_FREEING_FORM(LIST_##form##_Free_Int, operation)        \
-  LIST_FREEING_FORM(LIST_##form##_Free_Pointer, operation)
-
-LIST_TWIN_FORMS(New, New)
-LIST_NAMED_FORM(LIST_New_In_Pool, New)
-LIST_TWIN_FORMS(Cons, Cons)
-LIST_TWIN_FORMS(Prepend, Cons)
-LIST_TWIN_FORMS(Copy_Append, Copy_Append)
-LIST_TWIN_FORMS(Append, Append)
-LIST_TWIN_FORMS(Copy_Reversed_Append, Copy_Reversed_Append)
-LIST_TWIN_FORMS(Reverse_Append, Reverse_Append)
-LIST_TWIN_FORMS(Push, Push)
-LIST_TWIN_FORMS(Pop, Pop)
-LIST_TWIN_FORMS(Queue_Append, Queue_Append)
-LIST_TWIN_FORMS(Sort, Sort)
-LIST_TWIN_FORMS(Sort_Copy, Sort_Copy)
-LIST_TWIN_FORMS(Member, Member)
-LIST_TWIN_FORMS(Subset, Subset)
-LIST_TWIN_FORMS(Union, Union)
-LIST_TWIN_FORMS(Union_Move, Union_Move)
-LIST_TWIN_FORMS(Add_Unique, Add_Unique)
-LIST_TWIN_FORMS(Intersection, Intersection)
-LIST_TWIN_FORMS(Intersect, Intersect)
-LIST_TWIN_FORMS(Difference, Difference)
-LIST_TWIN_FORMS(Subtract, Subtract)
-LIST_TWIN_FORMS(Remove_Copy, Remove_Copy)
-LIST_TWIN_FORMS(Remove, Remove)
-LIST_TWIN_FORMS(Filter_Copy, Filter_Copy)
-LIST_TWIN_FORMS(Filter, Filter)
-LIST_TWIN_FORMS(Unique_Copy, Unique_Copy)
-LIST_TWIN_FORMS(Unique, Unique)
-LIST_TWIN_FORMS(Substitute_Copy, Substitute_Copy)
-LIST_TWIN_FORMS(Substitute, Substitute)
-LIST_TWIN_FORMS(Merge, Merge)
-LIST_TWIN_FORMS(Sort_Take, Sort_Take)
-
-LIST_FREEING_FORMS(Pop, Pop)
-LIST_FREEING_FORMS(Union, Union_Move)
-LIST_FREEING_FORMS(Intersect, Intersect)
-LIST_FREEING_FORMS(Subtract, Subtract)
-LIST_FREEING_FORMS(Remove, Remove)
-LIST_FREEING_FORMS(Filter, Filter)
-LIST_FREEING_FORMS(Unique, Unique)
-
-#undef LIST_NAMED_FORM
-#undef LIST_TWIN_FORMS
-#undef LIST_FREEING_FORM
-#undef LIST_FREEING_FORMS
+#include "util/list_forms.h"

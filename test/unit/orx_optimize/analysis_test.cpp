@@ -22,7 +22,7 @@ class AnalysisTest : public GraphTest {
         if (stat->oper->has(OPER_PROP_QLOOP))
           text += stat->oper->group_name() + strlen("QLOOP_") + std::to_string(stat->oper->loop_number()) + " ";
     };
-    const BBLOCK* block = LIST_Nth(b[from]->succs, succ_index);
+    const BBLOCK* block = LIST_Nth(b[from]->succs, succ_index)->value;
     for (; block->number >= int(b.size()); block = BBLOCK_Only_Succ(block)) note(block);
     if (BBLOCK_Only_Pred(block)) note(block);
     return text;

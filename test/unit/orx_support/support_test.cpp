@@ -454,7 +454,7 @@ TEST(List, KeepsTheOrderOfItsValues) {
 
   LIST<int> list = make({1, 2, 1, 3, 2});
   LIST_Unique(list, &pool);
-  LIST_Reverse(list);
+  list = LIST_Reverse(list);
   LIST_Union_Move(list, make({2, 9}), &pool);
   EXPECT_EQ(values(list), (ints{9, 3, 2, 1}));
 
@@ -477,8 +477,8 @@ TEST(List, CopiesAndTheirInPlaceTwins) {
   const LIST<int> onto = LIST_New(9, pool);
   const LIST<int> pushed = LIST_Revappend_Copy(input, onto, pool);
   EXPECT_EQ(values(pushed), (ints{1, 2, 1, 3, 9}));
-  EXPECT_EQ(LIST_Nth(pushed, 4), 9);
-  EXPECT_EQ(&LIST_Last(pushed), &onto.front());
+  EXPECT_EQ(LIST_Nth(pushed, 4), onto.head);
+  EXPECT_EQ(LIST_Last(pushed), onto.head);
   EXPECT_EQ(values(LIST_Sort_Copy(input, LIST_Compare_Int_Less, pool)), (ints{1, 1, 2, 3}));
   EXPECT_EQ(values(LIST_Sort_Copy(input, LIST_Compare_Int_Greater, pool)), (ints{3, 2, 1, 1}));
   EXPECT_EQ(values(LIST_Remove_Copy(input, 1, pool)), (ints{3, 2}));
@@ -488,9 +488,9 @@ TEST(List, CopiesAndTheirInPlaceTwins) {
 
   LIST<int> list = LIST_Duplicate(input, pool);
   list_cell<int>* last = &*std::next(list.begin(), 3).cell;
-  EXPECT_EQ(LIST_Reverse(list), last);
-  LIST<int> none;
-  EXPECT_EQ(LIST_Reverse(none), nullptr);
+  list = LIST_Reverse(list);
+  EXPECT_EQ(list.head, last);
+  EXPECT_EQ(LIST_Reverse(LIST<int>{}).head, nullptr);
   LIST_Reverse_Append(list, 8, pool);
   EXPECT_EQ(values(list), (ints{3, 1, 2, 1, 8}));
 
@@ -506,14 +506,65 @@ TEST(List, CopiesAndTheirInPlaceTwins) {
   // The named forms: a freed cell is the next one made.
   LIST<int> twice = LIST_Prepend_Int(4, LIST_New_Int(4, pool), pool);
   list_cell<int>* dropped = twice.head->next;
-  LIST_Unique_Free_Int(twice, pool);
+  twice = LIST_Unique_Free_Int(twice, pool);
   EXPECT_EQ(values(twice), (ints{4}));
   EXPECT_EQ(LIST_New_Int(0, pool).head, dropped);
   const char* names[] = {"b", "a"};
   LIST<const char*> texts = LIST_Cons_Pointer(names[0], LIST_New_Pointer(names[1], pool), pool);
-  LIST_Sort_Pointer(texts, LIST_Compare_String_Less);
+  texts = LIST_Sort_Pointer(texts, LIST_Compare_String_Less);
   EXPECT_STREQ(texts.front(), "a");
   EXPECT_TRUE(LIST_Member_Pointer(texts, names[0]));
+}
+
+// The int and pointer forms return the new head of the list that they change.
+TEST(List, NamedFormsReturnTheirListsNewHead) {
+  scoped_pool pool(FREE_LIST_POOL);
+  auto make = [&](const ints& values) {
+    LIST<int32_t> list;
+    for (int value : values) list = LIST_Append_Int(list, value, pool);
+    return list;
+  };
+  auto values = [](LIST<int32_t> list) { return ints(list.begin(), list.end()); };
+
+  EXPECT_EQ(values(LIST_Sort_Int(make({3, 1, 2}), LIST_Compare_Int_Less)), (ints{1, 2, 3}));
+  EXPECT_EQ(values(LIST_Unique_Int(make({1, 2, 1, 3, 2}))), (ints{1, 2, 3}));
+  EXPECT_EQ(values(LIST_Remove_Int(make({1, 2, 1}), 1)), (ints{2}));
+  EXPECT_EQ(values(LIST_Filter_Free_Int(
+                make({1, 2, 3, 4}), [](int32_t n) { return n % 2 == 0; }, pool)),
+            (ints{2, 4}));
+  EXPECT_EQ(values(LIST_Subtract_Int(make({1, 2, 3}), make({1, 3}))), (ints{2}));
+  EXPECT_EQ(values(LIST_Intersect_Free_Int(make({1, 2, 3}), make({3, 1}), pool)), (ints{1, 3}));
+  EXPECT_EQ(values(LIST_Reverse_Append_Int(make({1, 2}), 3, pool)), (ints{2, 1, 3}));
+  EXPECT_EQ(values(LIST_Add_Unique_Int(make({1}), 2, pool)), (ints{2, 1}));
+  EXPECT_EQ(values(LIST_Add_Unique_Int(make({1}), 1, pool)), (ints{1}));
+  EXPECT_EQ(values(LIST_Substitute_Int(make({1, 2, 1}), 1, 7)), (ints{7, 2, 7}));
+  EXPECT_TRUE(LIST_Subset_Int(make({1, 2}), LIST<int32_t>{}));
+  EXPECT_FALSE(LIST_Subset_Int(LIST<int32_t>{}, make({1})));
+
+  // The union keeps the first list's own cells as its tail.
+  int a, b, c, d;
+  LIST<int*> first = LIST_Cons_Pointer(&a, LIST_New_Pointer(&b, pool), pool);
+  LIST<int*> second = LIST_Cons_Pointer(&c, LIST_Cons_Pointer(&a, LIST_New_Pointer(&d, pool), pool), pool);
+  LIST<int*> both = LIST_Union_Pointer(first, second, pool);
+  EXPECT_EQ((std::vector<int*>(both.begin(), both.end())), (std::vector<int*>{&d, &c, &a, &b}));
+  EXPECT_EQ(LIST_Nth(both, 2), first.head);
+  both = LIST_Remove_Free_Pointer(LIST_Append_Pointer(both, &c, pool), &c, pool);
+  EXPECT_EQ((std::vector<int*>(both.begin(), both.end())), (std::vector<int*>{&d, &a, &b}));
+
+  LIST<int32_t> tail = make({5});
+  EXPECT_EQ(LIST_Concat(LIST<int32_t>{}, tail).head, tail.head);
+  list_cell<int32_t>* ring = LIST_Alloc_Ring<int32_t>(1, pool);
+  EXPECT_EQ(ring->next, ring);
+  LIST_Queue<int32_t> queue;
+  LIST_Queue_Append_Int(queue, 4, pool);
+  list_cell<int32_t>* last = queue.last;
+  LIST_Queue_Append_Cells(queue, LIST<int32_t>{});
+  EXPECT_EQ(queue.last, last);
+  LIST<int32_t> stack = LIST_Queue_First(queue);
+  LIST_Push_Int(stack, 3, pool);
+  EXPECT_EQ(LIST_Pop_Free_Int(stack, pool), 3);
+  EXPECT_EQ(LIST_Pop_Int(stack), 4);
+  EXPECT_TRUE(stack.empty());
 }
 
 TEST(List, AQueueOfItsOwnGivesBackItsRoomAndLeavesItsCells) {

@@ -205,7 +205,7 @@ inline bool MI_Is_Copy(const mi* m) { return m->copy_kind != MI_NO_COPY; }
 inline bool MI_Has_Tags(const mi* m) { return !m->tags.empty(); }
 // The mi of an edge, and of the last edge of a list (null for none).
 inline mi* EDGE_Get_Mi(const list_cell<mi*>* edge) { return edge->value; }
-inline mi* EDGELIST_Last_Mi(LIST<mi*> edges) { return edges.empty() ? nullptr : LIST_Last(edges); }
+inline mi* EDGELIST_Last_Mi(LIST<mi*> edges) { return edges.empty() ? nullptr : LIST_Last(edges)->value; }
 // Where it goes when no branch is taken; null for the exit dummy.
 inline mi* MI_Last_Successor(const mi* m) { return EDGELIST_Last_Mi(m->succs); }
 // A copy, for a walk that edits the edges.

@@ -131,7 +131,7 @@ bool is_two_way_branch(const mi* m) {
 
 bool are_nested(LIST<BBLOCK*> blocks, bool (*encloses)(const BBLOCK*, const BBLOCK*)) {
   if (LIST_Length(blocks) != 2) return false;
-  return encloses(blocks.front(), LIST_Last(blocks)) || encloses(LIST_Last(blocks), blocks.front());
+  return encloses(blocks.front(), LIST_Last(blocks)->value) || encloses(LIST_Last(blocks)->value, blocks.front());
 }
 
 mi* TS_Then_Clause_Successor(const mi* m) {
@@ -145,7 +145,7 @@ mi* TS_Then_Clause_Successor(const mi* m) {
 
 mi* TS_Then_Clause_Predecessor(const mi* m) {
   if (!MI_Is_Join(m) || !are_nested(m->stat->bblock->preds, DOM_Dominates)) return nullptr;
-  mi *first = m->preds.front(), *last = LIST_Last(m->preds);
+  mi *first = m->preds.front(), *last = LIST_Last(m->preds)->value;
   if (!MI_Is_Uncompact(first) || !MI_Is_Uncompact(last)) return nullptr;
   for (auto [branch, clause] : {std::pair(first, last), std::pair(last, first)}) {
     if (!is_two_way_branch(branch) || clause->on_trace) continue;

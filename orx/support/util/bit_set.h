@@ -130,7 +130,9 @@ void BITSET_Print(const bit_set* set, FILE* stream);
 
 // The sets of one kind of numbered object in one pool: each operation above for the object's numbers and the pool,
 // with room for every object that `count()` says exists, named `<FAMILY>_Add` and so on. An operation that takes an
-// object takes its number.
+// object takes its number. The operations: New_Full and Fill (every object), New_Raw (words not cleared), New_Empty,
+// Clear, New_Singleton, Assign_Singleton, Copy, Assign, New_Difference, Subtract, New_Without, Remove,
+// New_Intersection, Intersect, New_Union, Unite, New_With and Add.
 #define BITSET_FAMILY(FAMILY, OBJECT, count, pool)                                                                  \
   inline bit_set* FAMILY##_New_Full() { return BITSET_New_Full(count(), pool); }                                   \
   inline void FAMILY##_Fill(bit_set* set) { BITSET_Fill(set, count()); }                                           \

@@ -288,8 +288,29 @@ TEST_F(Symbols, TempSetFamiliesHaveRoomForTheTempsOfTheirTime) {
 
   while (TEMP_Count() <= 64) temps.push_back(TEMP_Create(DTYPE_SI32, "t"));
   EXPECT_EXIT(TEMP_Live_Set_Add(live, temps.back()), testing::ExitedWithCode(1), "No realloc for TEMP_live_set_pool.");
-  pool_release(TEMP_live_set_pool);
-  pool_release(TEMP_temp_set_pool);
+
+  // Each family takes its sets from its own pool, and stops with that pool's message.
+  const struct {
+    bit_set* (*make)(int size);
+    void (*add)(bit_set*, const TEMP*);
+    pool_record& pool;
+    const char* message;
+  } families[] = {
+      {TEMP_Temp_Set_New_Empty, TEMP_Temp_Set_Add, TEMP_temp_set_pool, "No realloc for TEMP_temp_set_pool."},
+      {TEMP_P3_Set_New_Empty, TEMP_P3_Set_Add, P3MEM_Routine_Temp_Set_Pool, P3MEM_NO_REALLOC},
+      {TEMP_P3b_Set_New_Empty, TEMP_P3b_Set_Add, P3MEM_Trace_Temp_Set_Pool, P3MEM_NO_REALLOC},
+  };
+  for (const auto& family : families) {
+    pool_init(family.pool);
+    bit_set* set = family.make(40);
+    EXPECT_EQ(set->pool, &family.pool);
+    family.add(set, temps[39]);
+    EXPECT_TRUE(TEMP_Set_Member(set, temps[39]));
+    EXPECT_EXIT(family.add(set, temps.back()), testing::ExitedWithCode(1), family.message);
+  }
+  for (pool_record* pool : {&TEMP_live_set_pool, &TEMP_temp_set_pool, &P3MEM_Routine_Temp_Set_Pool,
+                            &P3MEM_Trace_Temp_Set_Pool})
+    pool_release(*pool);
 }
 
 }  // namespace

@@ -245,6 +245,25 @@ TEST(Pool, RulesStopWhatTheyForbid) {
   EXPECT_EXIT(p3mem_No_Alloc(16), ExitedWithCode(1), "p3mem_No_Alloc called.");
 }
 
+// A pool with free lists reuses what is given back and keeps what a block held when it grows.
+TEST(Pool, NamedOperationsForwardToTheirPool) {
+  pool_init(CSE_entry_pool);
+  void* entry = p2mem_alloc_CSE_entry_pool(24);
+  p2mem_free_CSE_entry_pool(entry, 24);
+  EXPECT_EQ(p2mem_alloc_CSE_entry_pool(24), entry);
+  static_cast<int*>(entry)[5] = 7;
+  auto* grown = static_cast<int*>(p2mem_realloc_CSE_entry_pool(entry, 24, 4096));
+  grown[1023] = 5;
+  EXPECT_EQ(grown[5], 7);
+  pool_release(CSE_entry_pool);
+
+  pool_init(TEMP_live_set_pool, 1024);
+  auto* words = static_cast<uint32_t*>(p2mem_alloc_TEMP_live_set_pool(64));
+  words[15] = 1;
+  EXPECT_NE(p2mem_alloc_TEMP_live_set_pool(64), words);
+  pool_release(TEMP_live_set_pool);
+}
+
 static std::string text_of(const bit_set* set) {
   testing::internal::CaptureStdout();
   BITSET_Print(set, stdout);

@@ -308,8 +308,8 @@ TEST_F(Symbols, TempSetFamiliesHaveRoomForTheTempsOfTheirTime) {
     EXPECT_TRUE(TEMP_Set_Member(set, temps[39]));
     EXPECT_EXIT(family.add(set, temps.back()), testing::ExitedWithCode(1), family.message);
   }
-  for (pool_record* pool : {&TEMP_live_set_pool, &TEMP_temp_set_pool, &P3MEM_Routine_Temp_Set_Pool,
-                            &P3MEM_Trace_Temp_Set_Pool})
+  for (pool_record* pool :
+       {&TEMP_live_set_pool, &TEMP_temp_set_pool, &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Trace_Temp_Set_Pool})
     pool_release(*pool);
 }
 

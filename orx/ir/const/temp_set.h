@@ -14,12 +14,10 @@ inline size_t TEMP_Set_Bytes() { return BITSET_Bytes_For(TEMP_Count()); }
 inline size_t TEMP_Set_Bytes_For(int size) { return BITSET_Bytes_For(size); }
 inline size_t TEMP_Set_Byte_Count_Plus_One(const bit_set* set) { return BITSET_Byte_Count_Plus_One(set); }
 
-// The four families of temp sets: the optimiser's live sets and scratch sets, and the code generator's sets of a
-// routine and of a trace.
-BITSET_FAMILY(TEMP_Live_Set, TEMP, TEMP_Count, TEMP_live_set_pool)
-BITSET_FAMILY(TEMP_Temp_Set, TEMP, TEMP_Count, TEMP_temp_set_pool)
-BITSET_FAMILY(TEMP_P3_Set, TEMP, TEMP_Count, P3MEM_Routine_Temp_Set_Pool)
-BITSET_FAMILY(TEMP_P3b_Set, TEMP, TEMP_Count, P3MEM_Trace_Temp_Set_Pool)
+// The four families of temp sets.
+#define TEMP_SET_FAMILY(pool, ...) BITSET_NAMED_FAMILY(TEMP, TEMP_Count, pool, __VA_ARGS__)
+#include "const/temp_set_families.def"
+#undef TEMP_SET_FAMILY
 
 // With room for every temp that exists now.
 inline bit_set* TEMP_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TEMP_Count(), pool); }

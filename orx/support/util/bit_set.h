@@ -43,10 +43,10 @@ struct bit_set {
 
   pool_record* pool;
   word_type* words;
-  int word_count;                 // the words held: all of a dense set's, or those that a sparse set lists
-  int* word_numbers = nullptr;    // a sparse set's: the number of each listed word; null for a dense set
-  int listed_room = 0;            // a sparse set's: the words that its lists have room for
-  int room_words = 0;             // a sparse set's: the words that it has room for when dense
+  int word_count;               // the words held: all of a dense set's, or those that a sparse set lists
+  int* word_numbers = nullptr;  // a sparse set's: the number of each listed word; null for a dense set
+  int listed_room = 0;          // a sparse set's: the words that its lists have room for
+  int room_words = 0;           // a sparse set's: the words that it has room for when dense
 };
 
 // Out of line, for the sparse form; the last also for a dense set that must grow.
@@ -133,33 +133,37 @@ void BITSET_Print(const bit_set* set, FILE* stream);
 // object takes its number. The operations: New_Full and Fill (every object), New_Raw (words not cleared), New_Empty,
 // Clear, New_Singleton, Assign_Singleton, Copy, Assign, New_Difference, Subtract, New_Without, Remove,
 // New_Intersection, Intersect, New_Union, Unite, New_With and Add.
-#define BITSET_FAMILY(FAMILY, OBJECT, count, pool)                                                                  \
-  inline bit_set* FAMILY##_New_Full() { return BITSET_New_Full(count(), pool); }                                   \
-  inline void FAMILY##_Fill(bit_set* set) { BITSET_Fill(set, count()); }                                           \
-  inline bit_set* FAMILY##_New_Raw(int size = count()) { return BITSET_New_Raw(size, pool); }                      \
-  inline bit_set* FAMILY##_New_Empty(int size = count()) { return BITSET_New_Empty(size, pool); }                  \
-  inline void FAMILY##_Clear(bit_set* set) { BITSET_Clear(set); }                                                  \
-  inline bit_set* FAMILY##_New_Singleton(const OBJECT* object) { return BITSET_New_Singleton(object->number, pool); } \
-  inline void FAMILY##_Assign_Singleton(bit_set* set, const OBJECT* object) {                                      \
-    BITSET_Assign_Singleton(set, object->number);                                                                  \
-  }                                                                                                                \
-  inline bit_set* FAMILY##_Copy(const bit_set* set) { return BITSET_Copy(set, pool); }                             \
-  inline void FAMILY##_Assign(bit_set* set, const bit_set* other) { BITSET_Assign(set, other); }                   \
-  inline bit_set* FAMILY##_New_Difference(const bit_set* a, const bit_set* b) {                                    \
-    return BITSET_New_Difference(a, b, pool);                                                                      \
-  }                                                                                                                \
-  inline bool FAMILY##_Subtract(bit_set* set, const bit_set* other) { return BITSET_Subtract(set, other); }        \
-  inline bit_set* FAMILY##_New_Without(const bit_set* set, const OBJECT* object) {                                 \
-    return BITSET_New_Without(set, object->number, pool);                                                          \
-  }                                                                                                                \
-  inline void FAMILY##_Remove(bit_set* set, const OBJECT* object) { BITSET_Remove(set, object->number); }          \
-  inline bit_set* FAMILY##_New_Intersection(const bit_set* a, const bit_set* b) {                                  \
-    return BITSET_New_Intersection(a, b, pool);                                                                    \
-  }                                                                                                                \
-  inline bool FAMILY##_Intersect(bit_set* set, const bit_set* other) { return BITSET_Intersect(set, other); }      \
-  inline bit_set* FAMILY##_New_Union(const bit_set* a, const bit_set* b) { return BITSET_New_Union(a, b, pool); }  \
-  inline bool FAMILY##_Unite(bit_set* set, const bit_set* other) { return BITSET_Unite(set, other); }              \
-  inline bit_set* FAMILY##_New_With(const bit_set* set, const OBJECT* object) {                                    \
-    return BITSET_New_With(set, object->number, pool);                                                             \
-  }                                                                                                                \
-  inline void FAMILY##_Add(bit_set* set, const OBJECT* object) { BITSET_Add(set, object->number); }
+// BITSET_FAMILY with each operation's name given in full, in the order of the list above.
+#define BITSET_NAMED_FAMILY(OBJECT, count, pool, New_Full, Fill, New_Raw, New_Empty, Clear, New_Singleton,             \
+                            Assign_Singleton, Copy, Assign, New_Difference, Subtract, New_Without, Remove,             \
+                            New_Intersection, Intersect, New_Union, Unite, New_With, Add)                              \
+  inline bit_set* New_Full() { return BITSET_New_Full(count(), pool); }                                                \
+  inline void Fill(bit_set* set) { BITSET_Fill(set, count()); }                                                        \
+  inline bit_set* New_Raw(int size = count()) { return BITSET_New_Raw(size, pool); }                                   \
+  inline bit_set* New_Empty(int size = count()) { return BITSET_New_Empty(size, pool); }                               \
+  inline void Clear(bit_set* set) { BITSET_Clear(set); }                                                               \
+  inline bit_set* New_Singleton(const OBJECT* object) { return BITSET_New_Singleton(object->number, pool); }           \
+  inline void Assign_Singleton(bit_set* set, const OBJECT* object) { BITSET_Assign_Singleton(set, object->number); }   \
+  inline bit_set* Copy(const bit_set* set) { return BITSET_Copy(set, pool); }                                          \
+  inline void Assign(bit_set* set, const bit_set* other) { BITSET_Assign(set, other); }                                \
+  inline bit_set* New_Difference(const bit_set* a, const bit_set* b) { return BITSET_New_Difference(a, b, pool); }     \
+  inline bool Subtract(bit_set* set, const bit_set* other) { return BITSET_Subtract(set, other); }                     \
+  inline bit_set* New_Without(const bit_set* set, const OBJECT* object) {                                              \
+    return BITSET_New_Without(set, object->number, pool);                                                              \
+  }                                                                                                                    \
+  inline void Remove(bit_set* set, const OBJECT* object) { BITSET_Remove(set, object->number); }                       \
+  inline bit_set* New_Intersection(const bit_set* a, const bit_set* b) { return BITSET_New_Intersection(a, b, pool); } \
+  inline bool Intersect(bit_set* set, const bit_set* other) { return BITSET_Intersect(set, other); }                   \
+  inline bit_set* New_Union(const bit_set* a, const bit_set* b) { return BITSET_New_Union(a, b, pool); }               \
+  inline bool Unite(bit_set* set, const bit_set* other) { return BITSET_Unite(set, other); }                           \
+  inline bit_set* New_With(const bit_set* set, const OBJECT* object) {                                                 \
+    return BITSET_New_With(set, object->number, pool);                                                                 \
+  }                                                                                                                    \
+  inline void Add(bit_set* set, const OBJECT* object) { BITSET_Add(set, object->number); }
+
+#define BITSET_FAMILY(FAMILY, OBJECT, count, pool)                                                                 \
+  BITSET_NAMED_FAMILY(OBJECT, count, pool, FAMILY##_New_Full, FAMILY##_Fill, FAMILY##_New_Raw, FAMILY##_New_Empty, \
+                      FAMILY##_Clear, FAMILY##_New_Singleton, FAMILY##_Assign_Singleton, FAMILY##_Copy,            \
+                      FAMILY##_Assign, FAMILY##_New_Difference, FAMILY##_Subtract, FAMILY##_New_Without,           \
+                      FAMILY##_Remove, FAMILY##_New_Intersection, FAMILY##_Intersect, FAMILY##_New_Union,          \
+                      FAMILY##_Unite, FAMILY##_New_With, FAMILY##_Add)

@@ -17,6 +17,12 @@ LIST<T*> LIST_New_Pointer(T* value, pool_record& pool) {
   return LIST_New<T*>(value, pool);
 }
 
+// A cell of a list whose pool is named at each use rather than bound once, such as the flow graph's.
+template <class T>
+LIST<T> LIST_New_In_Pool(T value, pool_record& pool) {
+  return LIST_New(value, pool);
+}
+
 // Cons and Prepend are twins.
 inline LIST<int32_t> LIST_Cons_Int(int32_t value, LIST<int32_t> list, pool_record& pool) {
   return LIST_Cons(value, list, pool);

@@ -570,7 +570,7 @@ TEST(List, NamedFormsReturnTheirListsNewHead) {
   both = LIST_Remove_Free_Pointer(LIST_Append_Pointer(both, &c, pool), &c, pool);
   EXPECT_EQ((std::vector<int*>(both.begin(), both.end())), (std::vector<int*>{&d, &a, &b}));
 
-  LIST<int32_t> tail = make({5});
+  LIST<int32_t> tail = LIST_New_In_Pool(5, pool);
   EXPECT_EQ(LIST_Concat(LIST<int32_t>{}, tail).head, tail.head);
   list_cell<int32_t>* ring = LIST_Alloc_Ring<int32_t>(1, pool);
   EXPECT_EQ(ring->next, ring);

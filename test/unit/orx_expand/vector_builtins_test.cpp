@@ -12,6 +12,7 @@
 #include "intrin/intrin.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/internal_variables.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -214,6 +215,98 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   EXPECT_EQ(sequence(BFK_vec_sqrt, DTYPE_F64, false, false), sqrt);
   P2OPT_inline_intrin_vec_fdiv = division;
   GLOB_fast_math = fast_math;
+}
+
+// IL-3 tells floating from integer arithmetic by the group; the machine has neither unsigned extremes of 64 bits nor
+// floating lanes wider than 64.
+TEST_F(VectorBuiltinTest, VectorArithmeticIsRegroupedByItsType) {
+  const auto regrouped = [&](operation_group group, operand_type_code type) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const DTYPE dtype = TC_Dtype(type);
+    const bool packed = operation_word(group).group_name()[0] == 'P';
+    STAT* stat = append(block, OPER_New_Binary({group, type}, vector(dtype), vector(dtype), vector(dtype),
+                                               {CONST_No_Mask(packed), temp(DTYPE_SI32)}));
+    IL3_Expand_Stat(stat);
+    return std::pair(stat->oper->group(), stat->oper->type());
+  };
+  const struct {
+    operation_group group;
+    operand_type_code type;
+    operation_group result;
+    operand_type_code result_type;
+  } rows[] = {
+      {OP_VADD, TC_P64, OP_VADD, TC_P64},     {OP_VADD, TC_SI32, OP_VADD, TC_SI32},
+      {OP_VADD, TC_F32, OP_VFADD, TC_F32},    {OP_VSUB, TC_I64, OP_VSUB, TC_I64},
+      {OP_VSUB, TC_F64, OP_VFSUB, TC_F64},    {OP_VMUL, TC_F64, OP_VFMUL, TC_F64},
+      {OP_VCMP, TC_F32, OP_VFCMP, TC_F32},    {OP_VCMP, TC_I32, OP_VCMP, TC_I32},
+      {OP_VMAX, TC_I32, OP_VMAX, TC_SI64},    {OP_VMAX, TC_SI32, OP_VMAX, TC_SI32},
+      {OP_VMIN, TC_P64, OP_VMIN, TC_P64},     {OP_VMIN, TC_F64, OP_VFMIN, TC_F64},
+      {OP_PVADD, TC_I32, OP_PVADD, TC_I32},   {OP_PVADD, TC_F32, OP_PVFADD, TC_F32},
+      {OP_PVSUB, TC_F32, OP_PVFSUB, TC_F32},  {OP_PVCMP, TC_SI32, OP_PVCMP, TC_SI32},
+      {OP_PVFCMP, TC_F32, OP_PVFCMP, TC_F32}, {OP_PVMAX, TC_SI32, OP_PVMAX, TC_SI32},
+      {OP_PVFMIN, TC_F32, OP_PVFMIN, TC_F32}, {OP_VDIV, TC_SI64, OP_VDIV, TC_SI64},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(regrouped(row.group, row.type), std::pair(row.result, row.result_type))
+        << operation_word(row.group).group_name() << " " << row.type;
+  EXPECT_DEATH(regrouped(OP_VADD, TC_F128), "");
+  EXPECT_DEATH(regrouped(OP_VMAX, TC_I64), "");
+  EXPECT_DEATH(regrouped(OP_PVMAX, TC_I32), "");
+}
+
+// A floating division without the instruction calls the routine that its scalar operand and its mask name; the
+// routines' own names are what the run-time library defines.
+TEST_F(VectorBuiltinTest, FloatingVectorDivisionCallsTheRoutineOfItsOperands) {
+  const scoped_value inline_none(P2OPT_inline_intrin_vec_fdiv, false);
+  enum shape { BOTH, DIVIDEND, DIVISOR };
+  const auto callee = [&](operation_group group, DTYPE dtype, shape operands, bool masked) -> std::string {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    VALUE* a = operands == DIVISOR ? temp(dtype) : vector(dtype);
+    VALUE* b = operands == DIVIDEND ? temp(dtype) : vector(dtype);
+    VALUE* mask = masked ? IL_New_Mask_Temp() : CONST_No_Mask(group == OP_PVDIV);
+    IL3_Expand_Stat(
+        append(block, OPER_New_Binary({group, VALUE_Type_Code(a)}, vector(dtype), a, b, {mask, temp(DTYPE_SI32)})));
+    for (const STAT* stat : block->stats())
+      if (stat->oper->is(OP_LCALL_AU_V)) return OPER_Get_Callee(stat->oper)->name;
+    return "";
+  };
+  const struct {
+    operation_group group;
+    DTYPE dtype;
+    shape operands;
+    bool masked, low_precision;
+    const char* routine;
+  } rows[] = {
+      {OP_VDIV, DTYPE_F32, BOTH, false, false, "__vec_fdivf"},
+      {OP_VDIV, DTYPE_F32, BOTH, false, true, "__vec_fdivf_lp"},
+      {OP_VDIV, DTYPE_F32, DIVIDEND, false, false, "__vec_fdivsf"},
+      {OP_VDIV, DTYPE_F32, DIVIDEND, false, true, "__vec_fdivsf_lp"},
+      {OP_VDIV, DTYPE_F32, DIVISOR, false, false, "__vec_fsdivf"},
+      {OP_VDIV, DTYPE_F32, DIVISOR, false, true, "__vec_fsdivf_lp"},
+      {OP_VDIV, DTYPE_F64, BOTH, false, false, "__vec_fdiv"},
+      {OP_VDIV, DTYPE_F64, BOTH, false, true, "__vec_fdiv_lp"},
+      {OP_VDIV, DTYPE_F64, DIVIDEND, false, false, "__vec_fdivs"},
+      {OP_VDIV, DTYPE_F64, DIVIDEND, false, true, "__vec_fdivs_lp"},
+      {OP_VDIV, DTYPE_F64, DIVISOR, false, false, "__vec_fsdiv"},
+      {OP_VDIV, DTYPE_F64, DIVISOR, false, true, "__vec_fsdiv_lp"},
+      {OP_PVDIV, DTYPE_F32, BOTH, false, false, "__vec_pfdivf"},
+      {OP_PVDIV, DTYPE_F32, BOTH, true, false, "__vec_pfdivf_m"},
+      {OP_PVDIV, DTYPE_F32, DIVIDEND, false, false, "__vec_pfdivsf"},
+      {OP_PVDIV, DTYPE_F32, DIVIDEND, true, false, "__vec_pfdivsf_m"},
+      {OP_PVDIV, DTYPE_F32, DIVISOR, false, false, "__vec_pfsdivf"},
+      {OP_PVDIV, DTYPE_F32, DIVISOR, true, false, "__vec_pfsdivf_m"},
+      // The packed quotients have no routine of low precision.
+      {OP_PVDIV, DTYPE_F32, BOTH, false, true, "__vec_pfdivf"},
+  };
+  for (const auto& row : rows) {
+    const scoped_value precision(P2OPT_use_low_precise_divide_function, row.low_precision);
+    EXPECT_EQ(callee(row.group, row.dtype, row.operands, row.masked), row.routine) << row.routine;
+  }
+  // With the instruction, or of integers, the division stays one.
+  EXPECT_EQ(callee(OP_PVDIV, DTYPE_SI32, BOTH, false), "");
+  const scoped_value instruction(P2OPT_use_vfdiv_instruction, true);
+  EXPECT_EQ(callee(OP_VDIV, DTYPE_F64, DIVISOR, false), "");
+  EXPECT_EQ(block->last_stat->oper->group(), OP_VFDIV);
 }
 
 // The element type that a name ends in; a conversion names its result's first.

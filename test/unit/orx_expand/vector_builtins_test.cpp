@@ -1,5 +1,7 @@
 // Expands calls of the vector builtins, which no program in LLVM IR contains.
 
+#include <cfloat>
+#include <cmath>
 #include <map>
 
 #include "../routine_fixture.h"
@@ -215,6 +217,98 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   EXPECT_EQ(sequence(BFK_vec_sqrt, DTYPE_F64, false, false), sqrt);
   P2OPT_inline_intrin_vec_fdiv = division;
   GLOB_fast_math = fast_math;
+}
+
+// Runs what a classification becomes, on one lane of each vector, and compares each answer with the host's.
+TEST_F(VectorBuiltinTest, ClassificationsAnswerAsTheHostDoes) {
+  std::map<const VALUE*, uint64_t> held;
+  const auto read = [&](const VALUE* v) -> uint64_t {
+    if (!v) return 0;
+    if (VALUE_Is_Const(v)) return CONST_Int_Value(v);
+    EXPECT_TRUE(held.count(v)) << "read before it is written";
+    return held[v];
+  };
+  const auto holds = [](comparison_code code, int64_t n) { return code == CMP_EQ ? n == 0 : n != 0; };
+  const auto run = [&](const OPER* op) {
+    const uint64_t a = read(op->src1()), b = read(op->value_in(SLOT_src2));
+    const VALUE* mask = op->value_in(SLOT_mask);
+    if (mask && !VALUE_Is_Const(mask) && !held.at(mask)) return;  // the lane is left as it is
+    uint64_t& out = held[op->dest()];
+    switch (op->group()) {
+      case OP_ASSIGN: out = a; return;
+      case OP_LI: out = a + (b << (op->upper() ? 32 : 0)); return;
+      case OP_BANDOR: out = op->logic() == LOGIC_AND ? a & b : a | b; return;
+      case OP_BEQVOP:
+      case OP_VBXOR: out = a ^ b; return;
+      case OP_VBAND: out = a & b; return;
+      case OP_VBOR: out = a | b; return;
+      case OP_LSHIFT:
+      case OP_VLSHIFT: out = a << b; return;
+      case OP_CMP:
+      case OP_VCMP: out = a == b ? 0 : a < b ? -1 : 1; return;
+      case OP_CMOV:
+        if (holds(op->comparison(), a)) out = read(op->if_true());
+        return;
+      case OP_VFM: out = holds(op->comparison(), a); return;
+      case OP_VBRD: out = a; return;  // the scalar as its register holds it, extended
+      default: ADD_FAILURE() << OPER_Text(op);
+    }
+  };
+  const auto register_image = [](DTYPE dtype, double x) {
+    return uint64_t(CONST_Int_Value(CONST_Float_Bits(CONST_Float(dtype, x))));
+  };
+  // The whole register or lane of the answer, which an int keeps sign-extended.
+  const auto classify = [&](builtin_kind builtin, DTYPE dtype, std::vector<uint64_t> words, bool vectorised) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    std::vector<VALUE*> arguments;
+    for (uint64_t word : words) {
+      arguments.push_back(vectorised ? vector(dtype) : temp(dtype));
+      held[arguments.back()] = word;
+    }
+    VALUE* result = vectorised ? vector(DTYPE_SI32) : temp(DTYPE_SI32);
+    held[result] = 0x5555555555555555;  // what the register held before
+    IL3_Inline_Classification(
+        append(block, IL2_New_Call(builtin, result, arguments, {CONST_No_Mask(), temp(DTYPE_SI32)})), builtin);
+    for (const STAT* stat : block->stats()) run(stat->oper);
+    return int64_t(held.at(result));
+  };
+  const struct {
+    builtin_kind scalar, vector;
+    int (*host)(double);
+  } builtins[] = {
+      {BFK_isinf, BFK_vec_isinf, [](double x) { return int(std::isinf(x)); }},
+      {BFK_isnan, BFK_vec_isnan, [](double x) { return int(std::isnan(x)); }},
+      {BFK_isfinite, BFK_vec_isfinite, [](double x) { return int(std::isfinite(x)); }},
+      {BFK_target_isinf_sign, BFK_vec_isinf_sign,
+       [](double x) { return std::isinf(x) ? std::signbit(x) ? -1 : 1 : 0; }},
+  };
+  const double values[] = {1.0, HUGE_VAL, -HUGE_VAL, NAN, -NAN, -0.0, DBL_MAX, DBL_TRUE_MIN, FLT_MAX, -FLT_TRUE_MIN};
+  for (const auto& builtin : builtins)
+    for (double x : values)
+      for (bool vectorised : {false, true}) {
+        const builtin_kind kind = vectorised ? builtin.vector : builtin.scalar;
+        const float single = float(x);
+        EXPECT_EQ(classify(kind, DTYPE_F64, {register_image(DTYPE_F64, x)}, vectorised), builtin.host(x))
+            << builtin_name(kind) << " " << x;
+        EXPECT_EQ(classify(kind, DTYPE_F32, {register_image(DTYPE_F32, single)}, vectorised), builtin.host(single))
+            << builtin_name(kind) << " " << single;
+      }
+  // A long double by its two words: only a lower word of zero leaves an all-ones exponent an infinity.
+  const struct {
+    uint64_t upper, lower;
+    int isinf, isnan, isfinite, isinf_sign;
+  } quads[] = {
+      {0x3fff000000000000, 0, 0, 0, 1, 0}, {0x7fff000000000000, 0, 1, 0, 0, 1}, {0xffff000000000000, 0, 1, 0, 0, -1},
+      {0x7fff000000000000, 1, 0, 1, 0, 0}, {0x7fff800000000000, 0, 0, 1, 0, 0}, {0x7ffe000000000000, 5, 0, 0, 1, 0},
+  };
+  for (const auto& q : quads) {
+    const std::vector<uint64_t> words = {q.upper, q.lower};
+    EXPECT_EQ(classify(BFK_isinfl, DTYPE_I64, words, false), q.isinf) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_isnanl, DTYPE_I64, words, false), q.isnan) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_isfinite, DTYPE_I64, words, false), q.isfinite) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_target_isinf_sign, DTYPE_I64, words, false), q.isinf_sign)
+        << std::hex << q.upper << " " << q.lower;
+  }
 }
 
 // IL-3 tells floating from integer arithmetic by the group; the machine has neither unsigned extremes of 64 bits nor

@@ -173,40 +173,43 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   const std::string sqrt = "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD VFMUL VFNMSUB VFMUL VFMADD";
   const struct {
     builtin_kind routine;
+    const char* name;
     int number;
     DTYPE dtype;
     bool scalar_dividend, scalar_divisor;
     std::string expected;
   } rows[] = {
-      {BFK_vec_fdiv, 2032, DTYPE_F64, false, false, fdiv},
-      {BFK_vec_fdivf, 2033, DTYPE_F32, false, false, fdivf},
-      {BFK_vec_fsdiv, 2034, DTYPE_F64, true, false, fdiv},
-      {BFK_vec_fsdivf, 2035, DTYPE_F32, true, false, fdivf},
-      {BFK_vec_fdivs, 2036, DTYPE_F64, false, true, fdivs},
-      {BFK_vec_fdivsf, 2037, DTYPE_F32, false, true, fdivs},
-      {BFK_vec_fdiv_lp, 2038, DTYPE_F64, false, false, fdiv_lp},
-      {BFK_vec_fdivf_lp, 2039, DTYPE_F32, false, false, fdivf_lp},
-      {BFK_vec_fsdiv_lp, 2040, DTYPE_F64, true, false, fdiv_lp},
-      {BFK_vec_fsdivf_lp, 2041, DTYPE_F32, true, false, fdivf_lp},
-      {BFK_vec_fdivs_lp, 2042, DTYPE_F64, false, true, "FDIV VFMUL"},
-      {BFK_vec_fdivsf_lp, 2043, DTYPE_F32, false, true, "FDIV VFMUL"},
-      {BFK_vec_pfdivf, 2048, DTYPE_F32, false, false, pfdivf},
-      {BFK_vec_pfsdivf, 2049, DTYPE_F32, true, false, pfdivf},
-      {BFK_vec_pfdivsf, 2050, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
-      {BFK_vec_pfdivf_m, 2051, DTYPE_F32, false, false, pfdivf},
-      {BFK_vec_pfsdivf_m, 2052, DTYPE_F32, true, false, pfdivf},
-      {BFK_vec_pfdivsf_m, 2053, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
-      {BFK_vec_rsqrt, 1604, DTYPE_F64, false, false, rsqrt},
-      {BFK_vec_rsqrtf, 1605, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
-      {BFK_vec_rsqrt_m, 1606, DTYPE_F64, false, false, rsqrt},
-      {BFK_vec_rsqrtf_m, 1607, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
-      {BFK_vec_sqrt, 1616, DTYPE_F64, false, false, sqrt},
-      {BFK_vec_sqrtf, 1617, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
-      {BFK_vec_sqrt_m, 1618, DTYPE_F64, false, false, sqrt},
-      {BFK_vec_sqrtf_m, 1619, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+      {BFK_vec_fdiv, "__vec_fdiv", 2032, DTYPE_F64, false, false, fdiv},
+      {BFK_vec_fdivf, "__vec_fdivf", 2033, DTYPE_F32, false, false, fdivf},
+      {BFK_vec_fsdiv, "__vec_fsdiv", 2034, DTYPE_F64, true, false, fdiv},
+      {BFK_vec_fsdivf, "__vec_fsdivf", 2035, DTYPE_F32, true, false, fdivf},
+      {BFK_vec_fdivs, "__vec_fdivs", 2036, DTYPE_F64, false, true, fdivs},
+      {BFK_vec_fdivsf, "__vec_fdivsf", 2037, DTYPE_F32, false, true, fdivs},
+      {BFK_vec_fdiv_lp, "__vec_fdiv_lp", 2038, DTYPE_F64, false, false, fdiv_lp},
+      {BFK_vec_fdivf_lp, "__vec_fdivf_lp", 2039, DTYPE_F32, false, false, fdivf_lp},
+      {BFK_vec_fsdiv_lp, "__vec_fsdiv_lp", 2040, DTYPE_F64, true, false, fdiv_lp},
+      {BFK_vec_fsdivf_lp, "__vec_fsdivf_lp", 2041, DTYPE_F32, true, false, fdivf_lp},
+      {BFK_vec_fdivs_lp, "__vec_fdivs_lp", 2042, DTYPE_F64, false, true, "FDIV VFMUL"},
+      {BFK_vec_fdivsf_lp, "__vec_fdivsf_lp", 2043, DTYPE_F32, false, true, "FDIV VFMUL"},
+      {BFK_vec_pfdivf, "__vec_pfdivf", 2048, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf, "__vec_pfsdivf", 2049, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf, "__vec_pfdivsf", 2050, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_pfdivf_m, "__vec_pfdivf_m", 2051, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf_m, "__vec_pfsdivf_m", 2052, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf_m, "__vec_pfdivsf_m", 2053, DTYPE_F32, false, true,
+       "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_rsqrt, "__vec_rsqrt", 1604, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf, "__vec_rsqrtf", 1605, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_rsqrt_m, "__vec_rsqrt_m", 1606, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf_m, "__vec_rsqrtf_m", 1607, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_sqrt, "__vec_sqrt", 1616, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf, "__vec_sqrtf", 1617, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+      {BFK_vec_sqrt_m, "__vec_sqrt_m", 1618, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf_m, "__vec_sqrtf_m", 1619, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(int(row.routine), row.number);
+    EXPECT_STREQ(INTRIN_Routine(row.routine)->name, row.name);
     EXPECT_EQ(sequence(row.routine, row.dtype, row.scalar_dividend, row.scalar_divisor), row.expected) << row.number;
   }
   // Between the two families, the sine routines stay calls; so does each family when its setting is off.
@@ -274,16 +277,18 @@ TEST_F(VectorBuiltinTest, ClassificationsAnswerAsTheHostDoes) {
   };
   const struct {
     builtin_kind scalar, vector;
+    const char* vector_name;
     int (*host)(double);
   } builtins[] = {
-      {BFK_isinf, BFK_vec_isinf, [](double x) { return int(std::isinf(x)); }},
-      {BFK_isnan, BFK_vec_isnan, [](double x) { return int(std::isnan(x)); }},
-      {BFK_isfinite, BFK_vec_isfinite, [](double x) { return int(std::isfinite(x)); }},
-      {BFK_target_isinf_sign, BFK_vec_isinf_sign,
+      {BFK_isinf, BFK_vec_isinf, "__vec_isinf", [](double x) { return int(std::isinf(x)); }},
+      {BFK_isnan, BFK_vec_isnan, "__vec_isnan", [](double x) { return int(std::isnan(x)); }},
+      {BFK_isfinite, BFK_vec_isfinite, "__vec_isfinite", [](double x) { return int(std::isfinite(x)); }},
+      {BFK_target_isinf_sign, BFK_vec_isinf_sign, "__vec_isinf_sign",
        [](double x) { return std::isinf(x) ? std::signbit(x) ? -1 : 1 : 0; }},
   };
   const double values[] = {1.0, HUGE_VAL, -HUGE_VAL, NAN, -NAN, -0.0, DBL_MAX, DBL_TRUE_MIN, FLT_MAX, -FLT_TRUE_MIN};
-  for (const auto& builtin : builtins)
+  for (const auto& builtin : builtins) {
+    EXPECT_STREQ(INTRIN_Routine(builtin.vector)->name, builtin.vector_name);
     for (double x : values)
       for (bool vectorised : {false, true}) {
         const builtin_kind kind = vectorised ? builtin.vector : builtin.scalar;
@@ -293,6 +298,7 @@ TEST_F(VectorBuiltinTest, ClassificationsAnswerAsTheHostDoes) {
         EXPECT_EQ(classify(kind, DTYPE_F32, {register_image(DTYPE_F32, single)}, vectorised), builtin.host(single))
             << builtin_name(kind) << " " << single;
       }
+  }
   // A long double by its two words: only a lower word of zero leaves an all-ones exponent an infinity.
   const struct {
     uint64_t upper, lower;

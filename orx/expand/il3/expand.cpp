@@ -86,13 +86,16 @@ void IL3_Expand_IL2() {
   IL3_Make_Preserved_Temps();
   expand_statements(IL3_Expand_Stat);
 
-  // Only now is the size of the argument area known, above which the stack builtins allocate.
-  for (STAT* stat : routine_stats()) {
-    if (!OPER_Is_Call(stat->oper)) continue;
-    PHASE2_routine_has_calls = true;
-    IL3_Expand_Inline_Calls(stat);
+  // Only now is the size of the argument area known, above which the stack builtins allocate. A block that an
+  // expansion splits off is not visited as a block, but its statements are, through the links of the one it left.
+  for (BBLOCK* block : existing_bblocks()) {
+    for (STAT* stat : block->stats()) {
+      if (!stat->oper->is(OP_LCALL_AU, OP_LCALL_AU_V)) continue;
+      PHASE2_routine_has_calls = true;
+      IL3_Expand_Inline_Calls(stat);
+    }
+    IL3_Mark_Empty_Loop(block);
   }
-  for (BBLOCK* block : BBLOCK_table) IL3_Mark_Empty_Loop(block);
   if (STAT* entry = P2OPT_init_stack ? first_entry() : nullptr) IL3_Initialize_Stack(entry);
 
   invalidate_all_infos();

@@ -533,6 +533,27 @@ TEST_F(ExpandTest, ConversionsComeDownToTheMachinesOwn) {
 }
 
 // A block that runs on into a return is given a copy of it, unless it may not get there.
+// The code generators know a loop by its marks; a block with no statement leads only to itself when its loop waits
+// for an interrupt or for ever.
+TEST_F(ExpandTest, AnEmptyBlockThatLeadsToItselfIsMarkedAsALoop) {
+  BBLOCK *spin = new_bblock(), *through = new_bblock(), *after = new_bblock(), *second = new_bblock();
+  add_flow_edge(spin, spin);
+  add_flow_edge(through, after);
+  // Its first successor is another block.
+  add_flow_edge(second, second);
+  add_flow_edge(second, after);
+  IL3_Expand_IL2();
+  const auto groups = [](const BBLOCK* b) {
+    std::string text;
+    for (const STAT* stat : b->stats()) text += std::string(text.empty() ? "" : " ") + stat->oper->group_name();
+    return text;
+  };
+  EXPECT_EQ(groups(spin), "LOOP_BEGIN QLOOP_BACK_EDGE");
+  EXPECT_EQ(groups(through), "");
+  EXPECT_EQ(groups(after), "");
+  EXPECT_EQ(groups(second), "");
+}
+
 TEST_F(ExpandTest, ReturnsAreCopiedOnlyIntoBlocksThatReachThem) {
   RDECL *returns = RDECL_Create("returns"), *may_not_return = RDECL_Create("may_not_return");
   returns->ar = true;

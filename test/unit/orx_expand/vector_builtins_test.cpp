@@ -1,5 +1,7 @@
 // Expands calls of the vector builtins, which no program in LLVM IR contains.
 
+#include <cfloat>
+#include <cmath>
 #include <map>
 
 #include "../routine_fixture.h"
@@ -12,6 +14,7 @@
 #include "intrin/intrin.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/internal_variables.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -170,40 +173,43 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   const std::string sqrt = "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD VFMUL VFNMSUB VFMUL VFMADD";
   const struct {
     builtin_kind routine;
+    const char* name;
     int number;
     DTYPE dtype;
     bool scalar_dividend, scalar_divisor;
     std::string expected;
   } rows[] = {
-      {BFK_vec_fdiv, 2032, DTYPE_F64, false, false, fdiv},
-      {BFK_vec_fdivf, 2033, DTYPE_F32, false, false, fdivf},
-      {BFK_vec_fsdiv, 2034, DTYPE_F64, true, false, fdiv},
-      {BFK_vec_fsdivf, 2035, DTYPE_F32, true, false, fdivf},
-      {BFK_vec_fdivs, 2036, DTYPE_F64, false, true, fdivs},
-      {BFK_vec_fdivsf, 2037, DTYPE_F32, false, true, fdivs},
-      {BFK_vec_fdiv_lp, 2038, DTYPE_F64, false, false, fdiv_lp},
-      {BFK_vec_fdivf_lp, 2039, DTYPE_F32, false, false, fdivf_lp},
-      {BFK_vec_fsdiv_lp, 2040, DTYPE_F64, true, false, fdiv_lp},
-      {BFK_vec_fsdivf_lp, 2041, DTYPE_F32, true, false, fdivf_lp},
-      {BFK_vec_fdivs_lp, 2042, DTYPE_F64, false, true, "FDIV VFMUL"},
-      {BFK_vec_fdivsf_lp, 2043, DTYPE_F32, false, true, "FDIV VFMUL"},
-      {BFK_vec_pfdivf, 2048, DTYPE_F32, false, false, pfdivf},
-      {BFK_vec_pfsdivf, 2049, DTYPE_F32, true, false, pfdivf},
-      {BFK_vec_pfdivsf, 2050, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
-      {BFK_vec_pfdivf_m, 2051, DTYPE_F32, false, false, pfdivf},
-      {BFK_vec_pfsdivf_m, 2052, DTYPE_F32, true, false, pfdivf},
-      {BFK_vec_pfdivsf_m, 2053, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
-      {BFK_vec_rsqrt, 1604, DTYPE_F64, false, false, rsqrt},
-      {BFK_vec_rsqrtf, 1605, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
-      {BFK_vec_rsqrt_m, 1606, DTYPE_F64, false, false, rsqrt},
-      {BFK_vec_rsqrtf_m, 1607, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
-      {BFK_vec_sqrt, 1616, DTYPE_F64, false, false, sqrt},
-      {BFK_vec_sqrtf, 1617, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
-      {BFK_vec_sqrt_m, 1618, DTYPE_F64, false, false, sqrt},
-      {BFK_vec_sqrtf_m, 1619, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+      {BFK_vec_fdiv, "__vec_fdiv", 2032, DTYPE_F64, false, false, fdiv},
+      {BFK_vec_fdivf, "__vec_fdivf", 2033, DTYPE_F32, false, false, fdivf},
+      {BFK_vec_fsdiv, "__vec_fsdiv", 2034, DTYPE_F64, true, false, fdiv},
+      {BFK_vec_fsdivf, "__vec_fsdivf", 2035, DTYPE_F32, true, false, fdivf},
+      {BFK_vec_fdivs, "__vec_fdivs", 2036, DTYPE_F64, false, true, fdivs},
+      {BFK_vec_fdivsf, "__vec_fdivsf", 2037, DTYPE_F32, false, true, fdivs},
+      {BFK_vec_fdiv_lp, "__vec_fdiv_lp", 2038, DTYPE_F64, false, false, fdiv_lp},
+      {BFK_vec_fdivf_lp, "__vec_fdivf_lp", 2039, DTYPE_F32, false, false, fdivf_lp},
+      {BFK_vec_fsdiv_lp, "__vec_fsdiv_lp", 2040, DTYPE_F64, true, false, fdiv_lp},
+      {BFK_vec_fsdivf_lp, "__vec_fsdivf_lp", 2041, DTYPE_F32, true, false, fdivf_lp},
+      {BFK_vec_fdivs_lp, "__vec_fdivs_lp", 2042, DTYPE_F64, false, true, "FDIV VFMUL"},
+      {BFK_vec_fdivsf_lp, "__vec_fdivsf_lp", 2043, DTYPE_F32, false, true, "FDIV VFMUL"},
+      {BFK_vec_pfdivf, "__vec_pfdivf", 2048, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf, "__vec_pfsdivf", 2049, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf, "__vec_pfdivsf", 2050, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_pfdivf_m, "__vec_pfdivf_m", 2051, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf_m, "__vec_pfsdivf_m", 2052, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf_m, "__vec_pfdivsf_m", 2053, DTYPE_F32, false, true,
+       "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_rsqrt, "__vec_rsqrt", 1604, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf, "__vec_rsqrtf", 1605, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_rsqrt_m, "__vec_rsqrt_m", 1606, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf_m, "__vec_rsqrtf_m", 1607, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_sqrt, "__vec_sqrt", 1616, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf, "__vec_sqrtf", 1617, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+      {BFK_vec_sqrt_m, "__vec_sqrt_m", 1618, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf_m, "__vec_sqrtf_m", 1619, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(int(row.routine), row.number);
+    EXPECT_STREQ(INTRIN_Routine(row.routine)->name, row.name);
     EXPECT_EQ(sequence(row.routine, row.dtype, row.scalar_dividend, row.scalar_divisor), row.expected) << row.number;
   }
   // Between the two families, the sine routines stay calls; so does each family when its setting is off.
@@ -214,6 +220,193 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   EXPECT_EQ(sequence(BFK_vec_sqrt, DTYPE_F64, false, false), sqrt);
   P2OPT_inline_intrin_vec_fdiv = division;
   GLOB_fast_math = fast_math;
+}
+
+// Runs what a classification becomes, on one lane of each vector, and compares each answer with the host's.
+TEST_F(VectorBuiltinTest, ClassificationsAnswerAsTheHostDoes) {
+  std::map<const VALUE*, uint64_t> held;
+  const auto read = [&](const VALUE* v) -> uint64_t {
+    if (!v) return 0;
+    if (VALUE_Is_Const(v)) return CONST_Int_Value(v);
+    EXPECT_TRUE(held.count(v)) << "read before it is written";
+    return held[v];
+  };
+  const auto holds = [](comparison_code code, int64_t n) { return code == CMP_EQ ? n == 0 : n != 0; };
+  const auto run = [&](const OPER* op) {
+    const uint64_t a = read(op->src1()), b = read(op->value_in(SLOT_src2));
+    const VALUE* mask = op->value_in(SLOT_mask);
+    if (mask && !VALUE_Is_Const(mask) && !held.at(mask)) return;  // the lane is left as it is
+    uint64_t& out = held[op->dest()];
+    switch (op->group()) {
+      case OP_ASSIGN: out = a; return;
+      case OP_LI: out = a + (b << (op->upper() ? 32 : 0)); return;
+      case OP_BANDOR: out = op->logic() == LOGIC_AND ? a & b : a | b; return;
+      case OP_BEQVOP:
+      case OP_VBXOR: out = a ^ b; return;
+      case OP_VBAND: out = a & b; return;
+      case OP_VBOR: out = a | b; return;
+      case OP_LSHIFT:
+      case OP_VLSHIFT: out = a << b; return;
+      case OP_CMP:
+      case OP_VCMP: out = a == b ? 0 : a < b ? -1 : 1; return;
+      case OP_CMOV:
+        if (holds(op->comparison(), a)) out = read(op->if_true());
+        return;
+      case OP_VFM: out = holds(op->comparison(), a); return;
+      case OP_VBRD: out = a; return;  // the scalar as its register holds it, extended
+      default: ADD_FAILURE() << OPER_Text(op);
+    }
+  };
+  const auto register_image = [](DTYPE dtype, double x) {
+    return uint64_t(CONST_Int_Value(CONST_Float_Bits(CONST_Float(dtype, x))));
+  };
+  // The whole register or lane of the answer, which an int keeps sign-extended.
+  const auto classify = [&](builtin_kind builtin, DTYPE dtype, std::vector<uint64_t> words, bool vectorised) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    std::vector<VALUE*> arguments;
+    for (uint64_t word : words) {
+      arguments.push_back(vectorised ? vector(dtype) : temp(dtype));
+      held[arguments.back()] = word;
+    }
+    VALUE* result = vectorised ? vector(DTYPE_SI32) : temp(DTYPE_SI32);
+    held[result] = 0x5555555555555555;  // what the register held before
+    IL3_Inline_Classification(
+        append(block, IL2_New_Call(builtin, result, arguments, {CONST_No_Mask(), temp(DTYPE_SI32)})), builtin);
+    for (const STAT* stat : block->stats()) run(stat->oper);
+    return int64_t(held.at(result));
+  };
+  const struct {
+    builtin_kind scalar, vector;
+    const char* vector_name;
+    int (*host)(double);
+  } builtins[] = {
+      {BFK_isinf, BFK_vec_isinf, "__vec_isinf", [](double x) { return int(std::isinf(x)); }},
+      {BFK_isnan, BFK_vec_isnan, "__vec_isnan", [](double x) { return int(std::isnan(x)); }},
+      {BFK_isfinite, BFK_vec_isfinite, "__vec_isfinite", [](double x) { return int(std::isfinite(x)); }},
+      {BFK_target_isinf_sign, BFK_vec_isinf_sign, "__vec_isinf_sign",
+       [](double x) { return std::isinf(x) ? std::signbit(x) ? -1 : 1 : 0; }},
+  };
+  const double values[] = {1.0, HUGE_VAL, -HUGE_VAL, NAN, -NAN, -0.0, DBL_MAX, DBL_TRUE_MIN, FLT_MAX, -FLT_TRUE_MIN};
+  for (const auto& builtin : builtins) {
+    EXPECT_STREQ(INTRIN_Routine(builtin.vector)->name, builtin.vector_name);
+    for (double x : values)
+      for (bool vectorised : {false, true}) {
+        const builtin_kind kind = vectorised ? builtin.vector : builtin.scalar;
+        const float single = float(x);
+        EXPECT_EQ(classify(kind, DTYPE_F64, {register_image(DTYPE_F64, x)}, vectorised), builtin.host(x))
+            << builtin_name(kind) << " " << x;
+        EXPECT_EQ(classify(kind, DTYPE_F32, {register_image(DTYPE_F32, single)}, vectorised), builtin.host(single))
+            << builtin_name(kind) << " " << single;
+      }
+  }
+  // A long double by its two words: only a lower word of zero leaves an all-ones exponent an infinity.
+  const struct {
+    uint64_t upper, lower;
+    int isinf, isnan, isfinite, isinf_sign;
+  } quads[] = {
+      {0x3fff000000000000, 0, 0, 0, 1, 0}, {0x7fff000000000000, 0, 1, 0, 0, 1}, {0xffff000000000000, 0, 1, 0, 0, -1},
+      {0x7fff000000000000, 1, 0, 1, 0, 0}, {0x7fff800000000000, 0, 0, 1, 0, 0}, {0x7ffe000000000000, 5, 0, 0, 1, 0},
+  };
+  for (const auto& q : quads) {
+    const std::vector<uint64_t> words = {q.upper, q.lower};
+    EXPECT_EQ(classify(BFK_isinfl, DTYPE_I64, words, false), q.isinf) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_isnanl, DTYPE_I64, words, false), q.isnan) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_isfinite, DTYPE_I64, words, false), q.isfinite) << std::hex << q.upper << " " << q.lower;
+    EXPECT_EQ(classify(BFK_target_isinf_sign, DTYPE_I64, words, false), q.isinf_sign)
+        << std::hex << q.upper << " " << q.lower;
+  }
+}
+
+// IL-3 tells floating from integer arithmetic by the group; the machine has neither unsigned extremes of 64 bits nor
+// floating lanes wider than 64.
+TEST_F(VectorBuiltinTest, VectorArithmeticIsRegroupedByItsType) {
+  const auto regrouped = [&](operation_group group, operand_type_code type) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const DTYPE dtype = TC_Dtype(type);
+    const bool packed = operation_word(group).group_name()[0] == 'P';
+    STAT* stat = append(block, OPER_New_Binary({group, type}, vector(dtype), vector(dtype), vector(dtype),
+                                               {CONST_No_Mask(packed), temp(DTYPE_SI32)}));
+    IL3_Expand_Stat(stat);
+    return std::pair(stat->oper->group(), stat->oper->type());
+  };
+  const struct {
+    operation_group group;
+    operand_type_code type;
+    operation_group result;
+    operand_type_code result_type;
+  } rows[] = {
+      {OP_VADD, TC_P64, OP_VADD, TC_P64},     {OP_VADD, TC_SI32, OP_VADD, TC_SI32},
+      {OP_VADD, TC_F32, OP_VFADD, TC_F32},    {OP_VSUB, TC_I64, OP_VSUB, TC_I64},
+      {OP_VSUB, TC_F64, OP_VFSUB, TC_F64},    {OP_VMUL, TC_F64, OP_VFMUL, TC_F64},
+      {OP_VCMP, TC_F32, OP_VFCMP, TC_F32},    {OP_VCMP, TC_I32, OP_VCMP, TC_I32},
+      {OP_VMAX, TC_I32, OP_VMAX, TC_SI64},    {OP_VMAX, TC_SI32, OP_VMAX, TC_SI32},
+      {OP_VMIN, TC_P64, OP_VMIN, TC_P64},     {OP_VMIN, TC_F64, OP_VFMIN, TC_F64},
+      {OP_PVADD, TC_I32, OP_PVADD, TC_I32},   {OP_PVADD, TC_F32, OP_PVFADD, TC_F32},
+      {OP_PVSUB, TC_F32, OP_PVFSUB, TC_F32},  {OP_PVCMP, TC_SI32, OP_PVCMP, TC_SI32},
+      {OP_PVFCMP, TC_F32, OP_PVFCMP, TC_F32}, {OP_PVMAX, TC_SI32, OP_PVMAX, TC_SI32},
+      {OP_PVFMIN, TC_F32, OP_PVFMIN, TC_F32}, {OP_VDIV, TC_SI64, OP_VDIV, TC_SI64},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(regrouped(row.group, row.type), std::pair(row.result, row.result_type))
+        << operation_word(row.group).group_name() << " " << row.type;
+  EXPECT_DEATH(regrouped(OP_VADD, TC_F128), "");
+  EXPECT_DEATH(regrouped(OP_VMAX, TC_I64), "");
+  EXPECT_DEATH(regrouped(OP_PVMAX, TC_I32), "");
+}
+
+// A floating division without the instruction calls the routine that its scalar operand and its mask name; the
+// routines' own names are what the run-time library defines.
+TEST_F(VectorBuiltinTest, FloatingVectorDivisionCallsTheRoutineOfItsOperands) {
+  const scoped_value inline_none(P2OPT_inline_intrin_vec_fdiv, false);
+  enum shape { BOTH, DIVIDEND, DIVISOR };
+  const auto callee = [&](operation_group group, DTYPE dtype, shape operands, bool masked) -> std::string {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    VALUE* a = operands == DIVISOR ? temp(dtype) : vector(dtype);
+    VALUE* b = operands == DIVIDEND ? temp(dtype) : vector(dtype);
+    VALUE* mask = masked ? IL_New_Mask_Temp() : CONST_No_Mask(group == OP_PVDIV);
+    IL3_Expand_Stat(
+        append(block, OPER_New_Binary({group, VALUE_Type_Code(a)}, vector(dtype), a, b, {mask, temp(DTYPE_SI32)})));
+    for (const STAT* stat : block->stats())
+      if (stat->oper->is(OP_LCALL_AU_V)) return OPER_Get_Callee(stat->oper)->name;
+    return "";
+  };
+  const struct {
+    operation_group group;
+    DTYPE dtype;
+    shape operands;
+    bool masked, low_precision;
+    const char* routine;
+  } rows[] = {
+      {OP_VDIV, DTYPE_F32, BOTH, false, false, "__vec_fdivf"},
+      {OP_VDIV, DTYPE_F32, BOTH, false, true, "__vec_fdivf_lp"},
+      {OP_VDIV, DTYPE_F32, DIVIDEND, false, false, "__vec_fdivsf"},
+      {OP_VDIV, DTYPE_F32, DIVIDEND, false, true, "__vec_fdivsf_lp"},
+      {OP_VDIV, DTYPE_F32, DIVISOR, false, false, "__vec_fsdivf"},
+      {OP_VDIV, DTYPE_F32, DIVISOR, false, true, "__vec_fsdivf_lp"},
+      {OP_VDIV, DTYPE_F64, BOTH, false, false, "__vec_fdiv"},
+      {OP_VDIV, DTYPE_F64, BOTH, false, true, "__vec_fdiv_lp"},
+      {OP_VDIV, DTYPE_F64, DIVIDEND, false, false, "__vec_fdivs"},
+      {OP_VDIV, DTYPE_F64, DIVIDEND, false, true, "__vec_fdivs_lp"},
+      {OP_VDIV, DTYPE_F64, DIVISOR, false, false, "__vec_fsdiv"},
+      {OP_VDIV, DTYPE_F64, DIVISOR, false, true, "__vec_fsdiv_lp"},
+      {OP_PVDIV, DTYPE_F32, BOTH, false, false, "__vec_pfdivf"},
+      {OP_PVDIV, DTYPE_F32, BOTH, true, false, "__vec_pfdivf_m"},
+      {OP_PVDIV, DTYPE_F32, DIVIDEND, false, false, "__vec_pfdivsf"},
+      {OP_PVDIV, DTYPE_F32, DIVIDEND, true, false, "__vec_pfdivsf_m"},
+      {OP_PVDIV, DTYPE_F32, DIVISOR, false, false, "__vec_pfsdivf"},
+      {OP_PVDIV, DTYPE_F32, DIVISOR, true, false, "__vec_pfsdivf_m"},
+      // The packed quotients have no routine of low precision.
+      {OP_PVDIV, DTYPE_F32, BOTH, false, true, "__vec_pfdivf"},
+  };
+  for (const auto& row : rows) {
+    const scoped_value precision(P2OPT_use_low_precise_divide_function, row.low_precision);
+    EXPECT_EQ(callee(row.group, row.dtype, row.operands, row.masked), row.routine) << row.routine;
+  }
+  // With the instruction, or of integers, the division stays one.
+  EXPECT_EQ(callee(OP_PVDIV, DTYPE_SI32, BOTH, false), "");
+  const scoped_value instruction(P2OPT_use_vfdiv_instruction, true);
+  EXPECT_EQ(callee(OP_VDIV, DTYPE_F64, DIVISOR, false), "");
+  EXPECT_EQ(block->last_stat->oper->group(), OP_VFDIV);
 }
 
 // The element type that a name ends in; a conversion names its result's first.

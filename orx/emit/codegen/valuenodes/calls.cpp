@@ -30,7 +30,7 @@ uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
 bool asm_destroys(const VN* statement, LOC location) {
   if (LOC_Is_Fixed_Scalar_Register(location)) return false;
   auto overlaps = [&](const VN* operand) { return LOC_Overlap(operand->location, location); };
-  return (statement->asm_regs[LOC_Bank(location)->bank_number] & LOC_Register_Bits(location)) ||
+  return (VN_Asm_Regs(statement, LOC_Bank(location)->bank_kind) & LOC_Register_Bits(location)) ||
          std::any_of(statement->operands.begin(), statement->operands.end(), overlaps) ||
          std::any_of(statement->reading.begin(), statement->reading.end(), overlaps);
 }

@@ -110,6 +110,8 @@ template <class... Groups>
 bool VN_Is_Group(const VN* vn, Groups... groups) {
   return VN_Oper(vn) && VN_Oper(vn)->is(groups...);
 }
+// The operation group of its statement, which the caller knows it has.
+inline operation_group VN_Il_Opcode(const VN* vn) { return VN_Oper(vn)->group(); }
 inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && vn->trace_stat->invert; }
 
 // The values that a node for the operation reads, apart from its old destination and its arguments; valid until the

@@ -496,10 +496,10 @@ TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
   const int k = ME_Get_Class_Index(unit);
   auto start = [&](int cycle) { return CAP_Find(cycle, k)->next_free_cycle; };
   EXPECT_EQ(start(5), 5);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 5, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 5, unit);
   EXPECT_EQ(start(5), 6);
   EXPECT_EQ(start(4), 4);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 6, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 6, unit);
   EXPECT_EQ(start(5), 7);
   EXPECT_EQ(start(6), 7);
   EXPECT_EQ(CAP_First_Start(unit, 5, nullptr), 7);
@@ -507,7 +507,7 @@ TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
   EXPECT_EQ(start(101), 101);
   EXPECT_EQ(CAP_Limit(), 301);
   EXPECT_EQ(start(5), 7);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 301, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 301, unit);
   EXPECT_EQ(start(301), 302);
   EXPECT_EQ(CAP_Limit(), 502);
   CAP_Reset();

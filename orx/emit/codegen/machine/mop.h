@@ -219,8 +219,8 @@ inline void MOP_Set_Spill_Reason(MOP* mop, MOP_SPILL_REASON reason) { mop->spill
 inline MOP_SPILL_REASON MOP_Get_Spill_Reason(const MOP* mop) { return mop->spill_reason; }
 inline void MOP_Set_Print_Class(MOP* mop, MOP_TRAFFIC_CLASS traffic) { mop->traffic_class = traffic; }
 inline MOP_TRAFFIC_CLASS MOP_Get_Traffic_Class(const MOP* mop) { return mop->traffic_class; }
-inline void MOP_Set_Last_Cycle(MOP* mop, int cycle) { mop->last_cycle = cycle; }
-inline int MOP_Get_Last_Cycle(const MOP* mop) { return mop->last_cycle; }
+inline void MOP_Set_Aux_Index(MOP* mop, int cycle) { mop->last_cycle = cycle; }
+inline int MOP_Get_Aux_Index(const MOP* mop) { return mop->last_cycle; }
 inline void MOP_Set_Emit_Stat(MOP* mop, STAT* stat) { mop->emit_stat = stat; }
 inline STAT* MOP_Get_Emit_Stat(const MOP* mop) { return mop->emit_stat; }
 

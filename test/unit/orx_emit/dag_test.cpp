@@ -12,6 +12,7 @@
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/builder.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -297,6 +298,32 @@ TEST_F(Dag, DumpsRegisterSetsAndRecords) {
 }
 
 // The counters are the statistics' alone: a trace start clears them only while they are collected.
+// The search's work list grows while it has wrapped round, and still gives its nodes back first in, first out.
+TEST(DagSearchQueue, GrowsWhileWrappedAndKeepsItsOrder) {
+  std::deque<VN*> expected;
+  uintptr_t next = 8;
+  auto push = [&](int count) {
+    for (int i = 0; i < count; i++, next += 8) {
+      DAG_Queue_Push(reinterpret_cast<VN*>(next));
+      expected.push_back(reinterpret_cast<VN*>(next));
+    }
+  };
+  auto pop = [&](int count) {
+    for (int i = 0; i < count; i++) {
+      ASSERT_FALSE(DAG_Queue_Is_Empty());
+      EXPECT_EQ(DAG_Queue_Pop(), expected.front());
+      expected.pop_front();
+    }
+  };
+  DAG_Queue_Reset();
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+  push(1000), pop(600), push(1400), pop(900), push(3000), pop(int(expected.size()));
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+  DAG_Queue_Reset();
+  push(3), pop(3);
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+}
+
 TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
   for (const bool collected : {false, true}) {
     scoped_value collecting(P3OPT_cg_collect_statistics, collected);

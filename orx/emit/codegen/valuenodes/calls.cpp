@@ -72,8 +72,10 @@ LOC_SET VN_Call_Destroyed_Registers(const VN* call) {
 }
 
 bool VN_Readers_Cross_Call(const VN* vn) {
-  auto lies_beyond = [&](const VN* reader) { return reader->following_call != vn->following_call; };
-  return vn->following_call && std::any_of(vn->reading.begin(), vn->reading.end(), lies_beyond);
+  if (!vn->following_call) return false;
+  for (const VN* reader : vn->reading.reversed())
+    if (reader->following_call != vn->following_call) return true;
+  return false;
 }
 
 void VN_Mark_Need_Preserved(VN* vn) {

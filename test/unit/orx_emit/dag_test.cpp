@@ -564,6 +564,35 @@ TEST_F(Dag, PredecessorsComeLongestPathFirst) {
   EXPECT_EQ(std::vector<VN*>(reader->operands.begin(), reader->operands.end()), (std::vector<VN*>{a, b, a, e}));
 }
 
+// Very many predecessors are sorted by buckets, into the order that the insertion gives a few: the longest path first,
+// equal ones in the order of the operands and then of the ordering edges, a key beyond the trace's longest path too.
+TEST_F(Dag, VeryManyPredecessorsSortAsAFewDo) {
+  build();
+  constexpr int COUNT = 1100;
+  VN* reader = VN_Allocate(VN_OPERATION, COUNT);
+  std::vector<VN*> expected;
+  std::vector<std::pair<int, int>> keys;  // the negated key, then the position
+  for (int i = 0; i < COUNT; i++) {
+    VN* operand = VN_Allocate(VN_DEF, 0);
+    operand->region_depth = i == 7 ? 5000 : (i * 37) % 11;
+    VN_Add_Reader(operand, reader);
+    expected.push_back(operand);
+    keys.emplace_back(-VN_Predecessor_Key(operand), i);
+  }
+  VN* follower_of = VN_Allocate(VN_DEF, 0);
+  follower_of->region_depth = 3;
+  VN_Add_Constraint(reader, follower_of, STRICTLY_AFTER);
+  expected.push_back(follower_of);
+  keys.emplace_back(-(3 + STRICTLY_AFTER), COUNT);
+  std::vector<std::pair<int, int>> order = keys;
+  std::stable_sort(order.begin(), order.end(), [](auto a, auto b) { return a.first < b.first; });
+  std::vector<VN*> sorted;
+  for (const auto& [key, position] : order) sorted.push_back(expected[position]);
+  const Span<VN*> predecessors = VN_Collect_Predecessors(reader);
+  EXPECT_EQ(std::vector<VN*>(predecessors.begin(), predecessors.end()), sorted);
+  EXPECT_EQ(predecessors.front(), expected[7]);
+}
+
 // The short lists agree with the sort. After a move, the order built before is kept only where the new operand sorts
 // like the old one and the old one was listed once; otherwise the next call sorts anew.
 TEST_F(Dag, ShortPredecessorListsAndMovedOperands) {

@@ -20,13 +20,6 @@ constexpr direction RESTORE = {false, "ld", "vld", "restore"};
 
 bool is_near(int64_t offset) { return offset < 0 && VOM_Fits_Displacement(offset); }
 
-void load_far_address(int reg, int64_t offset) {
-  const scalar_number base{reg};
-  VOM_Emit_Pieces("lea\t", base, ",", offset, "&0xffffffff");
-  VOM_Emit_Pieces("and\t", base, ",", base, ",(32)0");
-  VOM_Emit_Pieces("lea.sl\t", base, ",", offset, ">>32(", base, ",%fp)");
-}
-
 // Reaches the words of a slot: from the frame pointer, or when it is far through a register that this loads.
 class slot_access {
  public:
@@ -39,7 +32,7 @@ class slot_access {
     if (is_near(offset) || (any_fitting && VOM_Fits_Displacement(offset))) {
       displacement_ = std::to_string(offset);
     } else {
-      load_far_address(far_base, offset);
+      VOM_Emit_Far_Frame_Address(far_base, offset);
       base_ = VOM_Operand_Text(scalar_reg(far_base));
       zero_shown_ |= kind == PAIR;
     }
@@ -67,7 +60,7 @@ void point_at_vector_slot(int64_t offset) {
   if (is_near(offset))
     VOM_Emit_Pieces("lea\t", scalar_number{REG_SCRATCH}, ",", offset, "(,%fp)");
   else
-    load_far_address(REG_SCRATCH, offset);
+    VOM_Emit_Far_Frame_Address(REG_SCRATCH, offset);
 }
 
 void move_vector_lanes(direction way, machine_register reg) {
@@ -165,4 +158,11 @@ void VOM_Emit_Mask_Slot_Words(machine_register reg, const VAR* slot, bool to_mem
 void VOM_Emit_Vector_Slot_Address(const VAR* slot) { point_at_vector_slot(slot->offset); }
 void VOM_Emit_Vector_Slot_Lanes(machine_register reg, bool to_memory) {
   move_vector_lanes(to_memory ? SPILL : RESTORE, reg);
+}
+
+void VOM_Emit_Far_Frame_Address(int reg, int64_t offset) {
+  const scalar_number base{reg};
+  VOM_Emit_Pieces("lea\t", base, ",", offset, "&0xffffffff");
+  VOM_Emit_Pieces("and\t", base, ",", base, ",(32)0");
+  VOM_Emit_Pieces("lea.sl\t", base, ",", offset, ">>32(", base, ",%fp)");
 }

@@ -16,6 +16,9 @@ void VOM_Emit_Register_Move(machine_register dest, machine_register source);
 
 // A new slot in the frame, large enough for such a register.
 VAR* VOM_New_Spill_Slot(machine_register reg);
+// Puts the address of a frame offset that no displacement reaches into the scratch register, in three lines. Both code
+// generators write it so.
+void VOM_Emit_Far_Frame_Address(int reg, int64_t offset);
 // These too leave the full length set when they move all lanes of a vector.
 enum vector_extent { ALL_LANES, LANES_BELOW_LENGTH };
 void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);

@@ -12,6 +12,7 @@
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/builder.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -297,6 +298,32 @@ TEST_F(Dag, DumpsRegisterSetsAndRecords) {
 }
 
 // The counters are the statistics' alone: a trace start clears them only while they are collected.
+// The search's work list grows while it has wrapped round, and still gives its nodes back first in, first out.
+TEST(DagSearchQueue, GrowsWhileWrappedAndKeepsItsOrder) {
+  std::deque<VN*> expected;
+  uintptr_t next = 8;
+  auto push = [&](int count) {
+    for (int i = 0; i < count; i++, next += 8) {
+      DAG_Queue_Push(reinterpret_cast<VN*>(next));
+      expected.push_back(reinterpret_cast<VN*>(next));
+    }
+  };
+  auto pop = [&](int count) {
+    for (int i = 0; i < count; i++) {
+      ASSERT_FALSE(DAG_Queue_Is_Empty());
+      EXPECT_EQ(DAG_Queue_Pop(), expected.front());
+      expected.pop_front();
+    }
+  };
+  DAG_Queue_Reset();
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+  push(1000), pop(600), push(1400), pop(900), push(3000), pop(int(expected.size()));
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+  DAG_Queue_Reset();
+  push(3), pop(3);
+  EXPECT_TRUE(DAG_Queue_Is_Empty());
+}
+
 TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
   for (const bool collected : {false, true}) {
     scoped_value collecting(P3OPT_cg_collect_statistics, collected);
@@ -496,10 +523,10 @@ TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
   const int k = ME_Get_Class_Index(unit);
   auto start = [&](int cycle) { return CAP_Find(cycle, k)->next_free_cycle; };
   EXPECT_EQ(start(5), 5);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 5, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 5, unit);
   EXPECT_EQ(start(5), 6);
   EXPECT_EQ(start(4), 4);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 6, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 6, unit);
   EXPECT_EQ(start(5), 7);
   EXPECT_EQ(start(6), 7);
   EXPECT_EQ(CAP_First_Start(unit, 5, nullptr), 7);
@@ -507,7 +534,7 @@ TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
   EXPECT_EQ(start(101), 101);
   EXPECT_EQ(CAP_Limit(), 301);
   EXPECT_EQ(start(5), 7);
-  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 301, unit);
+  for (int i = 0; i < SCH_CLASS_TABLE[0].issue_capacity; i++) CAP_Book(nullptr, 301, unit);
   EXPECT_EQ(start(301), 302);
   EXPECT_EQ(CAP_Limit(), 502);
   CAP_Reset();
@@ -535,6 +562,35 @@ TEST_F(Dag, PredecessorsComeLongestPathFirst) {
   VN_Move_Reader(c, e, reader, 3);
   EXPECT_EQ(listed(), (std::vector<VN*>{e, b, d, a, a}));
   EXPECT_EQ(std::vector<VN*>(reader->operands.begin(), reader->operands.end()), (std::vector<VN*>{a, b, a, e}));
+}
+
+// Very many predecessors are sorted by buckets, into the order that the insertion gives a few: the longest path first,
+// equal ones in the order of the operands and then of the ordering edges, a key beyond the trace's longest path too.
+TEST_F(Dag, VeryManyPredecessorsSortAsAFewDo) {
+  build();
+  constexpr int COUNT = 1100;
+  VN* reader = VN_Allocate(VN_OPERATION, COUNT);
+  std::vector<VN*> expected;
+  std::vector<std::pair<int, int>> keys;  // the negated key, then the position
+  for (int i = 0; i < COUNT; i++) {
+    VN* operand = VN_Allocate(VN_DEF, 0);
+    operand->region_depth = i == 7 ? 5000 : (i * 37) % 11;
+    VN_Add_Reader(operand, reader);
+    expected.push_back(operand);
+    keys.emplace_back(-VN_Predecessor_Key(operand), i);
+  }
+  VN* follower_of = VN_Allocate(VN_DEF, 0);
+  follower_of->region_depth = 3;
+  VN_Add_Constraint(reader, follower_of, STRICTLY_AFTER);
+  expected.push_back(follower_of);
+  keys.emplace_back(-(3 + STRICTLY_AFTER), COUNT);
+  std::vector<std::pair<int, int>> order = keys;
+  std::stable_sort(order.begin(), order.end(), [](auto a, auto b) { return a.first < b.first; });
+  std::vector<VN*> sorted;
+  for (const auto& [key, position] : order) sorted.push_back(expected[position]);
+  const Span<VN*> predecessors = VN_Collect_Predecessors(reader);
+  EXPECT_EQ(std::vector<VN*>(predecessors.begin(), predecessors.end()), sorted);
+  EXPECT_EQ(predecessors.front(), expected[7]);
 }
 
 // The short lists agree with the sort. After a move, the order built before is kept only where the new operand sorts

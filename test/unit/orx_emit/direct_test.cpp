@@ -9,11 +9,12 @@
 #include "fcg/registers.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
+#include "p3p4oc/opcode.h"
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
-#include "p3p4oc/opcode.h"
 #include "vom/instructions.h"
+#include "vom/linkage.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
 #include "vom/operands.h"
@@ -212,6 +213,55 @@ operation_word word_of(operation_group group) {
   for (int opcode = 1; opcode < OPCODE_COUNT; opcode++)
     if (OC_Has_Mnemonic(OPCODE(opcode)) && OC_Word(OPCODE(opcode)).is(group)) return OC_Word(OPCODE(opcode));
   return operation_word(group);
+}
+
+// The fixed forms of the moves, branches, calls, save area and spill slots, one row for each.
+TEST_F(DirectGenerator, WritesTheFixedLinkageLines) {
+  routine_label_number = 7;
+  const int saved_preserved = GLOB_preserved_scalar_regs;
+  const bool saved_cache = P3OPT_keep_spill_data_on_cache;
+  const machine_register pair = {REG_BANK_SCALAR, 34, 2}, single = {REG_BANK_SCALAR, 5, 1};
+  const machine_register v3 = {REG_BANK_VECTOR, 3, 1};
+  const VAR* near_slot = VOM_New_Spill_Slot(pair);
+  const std::string o = std::to_string(near_slot->offset);
+  const operation_word branch = word_of(OP_IF_REL);
+  const std::string branches = opcode_mnemonic(OC_Number(branch));
+  const struct {
+    std::function<void()> emit;
+    std::string text;
+  } cases[] = {
+      {[] { VOM_Emit_Scalar_Move(1, 2); }, "\tor\t%s1,0,%s2\n"},
+      {[] { VOM_Emit_Vector_Move(1, 2); }, "\tvor\t%v1,(0)1,%v2\n"},
+      {[] { VOM_Emit_Mask_Move(1, 2); }, "\tandm\t%vm1,%vm0,%vm2\n"},
+      {[] { VOM_Emit_Branch_To_Label(3); }, "\tbr.l\t.L_7.3\n"},
+      {[&] { VOM_Emit_Conditional_Branch(branch, scalar_reg(4), scalar_reg(5), 3); },
+       "\t" + branches + "\t%s4,%s5,.L_7.3\n"},
+      {[&] { VOM_Emit_Conditional_Branch(branch, scalar_reg(4), machine_operand(0), 3); },
+       "\t" + branches + "\t%s4,0,.L_7.3\n"},
+      {[] { VOM_Emit_Indirect_Call(12); }, "\tbsic\t%lr,(,%s12)\n"},
+      {[] { VOM_Emit_Save_Register(18); }, "\tst\t%s18,48(,%fp)\n"},
+      {[] { VOM_Emit_Load_Saved_Register(33); }, "\tld\t%s33,168(,%fp)\n"},
+      {[] { GLOB_preserved_scalar_regs = 15, VOM_Emit_Save_Register(18); }, "\tst\t%s18,56(,%fp)\n"},
+      {[] { VOM_Emit_Fsqrt(32, 2, 4); }, "fsqrt.s %s4,2\n"},
+      {[] { VOM_Emit_Fsqrt(64, 2, 4); }, "fsqrt.d %s4,2\n"},
+      {[&] { VOM_Emit_Register_Saves(pair, near_slot); },
+       "\tst\t%s34," + o + "(8,%fp)\t# spill\n\tst\t%s35," + o + "(,%fp)\t# spill\n"},
+      {[&] { VOM_Emit_Register_Restores(pair, near_slot); },
+       "\tld\t%s34," + o + "(8,%fp)\t# restore\n\tld\t%s35," + o + "(,%fp)\t# restore\n"},
+      {[&] { VOM_Emit_Register_Saves(single, near_slot); }, "\tst\t%s5," + o + "(,%fp)\t# spill\n"},
+      {[&] { VOM_Emit_Register_Restores(single, near_slot); }, "\tld\t%s5," + o + "(,%fp)\t# restore\n"},
+      {[&] { VOM_Emit_Register_Saves(v3, near_slot); },
+       "\tsmvl\t%s13\n\tlvl\t%s13\n\tlea\t%s13," + o + "(,%fp)\n\tvst\t%v3,8,%s13\t# spill\n"},
+      {[&] { P3OPT_keep_spill_data_on_cache = false, VOM_Emit_Register_Restores(v3, near_slot); },
+       "\tsmvl\t%s13\n\tlvl\t%s13\n\tlea\t%s13," + o + "(,%fp)\n\tvld.nc\t%v3,8,%s13\t# restore\n"},
+  };
+  for (const auto& [emit, text] : cases) {
+    GLOB_preserved_scalar_regs = 16;
+    P3OPT_keep_spill_data_on_cache = true;
+    EXPECT_EQ(VOM_Captured_Text(emit), text);
+  }
+  GLOB_preserved_scalar_regs = saved_preserved;
+  P3OPT_keep_spill_data_on_cache = saved_cache;
 }
 
 // The destination goes by its number; a constant in mask form is a mask immediate only where it has the shape of one.

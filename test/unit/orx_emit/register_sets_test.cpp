@@ -1,5 +1,6 @@
 // The register sets from which every choice of a register for a value starts, member by member.
 
+#include <numeric>
 #include <vector>
 
 #include "../routine_fixture.h"
@@ -66,6 +67,30 @@ TEST_F(RegisterSets, ParameterQueuesAndResultArraysFollowTheConvention) {
   EXPECT_EQ(listed(DAG_Result_Regs()), registers(REG_BANK_SCALAR, 0, 8));
   EXPECT_EQ(listed(DAG_Volatile_Regs()), registers(REG_BANK_SCALAR, 0, 8));
   EXPECT_EQ(listed(DAG_Vector_Result_Regs()), registers(REG_BANK_VECTOR, 0, 2));
+}
+
+// A realigned frame keeps %s18 for itself: it is then no preserved register that a value may take, and the preserved
+// count drops by one; the next routine that needs no realignment has it back.
+TEST_F(RegisterSets, PreservedRegistersFollowTheStackAlignmentOfEachRoutine) {
+  const scoped_value preserved_count(GLOB_preserved_integer_regs, 0);
+  auto preserved_numbers = [] {
+    std::vector<int> numbers;
+    for (LOC loc : DAG_Preserved_Registers()) numbers.push_back(LOC_Hardware_Register_Number(loc));
+    return numbers;
+  };
+  std::vector<int> all(16), realigned(15);
+  std::iota(all.begin(), all.end(), 18);
+  std::iota(realigned.begin(), realigned.end(), 19);
+  for (const int align : {16, 32, 32, 16}) {
+    const scoped_value aligned(GLOB_auto_align, align);
+    DAG_Routine_Tables();
+    EXPECT_EQ(preserved_numbers(), align > 16 ? realigned : all) << align;
+    EXPECT_EQ(DAG_Preserved_Count(), align > 16 ? 15 : 16) << align;
+    EXPECT_TRUE(DAG_Vector_Preserved_Registers().empty());
+    EXPECT_FALSE(VN_Current_Routine_Regs()[LOC_gfp.index()]) << align;
+    EXPECT_TRUE(VN_Current_Routine_Regs()[LOC_Scalar(5).index()]);
+  }
+  EXPECT_EQ(GLOB_preserved_integer_regs, 16);
 }
 
 }  // namespace

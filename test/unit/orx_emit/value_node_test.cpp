@@ -174,6 +174,9 @@ TEST_F(ValueNode, ReachabilityAndEdgeQueriesSeeOnlyWhatTheyShould) {
   EXPECT_EQ(VN_Find_Operand(once, value), 0);
   EXPECT_EQ(VN_Find_Reader(value, thrice), 2);
   EXPECT_TRUE(VN_Reads(thrice, value) && !VN_Reads(value, thrice));
+  // The shorter of the reader's operands and the value's readers is searched; either gives the same answer.
+  EXPECT_TRUE(VN_Reads(b, a) && VN_Reads(once, value));
+  EXPECT_FALSE(VN_Reads(thrice, a) || VN_Reads(a, nullptr));
 
   ME bank{};
   bank.bank_number = 1;

@@ -14,6 +14,7 @@
 #include "symtab/rdecl.h"
 #include "symtab/var.h"
 #include "util/text.h"
+#include "vom/moves.h"
 #include "vom/operands.h"
 
 std::string ASM_Scalar_Register_Name(int number) {
@@ -182,8 +183,9 @@ std::string ASM_Frame_Address_S13_Text(LOC location) {
   const bool has_offset = slot.word != 0 && LOC_Is_Memory(slot);
   const int64_t offset = has_offset ? LOC_Memory_Slot(slot)->slot->offset : 0;
   if (fits_near(offset)) return "\tlea\t%s13," + (has_offset ? string_of_long(offset) : "") + "(,%fp)";
-  const std::string far = string_of_long(offset);
-  return "\tlea\t%s13," + far + "&0xffffffff\n\tand\t%s13,%s13,(32)0\n\tlea.sl\t%s13," + far + ">>32(%s13,%fp)";
+  std::string far = VOM_Captured_Text([&] { VOM_Emit_Far_Frame_Address(REG_SCRATCH, offset); });
+  far.pop_back();  // the caller ends the line
+  return far;
 }
 
 // A sum or a difference is written as its expression: the empty text would drop the operand from its line.

@@ -89,8 +89,12 @@ struct ME {
 
 constexpr int ME_COUNT = 130;
 constexpr int ME_BANK_COUNT = 3;
-constexpr int ME_CLASS_COUNT = 1;
-constexpr int ME_CLASS_CAPACITY = 1;  // nodes of a class that issue in one cycle
+// A scheduling class: how many of its nodes issue in one cycle. Every element of this machine is in the one class.
+struct SCH_CLASS {
+  int issue_capacity;
+};
+inline constexpr SCH_CLASS SCH_CLASS_TABLE[] = {{1}};
+constexpr int ME_CLASS_COUNT = sizeof SCH_CLASS_TABLE / sizeof SCH_CLASS_TABLE[0];
 
 // All ME_COUNT of them, the banks first. Valid once Machine_Model_Select has run.
 ME* ME_Table();
@@ -172,8 +176,8 @@ inline int ME_Get_Visit_Stamp(const ME* me) { return me->visit_stamp; }
 inline void ME_Set_Visit_Stamp(ME* me, int stamp) { me->visit_stamp = stamp; }
 inline int ME_Get_Bank_Dtype(const ME*) { return 0; }  // a bank holds values of any type
 inline REG_BANK ME_Get_Bank_Kind(const ME* me) { return me->bank_kind; }
-// The one class's entry: how many of its nodes issue in one cycle.
-inline int ME_Class_Entry_Value(const ME*) { return ME_CLASS_CAPACITY; }
+// The issue capacity of the element's class.
+inline int ME_Class_Entry_Value(const ME* me) { return SCH_CLASS_TABLE[ME_Get_Class_Index(me)].issue_capacity; }
 
 inline int MEPORT_Get_Number(const me_port* port) { return port->number; }
 inline int MEPORT_Get_Delay_Class(const me_port* port) { return port->delay_class; }

@@ -41,8 +41,8 @@ int entry_ready_cycle(const VN* def1) {
 }
 
 VN* home_occupant(const VN* vn) {
-  const LOC home = VN_Record(vn)->memory_location;
-  return home ? LOC_Memory_Slot(home)->occupant : nullptr;
+  const dag_record* record = VN_Record(vn);
+  return DAG_Record_Has_No_Memory_Location(record) ? nullptr : LOC_Memory_Slot(record->memory_location)->occupant;
 }
 
 // One more place in which a value is from the start.

@@ -185,7 +185,7 @@ void HEAP_Dump(const sch_fu_heap& heap) {
 
 void SCH_Class_Queues_Init() {
   for (int index = 0; index < SCH_class_queue_count; index++)
-    SCH_class_queues[index].capacity = index < ME_CLASS_COUNT ? ME_CLASS_CAPACITY : INT32_MAX;
+    SCH_class_queues[index].capacity = index < ME_CLASS_COUNT ? SCH_CLASS_TABLE[index].issue_capacity : INT32_MAX;
 }
 
 void SCH_Queues_Reset() {

@@ -83,7 +83,7 @@ void REG_Mark_Call_Arguments(VN* call) {
     if (VN_Is_Argument(operand)) REG_Set_Argument_Mark(operand->location, 1);
   if (call->is(VN_ASM)) {
     ME* scalar = ME_Bank(REG_BANK_SCALAR);
-    for (uint64_t regs = call->asm_regs[scalar->bank_number]; regs; regs &= regs - 1)
+    for (uint64_t regs = call->asm_regs_1; regs; regs &= regs - 1)
       ME_Set_Register_State2(scalar, __builtin_ctzll(regs), 1);
   }
 }

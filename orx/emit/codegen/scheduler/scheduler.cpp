@@ -62,7 +62,7 @@ int completion_order_cycle(const VN* vn, const VN* successor) {
 
 // An argument is read by its call, which may issue the call's own latency before the value can be read.
 int operand_ready_cycle(const VN* vn, const VN* reader) {
-  const int early = VN_Is_Argument(reader) ? ME_Get_Latency(VN_Get_First_Reader(reader)->me) : 0;
+  const int early = VN_Is_Argument(reader) ? VN_Me_Cycle_Offset(VN_Get_First_Reader(reader)) : 0;
   return std::max(vn->register_cycle - early, completion_order_cycle(vn, reader));
 }
 

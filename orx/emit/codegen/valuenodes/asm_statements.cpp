@@ -93,7 +93,7 @@ void note_clobbers(VN* vn) {
     const machine_register reg = ASM_Clobbered_Register(clobber);
     if (reg.bank == REG_BANK_NONE) continue;
     const LOC location = LOC_Make_Register(reg.bank, reg.number);
-    vn->asm_regs[LOC_Bank(location)->bank_number] |= LOC_Register_Bits(location);
+    VN_Asm_Regs(vn, reg.bank) |= LOC_Register_Bits(location);
     note_overwritten(location);
   }
 }

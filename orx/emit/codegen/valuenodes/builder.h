@@ -50,3 +50,8 @@ void DAG_Begin_Ordering();
 void dag_OrderNewVn(const trace_dag& dag, VN* vn);
 // The rules that need the whole, linked DAG.
 void DAG_Finish_Ordering();
+// The first-in first-out work list of the search for memory conflicts, a ring that doubles when it is full.
+void DAG_Queue_Reset();
+void DAG_Queue_Push(VN* vn);
+VN* DAG_Queue_Pop();
+bool DAG_Queue_Is_Empty();

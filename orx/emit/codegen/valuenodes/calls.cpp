@@ -30,7 +30,7 @@ uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
 bool asm_destroys(const VN* statement, LOC location) {
   if (LOC_Is_Fixed_Scalar_Register(location)) return false;
   auto overlaps = [&](const VN* operand) { return LOC_Overlap(operand->location, location); };
-  return (statement->asm_regs[LOC_Bank(location)->bank_number] & LOC_Register_Bits(location)) ||
+  return (VN_Asm_Regs(statement, LOC_Bank(location)->bank_kind) & LOC_Register_Bits(location)) ||
          std::any_of(statement->operands.begin(), statement->operands.end(), overlaps) ||
          std::any_of(statement->reading.begin(), statement->reading.end(), overlaps);
 }
@@ -72,8 +72,10 @@ LOC_SET VN_Call_Destroyed_Registers(const VN* call) {
 }
 
 bool VN_Readers_Cross_Call(const VN* vn) {
-  auto lies_beyond = [&](const VN* reader) { return reader->following_call != vn->following_call; };
-  return vn->following_call && std::any_of(vn->reading.begin(), vn->reading.end(), lies_beyond);
+  if (!vn->following_call) return false;
+  for (const VN* reader : vn->reading.reversed())
+    if (reader->following_call != vn->following_call) return true;
+  return false;
 }
 
 void VN_Mark_Need_Preserved(VN* vn) {

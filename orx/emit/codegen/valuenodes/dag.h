@@ -54,9 +54,11 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
 
 // Works out the path lengths of every node, and the anchors.
 void DAG_Trace_Begin(trace_dag& dag);
-// Its steps: the path lengths of every node, then the order of the anchors from which units are given.
+// Its steps: the path lengths of every node, the order of the anchors from which units are given, and the room for
+// sorting the predecessors of a node that has very many.
 void DAG_Trace_Step_1(trace_dag& dag);
 void DAG_Trace_Step_2(trace_dag& dag);
+void DAG_Trace_Step_3(trace_dag& dag);
 
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change; most calls find
 // them kept, and those need no call.

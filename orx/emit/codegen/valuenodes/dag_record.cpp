@@ -47,25 +47,28 @@ void note_vector_length(const OPER* op) {
 // scattered over more memory than the caches hold: each link of that chain is asked for some statements ahead.
 void DAG_Routine_Values_Init() {
   pool_init(record_pool, RECORD_CHUNK_BYTES);
+  const std::vector<STAT*> stats = DAG_Collect_Statements(STAT_table);
+  const int count = int(stats.size());
   walk_ahead(
-      outgrows_caches(STAT_Count(), BYTES_PER_STAT), STAT_Count(),
-      [](int at) {
-        const STAT* stat = STAT_table[at];
-        if (!stat) return;
-        const OPER* op = stat->oper;
+      outgrows_caches(count, BYTES_PER_STAT), count,
+      [&](int at) {
+        const OPER* op = stats[at]->oper;
         for (VALUE* value : op->values()) record_of(value);
         if (op->has(SLOT_vector_length)) note_vector_length(op);
         if (op->has(SLOT_preserved))
           for (VALUE* value : op->preserved()) record_of(value)->saved_by_prologue = true;
       },
-      [](int ahead) { prefetch(STAT_table[ahead]); },
-      [](int ahead) {
-        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
-      },
-      [](int ahead) {
-        if (const STAT* stat = STAT_table[ahead])
-          for (const VALUE* value : stat->oper->values()) prefetch_for_write(value);
+      [&](int ahead) { prefetch(stats[ahead]); }, [&](int ahead) { prefetch(stats[ahead]->oper); },
+      [&](int ahead) {
+        for (const VALUE* value : stats[ahead]->oper->values()) prefetch_for_write(value);
       });
+}
+
+std::vector<STAT*> DAG_Collect_Statements(const slot_table<STAT>& table) {
+  std::vector<STAT*> stats;
+  stats.reserve(table.count);
+  for (STAT* stat : table) stats.push_back(stat);
+  return stats;
 }
 
 void DAG_Routine_Fini() {

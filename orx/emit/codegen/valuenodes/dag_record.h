@@ -2,6 +2,8 @@
 // cleared when a new trace first asks for it.
 #pragma once
 
+#include <vector>
+
 #include "codegen/valuenodes/vn.h"
 
 struct dag_record_trace_part {
@@ -46,3 +48,7 @@ inline dag_record* VN_Record(const VN* vn) { return DAG_Record_Of_Value(vn->valu
 inline int DAG_Record_Get_Memory_Op_Count(const dag_record* record) { return record->memory_op_count; }
 inline void DAG_Record_Set_Memory_Op_Count(dag_record* record, int count) { record->memory_op_count = count; }
 inline void DAG_Record_Set_Location(dag_record* record, LOC location) { record->location = location; }
+inline bool DAG_Record_Has_No_Memory_Location(const dag_record* record) { return !record->memory_location; }
+
+// The statements of the table, by number, without the numbers that are free.
+std::vector<STAT*> DAG_Collect_Statements(const slot_table<STAT>& table);

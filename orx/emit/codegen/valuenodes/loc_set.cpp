@@ -9,7 +9,16 @@
 
 namespace {
 
-std::vector<LOC> dag_preserved_list;
+// The preserved registers that may hold values: the scalar ones one by one, the vector ones in groups of the bank's
+// order. They leave out the registers that the routine has for itself, which depend on its stack alignment, so they
+// are made again when a routine's alignment differs from the one that they were made for.
+struct dag_preserved_lists {
+  std::vector<LOC> dag_preserved_list;
+  std::vector<LOC> dag_vpreserved_list;
+  int dag_preserved_count = 0;
+  std::vector<LOC> dag_preserved_regs;  // the scalar ones again, for the register state
+  int dag_saved_auto_align = -1;
+} preserved;
 dag_routine_registers routine_registers;
 dag_trace_record* dag_current_trace = nullptr;
 
@@ -24,6 +33,45 @@ void DAG_Build_Reserved_Register_Sets() {
   routine_registers.dag_stack_pointer_regs = routine_registers.dag_general_regs | LOC_SET_Of_Location(LOC_sp);
 }
 
+int flagged_count(uint64_t flags) { return __builtin_popcountll(flags); }
+
+void build_preserved_lists() {
+  preserved.dag_preserved_list.clear();
+  preserved.dag_vpreserved_list.clear();
+  const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
+  int special = 0;
+  for (int reg = 0; reg < scalar->register_count; reg++)
+    special += (scalar->preserved_registers >> reg & 1) && LOC_Is_Special_Register(LOC_Scalar(reg));
+  const size_t n = std::max(flagged_count(scalar->preserved_registers) - special, 0);
+  for (int reg = 0; reg < scalar->register_count && preserved.dag_preserved_list.size() < n; reg++)
+    if ((scalar->preserved_registers >> reg & 1) && !LOC_Is_Special_Register(LOC_Scalar(reg)))
+      preserved.dag_preserved_list.push_back(LOC_Scalar(reg));
+  const int step = std::max(vector->bank_order, 1);
+  const size_t m = flagged_count(vector->preserved_registers);
+  for (int reg = 0; reg + step <= vector->register_count && preserved.dag_vpreserved_list.size() < m; reg += step)
+    if (vector->preserved_registers & LOC_Register_Bits(LOC_Make_Register(vector, reg, step)))
+      preserved.dag_vpreserved_list.push_back(LOC_Make_Register(vector, reg, step));
+  preserved.dag_preserved_count = int(preserved.dag_preserved_list.size() + preserved.dag_vpreserved_list.size());
+  preserved.dag_preserved_regs = preserved.dag_preserved_list;
+}
+
+// Every register that is neither preserved nor reserved, and not the frame register of a realigned frame.
+void build_routine_registers() {
+  routine_registers.dag_routine_regs.reset();
+  for (const ME& bank : ME_Register_Banks())
+    for (int reg = 0; reg < bank.register_count; reg++)
+      if (const LOC loc = LOC_Make_Register(&bank, reg);
+          !((bank.preserved_registers | bank.reserved_registers) & LOC_Register_Bits(loc)))
+        LOC_SET_Add_Location(routine_registers.dag_routine_regs, loc);
+  if (routine_realigns_frame()) LOC_SET_Remove_Location(routine_registers.dag_routine_regs, LOC_gfp);
+}
+
+void DAG_Preserved_Lists_Init() {
+  build_preserved_lists();
+  build_routine_registers();
+  preserved.dag_saved_auto_align = GLOB_auto_align;
+}
+
 }  // namespace
 
 LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count) {
@@ -34,25 +82,27 @@ LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count) {
 
 const dag_routine_registers& DAG_Routine_Registers() { return routine_registers; }
 
-Span<const LOC> DAG_Preserved_Registers() { return dag_preserved_list; }
+Span<const LOC> DAG_Preserved_Registers() { return preserved.dag_preserved_regs; }
+Span<const LOC> DAG_Vector_Preserved_Registers() { return preserved.dag_vpreserved_list; }
+int DAG_Preserved_Count() { return preserved.dag_preserved_count; }
 
 dag_trace_record* DAG_Current_Trace() { return dag_current_trace; }
 
+// The frame register of a realigned frame is the routine's own: it is neither preserved for the caller nor free.
 void DAG_Routine_Tables() {
   DAG_Build_Reserved_Register_Sets();
-
-  routine_registers.dag_routine_regs.reset();
-  dag_preserved_list.clear();
-  for (const ME& bank : ME_Register_Banks()) {
-    for (int reg = 0; reg < bank.register_count; reg++) {
-      const LOC loc = LOC_Make_Register(&bank, reg);
-      if (!((bank.preserved_registers | bank.reserved_registers) & LOC_Register_Bits(loc)))
-        LOC_SET_Add_Location(routine_registers.dag_routine_regs, loc);
-      else if (REG_Location_Free_In_Set(routine_registers.dag_general_regs, loc))
-        dag_preserved_list.push_back(loc);
-    }
-  }
-  GLOB_preserved_integer_regs = dag_preserved_list.size();
+  if (preserved.dag_saved_auto_align < 0) DAG_Preserved_Lists_Init();
+  if (GLOB_auto_align == preserved.dag_saved_auto_align) return;
+  GLOB_preserved_integer_regs = routine_realigns_frame() ? 15 : 16;
+  build_preserved_lists();
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  const bool is_convention_register =
+      (scalar->preserved_registers | scalar->reserved_registers) & LOC_Register_Bits(LOC_gfp);
+  if (routine_realigns_frame())
+    LOC_SET_Remove_Location(routine_registers.dag_routine_regs, LOC_gfp);
+  else if (!is_convention_register)
+    LOC_SET_Add_Location(routine_registers.dag_routine_regs, LOC_gfp);
+  preserved.dag_saved_auto_align = GLOB_auto_align;
 }
 
 namespace {

@@ -54,10 +54,14 @@ struct dag_routine_registers {
 // Those of the routine in hand.
 const dag_routine_registers& DAG_Routine_Registers();
 inline const LOC_SET& VN_Current_Routine_Regs() { return DAG_Routine_Registers().dag_routine_regs; }
-// The preserved registers that can hold values, in ascending order.
+// The preserved registers that can hold values, in ascending order: the scalar ones, the vector groups, and how many
+// there are of both.
 Span<const LOC> DAG_Preserved_Registers();
+Span<const LOC> DAG_Vector_Preserved_Registers();
+int DAG_Preserved_Count();
 
-// Works these out for a routine, whose frame may take %s18.
+// Works these out for a routine, whose frame may take %s18. Only a routine whose stack alignment differs from that of
+// the one before changes the preserved registers.
 void DAG_Routine_Tables();
 
 // Registers of the calling convention in the order in which arguments and parameters take them. A call or an entry

@@ -29,6 +29,13 @@ struct ordering_state {
   std::vector<VN*> dag_vector_store_nodes;
 } state;
 
+// Kept from search to search.
+struct search_queue {
+  static constexpr int INITIAL_CAPACITY = 1024;
+  std::vector<VN*> array;
+  int capacity = 0, count = 0, head = 0, tail = 0;
+} dag_search_queue;
+
 void DAG_Leaf_Push(VN* vn) {
   vn->next_leaf = std::exchange(state.dag_leaf_list, vn);
   if (vn->next_leaf) vn->next_leaf->previous_leaf = vn;
@@ -193,11 +200,11 @@ void DAG_Order_Memory_Reference(VN* vn) {
   for (auto [by, kind] : vn->constraining)
     if (kind == STRICTLY_AFTER) by->memo_key = followed;
 
-  std::vector<VN*> queue;
-  for (VN* leaf : leaves()) queue.push_back(leaf);
+  DAG_Queue_Reset();
+  for (VN* leaf : leaves()) DAG_Queue_Push(leaf);
   int conflicts = 0;
-  for (size_t i = 0; i < queue.size(); i++) {
-    VN* earlier = queue[i];
+  while (!DAG_Queue_Is_Empty()) {
+    VN* earlier = DAG_Queue_Pop();
     if (earlier->memo_key == followed) continue;
     if (may_conflict(earlier, vn)) {
       if (P3OPT_cg_debug && !P3OPT_use_location_disambiguation) report_conflict(vn, earlier, conflicts++ == 0);
@@ -207,7 +214,7 @@ void DAG_Order_Memory_Reference(VN* vn) {
     for_each_predecessor(earlier, [&](VN* predecessor) {
       if (std::exchange(predecessor->search_mark, generation) != generation)
         predecessor->successors_left = predecessor->successor_count;
-      if (--predecessor->successors_left == 0 && predecessor->trace_stat) queue.push_back(predecessor);
+      if (--predecessor->successors_left == 0 && predecessor->trace_stat) DAG_Queue_Push(predecessor);
     });
   }
 }
@@ -237,6 +244,37 @@ void DAG_Order_Stores_After_Gathers() {
 }
 
 }  // namespace
+
+void DAG_Queue_Reset() {
+  search_queue& queue = dag_search_queue;
+  if (queue.capacity < search_queue::INITIAL_CAPACITY) queue.array.resize(search_queue::INITIAL_CAPACITY);
+  queue.capacity = int(queue.array.size());
+  queue.count = queue.head = queue.tail = 0;
+}
+
+bool DAG_Queue_Is_Empty() { return dag_search_queue.count == 0; }
+
+// A full ring is full from the head round to the head again: what lay before the head moves up behind the old end.
+void DAG_Queue_Push(VN* vn) {
+  search_queue& queue = dag_search_queue;
+  if (queue.count == queue.capacity) {
+    queue.array.resize(2 * queue.capacity);
+    std::copy(queue.array.begin(), queue.array.begin() + queue.head, queue.array.begin() + queue.capacity);
+    queue.tail = queue.capacity + queue.head;
+    queue.capacity *= 2;
+  }
+  queue.array[queue.tail] = vn;
+  queue.tail = (queue.tail + 1) % queue.capacity;
+  queue.count++;
+}
+
+VN* DAG_Queue_Pop() {
+  search_queue& queue = dag_search_queue;
+  VN* vn = queue.array[queue.head];
+  queue.head = (queue.head + 1) % queue.capacity;
+  queue.count--;
+  return vn;
+}
 
 void DAG_Begin_Ordering() { state = {}; }
 

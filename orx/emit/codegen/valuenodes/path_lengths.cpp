@@ -78,6 +78,17 @@ void order_anchors(trace_dag& dag) {
   }
 }
 
+// A node with more predecessors than an insertion sorts quickly has them sorted by buckets, one for each key. The
+// buckets are sized for the longest path of the trace and grow for a key beyond it; a bucket belongs to the sort whose
+// generation it is stamped with.
+constexpr int INSERTION_SORT_LIMIT = 1024;
+constexpr int BUCKET_SLACK = 8;
+struct predecessor_buckets {
+  std::vector<std::vector<VN*>> nodes;
+  std::vector<int> stamps;
+  int generation = 0;
+} buckets;
+
 }  // namespace
 
 void DAG_Trace_Step_1(trace_dag& dag) {
@@ -89,11 +100,52 @@ void DAG_Trace_Step_1(trace_dag& dag) {
 
 void DAG_Trace_Step_2(trace_dag& dag) { order_anchors(dag); }
 
-// Predecessors are sorted by insertion however many there are, so nothing is prepared for sorting them.
+void DAG_Trace_Step_3(trace_dag& dag) {
+  const size_t size = size_t(dag.dag_max_region_depth + dag.dag_max_latency + BUCKET_SLACK);
+  buckets.nodes.assign(size, {});
+  buckets.stamps.assign(size, 0);
+  buckets.generation = 0;
+}
+
 void DAG_Trace_Begin(trace_dag& dag) {
   DAG_Trace_Step_1(dag);
   DAG_Trace_Step_2(dag);
+  DAG_Trace_Step_3(dag);
 }
+
+namespace {
+
+template <class Add>
+void for_each_keyed_predecessor(VN* vn, Add add) {
+  for (VN* operand : vn->operands) add(operand, VN_Predecessor_Key(operand));
+  for (auto [by, kind] : vn->constraining) add(by, std::max(by->region_depth, 0) + kind + join_delay(by, vn));
+}
+
+// The largest key first; within a key, the order in which the predecessors came.
+size_t sort_by_buckets(VN* vn, VN** sorted) {
+  const int generation = ++buckets.generation;
+  int highest = -1, lowest = INT32_MAX;
+  for_each_keyed_predecessor(vn, [&](VN* above, int key) {
+    if (size_t(key) >= buckets.nodes.size()) {
+      buckets.nodes.resize(size_t(key) + BUCKET_SLACK);
+      buckets.stamps.resize(size_t(key) + BUCKET_SLACK, 0);
+    }
+    if (buckets.stamps[key] != generation) {
+      buckets.stamps[key] = generation;
+      buckets.nodes[key].clear();
+    }
+    buckets.nodes[key].push_back(above);
+    highest = std::max(highest, key);
+    lowest = std::min(lowest, key);
+  });
+  size_t filled = 0;
+  for (int key = highest; key >= lowest; key--)
+    if (buckets.stamps[key] == generation)
+      for (VN* above : buckets.nodes[key]) sorted[filled++] = above;
+  return filled;
+}
+
+}  // namespace
 
 Span<VN*> VN_Build_Predecessors(VN* vn) {
   vn->predecessors_built = true;
@@ -106,6 +158,8 @@ Span<VN*> VN_Build_Predecessors(VN* vn) {
     sorted[0] = vn->operands.empty() ? vn->constraining[0].vn() : vn->operands[0];
     return vn->predecessors = {sorted, 1};
   }
+
+  if (count > INSERTION_SORT_LIMIT) return vn->predecessors = {sorted, sort_by_buckets(vn, sorted)};
 
   // A node has few predecessors and this runs for every node of every trace, so the longest paths come first by a
   // stable insertion sort straight into the node's array, with the keys beside it in a buffer kept between calls.
@@ -121,8 +175,7 @@ Span<VN*> VN_Build_Predecessors(VN* vn) {
     keys[at] = key;
     sorted[at] = above;
   };
-  for (VN* operand : vn->operands) add(operand, VN_Predecessor_Key(operand));
-  for (auto [by, kind] : vn->constraining) add(by, std::max(by->region_depth, 0) + kind + join_delay(by, vn));
+  for_each_keyed_predecessor(vn, add);
   return vn->predecessors = {sorted, size_t(count)};
 }
 

@@ -34,7 +34,7 @@ void cap_set_up(int from, int limit) {
     for (cap_cell& cell : cap_cells)
       if (cell.parent) cell.parent = cap_cells.data() + (cell.parent - old);
   for (int cycle = from; cycle <= limit; cycle++)
-    for (int k = 0; k < ME_CLASS_COUNT; k++) cap_at(cycle, k) = {ME_CLASS_CAPACITY, nullptr, cycle, 1};
+    for (int k = 0; k < ME_CLASS_COUNT; k++) cap_at(cycle, k) = {SCH_CLASS_TABLE[k].issue_capacity, nullptr, cycle, 1};
   cap_limit = limit;
 }
 

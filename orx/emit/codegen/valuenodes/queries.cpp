@@ -58,13 +58,21 @@ int VN_Find_Reader(const VN* vn, const VN* other) {
   return 0;
 }
 
-bool VN_Reads(const VN* vn, const VN* other) { return vn && other && vn->operands.contains(const_cast<VN*>(other)); }
+// Whichever list is the shorter is searched.
+bool VN_Reads(const VN* vn, const VN* other) {
+  if (!vn || !other) return false;
+  if (vn->operands.size() < other->reading.size()) return vn->operands.contains(const_cast<VN*>(other));
+  for (const VN* reader : other->reading.reversed())
+    if (reader == vn) return true;
+  return false;
+}
 
 int VN_Count_Unscheduled_Readers(const VN* vn) {
   const int generation = ++VN_Store().VN_memo_generation;
   int count = 0;
   for (const vn_list<VN*>* list : {&vn->reading, &vn->off_live_reading})
-    for (VN* reader : *list) count += !reader->scheduled && std::exchange(reader->memo_key, generation) != generation;
+    for (VN* reader : list->reversed())
+      count += !reader->scheduled && std::exchange(reader->memo_key, generation) != generation;
   return count;
 }
 

@@ -39,6 +39,9 @@ void VN_Copy_Table(std::vector<VN*>& copy, const slot_table<VN>& table);
 inline bool VN_Is_Argument(const VN* vn) { return vn->is(VN_CALL_ARG, VN_ASM_ARG); }
 inline bool VN_Is_Call_Result(const VN* vn) { return vn->is(VN_CALL_RV, VN_ASM_RV); }
 
+// The cycles from the issue of its element until the result can be read.
+inline int VN_Me_Cycle_Offset(const VN* vn) { return ME_Get_Latency(vn->me); }
+
 // `for (VN* call : VN_Following_Calls(vn))`
 inline auto VN_Following_Calls(const VN* vn) { return LinkWalk<VN, &VN::following_call>(vn->following_call); }
 inline bool VN_Preceding_Call_Pending(const VN* vn) { return vn->preceding_call && !vn->preceding_call->scheduled; }
@@ -110,6 +113,8 @@ template <class... Groups>
 bool VN_Is_Group(const VN* vn, Groups... groups) {
   return VN_Oper(vn) && VN_Oper(vn)->is(groups...);
 }
+// The operation group of its statement, which the caller knows it has.
+inline operation_group VN_Il_Opcode(const VN* vn) { return VN_Oper(vn)->group(); }
 inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && vn->trace_stat->invert; }
 
 // The values that a node for the operation reads, apart from its old destination and its arguments; valid until the

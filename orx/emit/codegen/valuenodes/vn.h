@@ -223,7 +223,10 @@ struct VN {
   // Hints, forgotten when its readers change.
   VN* dest_vn = nullptr;
   ME* dest_me = ME_NONE;
-  uint64_t asm_regs[ME_BANK_COUNT] = {};  // of a VN_ASM: the registers that it clobbers, by bank number
+  // Of a VN_ASM: the registers that it clobbers, by number within the scalar, the vector and the mask bank.
+  uint64_t asm_regs_1 = 0;
+  uint64_t asm_regs_2 = 0;
+  uint64_t asm_regs_3 = 0;
 
   // ---- The vector length
   VN* vl_define_vn = nullptr;
@@ -353,6 +356,11 @@ inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return vn->predecessors; }
 inline VN* VN_Get_Reader(const VN* vn, int index) { return vn->reading[index]; }
 inline VN* VN_Get_Preceding_Branch(const VN* vn) { return vn->preceding_branch; }
 inline REASON_SPILL_RESTORE_TYPE VN_Get_Reason_Spill_Restore(const VN* vn) { return vn->reason_spill_restore; }
+// The clobbered registers of an assembly node in the bank of that kind.
+inline uint64_t& VN_Asm_Regs(VN* vn, REG_BANK bank) {
+  return bank == REG_BANK_SCALAR ? vn->asm_regs_1 : bank == REG_BANK_VECTOR ? vn->asm_regs_2 : vn->asm_regs_3;
+}
+inline uint64_t VN_Asm_Regs(const VN* vn, REG_BANK bank) { return VN_Asm_Regs(const_cast<VN*>(vn), bank); }
 inline bool VN_Has_Mi(const VN* vn) { return vn->trace_stat != nullptr; }
 
 // The setters of a node's location and open flag write a location trace record, naming their caller, when

@@ -23,6 +23,7 @@
 #include "p2mem/p2mem.h"
 #include "p3mem/p3mem.h"
 #include "source_info/position.h"
+#include "util/scoped_value.h"
 #include "util/streams.h"
 #include "util/text.h"
 
@@ -469,6 +470,58 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   AREGION_Heads() = MILIST_Append(AREGION_Heads(), chain.front());
   EXPECT_EQ(AREGION_Format_All(), expected + "\n");
   AREGION_Routine_Fini();
+}
+
+// Under debug information the regions follow the entries in the order of the first line along their fall-through,
+// and those without one come last, the last found first.
+TEST_F(Traces, AregionsFollowTheirLinesUnderDebugInformation) {
+  build();
+  auto region = [](int line) {
+    mi* m = MI_New(MI_COMPACT);
+    m->aregion_begin = m->aregion_end = true;
+    m->line_number = line;
+    return m;
+  };
+  mi *dummy = region(0), *code = region(0), *late = region(20), *early = region(10), *none = region(0),
+     *found_last = region(0), *unlined = MI_New(MI_COMPACT), *lined_below = MI_New(MI_COMPACT);
+  unlined->aregion_begin = true;
+  lined_below->aregion_end = true;
+  lined_below->line_number = 15;
+  MI_Link(unlined, lined_below);
+  for (mi* target : {late, early, none, unlined, found_last}) MI_Link(code, target);
+  MI_Link(dummy, code);
+  MI_Routine_Graph().entry_dummies = {dummy};
+
+  scoped_value debug(GLOB_emit_debug_info, true);
+  AREGION_Init_List();
+  AREGION_Build_All();
+  EXPECT_EQ(std::vector<mi*>(AREGION_Heads()->begin(), AREGION_Heads()->end()),
+            (std::vector<mi*>{dummy, code, early, unlined, late, found_last, none}));
+  EXPECT_EQ(lined_below->aregion_number, 3);
+  EXPECT_EQ(AREGION_Next(found_last), none);
+  EXPECT_EQ(AREGION_Next(none), nullptr);
+  AREGION_Routine_Fini();
+}
+
+// The routine's list numbers each mi it takes from the last reset on; a count of edges gives as many empty shares.
+TEST_F(Traces, TheRoutineListNumbersItsMisAndEdgesGetTheirShares) {
+  build();
+  MI_List_Reset();
+  mi *first = MI_New(MI_COMPACT), *second = MI_New(MI_UNCOMPACT);
+  EXPECT_EQ(first->number, 0);
+  EXPECT_EQ(second->number, 1);
+  EXPECT_EQ(MI_Routine_Graph().newest, second);
+  MI_List_Unlink(second);
+  EXPECT_EQ(MI_Routine_Graph().newest, first);
+  EXPECT_EQ(first->previous, nullptr);
+
+  MI_Set_Edge_Count(first, 3);
+  EXPECT_EQ(std::vector<float>(first->edge_probs.begin(), first->edge_probs.end()), (std::vector<float>{0, 0, 0}));
+  MI_Set_Edge_Count(first, 0);
+  EXPECT_TRUE(first->edge_probs.empty());
+  MI_Set_Edge_Probs(first, {1});
+  MI_Free_Edge_Probs(first);
+  EXPECT_TRUE(first->edge_probs.empty());
 }
 
 // A live set shows its values in the order of their nodes, and an empty or absent one as NULL.

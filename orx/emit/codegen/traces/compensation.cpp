@@ -515,11 +515,6 @@ void COMP_Join_Compensation(const rejoin& join) {
   mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
   LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
   MI_Link(dummy, entry);
-  // The trace was scheduled for what the code above it has left: a partial schedule here would have nothing to be
-  // scheduled with.
-  auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
-  if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
-
   location_reach* reach = SCHED_Make_Wind_Up(state.schedule, join.cycle);
   COMP_Join_Vector_State(join.cycle, reach);
   mi* partial = new_reach(reach, join.cycle);

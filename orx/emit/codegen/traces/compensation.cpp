@@ -553,7 +553,11 @@ void COMP_Move_Igoto_Tags() {
     if (!m->is_igoto || !is_scheduled(m)) continue;
     mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
-    for (mi* succ : jump->succs) COMP_Move_Target_Tags(succ, succ == MI_Last_Successor(jump) ? m->trace_succ : succ);
+    // The code below the jump in the trace first: a label that both ways lead to stands where the trace goes on.
+    mi* below = MI_Last_Successor(jump);
+    COMP_Move_Target_Tags(below, m->trace_succ);
+    for (mi* succ : jump->succs)
+      if (succ != below) COMP_Move_Target_Tags(succ, succ);
   }
   // A way into position 0 always enters at cycle 0.
   mi* first = state.trace_order.front();

@@ -334,9 +334,27 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   EXPECT_EQ(CYCLE_Format(nullptr), "\tcycle(nil)");
   EXPECT_EQ(CYCLESEQ_Format(nullptr), "cycle_sequence(nil)\n");
 
-  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
+  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0)));
   EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
   MOP_Module_End();
+}
+
+// A list made with entries is filled by position; one made empty has no room until its first entry brings 8, and a
+// full list doubles, keeping what it held.
+TEST_F(Traces, BoundaryListsGrowFromEightByDoubling) {
+  def_use_list* uses = DEFUSE_New_Use(2, 3, 7);
+  uses->entries[1] = {x, LOC()};
+  EXPECT_EQ(DEFUSE_Format(uses), "USE(3:7)  length:2\n" + format_text("%-15s%-15s", "UD(NIL)", VALUE_Text(x).c_str()));
+
+  def_use_list* defs = DEFUSE_New_Def(0, 1, 2, 3);
+  EXPECT_EQ(defs->entries.items, nullptr);
+  DEFUSE_Add(defs, x, LOC());
+  EXPECT_EQ(defs->entries.capacity, 8);
+  for (int i = 1; i < 9; i++) DEFUSE_Add(defs, i == 8 ? nullptr : x, LOC());
+  EXPECT_EQ(defs->entries.capacity, 16);
+  ASSERT_EQ(defs->entries.size(), 9);
+  EXPECT_EQ(defs->entries[7].value, x);
+  EXPECT_EQ(defs->entries[8].value, nullptr);
 }
 
 // Resizing keeps what the slots held; a cycle without arrays gets both, and a given array is taken as it is.
@@ -382,7 +400,7 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   wind_list_state* wind = WIND_New_Counted(nullptr, {}, nullptr, 4);
   EXPECT_EQ(WIND_Get_Count(wind), 4);
   EXPECT_TRUE(WIND_Get_Free_Registers(wind).empty());
-  location_reach* reach = REACH_New_Use(sequence, wind, DEFUSE_New_Use(2, 1));
+  location_reach* reach = REACH_New_Use(sequence, wind, DEFUSE_New_Use(0, 2, 1));
   EXPECT_EQ(REACH_Get_Edge_Type(reach), EDGE_JOIN);
   EXPECT_EQ(REACH_Get_Locations_Reached(reach), REACHED_NONE);
   EXPECT_EQ(REACH_Get_Schedule(reach), sequence);
@@ -392,7 +410,7 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   REACH_Set_Vl_Value(reach, length);
   EXPECT_EQ(REACH_Get_Vl_Value(reach), length);
   EXPECT_EQ(REACH_Get_Mask_Value(reach), nullptr);
-  EXPECT_EQ(REACH_Get_Locations_Reached(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(1, 0, 0), REACHED_TOP)),
+  EXPECT_EQ(REACH_Get_Locations_Reached(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(0, 1, 0, 0), REACHED_TOP)),
             REACHED_TOP);
   REACH_Free(reach);
   MOP_Module_End();
@@ -650,7 +668,7 @@ TEST_F(Traces, TheWayIntoAJoinIsWalkedAsFarAsEachQuestionNeeds) {
   const comp_schedule trace = {nullptr, chain, order};
   COMP_Suppression_Trace_Init(trace);
   auto partial_of_trace = [](int number) {
-    mi* partial = REACH_Make_Partial_Mi(REACH_New_Def(CYCLESEQ_New(0), nullptr, DEFUSE_New_Def(number, 0, 0)), 0);
+    mi* partial = REACH_Make_Partial_Mi(REACH_New_Def(CYCLESEQ_New(0), nullptr, DEFUSE_New_Def(0, number, 0, 0)), 0);
     partial->schedule_number = number;
     return partial;
   };

@@ -127,8 +127,8 @@ void TS_Prepare_Tagged_Joins() {
       pred->is_unstructured_igoto = true;
       sources.push_back(pred);
     }
-  for (mi* source : sources) LIST_Unique(source->succs);
-  for (mi* join : joins) LIST_Unique(join->preds);
+  for (mi* source : sources) LIST_Unique_Pointer(source->succs);
+  for (mi* join : joins) LIST_Unique_Pointer(join->preds);
   for (mi* source : sources) TS_Split_Igoto_Source(source);
   for (mi* m : tagged) {
     if (m->preds.empty() || !MI_Is_Compact(m->preds.front()) || !m->preds.front()->empty) continue;

@@ -79,7 +79,9 @@ void TS_Split_Igoto_Source(mi* source) {
   wait_like(reach, source);
   MI_Set_Expect_Clamped(jump, source->expect);
   MI_Copy_Edge_Probs(jump, source);
-  MI_Set_Edge_Probs(source, {1});
+  MI_Free_Edge_Probs(source);
+  MI_Set_Edge_Count(source, 1);
+  source->edge_probs[0] = 1;
   MI_Insert_Below(source, jump);
   MI_Insert_On_Edge(source, reach, jump);
   jump->is_igoto = true;

@@ -129,8 +129,9 @@ struct StatementMis {
   std::vector<mi*> by_block;          // the mi of each block's first statement
   std::vector<int> entry_blocks;      // parallel to the entries
   mi_vector back_edges;
+  mi_vector by_stat;  // by statement number; null until it has its mi
 
-  explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()) {
+  explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()), by_stat(STAT_Count()) {
     made.reserve(order.stats());
     successor_blocks.reserve(order.blocks());
   }
@@ -178,6 +179,24 @@ std::vector<ReachedBlock> blocks_depth_first(const BlockOrder& order, const std:
   return blocks;
 }
 
+// The statement's mi, made on the first question; its edges come once every mi is made.
+mi* TSCG_Mi_Of_Stat(STAT* stat, StatementMis& mis) {
+  mi*& made = mis.by_stat[stat->number];
+  if (made) return made;
+  routine_graph.ops_left++;
+  mi* m = made = MI_New(MI_UNCOMPACT);
+  m->stat = stat;
+  m->is_call = OPER_Is_Call(stat->oper);
+  m->is_return = OPER_Is_Return(stat->oper);
+  if (m->is_call) CG_Routine().routine_is_leaf = false;
+  MI_Set_Back_Edge(m, stat->oper->is(OP_QLOOP_BACK_EDGE));
+  m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
+                 : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
+                                                   : MI_NO_LOOP_MARK;
+  if (m->is_back_edge) mis.back_edges.push_back(m);
+  return m;
+}
+
 // Depth first, so that the numbers follow the flow. The statements are made in the order of the blocks that the walk
 // reaches, with those ahead asked for: in a long routine each would otherwise be a miss after the one before.
 void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entries, StatementMis& mis) {
@@ -193,23 +212,13 @@ void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entri
       TDU_Walks_Outgrow_Caches(), int(stats.size()),
       [&](int at) {
         STAT* stat = stats[at];
-        mi* m = MI_New(MI_UNCOMPACT);
+        mi* m = TSCG_Mi_Of_Stat(stat, mis);
         if (at == block_end) {
           const int index = blocks[block_at].index;
           mis.by_block[index] = m;
           block_end += order.end(index) - order.begin(index);
           ++block_at;
         }
-        m->stat = stat;
-        m->is_call = OPER_Is_Call(stat->oper);
-        m->is_return = OPER_Is_Return(stat->oper);
-        routine_graph.ops_left++;
-        if (m->is_call) CG_Routine().routine_is_leaf = false;
-        MI_Set_Back_Edge(m, stat->oper->is(OP_QLOOP_BACK_EDGE));
-        m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
-                       : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
-                                                         : MI_NO_LOOP_MARK;
-        if (m->is_back_edge) mis.back_edges.push_back(m);
         if (at + 1 < block_end) {
           mis.made.push_back({m, StatementMis::NEXT_MADE, 1, 1});
           return;

@@ -81,7 +81,10 @@ void PHASE3_Process_Begin() {
 
 void PHASE3_Process_End() {
   VOM_trace_label_hook = nullptr;
-  if (schedules_traces()) MOP_Process_End();
+  if (schedules_traces()) {
+    EMIT_Process_End();
+    MOP_Process_End();
+  }
   pool_release(P3MEM_Code_Pool_A);
 }
 

@@ -25,7 +25,7 @@ void mark_at_target(BBLOCK* from, BBLOCK* to, STAT* marker) {
 // Splitting an edge changes the cell in hand and adds none, so the edge lists can be walked meanwhile. A block made
 // for an earlier loop is in no set, and rightly counts as outside the later ones.
 void mark_loop(const QLOOP* loop, int number) {
-  if (!QLOOP_Find_Loop_Begin(loop)) BBLOCK_Prepend_Stat(loop->header, QLOOP_New_Loop_Begin(loop));
+  if (!QLOOP_Begin_Stat(loop)) BBLOCK_Prepend_Stat(loop->header, QLOOP_New_Loop_Begin(loop));
 
   for (BBLOCK* entrance : BBLOCK_table.members(loop->entrances))
     for (BBLOCK* pred : entrance->preds)

@@ -150,7 +150,7 @@ void QLOOP_Destroy() {
   QLOOP_first = QLOOP_last = nullptr;
 }
 
-STAT* QLOOP_Find_Loop_Begin(const QLOOP* loop) {
+STAT* QLOOP_Begin_Stat(const QLOOP* loop) {
   for (STAT* stat : loop->header->stats())
     if (stat->oper->is(OP_LOOP_BEGIN)) return stat;
   return nullptr;
@@ -167,7 +167,7 @@ STAT* QLOOP_New_Loop_Begin(const QLOOP* loop) {
 void QLOOP_Supply_Loop_Begins() {
   require_phase_info(INFO_QLOOP_Compute);
   for (const QLOOP* loop : routine_qloops()) {
-    if (QLOOP_Find_Loop_Begin(loop)) continue;
+    if (QLOOP_Begin_Stat(loop)) continue;
     STAT* begin = BBLOCK_Prepend_Stat(loop->header, QLOOP_New_Loop_Begin(loop));
     if (POSITION* position = first_position(BBLOCK_Set_First(loop->back_edges)->reversed_stats()))
       begin->position = begin->oper->position = position;
@@ -176,7 +176,7 @@ void QLOOP_Supply_Loop_Begins() {
 }
 
 STAT* QLOOP_Take_Loop_Begin(const QLOOP* loop) {
-  STAT* begin = QLOOP_Find_Loop_Begin(loop);
+  STAT* begin = QLOOP_Begin_Stat(loop);
   if (begin) STAT_Unlink(begin);
   return begin;
 }

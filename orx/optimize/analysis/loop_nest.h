@@ -10,7 +10,7 @@
 #include "util/prefetch.h"
 
 // The LOOP_BEGIN in the loop's header, or null.
-STAT* QLOOP_Find_Loop_Begin(const QLOOP* loop);
+STAT* QLOOP_Begin_Stat(const QLOOP* loop);
 
 // An unlinked LOOP_BEGIN with the default directives, at the source position that best stands for the loop.
 STAT* QLOOP_New_Loop_Begin(const QLOOP* loop);

@@ -97,7 +97,7 @@ void CLOOP_Compute_Invariants(CLOOP& cloop, const std::vector<STAT*>& stats) {
 CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop, const LoopStatements& statements) {
   if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) return nullptr;
   const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
-  STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
+  STAT *begin = QLOOP_Begin_Stat(loop), *test = latch->last_stat;
   if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return nullptr;
 
   const std::vector<STAT*> stats = statements.of(loop);

@@ -349,7 +349,7 @@ void LIM_Move_Loop_Invariants() {
   TDU_Mended_Defining_Lists defining_lists;
   for (const QLOOP* loop : routine_qloops()) {
     if (!QLOOP_Has_Single_Entry(loop)) continue;
-    const STAT* begin = QLOOP_Find_Loop_Begin(loop);
+    const STAT* begin = QLOOP_Begin_Stat(loop);
     mode = mode_of(begin ? begin->oper->directives() : nullptr);
     if (!mode.move) continue;
     LoopMotion motion(loop, begin, dropped, defining_lists);

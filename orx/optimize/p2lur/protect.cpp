@@ -94,7 +94,7 @@ std::vector<BBLOCK*> blocks_before_body(const QLOOP* loop, const BBLOCK* test_bl
 
 std::optional<Plan> plan_protection(const QLOOP* loop) {
   if (!QLOOP_Has_Single_Entry(loop) || BITSET_Count(loop->back_edges) != 1) return {};
-  if (const STAT* begin = QLOOP_Find_Loop_Begin(loop); begin && begin->oper->loop_guarded()) return {};
+  if (const STAT* begin = QLOOP_Begin_Stat(loop); begin && begin->oper->loop_guarded()) return {};
   const LoopExit exit = choose_exit(loop);
   if (!exit.test) return {};
 

@@ -23,6 +23,7 @@
 #include "p2mem/p2mem.h"
 #include "p3mem/p3mem.h"
 #include "source_info/position.h"
+#include "util/scoped_value.h"
 #include "util/streams.h"
 #include "util/text.h"
 
@@ -333,9 +334,27 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   EXPECT_EQ(CYCLE_Format(nullptr), "\tcycle(nil)");
   EXPECT_EQ(CYCLESEQ_Format(nullptr), "cycle_sequence(nil)\n");
 
-  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
+  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0)));
   EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
   MOP_Module_End();
+}
+
+// A list made with entries is filled by position; one made empty has no room until its first entry brings 8, and a
+// full list doubles, keeping what it held.
+TEST_F(Traces, BoundaryListsGrowFromEightByDoubling) {
+  def_use_list* uses = DEFUSE_New_Use(2, 3, 7);
+  uses->entries[1] = {x, LOC()};
+  EXPECT_EQ(DEFUSE_Format(uses), "USE(3:7)  length:2\n" + format_text("%-15s%-15s", "UD(NIL)", VALUE_Text(x).c_str()));
+
+  def_use_list* defs = DEFUSE_New_Def(0, 1, 2, 3);
+  EXPECT_EQ(defs->entries.items, nullptr);
+  DEFUSE_Add(defs, x, LOC());
+  EXPECT_EQ(defs->entries.capacity, 8);
+  for (int i = 1; i < 9; i++) DEFUSE_Add(defs, i == 8 ? nullptr : x, LOC());
+  EXPECT_EQ(defs->entries.capacity, 16);
+  ASSERT_EQ(defs->entries.size(), 9);
+  EXPECT_EQ(defs->entries[7].value, x);
+  EXPECT_EQ(defs->entries[8].value, nullptr);
 }
 
 // Resizing keeps what the slots held; a cycle without arrays gets both, and a given array is taken as it is.
@@ -381,7 +400,7 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   wind_list_state* wind = WIND_New_Counted(nullptr, {}, nullptr, 4);
   EXPECT_EQ(WIND_Get_Count(wind), 4);
   EXPECT_TRUE(WIND_Get_Free_Registers(wind).empty());
-  location_reach* reach = REACH_New_Use(sequence, wind, DEFUSE_New_Use(2, 1));
+  location_reach* reach = REACH_New_Use(sequence, wind, DEFUSE_New_Use(0, 2, 1));
   EXPECT_EQ(REACH_Get_Edge_Type(reach), EDGE_JOIN);
   EXPECT_EQ(REACH_Get_Locations_Reached(reach), REACHED_NONE);
   EXPECT_EQ(REACH_Get_Schedule(reach), sequence);
@@ -391,7 +410,7 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   REACH_Set_Vl_Value(reach, length);
   EXPECT_EQ(REACH_Get_Vl_Value(reach), length);
   EXPECT_EQ(REACH_Get_Mask_Value(reach), nullptr);
-  EXPECT_EQ(REACH_Get_Locations_Reached(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(1, 0, 0), REACHED_TOP)),
+  EXPECT_EQ(REACH_Get_Locations_Reached(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(0, 1, 0, 0), REACHED_TOP)),
             REACHED_TOP);
   REACH_Free(reach);
   MOP_Module_End();
@@ -469,6 +488,58 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   AREGION_Heads() = MILIST_Append(AREGION_Heads(), chain.front());
   EXPECT_EQ(AREGION_Format_All(), expected + "\n");
   AREGION_Routine_Fini();
+}
+
+// Under debug information the regions follow the entries in the order of the first line along their fall-through,
+// and those without one come last, the last found first.
+TEST_F(Traces, AregionsFollowTheirLinesUnderDebugInformation) {
+  build();
+  auto region = [](int line) {
+    mi* m = MI_New(MI_COMPACT);
+    m->aregion_begin = m->aregion_end = true;
+    m->line_number = line;
+    return m;
+  };
+  mi *dummy = region(0), *code = region(0), *late = region(20), *early = region(10), *none = region(0),
+     *found_last = region(0), *unlined = MI_New(MI_COMPACT), *lined_below = MI_New(MI_COMPACT);
+  unlined->aregion_begin = true;
+  lined_below->aregion_end = true;
+  lined_below->line_number = 15;
+  MI_Link(unlined, lined_below);
+  for (mi* target : {late, early, none, unlined, found_last}) MI_Link(code, target);
+  MI_Link(dummy, code);
+  MI_Routine_Graph().entry_dummies = {dummy};
+
+  scoped_value debug(GLOB_emit_debug_info, true);
+  AREGION_Init_List();
+  AREGION_Build_All();
+  EXPECT_EQ(std::vector<mi*>(AREGION_Heads()->begin(), AREGION_Heads()->end()),
+            (std::vector<mi*>{dummy, code, early, unlined, late, found_last, none}));
+  EXPECT_EQ(lined_below->aregion_number, 3);
+  EXPECT_EQ(AREGION_Next(found_last), none);
+  EXPECT_EQ(AREGION_Next(none), nullptr);
+  AREGION_Routine_Fini();
+}
+
+// The routine's list numbers each mi it takes from the last reset on; a count of edges gives as many empty shares.
+TEST_F(Traces, TheRoutineListNumbersItsMisAndEdgesGetTheirShares) {
+  build();
+  MI_List_Reset();
+  mi *first = MI_New(MI_COMPACT), *second = MI_New(MI_UNCOMPACT);
+  EXPECT_EQ(first->number, 0);
+  EXPECT_EQ(second->number, 1);
+  EXPECT_EQ(MI_Routine_Graph().newest, second);
+  MI_List_Unlink(second);
+  EXPECT_EQ(MI_Routine_Graph().newest, first);
+  EXPECT_EQ(first->previous, nullptr);
+
+  MI_Set_Edge_Count(first, 3);
+  EXPECT_EQ(std::vector<float>(first->edge_probs.begin(), first->edge_probs.end()), (std::vector<float>{0, 0, 0}));
+  MI_Set_Edge_Count(first, 0);
+  EXPECT_TRUE(first->edge_probs.empty());
+  MI_Set_Edge_Probs(first, {1});
+  MI_Free_Edge_Probs(first);
+  EXPECT_TRUE(first->edge_probs.empty());
 }
 
 // A live set shows its values in the order of their nodes, and an empty or absent one as NULL.
@@ -597,7 +668,7 @@ TEST_F(Traces, TheWayIntoAJoinIsWalkedAsFarAsEachQuestionNeeds) {
   const comp_schedule trace = {nullptr, chain, order};
   COMP_Suppression_Trace_Init(trace);
   auto partial_of_trace = [](int number) {
-    mi* partial = REACH_Make_Partial_Mi(REACH_New_Def(CYCLESEQ_New(0), nullptr, DEFUSE_New_Def(number, 0, 0)), 0);
+    mi* partial = REACH_Make_Partial_Mi(REACH_New_Def(CYCLESEQ_New(0), nullptr, DEFUSE_New_Def(0, number, 0, 0)), 0);
     partial->schedule_number = number;
     return partial;
   };

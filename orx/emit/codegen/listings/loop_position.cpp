@@ -27,7 +27,7 @@ const POSITION* position_near(const BBLOCK* block, LIST<BBLOCK*> BBLOCK::*edges)
 }  // namespace
 
 const POSITION* QLOOP_Source_Position(const QLOOP* loop) {
-  const STAT* begin = QLOOP_Find_Loop_Begin(loop);
+  const STAT* begin = QLOOP_Begin_Stat(loop);
   if (begin && has_line(begin->oper->position)) return begin->oper->position;
   const POSITION* position = first_position_in(loop->blocks());
   if (position || !loop->pre_header) return position;

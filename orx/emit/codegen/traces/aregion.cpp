@@ -13,6 +13,7 @@ namespace {
 struct {
   mi_list* heads = nullptr;
   mi_vector layout;
+  std::vector<int> starts;  // where each region's mis begin in the layout
   // The mis as the walk that finds the heads marks them. A region's mis fall into one another, and the walk goes on
   // where the code falls through, so this is nearly the order of the layout too.
   mi_vector visits;
@@ -60,6 +61,9 @@ mi_vector AREGION_Split_Loop_Trace(mi* head) {
   return onward;
 }
 
+// Onto the walk's stack in their order, so that the last, to which the code falls through, is walked first.
+void AREGION_Walk_Successors(const mi* m, mi_vector& stack) { EDGELIST_Append(stack, m->succs); }
+
 // Depth first, and first where the code falls through.
 void AREGION_Walk(mi* entry) {
   for (mi_vector stack = {entry}; !stack.empty();) {
@@ -74,18 +78,39 @@ void AREGION_Walk(mi* entry) {
     m->dfo_visit = true;
     regions.visits.push_back(m);
     if (m->aregion_begin) add_head(m);
-    EDGELIST_Append(stack, m->succs);
+    AREGION_Walk_Successors(m, stack);
   }
 }
 
-int first_line(mi* head) {
-  for (const mi* m : AREGION_Mis(head))
-    if (m->line_number) return m->line_number;
-  return 0;
+// A region's place in the text under debug information: by the first line that its code names, then by the order in
+// which it was found.
+struct aregion_line_record {
+  mi* head;
+  int line;
+  int sequence;
+  bool operator<(const aregion_line_record& other) const {
+    return line != other.line ? line < other.line : sequence < other.sequence;
+  }
+};
+
+struct line_order {
+  std::vector<aregion_line_record> entries, regions;
+  mi_vector without_line;  // as they are found
+  int sequence = 0;
+} lines;
+
+// The first line met along the fall-through from the head, before the next region begins.
+void AREGION_Line_Record(mi* head) {
+  const mi* m = head;
+  while (m->line_number == 0 && MI_Last_Successor(m) && !MI_Last_Successor(m)->aregion_begin) m = MI_Last_Successor(m);
+  if (m->line_number == 0)
+    lines.without_line.push_back(head);
+  else
+    lines.regions.push_back({head, m->line_number, lines.sequence++});
 }
 
-// The heads that can be reached from the code of an entry, as they are found.
-void AREGION_Line_Walk(const mi* code, mi_vector& heads) {
+// Depth first from `code`'s successors, in their order.
+void AREGION_Line_Walk(const mi* code) {
   mi_vector stack;
   auto push_successors = [&](const mi* m) {
     const size_t first = stack.size();
@@ -95,26 +120,34 @@ void AREGION_Line_Walk(const mi* code, mi_vector& heads) {
   for (push_successors(code); !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();
-    if (MI_Visit(m)) continue;
-    if (m->aregion_begin) heads.push_back(m);
+    if (m->dfo_visit) continue;
+    if (m->aregion_begin) AREGION_Line_Record(m);
+    m->dfo_visit = true;
     push_successors(m);
   }
 }
 
-// Regions without a line come last, in the reverse of the order in which they were found.
+// Each entry comes with its code after the regions of smaller lines; regions without a line come last, the one found
+// last first.
 void AREGION_Build_By_Lines() {
-  mi_vector heads;
+  lines = {};
   for (mi* entry : MI_Routine_Graph().entry_dummies) {
     mi* code = entry->succs.front();
-    entry->dfo_visit = code->dfo_visit = true;
-    add_head(entry);
-    add_head(code);
-    AREGION_Line_Walk(code, heads);
+    entry->dfo_visit = true;
+    lines.entries.push_back({entry, entry->line_number, lines.sequence++});
+    code->dfo_visit = true;
+    AREGION_Line_Walk(code);
   }
-  const auto unnumbered = std::stable_partition(heads.begin(), heads.end(), first_line);
-  std::stable_sort(heads.begin(), unnumbered, [](mi* a, mi* b) { return first_line(a) < first_line(b); });
-  std::reverse(unnumbered, heads.end());
-  for (mi* head : heads) add_head(head);
+  std::sort(lines.entries.begin(), lines.entries.end());
+  std::sort(lines.regions.begin(), lines.regions.end());
+  auto region = lines.regions.begin();
+  for (const aregion_line_record& entry : lines.entries) {
+    for (; region != lines.regions.end() && region->line < entry.line; ++region) add_head(region->head);
+    add_head(entry.head);
+    add_head(entry.head->succs.front());
+  }
+  for (; region != lines.regions.end(); ++region) add_head(region->head);
+  for (auto head = lines.without_line.rbegin(); head != lines.without_line.rend(); ++head) add_head(*head);
 }
 
 }  // namespace
@@ -122,9 +155,16 @@ void AREGION_Build_By_Lines() {
 mi_list*& AREGION_Heads() { return regions.heads; }
 const mi_vector& AREGION_Layout() { return regions.layout; }
 
+Span<mi* const> AREGION_Layout_Of(int number) {
+  const int begin = regions.starts[number];
+  const int end = number + 1 < int(regions.starts.size()) ? regions.starts[number + 1] : int(regions.layout.size());
+  return {regions.layout.data() + begin, size_t(end - begin)};
+}
+
 void AREGION_Init_List() {
   regions.heads = MILIST_New(AREGION_LIST_CAPACITY);
   regions.layout.clear();
+  regions.starts.clear();
   regions.visits.clear();
 }
 
@@ -144,6 +184,7 @@ void AREGION_Build_All() {
   walk_ahead(
       ask, MILIST_Get_Count(heads),
       [&](int at) {
+        regions.starts.push_back(int(regions.layout.size()));
         for (mi* m : AREGION_Mis(MILIST_Get(heads, at))) {
           if (ask) {
             prefetch_ahead<PREFETCH_SHORT_STEPS>(
@@ -161,6 +202,7 @@ void AREGION_Build_All() {
 void AREGION_Routine_Fini() {
   regions.heads = nullptr;  // with the routine pool
   regions.layout.clear();
+  regions.starts.clear();
   regions.visits.clear();
 }
 

@@ -13,6 +13,8 @@ void AREGION_Build_All();
 void AREGION_Routine_Fini();
 // Every mi of every region, in the order of the text. No later walk changes it before the routine is written.
 const mi_vector& AREGION_Layout();
+// The part of it that region `number` takes.
+Span<mi* const> AREGION_Layout_Of(int number);
 
 // The mis of the region that begins with `head`, in their order: each falls into the next, up to the region's end.
 // Walked as it is read, so nothing that walks it may change the edges or the ends it follows.

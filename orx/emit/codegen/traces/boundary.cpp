@@ -1,5 +1,7 @@
 #include "codegen/traces/boundary.h"
 
+#include <algorithm>
+
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
 #include "codegen/traces/bank_tables.h"
@@ -29,17 +31,31 @@ std::string value_in_force(const std::string& name, const VALUE* value) {
   return name + (value ? ":\n" + VALUE_Text(value) : "(nil)\n");
 }
 
+def_use_list* new_def_use(DEF_USE_KIND kind, int length, int trace_number, int cycle_index, int extra_index) {
+  auto* list = pool_new<def_use_list>(pool, def_use_list{kind, trace_number, cycle_index, extra_index, {}});
+  if (length <= 0) return list;
+  list->entries.reserve(length, pool);
+  list->entries.count = length;
+  std::fill(list->entries.begin(), list->entries.end(), def_use_entry{});
+  return list;
+}
+
 }  // namespace
 
-def_use_list* DEFUSE_New_Def(int trace_number, int cycle_index, int extra_index) {
-  return pool_new<def_use_list>(pool, def_use_list{DEF_LIST, trace_number, cycle_index, extra_index, {}});
+def_use_list* DEFUSE_New_Def(int length, int trace_number, int cycle_index, int extra_index) {
+  return new_def_use(DEF_LIST, length, trace_number, cycle_index, extra_index);
 }
 
-def_use_list* DEFUSE_New_Use(int trace_number, int cycle_index) {
-  return pool_new<def_use_list>(pool, def_use_list{USE_LIST, trace_number, cycle_index, 0, {}});
+def_use_list* DEFUSE_New_Use(int length, int trace_number, int cycle_index) {
+  return new_def_use(USE_LIST, length, trace_number, cycle_index, 0);
 }
 
-void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc) { list->entries.push_back({value, loc}, pool); }
+void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc) {
+  constexpr int FIRST_ROOM = 8;
+  pool_array<def_use_entry>& entries = list->entries;
+  if (entries.size() == entries.capacity) entries.reserve(entries.capacity ? 2 * entries.capacity : FIRST_ROOM, pool);
+  entries.push_back({value, loc}, pool);
+}
 
 std::string DUENTRY_Format(const def_use_entry& entry) { return entry.value ? VALUE_Text(entry.value) : "UD(NIL)"; }
 

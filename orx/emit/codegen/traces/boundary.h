@@ -30,9 +30,10 @@ struct def_use_list {
   pool_array<def_use_entry> entries;
 };
 
-// These start empty.
-def_use_list* DEFUSE_New_Def(int trace_number, int cycle_index, int extra_index);
-def_use_list* DEFUSE_New_Use(int trace_number, int cycle_index);
+// With `length` entries, for the maker to fill by position, and none for a length of 0 or less.
+def_use_list* DEFUSE_New_Def(int length, int trace_number, int cycle_index, int extra_index);
+def_use_list* DEFUSE_New_Use(int length, int trace_number, int cycle_index);
+// A full list grows to twice its room, or to 8 entries from none.
 void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc);
 std::string DUENTRY_Format(const def_use_entry& entry);
 std::string DEFUSE_Format(const def_use_list* list);

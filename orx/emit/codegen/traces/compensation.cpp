@@ -515,11 +515,6 @@ void COMP_Join_Compensation(const rejoin& join) {
   mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
   LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
   MI_Link(dummy, entry);
-  // The trace was scheduled for what the code above it has left: a partial schedule here would have nothing to be
-  // scheduled with.
-  auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
-  if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
-
   location_reach* reach = SCHED_Make_Wind_Up(state.schedule, join.cycle);
   COMP_Join_Vector_State(join.cycle, reach);
   mi* partial = new_reach(reach, join.cycle);
@@ -558,7 +553,11 @@ void COMP_Move_Igoto_Tags() {
     if (!m->is_igoto || !is_scheduled(m)) continue;
     mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
-    for (mi* succ : jump->succs) COMP_Move_Target_Tags(succ, succ == MI_Last_Successor(jump) ? m->trace_succ : succ);
+    // The code below the jump in the trace first: a label that both ways lead to stands where the trace goes on.
+    mi* below = MI_Last_Successor(jump);
+    COMP_Move_Target_Tags(below, m->trace_succ);
+    for (mi* succ : jump->succs)
+      if (succ != below) COMP_Move_Target_Tags(succ, succ);
   }
   // A way into position 0 always enters at cycle 0.
   mi* first = state.trace_order.front();

@@ -240,7 +240,7 @@ cycle_sequence* SCHED_Wind_Up_Cycles(const SCHEDULE_RECORD* record, int a, MOP* 
 }
 
 def_use_list* SCHED_Wind_Up_Use_List(const SCHEDULE_RECORD* record, int a) {
-  return with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, a), record->final_live_sets[a]);
+  return with_live_values(DEFUSE_New_Use(0, TSCG_Trace().TSCG_trace_number, a), record->final_live_sets[a]);
 }
 
 // ---- The wind-down; its cycles count from the one after the cut
@@ -341,7 +341,7 @@ cycle_sequence* SCHED_Wind_Down_Cycles(const SCHEDULE_RECORD* record, int a) {
 }
 
 def_use_list* SCHED_Wind_Down_Def_List(const SCHEDULE_RECORD* record, int a, int x) {
-  return with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, a, x), record->issue_live_sets[a + 1]);
+  return with_live_values(DEFUSE_New_Def(0, TSCG_Trace().TSCG_trace_number, a, x), record->issue_live_sets[a + 1]);
 }
 
 // ---- Values that outlive their last reader

@@ -235,6 +235,7 @@ void TSCG_Schedule_Routine() {
   TS_Routine_Begin();
   AREGION_Init_List();
   TSCG_Forget_Schedule_Records();
+  EMIT_Routine_Begin();
   TSCG_Build_Routine_Mis();
   EXPECT_Compute_Routine();
   cg_routine_init();
@@ -250,4 +251,5 @@ void TSCG_Schedule_Routine() {
   EMIT_Routine();
   cg_routine_fini();
   TS_Routine_End();
+  EMIT_Routine_Hook();
 }

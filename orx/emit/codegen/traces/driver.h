@@ -14,7 +14,11 @@ void cg_trace_init();
 // Writes the scheduled routine, region by region, with the labels, line markers and jumps that its layout needs
 // (emit_routine.cpp).
 void EMIT_Process_Begin();
+void EMIT_Process_End();
+// Numbers the routine's labels from 0.
+void EMIT_Routine_Begin();
 void EMIT_Routine();
+void EMIT_Routine_Hook();
 
 // What the trace in hand is scheduled from.
 struct trace_context {

@@ -23,6 +23,7 @@ namespace {
 struct {
   int routines = 0;
   uint32_t file = 0, line = 0;  // of the last line marker
+  int dwarf_label_routine = -1;  // the routine number of the last ".L_<n>.0"
 } written;
 
 struct emission_state {
@@ -44,13 +45,14 @@ void FRAME_Layout() {
 }
 
 // "L<routine>.<label>"; the lines that name labels are built by hand, as they are many.
-const char* MI_Ensure_Label(mi* m) {
-  if (m->label) return m->label;
+const char* LABEL_New() {
   std::string label = "L";
   append_decimal(label, written.routines);
   append_decimal(label += '.', state.labels++);
-  return m->label = pool_strdup(P3MEM_Work_Pool, label);
+  return pool_strdup(P3MEM_Work_Pool, label);
 }
+
+const char* MI_Ensure_Label(mi* m) { return m->label ? m->label : m->label = LABEL_New(); }
 
 bool falls_into(const mi* from, const mi* to) {
   return from == state.previous && MI_Last_Successor(from) == to &&
@@ -69,6 +71,8 @@ bool MI_Needs_Branch(const mi* m) {
   return m->aregion_end && !m->is_igoto && next != MI_Routine_Graph().exit_dummy && next != AREGION_Next(m);
 }
 
+void EMIT_Loc_Directive(uint32_t file, uint32_t line, int column) { VOM_Loc(file, line, column); }
+
 void EMIT_Line_Directives(const STAT* stat) {
   if (std::exchange(state.position, stat->oper->position) == stat->oper->position) return;
   const uint32_t file = POSITION_Get_File_Id(stat->oper->position), line = POSITION_Get_Line(stat->oper->position);
@@ -78,7 +82,7 @@ void EMIT_Line_Directives(const STAT* stat) {
   std::string marker = "line ";
   append_decimal(marker, line);
   VOM_Comment(marker);
-  if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
+  if (P3OPT_emit_line_numbers) EMIT_Loc_Directive(file, line, 0);
 }
 
 void emit_operation(MOP* mop, const mi* m) {
@@ -90,12 +94,19 @@ void emit_operation(MOP* mop, const mi* m) {
   CG_Routine().CG_emitted_mops.push_back(mop);
 }
 
+// In the order of the slots, as the operations after a branch in its cycle run only where it is not taken.
+void EMIT_Branch_Mop(const MOP* mop, mi* target) { VOM_Text(MOP_Text_With_Label(mop, MI_Ensure_Label(target))); }
+
 void EMIT_Mops(const mi* m) {
+  if (GLOB_emit_dwarf_info && written.dwarf_label_routine != PHASE2_module_routine_count) {
+    VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
+    written.dwarf_label_routine = PHASE2_module_routine_count;
+  }
   auto target = m->succs.begin();
   for (MOP* mop : m->mops) {
     if (MOP_Is_Nop(mop) || mop->kind == MOP_PSEUDO_SLOT) continue;
     if (MOP_Is_If(mop)) {
-      VOM_Text(MOP_Text_With_Label(mop, MI_Ensure_Label(*target)));
+      EMIT_Branch_Mop(mop, *target);
       ++target;
     } else {
       emit_operation(mop, m);
@@ -149,11 +160,10 @@ void for_each_written_mop(const mi* m, Visit visit) {
 // caches hold, and writing each mi waits for a chain of them: the mi, then its operations and its edges, then the
 // operations' statements and their operations. The order of the text is known in advance, so each link is asked for
 // some mis ahead, one stage of the chain after the other.
-void write_layout(const mi_vector& layout) {
+void write_layout(Span<mi* const> layout) {
   walk_ahead(
-      outgrows_caches(layout.size(), BYTES_PER_WRITTEN_MI), layout.size(),
-      [&](int at) { EMIT_Compact_Mi(layout[at]); },
-      [&](int ahead) { prefetch(layout[ahead]); },
+      outgrows_caches(AREGION_Layout().size(), BYTES_PER_WRITTEN_MI), layout.size(),
+      [&](int at) { EMIT_Compact_Mi(layout[at]); }, [&](int ahead) { prefetch(layout[ahead]); },
       [&](int ahead) {
         const mi* m = layout[ahead];
         prefetch(m->mops.data());
@@ -173,19 +183,26 @@ void write_layout(const mi_vector& layout) {
       });
 }
 
+void EMIT_Aregion(int number) { write_layout(AREGION_Layout_Of(number)); }
+
 }  // namespace
 
 void EMIT_Process_Begin() { written = {}; }
+void EMIT_Process_End() {}
+
+void EMIT_Routine_Begin() { state.labels = 0; }
+void EMIT_Routine_Hook() {}
 
 void EMIT_Routine() {
-  state = {};
+  state.previous = nullptr;
+  state.listing_stat = nullptr;
+  state.position = nullptr;
   FRAME_Layout();
   CG_Routine().CG_emitted_mops.clear();
   if (P3OPT_emit_line_numbers) written.line = 0;
 
   VOM_Begin_Routine_Text(MI_Routine_Graph().entry_dummies.front()->stat->oper->routine());
-  if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
-  write_layout(AREGION_Layout());
+  for (int number = 0; number < MILIST_Get_Count(AREGION_Heads()); number++) EMIT_Aregion(number);
   VOM_End_Routine_Text();
   written.routines++;
 }

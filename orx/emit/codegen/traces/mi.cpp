@@ -91,7 +91,10 @@ mi* new_dummy() {
 }
 
 void MI_Link_To_Exit(mi* m) {
-  if (!routine_graph.exit_dummy) routine_graph.exit_dummy = new_dummy();
+  if (!routine_graph.exit_dummy) {
+    routine_graph.exit_dummy = new_dummy();
+    routine_graph.exit_dummy->line_number = MI_Line_Number(m);
+  }
   MI_Link(m, routine_graph.exit_dummy);
   MI_Set_Edge_Probs(m, {1});
 }
@@ -126,8 +129,9 @@ struct StatementMis {
   std::vector<mi*> by_block;          // the mi of each block's first statement
   std::vector<int> entry_blocks;      // parallel to the entries
   mi_vector back_edges;
+  mi_vector by_stat;  // by statement number; null until it has its mi
 
-  explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()) {
+  explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()), by_stat(STAT_Count()) {
     made.reserve(order.stats());
     successor_blocks.reserve(order.blocks());
   }
@@ -175,6 +179,24 @@ std::vector<ReachedBlock> blocks_depth_first(const BlockOrder& order, const std:
   return blocks;
 }
 
+// The statement's mi, made on the first question; its edges come once every mi is made.
+mi* TSCG_Mi_Of_Stat(STAT* stat, StatementMis& mis) {
+  mi*& made = mis.by_stat[stat->number];
+  if (made) return made;
+  routine_graph.ops_left++;
+  mi* m = made = MI_New(MI_UNCOMPACT);
+  m->stat = stat;
+  m->is_call = OPER_Is_Call(stat->oper);
+  m->is_return = OPER_Is_Return(stat->oper);
+  if (m->is_call) CG_Routine().routine_is_leaf = false;
+  MI_Set_Back_Edge(m, stat->oper->is(OP_QLOOP_BACK_EDGE));
+  m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
+                 : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
+                                                   : MI_NO_LOOP_MARK;
+  if (m->is_back_edge) mis.back_edges.push_back(m);
+  return m;
+}
+
 // Depth first, so that the numbers follow the flow. The statements are made in the order of the blocks that the walk
 // reaches, with those ahead asked for: in a long routine each would otherwise be a miss after the one before.
 void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entries, StatementMis& mis) {
@@ -190,23 +212,13 @@ void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entri
       TDU_Walks_Outgrow_Caches(), int(stats.size()),
       [&](int at) {
         STAT* stat = stats[at];
-        mi* m = MI_New(MI_UNCOMPACT);
+        mi* m = TSCG_Mi_Of_Stat(stat, mis);
         if (at == block_end) {
           const int index = blocks[block_at].index;
           mis.by_block[index] = m;
           block_end += order.end(index) - order.begin(index);
           ++block_at;
         }
-        m->stat = stat;
-        m->is_call = OPER_Is_Call(stat->oper);
-        m->is_return = OPER_Is_Return(stat->oper);
-        routine_graph.ops_left++;
-        if (m->is_call) CG_Routine().routine_is_leaf = false;
-        MI_Set_Back_Edge(m, stat->oper->is(OP_QLOOP_BACK_EDGE));
-        m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
-                       : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
-                                                         : MI_NO_LOOP_MARK;
-        if (m->is_back_edge) mis.back_edges.push_back(m);
         if (at + 1 < block_end) {
           mis.made.push_back({m, StatementMis::NEXT_MADE, 1, 1});
           return;
@@ -240,13 +252,23 @@ void MI_Mark_Back_Edge_Path(mi* m) {
     m->back_edge_path = true;
 }
 
-void make_entry_dummy(mi* entry) {
-  mi* dummy = new_dummy();
-  dummy->is_entry = true;
-  dummy->stat = entry->stat;
-  MI_Link(dummy, entry);
-  MI_Set_Edge_Probs(dummy, {1});
-  routine_graph.entry_dummies.push_back(dummy);
+// The edges of the statement mis, with the predecessors of each, and the paths that lead to the loops' back edges.
+void TSCG_Link_Predecessors(const StatementMis& mis) {
+  link_statement_mis(mis);
+  for (mi* m : mis.back_edges) MI_Mark_Back_Edge_Path(m);
+}
+
+void TSCG_Make_Entry_Dummies(const StatementMis& mis) {
+  for (const int block : mis.entry_blocks) {
+    mi* entry = mis.by_block[block];
+    mi* dummy = new_dummy();
+    dummy->is_entry = true;
+    dummy->stat = entry->stat;
+    dummy->line_number = MI_Line_Number(entry);
+    MI_Link(dummy, entry);
+    MI_Set_Edge_Probs(dummy, {1});
+    routine_graph.entry_dummies.push_back(dummy);
+  }
 }
 
 // The statement mis whose branch has all its edges lead to one mi, found from the blocks alone.
@@ -331,6 +353,7 @@ mi_graph& MI_Routine_Graph() { return routine_graph; }
 
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
+  MI_List_Reset();
   pool_init(P3MEM_Mi_Pool, MI_CHUNK_BYTES);
   deleted_mis = nullptr;
   CG_Routine().routine_is_leaf = true;
@@ -338,19 +361,34 @@ void TSCG_Build_Routine_Mis() {
   StatementMis mis(order);
   const std::vector<STAT*> entries = CG_Collect_Entry_Stats();
   make_statement_mis(order, entries, mis);
-  link_statement_mis(mis);
-  for (mi* m : mis.back_edges) MI_Mark_Back_Edge_Path(m);
-  for (const int block : mis.entry_blocks) make_entry_dummy(mis.by_block[block]);
+  TSCG_Link_Predecessors(mis);
+  TSCG_Make_Entry_Dummies(mis);
   TSCG_Remove_Redundant_Branches(redundant_branches(mis));
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
+}
+
+void MI_List_Push(mi* m) {
+  m->number = routine_graph.made++;
+  m->previous = nullptr;
+  m->next = std::exchange(routine_graph.newest, m);
+  if (m->next) m->next->previous = m;
+}
+
+void MI_List_Unlink(mi* m) {
+  (m->previous ? m->previous->next : routine_graph.newest) = m->next;
+  if (m->next) m->next->previous = m->previous;
+  m->next = m->previous = nullptr;
+}
+
+void MI_List_Reset() {
+  routine_graph.newest = nullptr;
+  routine_graph.made = 0;
 }
 
 mi* MI_New(MI_FORM form) {
   mi* m = new (take_record()) mi{};
   m->form = form;
-  m->number = routine_graph.made++;
-  m->next = std::exchange(routine_graph.newest, m);
-  if (m->next) m->next->previous = m;
+  MI_List_Push(m);
   return m;
 }
 
@@ -361,10 +399,9 @@ void MI_Delete(mi* m) {
   }
   routine_graph.empty_deleted |= m->empty;
   routine_graph.tagged -= !m->tags.empty();
-  (m->previous ? m->previous->next : routine_graph.newest) = m->next;
-  if (m->next) m->next->previous = m->previous;
+  MI_List_Unlink(m);
   drop_edges(m);
-  MI_Set_Edge_Probs(m, {});
+  MI_Free_Edge_Probs(m);
   MI_Set_Mops(m, {});
   if (m->reach) REACH_Free(m->reach);
   m->next = std::exchange(deleted_mis, m);
@@ -395,6 +432,9 @@ mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
 
 bool MI_Is_Join_Reach(const mi* m) { return MI_Is_Partial(m) && m->reach->edge_type == EDGE_JOIN; }
 bool MI_Is_Split_Reach(const mi* m) { return MI_Is_Partial(m) && m->reach->edge_type == EDGE_SPLIT; }
+bool MI_Split_Reach_Without_Wind(const mi* m) {
+  return MI_Is_Split_Reach(m) && CYCLESEQ_Get_Count(m->reach->schedule) == 0;
+}
 bool MI_Is_Loop_Head(const mi* m) { return std::any_of(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge); }
 
 void MI_Link(mi* from, mi* to) {
@@ -518,15 +558,22 @@ void MI_Set_Mops(mi* m, Span<MOP* const> mops) {
   std::copy(mops.begin(), mops.end(), copy);
 }
 
+void MI_Free_Edge_Probs(mi* m) {
+  if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
+  m->edge_probs = {};
+}
+
+void MI_Set_Edge_Count(mi* m, int count) {
+  MI_Free_Edge_Probs(m);
+  if (count <= 0) return;
+  m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), size_t(count)};
+  std::fill(m->edge_probs.begin(), m->edge_probs.end(), 0.0f);
+}
+
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
   // Most calls give an mi as many edges as it had, or its first: the array is then reused as it stands.
   const size_t count = probabilities.size();
-  if (size_t(m->edge_probs.size()) != count) {
-    if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
-    m->edge_probs = {};
-    if (count == 0) return;
-    m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), count};
-  }
+  if (size_t(m->edge_probs.size()) != count) MI_Set_Edge_Count(m, int(count));
   // One edge is by far the most common, and not worth a call of memmove.
   if (count == 1)
     m->edge_probs[0] = probabilities[0];

@@ -171,6 +171,11 @@ void TSCG_Build_Routine_Mis();
 mi* MI_New(MI_FORM form);
 // Its neighbours must have let go of it.
 void MI_Delete(mi* m);
+// The routine's list: a pushed mi comes first and takes the next number; the reset empties the list and starts the
+// numbers again.
+void MI_List_Push(mi* m);
+void MI_List_Unlink(mi* m);
+void MI_List_Reset();
 void MI_Mark_Empty(mi* m);
 void MI_Set_Back_Edge(mi* m, bool is_back_edge);
 // With one certain edge to come. It counts among those that wait for a trace.
@@ -183,6 +188,8 @@ inline bool MI_Is_Uncompact(const mi* m) { return m->form == MI_UNCOMPACT; }
 inline bool MI_Is_Partial(const mi* m) { return m->form == MI_PARTIAL_COMPACT; }
 bool MI_Is_Join_Reach(const mi* m);
 bool MI_Is_Split_Reach(const mi* m);
+// A way out of scheduled code that has nothing of the schedule left to run.
+bool MI_Split_Reach_Without_Wind(const mi* m);
 
 inline bool MI_Is_Group(const mi* m, operation_group group) { return MI_Is_Uncompact(m) && m->stat->oper->is(group); }
 inline bool MI_Has_Property(const mi* m, OPER_property p) { return MI_Is_Uncompact(m) && m->stat->oper->has(p); }
@@ -241,6 +248,9 @@ void MI_Move_Tags(mi* to, mi* from);
 // A compact mi's own copy of the operations of its cycle, of just their number: it lives until the text is written,
 // while the cycle's array, made with room to grow, goes back with the trace.
 void MI_Set_Mops(mi* m, Span<MOP* const> mops);
+// A fresh array of `count` probabilities, all 0; none for a count of 0 or less.
+void MI_Set_Edge_Count(mi* m, int count);
+void MI_Free_Edge_Probs(mi* m);
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);
 inline void MI_Copy_Edge_Probs(mi* m, const mi* from) { MI_Set_Edge_Probs(m, from->edge_probs); }
 float MI_Edge_Prob_To(const mi* m, const mi* target);

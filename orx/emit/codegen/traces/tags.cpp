@@ -79,7 +79,9 @@ void TS_Split_Igoto_Source(mi* source) {
   wait_like(reach, source);
   MI_Set_Expect_Clamped(jump, source->expect);
   MI_Copy_Edge_Probs(jump, source);
-  MI_Set_Edge_Probs(source, {1});
+  MI_Free_Edge_Probs(source);
+  MI_Set_Edge_Count(source, 1);
+  source->edge_probs[0] = 1;
   MI_Insert_Below(source, jump);
   MI_Insert_On_Edge(source, reach, jump);
   jump->is_igoto = true;
@@ -127,8 +129,8 @@ void TS_Prepare_Tagged_Joins() {
       pred->is_unstructured_igoto = true;
       sources.push_back(pred);
     }
-  for (mi* source : sources) LIST_Unique(source->succs);
-  for (mi* join : joins) LIST_Unique(join->preds);
+  for (mi* source : sources) LIST_Unique_Pointer(source->succs);
+  for (mi* join : joins) LIST_Unique_Pointer(join->preds);
   for (mi* source : sources) TS_Split_Igoto_Source(source);
   for (mi* m : tagged) {
     if (m->preds.empty() || !MI_Is_Compact(m->preds.front()) || !m->preds.front()->empty) continue;

@@ -89,9 +89,11 @@ bool LOC_Fits_All_Users(LOC location, LOC binding) {
   });
 }
 
-def_use_list* DAG_Live_In_Values(const bit_set* temps) { return with_fresh_bindings(DEFUSE_New_Def(0, 0, 0), temps); }
+def_use_list* DAG_Live_In_Values(const bit_set* temps) {
+  return with_fresh_bindings(DEFUSE_New_Def(0, 0, 0, 0), temps);
+}
 
-def_use_list* DAG_Live_Out_Values(const bit_set* temps) { return with_fresh_bindings(DEFUSE_New_Use(0, 0), temps); }
+def_use_list* DAG_Live_Out_Values(const bit_set* temps) { return with_fresh_bindings(DEFUSE_New_Use(0, 0, 0), temps); }
 
 void DAG_Live_Through_Values(const def_use_list* a, const def_use_list* b) {
   std::vector<LOC> in_b(TEMP_Count());

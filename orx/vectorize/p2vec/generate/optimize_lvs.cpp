@@ -144,7 +144,7 @@ vector_lanes one_element_before(STAT* stat, DTYPE dtype = DTYPE_SI32) {
 }
 
 bool is_retained(const VAR* var, const QLOOP* loop) {
-  const STAT* begin = loop ? QLOOP_Find_Loop_Begin(loop) : nullptr;
+  const STAT* begin = loop ? QLOOP_Begin_Stat(loop) : nullptr;
   const loop_directive_set* directives = begin ? begin->oper->directives() : nullptr;
   for (sym_info** symbol = directives ? directives->retain.symbols : nullptr; symbol && *symbol; ++symbol)
     if (*symbol == var->info) return true;

@@ -90,7 +90,7 @@ void VEC_Redirect_Edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to) {
 
 bool ILG_Loop_Contains_Block(const QLOOP* loop, const BBLOCK* block) { return loop->contains(block); }
 
-STAT* VEC_Find_Loop_Begin_Stat(const QLOOP* loop) { return QLOOP_Find_Loop_Begin(loop); }
+STAT* VEC_Find_Loop_Begin_Stat(const QLOOP* loop) { return QLOOP_Begin_Stat(loop); }
 
 bool VEC_Block_Runs_Always(const QLOOP* loop, const BBLOCK* block) { return DOM_Post_Dominates(block, loop->header); }
 

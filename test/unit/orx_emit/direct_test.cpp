@@ -11,6 +11,7 @@
 #include "p2mem/p2mem.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/frame.h"
+#include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"
@@ -217,7 +218,7 @@ operation_word word_of(operation_group group) {
 
 // The fixed forms of the moves, branches, calls, save area and spill slots, one row for each.
 TEST_F(DirectGenerator, WritesTheFixedLinkageLines) {
-  routine_label_number = 7;
+  PHASE2_module_routine_count = 7;
   const int saved_preserved = GLOB_preserved_scalar_regs;
   const bool saved_cache = P3OPT_keep_spill_data_on_cache;
   const machine_register pair = {REG_BANK_SCALAR, 34, 2}, single = {REG_BANK_SCALAR, 5, 1};

@@ -434,10 +434,19 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
 }
 
+// A shift that computes a subscript is part of an address, whatever else reads it.
+bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
+  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
+  const OPER* load = dep ? dep->target->oper() : nullptr;
+  if (!load || !load->is(OP_ALD)) return false;
+  const VALUE* result = shift->oper()->dest();
+  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
+}
+
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
-    if (!start) continue;
+    if (!start || IDIOM_Shift_Feeds_Load_Index(head)) continue;
     head->idiom.candidate = true;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
@@ -454,10 +463,26 @@ bool IDIOM_Keeps_Value(const OPER* op) {
   return op->is(OP_ASSIGN) || !DTYPE_Is_Float(op->dest()->dtype);
 }
 
+DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat) {
+  // Those on later definitions of what the statement reads do not count.
+  constexpr dep_flags counted = DEF_REF_TEMP | DEF_DEF_TEMP | DEF_REF_MEM | DEF_DEF_MEM | REF_REF_MEM;
+  DEP_INFO* single = nullptr;
+  for (DEP_INFO* dep : vstat->deps) {
+    if (!dep->has(counted)) continue;
+    if (single) return nullptr;
+    single = dep;
+  }
+  if (!single || !single->has(DEF_REF_TEMP | DEF_REF_MEM) || !single->has(DI_ORDER)) return nullptr;
+  return single->has(DEF_REF_MEM) && !single->has(DI_NO_CARRIED) ? nullptr : single;
+}
+
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
   const OPER* neg = negation->oper();
-  const TUSE* use = neg->is(OP_NEG) && TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
-  const OPER* select = use ? use->stat->oper : nullptr;
+  if (!neg->is(OP_NEG)) return nullptr;
+  // The select must be the one reader of the negation's value, also behind the loop.
+  const TUSE* use = TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
+  const DEP_INFO* dep = use ? IDIOM_Single_Order_Dep(negation) : nullptr;
+  const OPER* select = dep && dep->target->stat == use->stat ? use->stat->oper : nullptr;
   const bool matches =
       select && select->is(OP_SLCT_REL) && use->stat->bblock == negation->block() && select->type() == neg->type() &&
       select->comparison() == CMP_GT && select->src1() == neg->src1() && CONST_Is_Int(select->src2(), 0) &&

@@ -264,13 +264,36 @@ class Reduction {
     return true;
   }
 
-  VS_TYPE IDIOM_Classify_Iteration() const {
-    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+  VS_TYPE iteration_kind() const {
     if (runs_ == std::vector{Step::Add}) return VS_IT_A;
     if (runs_ == std::vector{Step::Multiply}) return VS_IT_M;
     if (runs_ == std::vector{Step::Add, Step::Multiply}) return VS_IT_AM;
     if (runs_ == std::vector{Step::Multiply, Step::Add}) return VS_IT_MA;
     return VS_NORMAL;
+  }
+
+  VS_TYPE IDIOM_Classify_Iteration() const {
+    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+    const VS_TYPE kind = iteration_kind();
+    return kind != VS_NORMAL && IDIOM_Check_Iteration_Chain(kind) ? kind : VS_NORMAL;
+  }
+
+  // Whether the head is an array store that stores the member's value.
+  bool IDIOM_Stores_Head(const VSTAT* member) const {
+    if (!head_->oper()->is(OP_AST, OP_AST2)) return false;
+    for (const DEP_INFO* dep : member->deps)
+      if (dep->target == head_ && dep->has(DEF_REF_TEMP)) return true;
+    return false;
+  }
+
+  // A recurrence that ends in a multiplication hands its members' values on only to what follows the head, through an
+  // array that the head stores.
+  bool IDIOM_Check_Iteration_Chain(VS_TYPE kind) const {
+    if (!VS_TYPE_Is_Iteration(kind)) internal_error("Incorrect macro type.");
+    if (kind != VS_IT_M && kind != VS_IT_AM) return true;
+    for (const auto [reader, member] : readers_)
+      if (reader->isn < head_->isn || !IDIOM_Stores_Head(member)) return false;
+    return true;
   }
 
   // A reduction has only its final value; a recurrence has all of them. So a sum whose partial values are read, or

@@ -231,6 +231,8 @@ class Reduction {
 
   // A reader that comes before the chain is complete is put off until then.
   bool IDIOM_Check_Outside_Use(const VSTAT* reader) const {
+    // A statement takes the values of one recorded chain at most.
+    if (reader->idiom.outside_ok) return false;
     if (reader->isn > last_step_->isn) return true;
     if (!reader->is(VS_NORMAL) || reader->unsupported || reader->idiom.consumed || OPER_Is_Branch(reader->oper()) ||
         reader->block() != last_step_->block())

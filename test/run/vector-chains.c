@@ -33,7 +33,11 @@ LOOP(wide_sums) { long s = 1; L s += w[i] << 6, w[i] = s; return s; }  // depend
 LOOP(wrapping_products) { unsigned s = 1; L s *= y[i] | 1, x[i] = s; return s; }  // dependent
 LOOP(running_product) { L a[i + 1] = a[i] * (c[i] > 4 ? 2 : 0.5); return 0; }  // vector
 LOOP(multiply_then_add) { double s = 1; L s = s * (y[i] & 1) + b[i], a[i] = s; return s; }  // vector
-LOOP(add_then_multiply) { double s = 1; L s = (s + c[i]) * (y[i] & 1), a[i] = s; return s; }  // vector
+// A recurrence that ends in a multiplication passes its values on only through the array that it stores itself.
+LOOP(add_then_multiply) { double s = 1; L s = (s + c[i]) * (y[i] & 1), a[i] = s; return s; }  // dependent
+LOOP(stored_add_then_multiply) { L { double t = (a[i] + c[i]) * (y[i] & 1); a[i + 1] = t, b[i + 1] = t; } return 0; }  // vector
+// A statement takes the values of one recurrence only; the other stays scalar.
+LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = t + c[i], a[i] = s + t; return s + t; }  // partial
 LOOP(read_midway) { double s = 1; L { s += b[i]; a[i] = s; s += c[i]; } return s; }
 LOOP(read_midway_and_used) { double s = 1; L { double t = s + b[i]; a[i] = t; b[i] = a[i] * 2; s = t + c[i]; } return s; }
 LOOP(read_before) { double s = 1; L a[i] = s, s += b[i]; return s; }
@@ -72,7 +76,8 @@ int main(void) {
   RUN(difference); RUN(two_steps); RUN(sum_of_indexes); RUN(two_sums); RUN(sum_in_memory); RUN(sum_in_element);
   RUN(sum_in_either_arm); RUN(sum_restarted); RUN(sum_before_last); RUN(doubled); RUN(conjunction); RUN(mixed_bits);
   RUN(clamped); RUN(maximum_of_two); RUN(alternating); RUN(wrapping_sums); RUN(wide_sums); RUN(wrapping_products);
-  RUN(running_product); RUN(multiply_then_add); RUN(add_then_multiply); RUN(read_midway); RUN(read_midway_and_used);
+  RUN(running_product); RUN(multiply_then_add); RUN(add_then_multiply); RUN(stored_add_then_multiply); RUN(read_with_another);
+  RUN(read_midway); RUN(read_midway_and_used);
   RUN(read_before); RUN(sum_of_sums); RUN(feeding_each_other); RUN(sometimes_running); RUN(recurrence_overwritten);
   RUN(recurrence_beside_scalar); RUN(first_maximum); RUN(last_minimum); RUN(never_beaten); RUN(unsigned_maximum);
   RUN(with_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);

@@ -46,17 +46,17 @@ void REPORT_Emit_Version_Ident(WriteIdent write_ident) {
 
 // The vectorisation list mirrors the routine's loop tree. Without -report-vector there are no nodes, and all of these
 // take a null node.
-struct report_loop;
+struct vector_list_node;
 
-report_loop* REPORT_Vector_List_Root();  // null when the routine has one already
-report_loop* REPORT_Vector_List_Add_Sibling(report_loop* node);
-report_loop* REPORT_Vector_List_Add_Child(report_loop* node);
-void REPORT_Vector_List_Set_Position(report_loop* node, const POSITION* position);
-void REPORT_Vector_List_Diag(report_loop* node, int number, const POSITION* position, const char* text = nullptr);
-void report_lopt_list_diag(report_loop* node, int number, const POSITION* position, const char* text = nullptr);
+vector_list_node* REPORT_Vector_List_Root();  // null when the routine has one already
+vector_list_node* REPORT_Vector_List_Add_Sibling(vector_list_node* node);
+vector_list_node* REPORT_Vector_List_Add_Child(vector_list_node* node);
+void REPORT_Vector_List_Set_Position(vector_list_node* node, const POSITION* position);
+void REPORT_Vector_List_Diag(vector_list_node* node, int number, const POSITION* position, const char* text = nullptr);
+void report_lopt_list_diag(vector_list_node* node, int number, const POSITION* position, const char* text = nullptr);
 
 // Records the loop's result (vectorised, partially, or not) and the transformations noted in `directives`, if any.
-void REPORT_Vector_List_Loop_Transforms(report_loop* node, int result, const loop_directive_set* directives);
+void REPORT_Vector_List_Loop_Transforms(vector_list_node* node, int result, const loop_directive_set* directives);
 
 // The readable form of a mangled name, with any "$..." suffix kept; any other name, null too, comes back as it is.
 // The result is valid until the next call.

@@ -8,9 +8,9 @@
 #include "report/diagnostic.h"
 #include "util/text.h"
 
-struct report_loop {
-  report_loop* first_child = nullptr;
-  report_loop* next_sibling = nullptr;
+struct vector_list_node {
+  vector_list_node* first_child = nullptr;
+  vector_list_node* next_sibling = nullptr;
   const POSITION* position = nullptr;
   uint32_t headline = 0;  // index of message_table
   std::vector<diagnostic_node> transform_messages;
@@ -20,23 +20,23 @@ struct report_loop {
 namespace {
 
 struct vector_list {
-  std::deque<report_loop> loops;  // the root first
+  std::deque<vector_list_node> loops;  // the root first
   bool counts_memory_operations = false;
 } list;
 
-bool is_recording(const report_loop* node) { return node && P1OPT_report_vector; }
+bool is_recording(const vector_list_node* node) { return node && P1OPT_report_vector; }
 
-report_loop* new_loop() { return &list.loops.emplace_back(); }
+vector_list_node* new_loop() { return &list.loops.emplace_back(); }
 
 class list_writer {
  public:
   explicit list_writer(uint32_t last_line) : last_line_(last_line) {}
 
-  void write_loops(report_loop* first, int depth) const {
-    std::vector<report_loop*> loops;
-    for (report_loop* loop = first; loop; loop = loop->next_sibling) loops.push_back(loop);
-    sort_by_line(loops, [](const report_loop* loop) { return loop->position; });
-    for (report_loop* loop : loops) {
+  void write_loops(vector_list_node* first, int depth) const {
+    std::vector<vector_list_node*> loops;
+    for (vector_list_node* loop = first; loop; loop = loop->next_sibling) loops.push_back(loop);
+    sort_by_line(loops, [](const vector_list_node* loop) { return loop->position; });
+    for (vector_list_node* loop : loops) {
       REPORT_Listing_Append_Char('\n');
       write_line(depth, "LOOP BEGIN: " + place(loop->position));
       write_line(depth + 1, format_text("<%s>", message_table[loop->headline].text));
@@ -84,25 +84,25 @@ class list_writer {
 
 void forget_vector_list() { list = {}; }
 
-report_loop* REPORT_Vector_List_Root() { return P1OPT_report_vector && list.loops.empty() ? new_loop() : nullptr; }
+vector_list_node* REPORT_Vector_List_Root() { return P1OPT_report_vector && list.loops.empty() ? new_loop() : nullptr; }
 
-report_loop* REPORT_Vector_List_Add_Sibling(report_loop* node) {
+vector_list_node* REPORT_Vector_List_Add_Sibling(vector_list_node* node) {
   return is_recording(node) ? node->next_sibling = new_loop() : nullptr;
 }
 
-report_loop* REPORT_Vector_List_Add_Child(report_loop* node) {
+vector_list_node* REPORT_Vector_List_Add_Child(vector_list_node* node) {
   return is_recording(node) ? node->first_child = new_loop() : nullptr;
 }
 
-void REPORT_Vector_List_Set_Position(report_loop* node, const POSITION* position) {
+void REPORT_Vector_List_Set_Position(vector_list_node* node, const POSITION* position) {
   if (is_recording(node)) node->position = position;
 }
 
-void report_lopt_list_diag(report_loop* node, int number, const POSITION* position, const char* text) {
+void report_lopt_list_diag(vector_list_node* node, int number, const POSITION* position, const char* text) {
   if (is_recording(node)) node->transform_messages.push_back(make_diagnostic(number, position, text));
 }
 
-void REPORT_Vector_List_Loop_Transforms(report_loop* node, int result, const loop_directive_set* directives) {
+void REPORT_Vector_List_Loop_Transforms(vector_list_node* node, int result, const loop_directive_set* directives) {
   static constexpr struct {
     loop_transform transform;
     message_number number;
@@ -135,7 +135,7 @@ void REPORT_Vector_List_Loop_Transforms(report_loop* node, int result, const loo
   }
 }
 
-void REPORT_Vector_List_Diag(report_loop* node, int number, const POSITION* position, const char* text) {
+void REPORT_Vector_List_Diag(vector_list_node* node, int number, const POSITION* position, const char* text) {
   if (!is_recording(node)) return;
   if (number == MSG_VLOAD_VSTORE_COUNT) list.counts_memory_operations = true;
   const diagnostic_node raised = make_diagnostic(number, position, text);

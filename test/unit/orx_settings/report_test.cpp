@@ -224,9 +224,9 @@ TEST_F(Listing, DiagnosticsAndMarks) {
 
 TEST_F(Listing, VectorizationList) {
   open("-report-vector -qP1OPT_report_vector_sort");
-  report_loop* later = REPORT_Vector_List_Root();
-  report_loop* outer = REPORT_Vector_List_Add_Sibling(later);
-  report_loop* inner = REPORT_Vector_List_Add_Child(outer);
+  vector_list_node* later = REPORT_Vector_List_Root();
+  vector_list_node* outer = REPORT_Vector_List_Add_Sibling(later);
+  vector_list_node* inner = REPORT_Vector_List_Add_Child(outer);
   const POSITION* own = at(12);
   REPORT_Vector_List_Set_Position(later, at(16));
   REPORT_Vector_List_Set_Position(outer, at(11));

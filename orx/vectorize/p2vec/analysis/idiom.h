@@ -25,6 +25,9 @@ bool IDIOM_Owns_Variable(const IdiomCandidate& candidate);
 
 // A copy, or a change of signedness.
 bool IDIOM_Keeps_Value(const OPER* op);
+// The one dependence of the statement, besides those on its operands' later definitions; when it is an ordered one
+// into a reader of its value that is not carried.
+DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat);
 // The select that takes `x > 0 ? x : -x` from this negation; or null.
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation);
 

@@ -85,9 +85,13 @@ void dump_vstat(const PLOOP* ploop, const VSTAT* vstat) {
 
 }  // namespace
 
+bool VSTAT_Is_Passive(const VSTAT* vstat) {
+  return vstat->is(VS_INDEX) || (vstat->is(VS_NOP) && !is_fence(vstat->stat));
+}
+
 bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop) {
-  if (vstat->is(VS_INDEX)) return true;
-  if (!is_fence(vstat->stat)) return vstat->is(VS_NOP);
+  if (VSTAT_Is_Passive(vstat)) return true;
+  if (!is_fence(vstat->stat)) return false;
   // A fence is bookkeeping when all that it feeds in the piece is bookkeeping too.
   bool feeds_any = false;
   for (const TDEF* def : vstat->stat->tdefs)

@@ -12,6 +12,8 @@ void PLOOP_Dump_All(const QLOOP* loop);
 void TEMP_Set_Print(const bit_set* temps);
 void Unvec_If_Print(const VSTAT* vstat);
 
-// Whether the statement only keeps the books of the loop: an index update, a no-op, or a fence that feeds nothing else
-// in the piece.
+// An index update, or a no-op that is no fence.
+bool VSTAT_Is_Passive(const VSTAT* vstat);
+// Whether the statement only keeps the books of the loop: a passive one, or a fence that feeds nothing else in the
+// piece.
 bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop);

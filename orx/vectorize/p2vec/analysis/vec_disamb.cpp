@@ -226,7 +226,7 @@ class PairTest {
     answer_.flags.set(DI_SAME_INVARIANT_ADRS, varies() && !indexed && is_zero(distance_));
     answer_.flags.set(DI_TRAILING_ADRS, distance_->constant() < 0 && same_stride() && a_.stride->is_constant() &&
                                             a_.stride->constant() > 0);
-    answer_.safe_loads = through_safe_loads && !indexed && answer_.flags.has(DI_DEFINITE_CONFLICT);
+    answer_.VDIS_safe_loads = through_safe_loads && !indexed && answer_.flags.has(DI_DEFINITE_CONFLICT);
     return answer_;
   }
 
@@ -333,7 +333,7 @@ class PairTest {
     const int64_t expected = VEC_Estimate_Count(loop_);
     if (expected > 0 && expected <= MVL && iterations <= -expected && !VEC_Is_Collapsed(loop_)) return never_meet;
     answer_.beyond_strip = iterations <= -MVL;
-    answer_.far_successor = iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
+    answer_.VDIS_far_successor = iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
     return overlap(DI_NO_CONFLICT, DI_SUCC_CARRIED);
   }
 
@@ -383,7 +383,11 @@ std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y) {
   return DE_Sums_Equal(x, DE_Scale_Sum(scratch, k, y)) ? std::optional(k) : std::nullopt;
 }
 
-bool VDIS_Strict_Ivdep(const QLOOP* loop) { return P2OPT_dis_strict_aliasing && VEC_Ivdep_Specified(loop); }
+bool VDIS_Loop_Has_Ivdep(const QLOOP* loop) {
+  return loop->info->loop_begin_stat && loop->info->directives->ivdep.on();
+}
+
+bool VDIS_Strict_Ivdep(const QLOOP* loop) { return P2OPT_dis_strict_aliasing && VDIS_Loop_Has_Ivdep(loop); }
 
 void VDIS_Find_Safe_Loads(QLOOP* loop) {
   bit_set* safe = loop->info->safe_loads = STAT_Set_New_Sparse(VEC_Pools().per_loop);

@@ -23,6 +23,8 @@ bool VDIS_Sum_Invariant(const QLOOP* loop, const SUM* sum);
 // The k for which x = k * y.
 std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y);
 
+// Whether the programmer has written `ivdep` for the loop.
+bool VDIS_Loop_Has_Ivdep(const QLOOP* loop);
 // Whether `ivdep` overrides what is not known for certain.
 bool VDIS_Strict_Ivdep(const QLOOP* loop);
 // Fills the loop's `safe_loads`, which the tests below read.
@@ -37,8 +39,8 @@ struct reference_form {
 
 struct pair_answer {
   dep_mem_flags flags;
-  bool safe_loads = false;     // the two are one fixed place, which is found through safe loads
-  bool far_successor = false;  // DI_SUCC_CARRIED, over several iterations
+  bool VDIS_safe_loads = false;     // the two are one fixed place, which is found through safe loads
+  bool VDIS_far_successor = false;  // DI_SUCC_CARRIED, over several iterations
   bool beyond_strip = false;   // they never meet within one unpacked strip
 };
 

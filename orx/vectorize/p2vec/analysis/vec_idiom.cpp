@@ -15,6 +15,15 @@
 
 namespace {
 
+// How many times the operation reads the value.
+int reads_of(const OPER* op, const VALUE* value) {
+  int reads = 0;
+  for (const VALUE* used : op->uses()) reads += used == value;
+  return reads;
+}
+
+bool OPER_Reads_Value(const OPER* op, const VALUE* value) { return reads_of(op, value) > 0; }
+
 bool is_flow(const DEP_INFO* dep) { return dep->Dep_Flags.has_all(DEF_REF_TEMP | DI_ORDER); }
 
 bool is_blocked(const VSTAT* vstat) {
@@ -74,9 +83,7 @@ std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
 }
 
 std::optional<Step> step_of(const OPER* op, const VALUE* value) {
-  int reads = 0;
-  for (const VALUE* operand : op->uses()) reads += operand == value;
-  if (reads != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
+  if (reads_of(op, value) != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
   if (IDIOM_Keeps_Value(op) || OPER_Is_Store(op)) return op->src1() == value ? std::optional(Step::Keep) : std::nullopt;
 
   bool inverts_value = false, inverts_any = false;
@@ -149,7 +156,11 @@ class Reduction {
         variable_((candidate.is_in_memory() ? candidate.first() : head_)->oper()->value_in(SLOT_dest)) {}
 
   bool recognize() {
-    if (!variable_ || !take_census() || !collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
+    if (!variable_ || !take_census()) return false;
+    const InvertedOperands inverted = IDIOM_Count_Inverted_Operands();
+    if (inverted.divisions > 0) return false;
+    changes_sign_ = inverted.subtractions > 0;
+    if (!collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
     const VS_TYPE kind = classify();
     if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
     record(kind);
@@ -157,6 +168,17 @@ class Reduction {
   }
 
  private:
+  // A member, and the chain's value as it reads it.
+  struct ChainStep {
+    VSTAT* member;
+    const VALUE* value;
+  };
+
+  struct InvertedOperands {
+    int subtractions = 0;  // sums that take the chain's value with a minus sign
+    int divisions = 0;     // products that divide by it
+  };
+
   // A statement outside the chain that reads a member's result.
   struct Reader {
     VSTAT* vstat;
@@ -176,6 +198,7 @@ class Reduction {
       std::optional<Step> step = step_of(op, value);
       if (!step || (OPER_Is_Store(op) && member != head_)) return false;
       rewrites_.note(*step, op, value);
+      steps_.push_back({member, value});
       if (!OPER_Is_Store(op)) value = op->dest();
       if (!are_alike(value->dtype, variable_->dtype) || !add_step(*step, member)) return false;
     }
@@ -188,14 +211,28 @@ class Reduction {
     last_step_ = member;
     // A negation goes into the factor before it.
     if (step == Step::Negate) return previous && previous->is(OP_GIMUL, OP_GFMUL);
-    if (step == Step::SubtractFrom) changes_sign_ = true, step = Step::Add;
+    if (step == Step::SubtractFrom) step = Step::Add;
     if (runs_.empty() || runs_.back() != step) runs_.push_back(step);
     const bool compares = step == Step::Maximum || step == Step::Minimum;
     return !compares || !previous || previous->type() == member->oper()->type();
   }
 
+  InvertedOperands IDIOM_Count_Inverted_Operands() const {
+    InvertedOperands inverted;
+    for (const auto [member, value] : steps_) {
+      const OPER* op = member->oper();
+      if (!op->is(OP_GADD, OP_GFMUL) || !op->has(SLOT_inverted)) continue;
+      for (int i = 0; i < op->operands().size(); ++i)
+        if (op->inverted()[i] && op->operands()[i] == value)
+          ++(op->is(OP_GADD) ? inverted.subtractions : inverted.divisions);
+    }
+    return inverted;
+  }
+
   // A reader that comes before the chain is complete is put off until then.
   bool IDIOM_Check_Outside_Use(const VSTAT* reader) const {
+    // A statement takes the values of one recorded chain at most.
+    if (reader->idiom.outside_ok) return false;
     if (reader->isn > last_step_->isn) return true;
     if (!reader->is(VS_NORMAL) || reader->unsupported || reader->idiom.consumed || OPER_Is_Branch(reader->oper()) ||
         reader->block() != last_step_->block())
@@ -229,8 +266,7 @@ class Reduction {
     return true;
   }
 
-  VS_TYPE IDIOM_Classify_Iteration() const {
-    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+  VS_TYPE iteration_kind() const {
     if (runs_ == std::vector{Step::Add}) return VS_IT_A;
     if (runs_ == std::vector{Step::Multiply}) return VS_IT_M;
     if (runs_ == std::vector{Step::Add, Step::Multiply}) return VS_IT_AM;
@@ -238,14 +274,54 @@ class Reduction {
     return VS_NORMAL;
   }
 
-  // VS_NORMAL for no idiom. A reduction has only its final value; a recurrence has all of them.
+  VS_TYPE IDIOM_Classify_Iteration() const {
+    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+    const VS_TYPE kind = iteration_kind();
+    return kind != VS_NORMAL && IDIOM_Check_Iteration_Chain(kind) ? kind : VS_NORMAL;
+  }
+
+  // Whether the head is an array store that stores the member's value.
+  bool IDIOM_Stores_Head(const VSTAT* member) const {
+    if (!head_->oper()->is(OP_AST, OP_AST2)) return false;
+    for (const DEP_INFO* dep : member->deps)
+      if (dep->target == head_ && dep->has(DEF_REF_TEMP)) return true;
+    return false;
+  }
+
+  // A recurrence that ends in a multiplication hands its members' values on only to what follows the head, through an
+  // array that the head stores.
+  bool IDIOM_Check_Iteration_Chain(VS_TYPE kind) const {
+    if (!VS_TYPE_Is_Iteration(kind)) internal_error("Incorrect macro type.");
+    if (kind != VS_IT_M && kind != VS_IT_AM) return true;
+    for (const auto [reader, member] : readers_)
+      if (reader->isn < head_->isn || !IDIOM_Stores_Head(member)) return false;
+    return true;
+  }
+
+  // A reduction has only its final value; a recurrence has all of them. So a sum whose partial values are read, or
+  // that subtracts the value so far, is a recurrence.
+  VS_TYPE IDIOM_Classify_Sum_Prod(VS_TYPE mode) const {
+    if (!readers_.empty() || changes_sign_) return IDIOM_Classify_Iteration();
+    if (mode == VS_SUM) return VS_SUM;
+    return head_->list_pair ? VS_NORMAL : VS_PROD;
+  }
+
+  VS_TYPE IDIOM_Classify_Select(VS_TYPE mode) const {
+    if (mode != VS_MAXMIN_F && mode != VS_BITOP_MAC) internal_error("Macro type is incorrect.");
+    if (!readers_.empty()) return IDIOM_Classify_Iteration();
+    return head_->list_pair ? VS_NORMAL : mode;
+  }
+
+  // VS_NORMAL for no idiom.
   VS_TYPE classify() const {
-    if (runs_.size() > 1 || changes_sign_ || !readers_.empty() || !candidate_.start->has(DI_UNVEC_MAC))
-      return IDIOM_Classify_Iteration();
-    if (runs_[0] == Step::Add) return VS_SUM;
-    if (head_->list_pair) return VS_NORMAL;
-    if (runs_[0] == Step::Multiply) return VS_PROD;
-    return runs_[0] == Step::Maximum || runs_[0] == Step::Minimum ? VS_MAXMIN_F : VS_BITOP_MAC;
+    if (runs_.size() > 1 || !candidate_.start->has(DI_UNVEC_MAC)) return IDIOM_Classify_Iteration();
+    switch (runs_[0]) {
+      case Step::Add: return IDIOM_Classify_Sum_Prod(VS_SUM);
+      case Step::Multiply: return IDIOM_Classify_Sum_Prod(VS_PROD);
+      case Step::Maximum:
+      case Step::Minimum: return IDIOM_Classify_Select(VS_MAXMIN_F);
+      default: return IDIOM_Classify_Select(VS_BITOP_MAC);
+    }
   }
 
   // Recurrences are computed in floating point, which holds a strip's sum of 32-bit integers and nothing greater. On
@@ -270,27 +346,71 @@ class Reduction {
     });
   }
 
-  // A recurrence of one kind of step has no step of the other.
-  static void check_iteration_member(VS_TYPE kind, const OPER* op) {
-    if (kind == VS_IT_A && op->is(OP_GIMUL, OP_GFMUL)) internal_error("Multiply exists in the IT_A iteration.");
-    if (kind == VS_IT_M && op->is(OP_GADD)) internal_error("Addition exists in the IT_M iteration.");
-  }
-
-  void record(VS_TYPE kind) const {
-    const VS_TYPE of_load = kind == VS_MAXMIN_F ? VS_MAXMIN_INIT : VS_TYPE_Is_Iteration(kind) ? VS_IT_LD : VS_MACRO_LD;
+  // Links the members from the head on, the load that takes the first value marked `of_load`. Each member is of one of
+  // the groups that the kind allows, or the recognition has gone wrong.
+  void link_members(VS_TYPE of_load, bool (*is_allowed)(const OPER*), const char* failure) const {
     VSTAT* previous = head_;
     for (VSTAT* member : candidate_.members) {
-      if (VS_TYPE_Is_Iteration(kind)) check_iteration_member(kind, member->oper());
-      member->vs_type = OPER_Is_Load(member->oper()) ? of_load : VS_MACRO;
+      const OPER* op = member->oper();
+      if (OPER_Is_Load(op) && member == candidate_.members.front())
+        member->vs_type = of_load;
+      else if (is_allowed(op))
+        member->vs_type = VS_MACRO;
+      else
+        internal_error(failure);
       previous = previous->macro_next = member;
     }
+  }
+
+  // Sums, products and bit operations. A copy or a change of signedness passes the value on unchanged.
+  void IDIOM_Record_Reduction(VS_TYPE kind) const {
+    link_members(
+        VS_MACRO_LD,
+        [](const OPER* op) {
+          return OPER_Is_Store(op) ||
+                 op->is(OP_ASSIGN, OP_CONV, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_SHIFT, OP_GBANDOR, OP_GBXOROP);
+        },
+        "Illegal operation type appears SUM or PROD macro.");
     head_->vs_type = kind;
-    head_->list_vector = head_->list_pair;
+  }
+
+  void record_maxmin() const {
+    link_members(
+        VS_MAXMIN_INIT,
+        [](const OPER* op) { return OPER_Is_Store(op) || op->is(OP_ASSIGN, OP_CONV, OP_SLCT_REL, OP_FMAX, OP_FMIN); },
+        "Flag setting is failed.");
+    head_->vs_type = VS_MAXMIN_F;
+  }
+
+  // Those who read a member's value get it from the recurrence's vector of all of them.
+  void IDIOM_Record_Iteration(VS_TYPE kind) const {
+    if (!VS_TYPE_Is_Iteration(kind)) internal_error("Iteration type is incorrect.");
+    for (const VSTAT* member : candidate_.members) {
+      if (kind == VS_IT_A && member->oper()->is(OP_GIMUL, OP_GFMUL))
+        internal_error("Multiply exists in the IT_A iteration.");
+      if (kind == VS_IT_M && member->oper()->is(OP_GADD)) internal_error("Addition exists in the IT_M iteration.");
+    }
+    link_members(
+        VS_IT_LD, [](const OPER*) { return true; }, "Iteration type is incorrect.");
+    head_->vs_type = kind;
     for (auto [reader, member] : readers_) {
-      reader->idiom.consumed |= reader->isn < last_step_->isn;
       if (member == head_) continue;
       reader->it_used = true;
       reader->it_partner = member;
+    }
+  }
+
+  void record(VS_TYPE kind) const {
+    if (kind == VS_MAXMIN_F)
+      record_maxmin();
+    else if (VS_TYPE_Is_Iteration(kind))
+      IDIOM_Record_Iteration(kind);
+    else
+      IDIOM_Record_Reduction(kind);
+    head_->list_vector = kind == VS_SUM && head_->list_pair;
+    for (auto [reader, member] : readers_) {
+      reader->idiom.consumed |= reader->isn < last_step_->isn;
+      reader->idiom.outside_ok = true;
     }
   }
 
@@ -299,6 +419,7 @@ class Reduction {
   VSTAT* head_;
   const VALUE* variable_;  // holds the value that the first step reads
   std::vector<Step> runs_;
+  std::vector<ChainStep> steps_;
   bool changes_sign_ = false;
   RecurrenceRewrites rewrites_;
   VSTAT* last_step_ = nullptr;
@@ -334,16 +455,25 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   if (head->stat->tdefs.size() != 1) return false;
   const VALUE* value = head->stat->tdefs[0]->value();
   const OPER* op = target->oper();
-  int reads = 0;
-  for (const VALUE* used : op->uses()) reads += used == value;
-  if (reads == 0) internal_error("DEP_INFO is incorrect.");
-  return reads == (op->is(OP_SLCT_REL) ? 2 : 1);
+  if (!OPER_Reads_Value(op, value)) internal_error("DEP_INFO is incorrect.");
+  return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
+}
+
+// A shift that computes a subscript is part of an address, whatever else reads it.
+bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
+  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
+  const OPER* load = dep ? dep->target->oper() : nullptr;
+  if (!load || !load->is(OP_ALD)) return false;
+  const VALUE* result = shift->oper()->dest();
+  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
 }
 
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
-    if (!start || !start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
+    if (!start || IDIOM_Shift_Feeds_Load_Index(head)) continue;
+    head->idiom.candidate = true;
+    if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
     IdiomCandidate candidate{loop, head, start, {}};
     if (recognize(candidate)) consume(candidate);
@@ -358,10 +488,26 @@ bool IDIOM_Keeps_Value(const OPER* op) {
   return op->is(OP_ASSIGN) || !DTYPE_Is_Float(op->dest()->dtype);
 }
 
+DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat) {
+  // Those on later definitions of what the statement reads do not count.
+  constexpr dep_flags counted = DEF_REF_TEMP | DEF_DEF_TEMP | DEF_REF_MEM | DEF_DEF_MEM | REF_REF_MEM;
+  DEP_INFO* single = nullptr;
+  for (DEP_INFO* dep : vstat->deps) {
+    if (!dep->has(counted)) continue;
+    if (single) return nullptr;
+    single = dep;
+  }
+  if (!single || !single->has(DEF_REF_TEMP | DEF_REF_MEM) || !single->has(DI_ORDER)) return nullptr;
+  return single->has(DEF_REF_MEM) && !single->has(DI_NO_CARRIED) ? nullptr : single;
+}
+
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
   const OPER* neg = negation->oper();
-  const TUSE* use = neg->is(OP_NEG) && TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
-  const OPER* select = use ? use->stat->oper : nullptr;
+  if (!neg->is(OP_NEG)) return nullptr;
+  // The select must be the one reader of the negation's value, also behind the loop.
+  const TUSE* use = TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
+  const DEP_INFO* dep = use ? IDIOM_Single_Order_Dep(negation) : nullptr;
+  const OPER* select = dep && dep->target->stat == use->stat ? use->stat->oper : nullptr;
   const bool matches =
       select && select->is(OP_SLCT_REL) && use->stat->bblock == negation->block() && select->type() == neg->type() &&
       select->comparison() == CMP_GT && select->src1() == neg->src1() && CONST_Is_Int(select->src2(), 0) &&

@@ -3,6 +3,9 @@
 //
 // Accesses that may touch the same elements form a group, which moves as a whole or not at all.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "const/const.h"
 #include "diophantine/sum.h"
@@ -97,26 +100,6 @@ bool is_movable(const QLOOP* inner, const VSTAT* vstat) {
          !meets_outer_access(inner, vstat->oper());
 }
 
-// The accesses of the loop, in the groups that possible overlaps link.
-std::vector<std::vector<VSTAT*>> overlapping_accesses(const QLOOP_INFO* info) {
-  const int first = info->first_vstat->isn;
-  std::vector<int> leader(info->last_vstat->isn - first + 1);
-  for (size_t i = 0; i < leader.size(); ++i) leader[i] = i;
-  auto leader_of = [&](const VSTAT* vstat) {
-    int i = vstat->isn - first;
-    while (leader[i] != i) i = leader[i] = leader[leader[i]];
-    return i;
-  };
-  for (VSTAT* vstat : info->vstats())
-    for (DEP_INFO* dep : vstat->deps)
-      if (dep->has(DI_POSSIBLE_OVERLAP)) leader[leader_of(dep->target)] = leader_of(vstat);
-
-  std::vector<std::vector<VSTAT*>> groups(leader.size());
-  for (VSTAT* vstat : info->vstats())
-    if (OPER_Is_Memref(vstat->oper()) && !vstat->is(VS_NOP)) groups[leader_of(vstat)].push_back(vstat);
-  return groups;
-}
-
 void mark_moved(const std::vector<VSTAT*>& members) {
   VTEMP_INFO* group = VTEMP_Info_New(nullptr);
   for (VSTAT* member : members) {
@@ -126,19 +109,85 @@ void mark_moved(const std::vector<VSTAT*>& members) {
   }
 }
 
+// One pass over the accesses of an inner loop. A dependence is kept by only one of its two ends, so the accesses that
+// may overlap one another are found along the dependences in both directions.
+class MoveOutRun {
+ public:
+  explicit MoveOutRun(QLOOP* inner) : inner_(inner) {
+    for (VSTAT* vstat : inner->info->vstats())
+      for (const DEP_INFO* dep : vstat->deps)
+        if (dep->has(DI_POSSIBLE_OVERLAP)) incoming_[dep->target].push_back(vstat);
+  }
+
+  void run() {
+    int groups = 0;
+    for (VSTAT* vstat : inner_->info->vstats()) {
+      if (!OPER_Is_Memref(vstat->oper()) || vstat->is(VS_NOP) || done_.count(vstat)) continue;
+      candidates_.clear();
+      reached_store_ = reached_load_ = false;
+      done_.insert(vstat);
+      const bool ok = VEC_Move_Out_Propagate(join(vstat), vstat, inner_);
+      if (!ok || (reached_store_ && !reached_load_)) continue;
+      ++groups;
+      inner_->info->vmem_moved_out = true;
+      std::sort(candidates_.begin(), candidates_.end(), [](const VSTAT* a, const VSTAT* b) { return a->isn < b->isn; });
+      mark_moved(candidates_);
+    }
+    // Each group holds a register for the whole outer loop.
+    if (P2OPT_vec_move_out_vmem_limit >= 0 && groups >= P2OPT_vec_move_out_vmem_limit) undo();
+  }
+
+ private:
+  // Whether the access can move, once it is in the group being formed.
+  bool join(VSTAT* vstat) {
+    candidates_.push_back(vstat);
+    reached_store_ |= OPER_Is_Store(vstat->oper());
+    reached_load_ |= OPER_Is_Load(vstat->oper());
+    return is_movable(inner_, vstat);
+  }
+
+  // Adds to the group every access that may overlap `s` or, in turn, another one added; false when one of them
+  // cannot move, which keeps the whole group in the loop.
+  bool VEC_Move_Out_Propagate(bool ok, VSTAT* s, const QLOOP* inner) {
+    for (std::vector<VSTAT*> pending{s}; !pending.empty();) {
+      VSTAT* from = pending.back();
+      pending.pop_back();
+      auto reach = [&](VSTAT* target) {
+        if (!inner->contains(target->block()) || !done_.insert(target).second) return;
+        // Bookkeeping does not move, but the places it links do.
+        if (!target->is(VS_NOP) && !join(target)) {
+          target->not_movable = from->not_movable = true;
+          ok = false;
+        }
+        pending.push_back(target);
+      };
+      for (const DEP_INFO* dep : from->deps)
+        if (dep->has(DI_POSSIBLE_OVERLAP)) reach(dep->target);
+      for (VSTAT* source : incoming_[from]) reach(source);
+    }
+    return ok;
+  }
+
+  void undo() {
+    inner_->info->vmem_moved_out = false;
+    for (VSTAT* vstat : inner_->info->vstats()) {
+      vstat->not_movable = true;
+      vstat->moved = false;
+      vstat->vmem_group = nullptr;
+    }
+  }
+
+  QLOOP* inner_;
+  std::unordered_map<const VSTAT*, std::vector<VSTAT*>> incoming_;
+  std::unordered_set<const VSTAT*> done_;
+  std::vector<VSTAT*> candidates_;  // the group being formed
+  bool reached_store_ = false;
+  bool reached_load_ = false;
+};
+
 }  // namespace
 
 void VEC_Move_Out_Vmem(QLOOP* inner) {
   if (P2OPT_vec_move_out_vmem_limit == 0 || !is_candidate_loop(inner)) return;
-  std::vector<std::vector<VSTAT*>> groups = overlapping_accesses(inner->info);
-  auto stays = [&](const std::vector<VSTAT*>& group) {
-    return std::none_of(group.begin(), group.end(), [](VSTAT* member) { return OPER_Is_Load(member->oper()); }) ||
-           !std::all_of(group.begin(), group.end(), [&](VSTAT* member) { return is_movable(inner, member); });
-  };
-  groups.erase(std::remove_if(groups.begin(), groups.end(), stays), groups.end());
-
-  // Each group holds a register for the whole outer loop.
-  if (P2OPT_vec_move_out_vmem_limit > 0 && int(groups.size()) >= P2OPT_vec_move_out_vmem_limit) return;
-  for (const std::vector<VSTAT*>& group : groups) mark_moved(group);
-  inner->info->vmem_moved_out = !groups.empty();
+  MoveOutRun(inner).run();
 }

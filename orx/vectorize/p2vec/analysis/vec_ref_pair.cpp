@@ -45,7 +45,7 @@ struct Meetings {
 };
 
 bool is_open_to_ivdep(const pair_answer& answer) {
-  return answer.flags.has(uncertain_direction) || answer.far_successor;
+  return answer.flags.has(uncertain_direction) || answer.VDIS_far_successor;
 }
 
 // Where the array starts, as far as the access tells; null when its subscripts do not say which element is meant.
@@ -100,7 +100,7 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
   // A value that passes from a store to a load without going through memory must keep its kind.
   if (whole.flags.has(DI_DEFINITE_CARRIED) && TC_Is_Float(a->oper->type()) != TC_Is_Float(b->oper->type()))
     return VDIS_ASSUMED_DEPENDENCE;
-  if (whole.safe_loads) a->vstat->safe_load = b->vstat->safe_load = true;
+  if (whole.VDIS_safe_loads) a->vstat->safe_load = b->vstat->safe_load = true;
 
   Meetings meetings;
   meetings.narrow(whole);

@@ -5,6 +5,7 @@
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
 #include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/flow_through_fences.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "symtab/var.h"
@@ -143,7 +144,7 @@ bool feeds_only_derivations(const QLOOP* loop, const STAT* stat) {
     // A fence hands the value on to whatever it reaches itself.
     if (VEC_Is_Fence(user) && use->slot == &user->oper->dest()) return false;
     if (user->vstat->is(VS_NOP)) continue;
-    if (!OPER_Is_Memref(user->oper) || VEC_Reads_As_Operand(user->oper, use->value())) return false;
+    if (!STAT_Uses_As_Data(user, use->value())) return false;
   }
   return true;
 }

@@ -125,7 +125,7 @@ bool is_worth_saying_unvectorized(const QLOOP* loop) {
          (info->large_loop_division_overhead && loop->first_child->info->first_line != info->first_line);
 }
 
-void add_list_nodes(QLOOP* first, report_loop* node) {
+void add_list_nodes(QLOOP* first, vector_list_node* node) {
   for (QLOOP* loop : loops_from(first)) {
     if (loop != first) node = REPORT_Vector_List_Add_Sibling(node);
     loop->info->list_node = node;

@@ -8,6 +8,7 @@
 #include "dump_graph/dump_graph.h"
 #include "il/directive_text.h"
 #include "option/settings.h"
+#include "p2vec/analysis/vec_disamb.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "util/scoped_value.h"
@@ -89,6 +90,4 @@ bool VEC_List_Vector_Wanted(const QLOOP* loop) {
   return list_vector.on() || (!list_vector.off() && P2OPT_vec_list_vector);
 }
 
-bool VEC_Ivdep_Specified(const QLOOP* loop) {
-  return loop->info->loop_begin_stat && loop->info->directives->ivdep.on();
-}
+bool VEC_Ivdep_Specified(const QLOOP* loop) { return VDIS_Loop_Has_Ivdep(loop); }

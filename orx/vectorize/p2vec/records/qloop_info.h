@@ -7,7 +7,7 @@
 #include "p2vec/records/ploop_info.h"
 #include "p2vec/records/vtemp_info.h"
 
-struct report_loop;
+struct vector_list_node;
 
 // The elements of a vector register.
 constexpr int MVL = 256;
@@ -19,7 +19,7 @@ struct QLOOP_INFO {
   int nest_depth = 0;  // 1 for an innermost loop
   int first_line = 0;
   int last_line = 0;
-  report_loop* list_node = nullptr;
+  vector_list_node* list_node = nullptr;
 
   VSTAT* first_vstat = nullptr;
   VSTAT* last_vstat = nullptr;

@@ -44,9 +44,11 @@ struct vstat_marks {
 
 // The state of a statement during idiom recognition.
 struct idiom_marks {
-  bool consumed = false;  // belongs to an idiom already, or waits for one
-  bool in_chain = false;  // of the chain under examination
-  bool visiting = false;  // the chain's value reaches it
+  bool consumed = false;    // belongs to an idiom already, or waits for one
+  bool outside_ok = false;  // reads a recorded chain's value from outside the chain, which is allowed
+  bool in_chain = false;    // of the chain under examination
+  bool visiting = false;    // the chain's value reaches it
+  bool candidate = false;   // closes a carried dependence that may be an idiom's
 };
 
 struct VSTAT : vstat_marks {

@@ -494,9 +494,9 @@ struct a_routine_supplement {
 };
 
 enum routine_maker_flag : uint8_t {
-  rmf_has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
-  rmf_has_omp_pragma = 0x10,  // holds an OpenMP directive
-  rmf_bs_inline = 0x40,       // `#pragma _ORX always_inline`
+  has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  has_omp_pragma = 0x10,  // holds an OpenMP directive
+  bs_inline = 0x40,       // `#pragma _ORX always_inline`
 };
 
 struct a_routine : a_source_correspondence {

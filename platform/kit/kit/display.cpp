@@ -115,7 +115,7 @@ void display_variable(const a_variable* variable) {
   if (variable->referenced) display_true("referenced");
   if (variable->is_weak) display_true("is_weak");
   if (variable->is_thread_local) display_true("is_thread_local");
-  if (variable->is_compiler_generated) display_true("is_compiler_generated");
+  if (variable->lowering_generated) display_true("lowering_generated");
   if (display_hooks().variable) display_hooks().variable(variable);
 }
 

@@ -441,7 +441,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool referenced;
   bool is_weak;
   bool is_thread_local;
-  bool is_compiler_generated;
+  bool lowering_generated;  // made by the lowering, not declared in the source
   bool copied_from_secondary_trans_unit;
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others

@@ -265,5 +265,12 @@ void set_compilation_end_handler(a_compilation_end_handler handler);
 
 // Stops the compilation: an internal error of the named function.
 [[noreturn]] void kit_assertion_failed(const char* path, int line, const char* function);
+// Stops the compilation: an internal error that the message describes, usually after dump_expression has shown what
+// it is about.
+[[noreturn]] void kit_internal_error(const char* message);
+// Shows an expression on the error stream, one node a line, each operand indented under its operation.
+void dump_expression(const an_expr_node* expr);
+// An operation node as the lowering leaves it: it has a type and its first operand.
+void check_operation_node_consistency(const an_expr_node* expr);
 
 }  // namespace kit

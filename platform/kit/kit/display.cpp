@@ -125,7 +125,7 @@ void display_field(const a_field* field) {
   display_reference("next", field->next, iek_field);
   display_unsigned("offset", field->offset);
   if (field->is_bit_field) {
-    display_unsigned("bit_offset", field->bit_offset);
+    display_unsigned("offset_bit_remainder", field->offset_bit_remainder);
     display_unsigned("bit_size", field->bit_size);
   }
 }

@@ -459,7 +459,7 @@ struct a_field : a_source_correspondence {
   a_type* type;
   a_field* next;
   uint64_t offset;             // bytes from the start of the record to the byte that holds the field's first bit
-  uint8_t bit_offset;          // of a bit field: bits from that byte's least significant bit
+  uint8_t offset_bit_remainder;  // of a bit field: bits from that byte's least significant bit
   uint8_t bit_size;            // of a bit field
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)

@@ -47,6 +47,11 @@ T* il_new() {
   return new (il_allocate_entry(sizeof(T), il_entry_kind<T>)) T();
 }
 const char* il_string(const char* text);  // a copy in the current region
+// Entries of the current region that the program makes itself: a routine, a type of the kind (a routine type with its
+// supplement), a parameter type.
+a_routine* alloc_routine();
+a_type* alloc_type(a_type_kind kind);
+a_param_type* alloc_param_type();
 
 // Makes a region current: the file scope's (file_scope_region) or a routine's (its scope's number).
 void switch_il_region(int region);

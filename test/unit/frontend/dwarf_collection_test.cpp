@@ -571,6 +571,25 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
                "internal error: dump_expr: bad type on eok_comma");
 }
 
+// A routine with OpenMP directives has its variables described where an expression uses them; another routine's wait
+// for their declaration.
+TEST_F(DwarfCollectionTest, VariablesOfARoutineWithOpenMPDirectivesAreDescribedWhereUsed) {
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  kit::a_routine* g = routine_at("g", routine_type(int_type(), {}), 20);
+  f->maker_flags |= kit::has_omp_pragma;
+  die_record* f_die = collect(f);
+  die_record* g_die = collect(g);
+  kit::a_variable* moved = local(f, "moved", int_type(), kit::sc_auto, 11);
+  kit::a_variable* kept = local(g, "kept", int_type(), kit::sc_auto, 21);
+  in_frame(moved, 8);
+  in_frame(kept, 8);
+  dump_expr(use(moved), false);
+  dump_expr(use(kept), false);
+  dump_expr(use(moved), false);
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"moved"}));
+  EXPECT_TRUE(child_names(g_die, DW_TAG_variable).empty());
+}
+
 // The initialiser walk checks each aggregate level against its type, the repeated elements included.
 TEST_F(DwarfCollectionTest, InitializerWalkChecksAggregatesAgainstTheirType) {
   kit::a_type* pair = struct_type("pair", {{"first", int_type()}, {"second", int_type()}});

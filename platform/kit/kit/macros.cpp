@@ -133,9 +133,11 @@ a_macro* proc_define(const char* name, const char* parameters, const char* body,
 void proc_undef(const char* name, a_source_position position) {
   MacroTable& macros = table();
   a_macro* macro = macros.find(name);
+  // GNU mode lets the source undefine even a protected macro, after the warning; otherwise the #undef is refused.
   if (macro && macro->is_protected) {
-    report(predefinition_mode().gnu_mode ? es_warning : es_error, kmsg_undef_of_predefined, position, name);
-    return;
+    const bool gnu_mode = predefinition_mode().gnu_mode;
+    report(gnu_mode ? es_warning : es_error, kmsg_undef_of_predefined, position, name);
+    if (!gnu_mode) return;
   }
   if (macro) macro->is_undefined = true;
   if (macro_hooks().undefined) macro_hooks().undefined(name, position);

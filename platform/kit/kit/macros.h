@@ -29,9 +29,9 @@ a_macro* define_protected_macro(const char* definition);
 a_macro* find_macro(const char* name);
 
 // What the parser reports while it reads the source; the program hooks in here. A protected macro stays as it is:
-// its redefinition is ignored with a warning (kmsg_predefined_redefinition), its #undef is an error, a warning in GNU
-// mode (kmsg_undef_of_predefined). A predefinition that meets a macro of that name with another body is an error
-// (kmsg_incompatible_predefinition) and leaves the first.
+// its redefinition is ignored with a warning (kmsg_predefined_redefinition), its #undef is refused with an error
+// (kmsg_undef_of_predefined); in GNU mode the #undef is a warning and takes effect. A predefinition that meets a macro
+// of that name with another body is an error (kmsg_incompatible_predefinition) and leaves the first.
 a_macro* proc_define(const char* name, const char* parameters, const char* body,
                                  a_source_position position);
 void proc_undef(const char* name, a_source_position position);

@@ -5,6 +5,8 @@
 // RUN: qxc -O0 %s -o t.s
 // RUN: %exits 1 qxc -O0 -std=c99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
 // RUN: qxc -O0 -std=gnu99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-WARNING %s
+// RUN: qxc -O0 -std=gnu99 -DUNDEF -DGNU_UNDEF -qP1OPT_output_defined_macros=true %s -o t.s 2>/dev/null \
+// RUN:   | FileCheck --check-prefix=UNDEF-REPORT %s
 // RUN: qxc -O0 -DREDEFINE %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
 // RUN: qxc -O0 -D__ORX__=5 %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
 // RUN: qxc -E -DREDEFINE %s 2>&1 | FileCheck --check-prefixes=REDEFINE,KEPT %s
@@ -24,6 +26,12 @@
 #ifdef UNDEF
 #undef __qx__
 #undef linux
+#endif
+// In GNU mode the #undef takes effect after its warning, and the macro report shows it.
+// UNDEF-REPORT: #undef __qx__
+// UNDEF-REPORT-NEXT: #undef linux
+#if defined(GNU_UNDEF) && defined(__qx__)
+#error GNU mode undefines a protected macro after the warning
 #endif
 #ifdef REDEFINE
 #define __ORX__ 2

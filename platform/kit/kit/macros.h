@@ -40,6 +40,11 @@ void proc_undef(const char* name, a_source_position position);
 constexpr int kmsg_undef_of_predefined = 3101;       // "#undef may not be used on this predefined name"
 constexpr int kmsg_predefined_redefinition = 3102;   // "%no is predefined; attempted redefinition ignored"
 constexpr int kmsg_incompatible_predefinition = 3103;  // "incompatible redefinition of predefined macro %sq"
+constexpr int kmsg_invalid_macro_undefinition = 3104;  // "invalid macro undefinition: %s"
+
+// A -U of the command line, before any is processed: a name that is no identifier, or that of a protected macro,
+// ends the compilation (kmsg_invalid_macro_undefinition).
+void check_command_line_undefinition(const char* name);
 
 struct a_macro_hook_table {
   void (*defined)(a_macro* macro);                                      // at each #define and predefinition

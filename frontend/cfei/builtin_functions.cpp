@@ -190,14 +190,12 @@ a_routine* CFEI_Gen_Routine_Builtin_Function(uint16_t builtin) {
 }
 
 a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
-  a_type* type = il_new<a_type>();
-  type->kind = tk_routine;
-  type->routine = il_new<a_routine_type_supplement>();
+  a_type* type = alloc_type(tk_routine);
   type->routine->return_type = return_type;
   type->routine->prototyped = true;
 
   a_scope* file_scope = il_header().primary_scope;
-  a_routine* routine = il_new<a_routine>();
+  a_routine* routine = alloc_routine();
   routine->name = il_string(INTRIN_Name_Of_Row(builtin_kind(builtin)));
   routine->type = type;
   routine->storage_class = sc_extern;
@@ -206,6 +204,8 @@ a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
   routine->compiler_generated = true;
   routine->called = true;
   routine->definition_needed = true;
+  routine->referenced = true;
+  routine->needed = true;
   routine->name_linkage = nlk_external;
   routine->parent_scope = file_scope;
   // The unit's list of routines and the file scope's are one chain; its front moves for both.
@@ -217,7 +217,7 @@ a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
 }
 
 a_param_type* CFEI_New_Builtin_Param(a_type* type, int position) {
-  a_param_type* parameter = il_new<a_param_type>();
+  a_param_type* parameter = alloc_param_type();
   parameter->declared_type = type;
   parameter->param_num = position;
   return parameter;

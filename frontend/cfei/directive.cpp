@@ -219,10 +219,10 @@ void report_no_effect(const a_pragma* pragma) {
 
 void set_routine_inlining(a_routine* routine, int kind) {
   if (kind == orx_always_inline && !routine->never_inline) {
-    routine->maker_flags |= rmf_bs_inline;
+    routine->maker_flags |= bs_inline;
     routine->never_inline = false;
   } else if (kind == orx_never_inline) {
-    routine->maker_flags &= ~rmf_bs_inline;
+    routine->maker_flags &= ~bs_inline;
     routine->never_inline = true;
   }
 }
@@ -246,7 +246,7 @@ void apply_statement_pragmas(a_statement* statement) {
     if (is_orx_entry(pragma)) {
       apply_orx_directive(pragma, statement);
     } else if (pragma->kind == pk_omp && pragma->directive_kind != 0) {
-      current_routine()->maker_flags |= rmf_has_omp_pragma;
+      current_routine()->maker_flags |= has_omp_pragma;
       if (P1OPT_openmp_ignore_simd) rewrite_omp_simd_directive(pragma);
     }
   }
@@ -448,7 +448,7 @@ void set_directive_information_to_first_loop_in_block(a_pragma* pragma, a_statem
 void adjust_for_loop_directives(a_statement* for_statement) {
   loop_directive_set* set = get_own_directive_of_statement(for_statement);
   if (P1OPT_automatic_parallelization && !P1OPT_parallel_omp_routine &&
-      (current_routine()->maker_flags & rmf_has_omp_pragma))
+      (current_routine()->maker_flags & has_omp_pragma))
     set->concurrent = OFF_BY_COMPILER;
   if (set->collapse.has(ON_BY_DIRECTIVE)) {
     set->fuse = OFF_BY_COMPILER;

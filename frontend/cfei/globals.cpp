@@ -7,7 +7,10 @@
 #include "cfei/c_gen_be.h"
 #include "cfei/il_display.h"
 #include "cfei/macro.h"
+#include "kit/init_lowering.h"
 #include "kit/operations.h"
+#include "option/opp.h"
+#include "option/settings.h"
 #include "phase2/life_cycle.h"
 #include "vom/directives.h"
 
@@ -20,8 +23,25 @@ void CFEI_Output_Asm_Entries_In_File_Scope() {
   }
 }
 
+namespace {
+
+// Under OpenMP the high-level optimiser hears of each object that C++ initialisation constructs or destroys.
+void tell_of_dynamic_init(kit::an_insertion_location location, kit::a_variable* variable) {
+  if (P1OPT_openmp) opp_dummy_lower_dynamic_init(location, variable);
+}
+void tell_of_destructor_dynamic_init(kit::an_insertion_location location, kit::a_variable* variable) {
+  if (P1OPT_openmp) opp_dummy_destructor_dynamic_init(location, variable);
+}
+
+}  // namespace
+
+void CFEI_Install_Init_Lowering_Hooks() {
+  kit::init_lowering_hooks() = {tell_of_dynamic_init, tell_of_destructor_dynamic_init};
+}
+
 void CFEI_Install_Front_End_Hooks() {
   CFEI_Install_Macro_Hooks();
+  CFEI_Install_Init_Lowering_Hooks();
   CFEI_Install_Display_Hooks();
   CFEI_Install_C_Output_Hooks();
   module_end_writer = CFEI_Output_Asm_Entries_In_File_Scope;

@@ -215,7 +215,7 @@ void declare_omp_parallel_region_local(a_statement* block, a_scope* scope) {
   local->storage_class = sc_auto;
   local->parent_scope = scope;
   local->decl_position = block->position;
-  local->is_compiler_generated = true;
+  local->lowering_generated = true;
   a_variable** tail = &scope->variables;
   while (*tail) tail = &(*tail)->next;
   *tail = local;

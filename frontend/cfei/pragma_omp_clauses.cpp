@@ -477,7 +477,15 @@ omp_clause* rescan_of_omp_if_clause() {
     if (word_is("target")) {
       const mark target = remember();
       advance();
-      if (word_is("data")) {
+      // The directives whose `if` may name "target" or "target update" need those modifiers too.
+      if (is(":")) {
+        advance();
+        modifier = omp_if_target;
+      } else if (word_is("update") && next_is(":")) {
+        advance();
+        advance();
+        modifier = omp_if_target_update;
+      } else if (word_is("data")) {
         advance();
         if (!colon()) return nullptr;
         modifier = omp_if_target_data;

@@ -219,7 +219,7 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
     return false;
   }
   a_routine* routine = symbol.routine;
-  routine->maker_flags |= rmf_has_intrinsic;
+  routine->maker_flags |= has_intrinsic;
   // Under fast math a throwing declaration does not keep the call from being replaced by the intrinsic.
   if (il_header().source_language == sl_Cplusplus && P1OPT_ignore_throw_fast_math && il_header().exceptions_enabled)
     if (a_routine_type_supplement* signature = skip_typedefs(routine->type)->routine)

@@ -183,6 +183,11 @@ void dwarf_statement(kit::a_statement* statement) {
       if (statement->next) dwarf_collector_failed(__LINE__, "dwarf_statement");
       if (statement->expr) dump_expr(statement->expr, false);
       return;
+    case kit::stmk_constexpr_if:
+    case kit::stmk_coroutine:
+    case kit::stmk_coroutine_return:
+    case kit::stmk_range_based_for:
+    case kit::stmk_try_block: break;
   }
   dwarf_collector_failed(__LINE__, "dwarf_statement: bad statement kind");
 }

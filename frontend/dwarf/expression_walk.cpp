@@ -27,10 +27,9 @@ bool is_defined_here(const kit::a_routine* routine) { return routine->defined &&
 
 // An expression that breaks the shape the lowering promises: it is shown on the error stream, and the compilation
 // ends with the message.
-[[noreturn]] void expression_failed(int line, const kit::an_expr_node* expr, const char* message) {
-  fprintf(stderr, "expression: node kind %d, operator %d, at sequence %u\n", int(expr->kind),
-          expr->kind == kit::enk_operation ? int(expr->operation.kind) : -1, unsigned(expr->position.seq));
-  dwarf_collector_failed(line, message);
+[[noreturn]] void expression_failed(const kit::an_expr_node* expr, const char* message) {
+  kit::dump_expression(expr);
+  kit::kit_internal_error(message);
 }
 
 // Messages whose two halves are set apart by a run of spaces.
@@ -73,7 +72,7 @@ void check_type_of_variable_node(kit::an_expr_node* expr) {
   if (kit::is_class_struct_union_type(plain_node) && kit::is_class_struct_union_type(plain_variable) &&
       name_is_reserved(plain_node) && name_is_reserved(plain_variable))
     return;
-  expression_failed(__LINE__, expr, "check_type_of_variable_node: enk_variable has wrong type");
+  expression_failed(expr, "check_type_of_variable_node: enk_variable has wrong type");
 }
 
 // The object whose address an lvalue names: through member selections, subscripts of an array and lvalue casts to
@@ -103,7 +102,7 @@ void check_address_taken_flag(kit::an_expr_node* expr) {
   if (!base) return;
   const bool unmarked = (base->kind == kit::enk_variable && base->variable && !base->variable->address_taken) ||
                         (base->kind == kit::enk_routine && base->routine && !base->routine->address_taken);
-  if (unmarked) expression_failed(__LINE__, expr, "check_address_taken_flag: address_taken is FALSE");
+  if (unmarked) expression_failed(expr, "check_address_taken_flag: address_taken is FALSE");
 }
 
 bool is_unary_operator(kit::an_expr_operator_kind op) {
@@ -154,9 +153,9 @@ void check_operand_count(kit::an_expr_node* expr) {
   const kit::an_expr_operator_kind op = expr->operation.kind;
   kit::an_expr_node* second = second_operand(expr);
   if (is_unary_operator(op) && second)
-    expression_failed(__LINE__, expr, spaced("dump_expr: unary operator has wrong", 57, "# of operands").c_str());
+    expression_failed(expr, spaced("dump_expr: unary operator has wrong", 57, "# of operands").c_str());
   if (is_binary_operator(op) && second && second->next)
-    expression_failed(__LINE__, expr, spaced("dump_expr: binary operator has wrong", 60, "# of operands").c_str());
+    expression_failed(expr, spaced("dump_expr: binary operator has wrong", 60, "# of operands").c_str());
 }
 
 bool same_type(const kit::a_type* a, const kit::a_type* b) {
@@ -176,7 +175,7 @@ void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, ki
     for (kit::an_expr_node* argument = arguments; argument && parameter;
          argument = argument->next, parameter = parameter->next)
       if (is_array(argument->type) && kit::is_pointer_type(kit::skip_typedefs(parameter->declared_type)))
-        expression_failed(__LINE__, expr, spaced("dump_expr: missing array", 53, "to pointer decay").c_str());
+        expression_failed(expr, spaced("dump_expr: missing array", 53, "to pointer decay").c_str());
     return;
   }
   if (builtin) return;
@@ -185,9 +184,9 @@ void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, ki
     const kit::a_type* type = kit::skip_typedefs(argument->type);
     if (!type) continue;
     if (type->kind == kit::tk_integer && int_type && type->size < int_type->size)
-      expression_failed(__LINE__, expr, spaced("dump_expr: unwidened", 57, "integer argument").c_str());
+      expression_failed(expr, spaced("dump_expr: unwidened", 57, "integer argument").c_str());
     if (type->kind == kit::tk_float && type->float_kind == kit::fk_float)
-      expression_failed(__LINE__, expr, spaced("dump_expr: unwidened", 59, "float argument").c_str());
+      expression_failed(expr, spaced("dump_expr: unwidened", 59, "float argument").c_str());
   }
 }
 
@@ -201,8 +200,12 @@ void describe_variable(kit::an_expr_node* expr) {
     if (show_dwarf_info && variable->name) dwarf_trace("name: %s <variable optimized out>\n", variable->name);
     return;
   }
+  // A routine with OpenMP directives has its variables described where they are used: its regions move them.
+  const kit::a_routine* enclosing = variable->parent_scope ? dwarf_enclosing_routine(variable->parent_scope) : nullptr;
+  if (enclosing && (enclosing->maker_flags & kit::has_omp_pragma) && !dwarf_variable_die_of(variable))
+    dwarf_scope_variables_local(variable->parent_scope, variable);
   kit::a_type* plain = kit::skip_typedefs(variable->type);
-  if (variable->is_compiler_generated && plain &&
+  if (variable->lowering_generated && plain &&
       (kit::is_class_struct_union_type(plain) || (plain->kind == kit::tk_integer && plain->integer.is_enum)))
     dwarf_type_decl(nullptr, plain);
   check_type_of_variable_node(expr);
@@ -294,6 +297,129 @@ bool points_to_variable_length(kit::a_type* type) {
   return false;
 }
 
+// The variable an lvalue names, for the question whether what it names may still change: the last lvalue variable
+// node of array or aggregate type in the expression, or null.
+struct lvalue_search {
+  kit::a_variable* found;
+};
+lvalue_search lvalue_search_state;
+
+void note_lvalue_variable(kit::an_expr_node* node) {
+  if (node->kind != kit::enk_variable || !node->is_lvalue || !node->variable) return;
+  const kit::a_type* plain = kit::skip_typedefs(node->type);
+  if (plain && (plain->kind == kit::tk_array || kit::is_class_struct_union_type(plain)))
+    lvalue_search_state.found = node->variable;
+}
+
+kit::a_variable* variable_referenced_by_lvalue(kit::an_expr_node* expr) {
+  if (!expr->is_lvalue) dwarf_collector_failed(__LINE__, "variable_referenced_by_lvalue");
+  kit::an_il_walk_control control;
+  kit::il_walk_control_clear(&control);
+  control.expr_callback = note_lvalue_variable;
+  lvalue_search_state.found = nullptr;
+  kit::traverse_expr(expr, &control);
+  return lvalue_search_state.found;
+}
+
+bool is_field_selection(const kit::an_expr_node* expr) {
+  return expr && expr->kind == kit::enk_operation &&
+         (expr->operation.kind == kit::eok_dot_field || expr->operation.kind == kit::eok_points_to_field);
+}
+
+bool is_rvalue_dot_field(const kit::an_expr_node* expr) {
+  return expr && expr->kind == kit::enk_operation && expr->operation.kind == kit::eok_dot_field && !expr->is_lvalue;
+}
+
+// Whether a member selection of an rvalue can be read in place: its object is a variable, a call's result or such a
+// selection itself.
+bool optimizable_rvalue_selection(kit::an_expr_node* selection) {
+  if (!is_rvalue_dot_field(selection)) dwarf_collector_failed(__LINE__, "optimizable_rvalue_selection");
+  for (kit::an_expr_node* object = first_operand(selection);; object = first_operand(object)) {
+    if (!object) return false;
+    if (object->kind == kit::enk_variable) return true;
+    if (object->kind != kit::enk_operation) return false;
+    if (object->operation.kind == kit::eok_call) return true;
+    if (!is_rvalue_dot_field(object)) return false;
+  }
+}
+
+// The member a selection names must be a field; a bit-field is only selected through an lvalue.
+void check_selected_field(const kit::an_expr_node* selection, const char* function) {
+  const kit::an_expr_node* member = second_operand(const_cast<kit::an_expr_node*>(selection));
+  if (!member || member->kind != kit::enk_field || !member->field) dwarf_collector_failed(__LINE__, function);
+  const kit::an_expr_node* object = first_operand(const_cast<kit::an_expr_node*>(selection));
+  if (member->field->is_bit_field && selection->operation.kind == kit::eok_dot_field && object && !object->is_lvalue)
+    dwarf_collector_failed(__LINE__, function);
+}
+
+void dump_field_selection(kit::an_expr_node* selection) {
+  if (!is_field_selection(selection)) dwarf_collector_failed(__LINE__, "dump_field_selection");
+  check_selected_field(selection, "dump_field_selection");
+  kit::an_expr_node* object = first_operand(selection);
+  const kit::a_type* object_type = object ? kit::skip_typedefs(object->type) : nullptr;
+  if (selection->operation.kind == kit::eok_points_to_field && object_type && object_type->kind == kit::tk_pointer)
+    object_type = kit::skip_typedefs(object_type->type);
+  if (object && object->kind == kit::enk_variable && object->variable && object->variable->is_anonymous_parent_object)
+    validate_type(const_cast<kit::a_type*>(object_type));
+  if (object) dump_expr(object, false);
+}
+
+// An lvalue cast (or adjustment) of a member selection, a bit-field's included: the selection is checked, the cast's
+// type validated, and the operand walked.
+void dump_lvalue_cast(kit::an_expr_node* cast, bool /*flag*/) {
+  kit::an_expr_node* operand = first_operand(cast);
+  if (is_field_selection(operand)) {
+    check_selected_field(operand, "dump_lvalue_cast");
+    if (is_rvalue_dot_field(operand)) optimizable_rvalue_selection(operand);
+  }
+  validate_type(cast->type ? cast->type : operand ? operand->type : nullptr);
+  if (operand) dump_expr(operand, false);
+}
+
+// A routine named in an expression: its pointer type is that of the routine.
+void dump_routine_address(kit::an_expr_node* node) {
+  validate_type(node->type);
+  if (node->routine) validate_type(node->routine->type);
+}
+
+bool has_const_qualifier(const kit::a_type* type) {
+  for (; type && type->kind == kit::tk_typeref; type = type->type)
+    if (type->qualifiers & kit::tq_const) return true;
+  return false;
+}
+
+// Whether the object that an address points to may change although its type is const: an aggregate that is
+// initialised at run time.
+bool may_still_change(const kit::a_variable* variable) {
+  return variable && variable->init_kind == kit::initk_dynamic &&
+         !(variable->dynamic_init && variable->dynamic_init->constant);
+}
+
+void dump_address_of(kit::an_expr_node* expr) {
+  kit::an_expr_node* operand = first_operand(expr);
+  if (!operand) return;
+  const kit::a_type* pointer = kit::skip_typedefs(expr->type);
+  kit::a_type* pointed = pointer && pointer->kind == kit::tk_pointer ? pointer->type : nullptr;
+  const kit::a_type* plain_pointed = kit::skip_typedefs(pointed);
+  // A routine designator is no lvalue of this front end's; an object's is.
+  kit::a_variable* variable = operand->is_lvalue ? variable_referenced_by_lvalue(operand) : nullptr;
+  check_address_taken_flag(operand);
+  if (plain_pointed && plain_pointed->kind == kit::tk_routine) {
+    dump_expr(operand, false);
+    return;
+  }
+  if (operand->kind == kit::enk_operation &&
+      (operand->operation.kind == kit::eok_lvalue_cast || operand->operation.kind == kit::eok_lvalue_adjust)) {
+    dump_lvalue_cast(operand, false);
+    return;
+  }
+  const bool const_aggregate = has_const_qualifier(pointed) && plain_pointed &&
+                               (plain_pointed->kind == kit::tk_array || pointed->kind == kit::tk_typeref);
+  if (!same_type(operand->type, pointed) || (const_aggregate && may_still_change(variable))) validate_type(expr->type);
+  if (is_rvalue_dot_field(operand)) optimizable_rvalue_selection(operand);
+  dump_expr(operand, false);
+}
+
 void dump_call(kit::an_expr_node* expr) {
   kit::an_expr_node* callee = first_operand(expr);
   kit::an_expr_node* arguments = second_operand(expr);
@@ -312,23 +438,20 @@ void dump_call(kit::an_expr_node* expr) {
 void dump_operation(kit::an_expr_node* expr) {
   const kit::an_expr_operator_kind op = expr->operation.kind;
   if (expr->is_lvalue && (op == kit::eok_bassign || is_compound_assignment(op)))
-    expression_failed(__LINE__, expr, "dump_expr: lvalue assignment operator");
+    expression_failed(expr, "dump_expr: lvalue assignment operator");
+  kit::check_operation_node_consistency(expr);
   if (op != kit::eok_call) check_operand_count(expr);
   switch (op) {
-    case kit::eok_address_of: {
-      kit::an_expr_node* operand = first_operand(expr);
-      if (operand) check_address_taken_flag(operand);
-      walk_operands(expr);
-      return;
-    }
+    case kit::eok_address_of: dump_address_of(expr); return;
+    case kit::eok_lvalue_cast:
+    case kit::eok_lvalue_adjust: dump_lvalue_cast(expr, false); return;
     case kit::eok_array_to_pointer:
       if (first_operand(expr) && first_operand(expr)->is_lvalue) check_address_taken_flag(first_operand(expr));
       walk_operands(expr);
       return;
     case kit::eok_comma: {
       kit::an_expr_node* second = second_operand(expr);
-      if (second && !same_type(second->type, expr->type))
-        expression_failed(__LINE__, expr, "dump_expr: bad type on eok_comma");
+      if (second && !same_type(second->type, expr->type)) expression_failed(expr, "dump_expr: bad type on eok_comma");
       walk_operands(expr);
       return;
     }
@@ -353,7 +476,7 @@ void dump_operation(kit::an_expr_node* expr) {
       if (!(condition && condition->next && condition->next->next))
         dwarf_collector_failed(__LINE__, "dump_expr: wrong # of operands for ?");
       if (!same_type(condition->next->type, expr->type) || !same_type(condition->next->next->type, expr->type))
-        expression_failed(__LINE__, expr, "dump_expr: bad type on eok_question");
+        expression_failed(expr, "dump_expr: bad type on eok_question");
       dump_boolean_controlling_expression(condition);
       dump_expr(condition->next, false);
       dump_expr(condition->next->next, false);
@@ -363,14 +486,12 @@ void dump_operation(kit::an_expr_node* expr) {
       kit::an_expr_node* pointer =
           expr->operation.pointer_operand_is_second ? second_operand(expr) : first_operand(expr);
       if (!pointer || !kit::is_pointer_type(kit::skip_typedefs(pointer->type)))
-        expression_failed(__LINE__, expr, "dump_expr");
+        dwarf_collector_failed(__LINE__, "dump_expr");
       walk_operands(expr);
       return;
     }
     case kit::eok_dot_field:
-    case kit::eok_points_to_field:
-      if (first_operand(expr)) dump_expr(first_operand(expr), false);
-      return;
+    case kit::eok_points_to_field: dump_field_selection(expr); return;
     case kit::eok_call: dump_call(expr); return;
     case kit::eok_va_arg: validate_type(expr->type); return;
     default: walk_operands(expr); return;
@@ -406,7 +527,10 @@ void dump_expr(kit::an_expr_node* expr, bool /*context*/) {
     case kit::enk_statement:
       if (expr->statement) dwarf_walk_block(expr->statement);
       return;
-    case kit::enk_routine: describe_routine(expr, nullptr); return;
+    case kit::enk_routine:
+      dump_routine_address(expr);
+      describe_routine(expr, nullptr);
+      return;
     case kit::enk_operation: dump_operation(expr); return;
     default: return;
   }

@@ -225,7 +225,7 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   if (variable->constant_valued && !member && die->parent != dwarf_unit_die && initializer &&
       initializer->kind == kit::ck_integer)
     dwarf_put_value(&die, slot_const_value, int64_t(initializer->integer.value));
-  if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
+  if (variable->lowering_generated) dwarf_put_value(&die, slot_artificial, 1);
   if (!array) dwarf_type_decl(&die, variable->type);
   locate_address_parameters(variable, die, definition);
 
@@ -252,7 +252,7 @@ void describe_nonstatic(kit::a_variable* variable) {
   if (storage == kit::sc_static || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_location, DW_OP_addr);
   if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
   if (declaration) dwarf_put_value(&die, slot_declaration, 1);
-  if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
+  if (variable->lowering_generated) dwarf_put_value(&die, slot_artificial, 1);
   dwarf_type_decl(&die, variable->type);
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);

@@ -173,7 +173,7 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
   }
 
-  if (variable->is_compiler_generated || variable->is_class_member) dwarf_put_value(&die, slot_artificial, 1);
+  if (variable->lowering_generated || variable->is_class_member) dwarf_put_value(&die, slot_artificial, 1);
   if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);
   if (scope && scope->kind == kit::sck_file) check_membership_info(variable, variable->name);
 

@@ -173,14 +173,14 @@ struct StorageUnit {
 };
 
 StorageUnit bit_field_unit(const a_field* field) {
-  const uint64_t first_bit = 8 * field->offset + field->bit_offset;
+  const uint64_t first_bit = 8 * field->offset + field->offset_bit_remainder;
   uint64_t size = field->type ? skip_typedefs(field->type)->size : 0;
   if (size == 0 || size > 8) size = 4;
   const uint64_t unit_offset = first_bit / (8 * size) * size;
   if (first_bit + field->bit_size <= 8 * (unit_offset + size)) return {unit_offset, size};
   // A field across a word of its type, up to 128 bits from any bit of its first byte, fits a unit of 32 bytes.
   uint64_t span = 1;
-  while (span < 32 && 8 * span < field->bit_offset + uint64_t(field->bit_size)) span *= 2;
+  while (span < 32 && 8 * span < field->offset_bit_remainder + uint64_t(field->bit_size)) span *= 2;
   return {field->offset, span};
 }
 
@@ -209,7 +209,7 @@ void collect_field(const a_type* type, die_record** class_die, const a_field* fi
   if (field->is_bit_field) {
     // The bit offset counts from the most significant bit of the storage unit, which lies at the highest address.
     const StorageUnit unit = bit_field_unit(field);
-    const uint64_t bit_in_unit = 8 * (field->offset - unit.offset) + field->bit_offset;
+    const uint64_t bit_in_unit = 8 * (field->offset - unit.offset) + field->offset_bit_remainder;
     dwarf_put_value(&member, slot_byte_size, int64_t(unit.size));
     dwarf_put_value(&member, slot_bit_size, field->bit_size);
     dwarf_put_value(&member, slot_bit_offset, int64_t(8 * unit.size - bit_in_unit - field->bit_size));

@@ -141,7 +141,7 @@ VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base) {
 int IL1_Field_Bit_Position(kit::a_field* field) {
   const VAR* member = SYM_Hook_Field_Of(FE_Entity(field));
   const int64_t word_offset = member ? member->offset : int64_t(field->offset);
-  return int((int64_t(field->offset) - word_offset) * kByteBits + field->bit_offset);
+  return int((int64_t(field->offset) - word_offset) * kByteBits + field->offset_bit_remainder);
 }
 
 kit::a_type* IL1_Bit_Field_Word_Type(kit::a_field* field, uint64_t record_size) {
@@ -150,7 +150,7 @@ kit::a_type* IL1_Bit_Field_Word_Type(kit::a_field* field, uint64_t record_size) 
   static constexpr int kNarrowerWords[][2] = {
       {kit::ik_int, kit::ik_unsigned_int}, {kit::ik_short, kit::ik_unsigned_short},
       {kit::ik_signed_char, kit::ik_unsigned_char}};
-  const uint64_t bytes = (field->bit_offset + uint64_t(field->bit_size) + kByteBits - 1) / kByteBits;
+  const uint64_t bytes = (field->offset_bit_remainder + uint64_t(field->bit_size) + kByteBits - 1) / kByteBits;
   for (const auto& kinds : kNarrowerWords) {
     kit::a_type* word = kit::integer_type_of_kind(kinds[is_signed_field(field) ? 0 : 1]);
     const uint64_t size = IL1_Type_Size(word);

@@ -231,7 +231,7 @@ int64_t bit_field_word_offset(const a_field* field, int64_t unit, int64_t record
   const int64_t offset = int64_t(field->offset);
   if (unit <= 0) return offset;
   const int64_t aligned = offset - offset % unit;
-  const int64_t bits = field->bit_offset + int64_t(field->bit_size);
+  const int64_t bits = field->offset_bit_remainder + int64_t(field->bit_size);
   if ((offset - aligned) * 8 + bits <= unit * 8)
     return record_size >= unit ? std::min(aligned, record_size - unit) : aligned;
   const int64_t last_byte = offset + (bits - 1) / 8;

@@ -214,7 +214,7 @@ void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate) {
 const a_field* IL1_Init_Bitfields(init_list& data, const a_field* first, a_constant*& element, bool in_union) {
   const a_field* last = first;
   while (!in_union && last->next && last->next->is_bit_field) last = last->next;
-  const uint64_t size = ((last->offset - first->offset) * 8 + last->bit_offset + last->bit_size + 7) / 8;
+  const uint64_t size = ((last->offset - first->offset) * 8 + last->offset_bit_remainder + last->bit_size + 7) / 8;
   std::vector<unsigned char> bytes(size);
 
   for (const a_field* field = first;; field = field->next) {
@@ -222,8 +222,9 @@ const a_field* IL1_Init_Bitfields(init_list& data, const a_field* first, a_const
       a_constant* value = element->kind == ck_designator ? element->first_constant : element;
       const uint64_t mask = field->bit_size >= 64 ? ~uint64_t{0} : (uint64_t{1} << field->bit_size) - 1;
       // A field of a packed record may reach into a ninth byte.
-      const unsigned __int128 bits = static_cast<unsigned __int128>(value->kind == ck_integer ? value->integer.value & mask : 0)
-                                     << field->bit_offset;
+      const unsigned __int128 bits =
+          static_cast<unsigned __int128>(value->kind == ck_integer ? value->integer.value & mask : 0)
+          << field->offset_bit_remainder;
       for (uint64_t i = 0; i < 9 && field->offset - first->offset + i < size; ++i)
         bytes[field->offset - first->offset + i] |= uint8_t(bits >> (8 * i));
       element = element->next;

@@ -134,4 +134,47 @@ void kit_assertion_failed(const char* path, int line, const char* function) {
   end_compilation(CompilationEnd::internal_error);
 }
 
+void kit_internal_error(const char* message) {
+  fflush(stdout);
+  fprintf(stderr, "internal error: %s\n", message);
+  end_compilation(CompilationEnd::internal_error);
+}
+
+void check_operation_node_consistency(const an_expr_node* expr) {
+  if (expr->kind != enk_operation || !expr->type || !expr->operation.operands)
+    kit_assertion_failed(__FILE__, __LINE__, "check_operation_node_consistency");
+}
+
+void dump_expression(const an_expr_node* expr) {
+  std::vector<std::pair<const an_expr_node*, int>> work{{expr, 0}};
+  while (!work.empty()) {
+    const auto [node, depth] = work.back();
+    work.pop_back();
+    fprintf(stderr, "%*s", 2 * depth, "");
+    if (!node) {
+      fprintf(stderr, "(null)\n");
+      continue;
+    }
+    fprintf(stderr, "node kind %d", int(node->kind));
+    switch (node->kind) {
+      case enk_operation: fprintf(stderr, ", operator %d", int(node->operation.kind)); break;
+      case enk_variable:
+        fprintf(stderr, ", variable %s", node->variable && node->variable->name ? node->variable->name : "?");
+        break;
+      case enk_routine:
+        fprintf(stderr, ", routine %s", node->routine && node->routine->name ? node->routine->name : "?");
+        break;
+      default: break;
+    }
+    if (node->type) fprintf(stderr, ", type kind %d", int(node->type->kind));
+    if (node->is_lvalue) fprintf(stderr, ", lvalue");
+    fprintf(stderr, ", at sequence %u\n", unsigned(node->position.seq));
+    if (node->kind != enk_operation) continue;
+    std::vector<const an_expr_node*> operands;
+    for (const an_expr_node* operand = node->operation.operands; operand; operand = operand->next)
+      operands.push_back(operand);
+    for (auto operand = operands.rbegin(); operand != operands.rend(); ++operand) work.push_back({*operand, depth + 1});
+  }
+}
+
 }  // namespace kit

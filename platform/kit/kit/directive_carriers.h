@@ -9,20 +9,27 @@ struct loop_directive_set;
 
 namespace kit {
 
+// The kinds of C++ that the lowering removes (constexpr if, coroutines, range-based for, try blocks) never reach the
+// code that reads lowered IL, which refuses them.
 enum a_statement_kind : uint8_t {
   stmk_expr = 0,
   stmk_if = 1,
+  stmk_constexpr_if = 2,
   stmk_while = 3,
   stmk_goto = 4,
   stmk_label = 5,
   stmk_return = 6,
+  stmk_coroutine = 7,
+  stmk_coroutine_return = 8,
   stmk_block = 9,
   stmk_end_test_while = 10,
   stmk_for = 11,
+  stmk_range_based_for = 12,
   stmk_switch_case = 13,
   stmk_switch = 14,
   stmk_init = 15,
   stmk_asm = 16,
+  stmk_try_block = 17,
   stmk_decl = 18,
   stmk_set_vla_size = 19,
   stmk_vla_decl = 20,

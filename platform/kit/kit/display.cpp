@@ -115,7 +115,7 @@ void display_variable(const a_variable* variable) {
   if (variable->referenced) display_true("referenced");
   if (variable->is_weak) display_true("is_weak");
   if (variable->is_thread_local) display_true("is_thread_local");
-  if (variable->is_compiler_generated) display_true("is_compiler_generated");
+  if (variable->lowering_generated) display_true("lowering_generated");
   if (display_hooks().variable) display_hooks().variable(variable);
 }
 
@@ -125,7 +125,7 @@ void display_field(const a_field* field) {
   display_reference("next", field->next, iek_field);
   display_unsigned("offset", field->offset);
   if (field->is_bit_field) {
-    display_unsigned("bit_offset", field->bit_offset);
+    display_unsigned("offset_bit_remainder", field->offset_bit_remainder);
     display_unsigned("bit_size", field->bit_size);
   }
 }

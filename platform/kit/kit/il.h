@@ -441,7 +441,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool referenced;
   bool is_weak;
   bool is_thread_local;
-  bool is_compiler_generated;
+  bool lowering_generated;  // made by the lowering, not declared in the source
   bool copied_from_secondary_trans_unit;
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
@@ -459,7 +459,7 @@ struct a_field : a_source_correspondence {
   a_type* type;
   a_field* next;
   uint64_t offset;             // bytes from the start of the record to the byte that holds the field's first bit
-  uint8_t bit_offset;          // of a bit field: bits from that byte's least significant bit
+  uint8_t offset_bit_remainder;  // of a bit field: bits from that byte's least significant bit
   uint8_t bit_size;            // of a bit field
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
@@ -494,9 +494,9 @@ struct a_routine_supplement {
 };
 
 enum routine_maker_flag : uint8_t {
-  rmf_has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
-  rmf_has_omp_pragma = 0x10,  // holds an OpenMP directive
-  rmf_bs_inline = 0x40,       // `#pragma _ORX always_inline`
+  has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  has_omp_pragma = 0x10,  // holds an OpenMP directive
+  bs_inline = 0x40,       // `#pragma _ORX always_inline`
 };
 
 struct a_routine : a_source_correspondence {

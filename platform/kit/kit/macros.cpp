@@ -3,6 +3,7 @@
 
 #include "kit/macros.h"
 
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -59,7 +60,15 @@ const a_message macro_messages[] = {
     {kmsg_predefined_redefinition, "predefined_redefinition", "%sq is predefined; attempted redefinition ignored"},
     {kmsg_incompatible_predefinition, "incompatible_predefinition",
      "incompatible redefinition of predefined macro %sq"},
+    {kmsg_invalid_macro_undefinition, "invalid_macro_undefinition", "invalid macro undefinition: %s"},
 };
+
+bool is_identifier(const char* name) {
+  if (!name || !(std::isalpha(static_cast<unsigned char>(*name)) || *name == '_')) return false;
+  for (const char* at = name + 1; *at; ++at)
+    if (!(std::isalnum(static_cast<unsigned char>(*at)) || *at == '_')) return false;
+  return true;
+}
 
 void report(a_diag_severity severity, int number, a_source_position position, const char* argument) {
   static const bool registered = (register_messages(macro_messages, std::size(macro_messages)), true);
@@ -133,12 +142,21 @@ a_macro* proc_define(const char* name, const char* parameters, const char* body,
 void proc_undef(const char* name, a_source_position position) {
   MacroTable& macros = table();
   a_macro* macro = macros.find(name);
+  // GNU mode lets the source undefine even a protected macro, after the warning; otherwise the #undef is refused.
   if (macro && macro->is_protected) {
-    report(predefinition_mode().gnu_mode ? es_warning : es_error, kmsg_undef_of_predefined, position, name);
-    return;
+    const bool gnu_mode = predefinition_mode().gnu_mode;
+    report(gnu_mode ? es_warning : es_error, kmsg_undef_of_predefined, position, name);
+    if (!gnu_mode) return;
   }
   if (macro) macro->is_undefined = true;
   if (macro_hooks().undefined) macro_hooks().undefined(name, position);
+}
+
+void check_command_line_undefinition(const char* name) {
+  const a_macro* macro = is_identifier(name) ? table().find(name) : nullptr;
+  if (is_identifier(name) && !(macro && macro->is_protected)) return;
+  report(es_catastrophe, kmsg_invalid_macro_undefinition, {}, name);
+  end_compilation(CompilationEnd::errors);
 }
 
 a_macro_hook_table& macro_hooks() {

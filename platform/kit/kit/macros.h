@@ -29,9 +29,9 @@ a_macro* define_protected_macro(const char* definition);
 a_macro* find_macro(const char* name);
 
 // What the parser reports while it reads the source; the program hooks in here. A protected macro stays as it is:
-// its redefinition is ignored with a warning (kmsg_predefined_redefinition), its #undef is an error, a warning in GNU
-// mode (kmsg_undef_of_predefined). A predefinition that meets a macro of that name with another body is an error
-// (kmsg_incompatible_predefinition) and leaves the first.
+// its redefinition is ignored with a warning (kmsg_predefined_redefinition), its #undef is refused with an error
+// (kmsg_undef_of_predefined); in GNU mode the #undef is a warning and takes effect. A predefinition that meets a macro
+// of that name with another body is an error (kmsg_incompatible_predefinition) and leaves the first.
 a_macro* proc_define(const char* name, const char* parameters, const char* body,
                                  a_source_position position);
 void proc_undef(const char* name, a_source_position position);
@@ -40,6 +40,11 @@ void proc_undef(const char* name, a_source_position position);
 constexpr int kmsg_undef_of_predefined = 3101;       // "#undef may not be used on this predefined name"
 constexpr int kmsg_predefined_redefinition = 3102;   // "%no is predefined; attempted redefinition ignored"
 constexpr int kmsg_incompatible_predefinition = 3103;  // "incompatible redefinition of predefined macro %sq"
+constexpr int kmsg_invalid_macro_undefinition = 3104;  // "invalid macro undefinition: %s"
+
+// A -U of the command line, before any is processed: a name that is no identifier, or that of a protected macro,
+// ends the compilation (kmsg_invalid_macro_undefinition).
+void check_command_line_undefinition(const char* name);
 
 struct a_macro_hook_table {
   void (*defined)(a_macro* macro);                                      // at each #define and predefinition

@@ -80,6 +80,17 @@ void* il_allocate_entry(size_t size, an_il_entry_kind kind) {
   return entry;
 }
 
+a_routine* alloc_routine() { return il_new<a_routine>(); }
+
+a_type* alloc_type(a_type_kind kind) {
+  a_type* type = il_new<a_type>();
+  type->kind = kind;
+  if (kind == tk_routine) type->routine = il_new<a_routine_type_supplement>();
+  return type;
+}
+
+a_param_type* alloc_param_type() { return il_new<a_param_type>(); }
+
 const char* il_string(const char* text) {
   if (!text) return nullptr;
   const size_t length = std::strlen(text);

@@ -47,6 +47,11 @@ T* il_new() {
   return new (il_allocate_entry(sizeof(T), il_entry_kind<T>)) T();
 }
 const char* il_string(const char* text);  // a copy in the current region
+// Entries of the current region that the program makes itself: a routine, a type of the kind (a routine type with its
+// supplement), a parameter type.
+a_routine* alloc_routine();
+a_type* alloc_type(a_type_kind kind);
+a_param_type* alloc_param_type();
 
 // Makes a region current: the file scope's (file_scope_region) or a routine's (its scope's number).
 void switch_il_region(int region);
@@ -267,5 +272,12 @@ void set_compilation_end_handler(a_compilation_end_handler handler);
 
 // Stops the compilation: an internal error of the named function.
 [[noreturn]] void kit_assertion_failed(const char* path, int line, const char* function);
+// Stops the compilation: an internal error that the message describes, usually after dump_expression has shown what
+// it is about.
+[[noreturn]] void kit_internal_error(const char* message);
+// Shows an expression on the error stream, one node a line, each operand indented under its operation.
+void dump_expression(const an_expr_node* expr);
+// An operation node as the lowering leaves it: it has a type and its first operand.
+void check_operation_node_consistency(const an_expr_node* expr);
 
 }  // namespace kit

@@ -394,7 +394,7 @@ kit::a_variable* Converter::staticCompoundLiteral(const CompoundLiteralExpr* lit
   compound_literals_[literal] = variable;
   variable->type = type(literal->getType());
   variable->storage_class = kit::sc_static;
-  variable->is_compiler_generated = true;
+  variable->lowering_generated = true;
   variable->decl_position = position(literal->getBeginLoc());
   addVariableToScope(variable, fileScope());
   variable->initializer = staticInitializer(literal->getType(), literal->getInitializer(), nullptr);

@@ -529,7 +529,7 @@ kit::a_variable* Converter::generatedVariable(kit::a_type* type, const char* ste
       kit::il_string((llvm::Twine("__") + stem + "_" + llvm::Twine(++state.generated_variables)).str().c_str());
   variable->type = type;
   variable->storage_class = kit::sc_auto;
-  variable->is_compiler_generated = true;
+  variable->lowering_generated = true;
   addVariableToScope(variable, state.scope);
   return variable;
 }

@@ -330,6 +330,8 @@ bool setUp(CompilerInstance& compiler, const char* action, const std::string& so
   mode.cplusplus = false;
   mode.gnu_mode = compiler.getLangOpts().GNUMode;
   kit::enter_predefinitions();
+  for (const auto& [name, is_undefinition] : compiler.getPreprocessorOpts().Macros)
+    if (is_undefinition) kit::check_command_line_undefinition(name.c_str());
   return true;
 }
 

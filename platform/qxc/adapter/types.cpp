@@ -253,7 +253,7 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
     if (!member) continue;
     const uint64_t bits = layout.getFieldOffset(decl->getFieldIndex());
     member->offset = bits / 8;
-    member->bit_offset = uint8_t(bits % 8);
+    member->offset_bit_remainder = uint8_t(bits % 8);
     if (decl->isBitField()) {
       if (context_.getTypeSize(decl->getType()) > 64)
         unsupported(decl->getLocation(), "a bit field of a 128-bit integer type is not supported");

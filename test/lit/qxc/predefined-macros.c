@@ -1,11 +1,18 @@
 // Every translation unit of the front end knows the compiler, the target and the builtin vector types; the source
 // may not undefine or redefine the protected macros: a redefinition leaves the predefined value, also in the
-// preprocessor alone and from the command line.
+// preprocessor alone and from the command line. GNU mode lets an #undef through after its warning; a -U of a
+// protected macro or of no identifier ends the compilation.
 // RUN: rm -rf %t && mkdir %t && cd %t
 // RUN: qxc -O0 %s -o t.s
 // RUN: %exits 1 qxc -O0 -std=c99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
 // RUN: qxc -O0 -std=gnu99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-WARNING %s
+// RUN: qxc -O0 -std=gnu99 -DUNDEF -DGNU_UNDEF -qP1OPT_output_defined_macros=true %s -o t.s 2>/dev/null \
+// RUN:   | FileCheck --check-prefix=UNDEF-REPORT %s
 // RUN: qxc -O0 -DREDEFINE %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
+// RUN: %exits 1 qxc -O0 -U__qx__ %s -o t.s 2>&1 | FileCheck --check-prefix=BAD-U -DNAME=__qx__ %s
+// RUN: %exits 1 qxc -O0 -U1abc %s -o t.s 2>&1 | FileCheck --check-prefix=BAD-U -DNAME=1abc %s
+// RUN: qxc -O0 -Ulinux %s -o t.s
+// BAD-U: invalid macro undefinition: [[NAME]]
 // RUN: qxc -O0 -D__ORX__=5 %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
 // RUN: qxc -E -DREDEFINE %s 2>&1 | FileCheck --check-prefixes=REDEFINE,KEPT %s
 // RUN: %exits 1 qxc -E -std=c99 -DUNDEF %s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
@@ -24,6 +31,12 @@
 #ifdef UNDEF
 #undef __qx__
 #undef linux
+#endif
+// In GNU mode the #undef takes effect after its warning, and the macro report shows it.
+// UNDEF-REPORT: #undef __qx__
+// UNDEF-REPORT-NEXT: #undef linux
+#if defined(GNU_UNDEF) && defined(__qx__)
+#error GNU mode undefines a protected macro after the warning
 #endif
 #ifdef REDEFINE
 #define __ORX__ 2

@@ -64,6 +64,7 @@ TEST_F(Builtins, AnEntryIsMadeOnceAndMarkedAsNeeded) {
   EXPECT_EQ(il_header().routines, memcpy_entry);
   EXPECT_STREQ(memcpy_entry->name, "__builtin_memcpy");
   EXPECT_TRUE(memcpy_entry->definition_needed && memcpy_entry->compiler_generated && memcpy_entry->called);
+  EXPECT_TRUE(memcpy_entry->referenced && memcpy_entry->needed);
   EXPECT_EQ(memcpy_entry->storage_class, sc_extern);
   EXPECT_EQ(memcpy_entry->parent_scope, il_header().primary_scope);
   EXPECT_EQ(type_text(memcpy_entry->type->routine->return_type), "void *");

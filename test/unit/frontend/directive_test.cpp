@@ -241,8 +241,8 @@ TEST_F(Directives, RoutinesTakeTheirInliningDirectives) {
   bind(h, "always_inline");
   bind(h, "never_inline");
   set_directive_information_in_all_routines();
-  EXPECT_TRUE(g->maker_flags & rmf_bs_inline);
-  EXPECT_FALSE(h->maker_flags & rmf_bs_inline);
+  EXPECT_TRUE(g->maker_flags & bs_inline);
+  EXPECT_FALSE(h->maker_flags & bs_inline);
   EXPECT_TRUE(h->never_inline);
 }
 
@@ -348,7 +348,7 @@ TEST_F(Directives, IgnoredSimdLeavesTheRestOfTheConstruct) {
   kept.clear();
   for (omp_clause* clause = omp_clauses(taskloop); clause; clause = clause->next) kept.push_back(clause->clause);
   EXPECT_EQ(kept, (std::vector<omp_clause_kind>{ompc_none, ompc_none, ompc_if}));
-  EXPECT_TRUE(routine->maker_flags & rmf_has_omp_pragma);
+  EXPECT_TRUE(routine->maker_flags & has_omp_pragma);
 }
 
 TEST_F(Directives, TheDumpWritesWhatTheOptimiserIsTold) {

@@ -460,6 +460,12 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
   kit::a_variable* a = local(f, "a", four_ints, kit::sc_auto, 12);
   in_frame(x, 8);
   in_frame(a, 16);
+  kit::a_type* flags = struct_type("flags", {{"bits", int_type()}});
+  kit::builder::field_named(flags, "bits")->is_bit_field = true;
+  kit::builder::field_named(flags, "bits")->bit_size = 3;
+  kit::a_routine* makes_flags = routine_at("makes_flags", routine_type(flags, {}), 3);
+  kit::a_variable* flag_word = local(f, "flag_word", flags, kit::sc_auto, 13);
+  in_frame(flag_word, 24);
   auto decayed = [&] { return operation(kit::eok_array_to_pointer, int_pointer, {use(a)}); };
   auto one = [&] { return integer(int_type(), 1); };
 
@@ -526,10 +532,25 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
          if (broken) array->size = 12;
          return operation(kit::eok_va_arg, array, {decayed()});
        }},
-      {"unprototyped call with a char", spaced("dump_expr: unwidened", 57, "integer argument"),
+      {"lvalue cast of a bit-field selected from an rvalue", "in dump_lvalue_cast\n",
        [&](bool broken) {
-         return call(old_style, {integer(broken ? char_type : int_type(), 1)});
+         kit::a_field* bits = kit::builder::field_named(flags, "bits");
+         kit::an_expr_node* object = broken ? call(makes_flags, {}) : use(flag_word);
+         kit::an_expr_node* selection = operation(kit::eok_dot_field, int_type(), {object, kit::builder::use(bits)});
+         selection->is_lvalue = !broken;
+         return operation(kit::eok_lvalue_cast, int_type(), {selection});
        }},
+      {"selection of something that is no field", "in dump_field_selection\n",
+       [&](bool broken) {
+         kit::an_expr_node* member = broken ? one() : kit::builder::use(kit::builder::field_named(flags, "bits"));
+         return operation(kit::eok_dot_field, int_type(), {use(flag_word), member});
+       }},
+      {"operation without operands", "in check_operation_node_consistency\n",
+       [&](bool broken) {
+         return broken ? operation(kit::eok_negate, int_type(), {}) : operation(kit::eok_negate, int_type(), {one()});
+       }},
+      {"unprototyped call with a char", spaced("dump_expr: unwidened", 57, "integer argument"),
+       [&](bool broken) { return call(old_style, {integer(broken ? char_type : int_type(), 1)}); }},
       {"unprototyped call with a float", spaced("dump_expr: unwidened", 59, "float argument"),
        [&](bool broken) {
          kit::an_expr_node* argument = operation(kit::eok_cast, broken ? float_type : double_type, {one()});
@@ -542,6 +563,31 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
     kit::an_expr_node* broken = check.build(true);
     EXPECT_DEATH(dump_expr(broken, false), check.message);
   }
+  // An internal error about an expression shows the expression first, its operands indented under it.
+  EXPECT_DEATH(dump_expr(operation(kit::eok_comma, long_type, {one(), use(x)}), false),
+               "node kind 1, operator [0-9]+, type kind [0-9]+, at sequence [0-9]+\n"
+               "  node kind 2, type kind [0-9]+, at sequence [0-9]+\n"
+               "  node kind 3, variable x, type kind [0-9]+, lvalue, at sequence [0-9]+\n"
+               "internal error: dump_expr: bad type on eok_comma");
+}
+
+// A routine with OpenMP directives has its variables described where an expression uses them; another routine's wait
+// for their declaration.
+TEST_F(DwarfCollectionTest, VariablesOfARoutineWithOpenMPDirectivesAreDescribedWhereUsed) {
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  kit::a_routine* g = routine_at("g", routine_type(int_type(), {}), 20);
+  f->maker_flags |= kit::has_omp_pragma;
+  die_record* f_die = collect(f);
+  die_record* g_die = collect(g);
+  kit::a_variable* moved = local(f, "moved", int_type(), kit::sc_auto, 11);
+  kit::a_variable* kept = local(g, "kept", int_type(), kit::sc_auto, 21);
+  in_frame(moved, 8);
+  in_frame(kept, 8);
+  dump_expr(use(moved), false);
+  dump_expr(use(kept), false);
+  dump_expr(use(moved), false);
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"moved"}));
+  EXPECT_TRUE(child_names(g_die, DW_TAG_variable).empty());
 }
 
 // The initialiser walk checks each aggregate level against its type, the repeated elements included.

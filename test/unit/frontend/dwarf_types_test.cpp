@@ -198,11 +198,11 @@ TEST_F(DwarfTypesTest, BitFieldsAreDescribedWithinTheirStorageUnit) {
                                                {"b", integer_type_of_kind(ik_char)},
                                                {"c", integer_type_of_kind(ik_unsigned_long_long)}});
   a_field* a = build::field_named(record, "a");
-  a->is_bit_field = true, a->offset = 4, a->bit_offset = 2, a->bit_size = 3;
+  a->is_bit_field = true, a->offset = 4, a->offset_bit_remainder = 2, a->bit_size = 3;
   a_field* b = build::field_named(record, "b");
-  b->is_bit_field = true, b->offset = 9, b->bit_offset = 1, b->bit_size = 3;
+  b->is_bit_field = true, b->offset = 9, b->offset_bit_remainder = 1, b->bit_size = 3;
   a_field* c = build::field_named(record, "c");
-  c->is_bit_field = true, c->offset = 13, c->bit_offset = 4, c->bit_size = 62;
+  c->is_bit_field = true, c->offset = 13, c->offset_bit_remainder = 4, c->bit_size = 62;
   a_field* padding = il_new<a_field>();
   padding->type = int_type(), padding->is_bit_field = true, padding->bit_size = 4, padding->offset = 10;
   padding->next = c;

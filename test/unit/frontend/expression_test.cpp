@@ -69,7 +69,7 @@ TEST_F(Expressions, ABitFieldIsReadWithItsDeclaredSignedness) {
     IL1_Pack_Type(record);
     kit::a_field* field = kit::builder::field_named(record, "f");
     field->offset = 5;
-    field->bit_offset = 2;
+    field->offset_bit_remainder = 2;
     field->bit_size = uint8_t(c.bits);
     field->is_bit_field = true;
     field->is_signed_bit_field = c.is_signed;

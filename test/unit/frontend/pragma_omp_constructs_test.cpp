@@ -1,6 +1,10 @@
 // The clause loop of the OpenMP constructs: which clauses each directive takes, the checks of `if` modifiers and
 // reduction modifiers, the default schedule clause, and the directives that stand alone among them.
 
+#include <algorithm>
+#include <set>
+#include <sstream>
+
 #include "omp_fixture.h"
 
 namespace {
@@ -50,6 +54,236 @@ TEST_F(Constructs, AcceptOnlyTheirClauses) {
     } else {
       EXPECT_EQ(messages, "") << c.text;
       EXPECT_EQ(clause_kinds(pragma), c.clauses) << c.text;
+    }
+  }
+}
+
+// Every clause-list directive, row by row: its kind, the clause keywords it takes, the directive-name modifiers its
+// `if` takes besides none, and whether it gets the default schedule clause. Each row is checked against what the
+// parser does: a keyword outside the row is unexpected, one inside it is read by its clause's parser.
+// The items of a list of the table, separated by ", ".
+std::vector<std::string> listed(const std::string& list) {
+  std::vector<std::string> items;
+  for (size_t from = 0; from < list.size();) {
+    const size_t comma = std::min(list.find(", ", from), list.size());
+    items.push_back(list.substr(from, comma - from));
+    from = comma + 2;
+  }
+  return items;
+}
+
+std::vector<std::string> listed_words(const std::string& name) {
+  std::vector<std::string> words;
+  std::istringstream in(name);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+struct ClauseLoopRow {
+  int kind;
+  const char* name;
+  const char* clauses;
+  const char* if_modifiers;
+  bool default_schedule;
+};
+
+TEST_F(Constructs, EveryDirectiveTakesExactlyTheClausesOfItsRow) {
+  const ClauseLoopRow rows[] = {
+      {9, "distribute", "allocate, collapse, dist_schedule, firstprivate, lastprivate, private", "", false},
+      {10, "distribute parallel for",
+       "allocate, collapse, copyin, default, dist_schedule, firstprivate, if, lastprivate, linear, nowait, "
+       "num_threads, ordered, private, proc_bind, reduction, schedule, shared",
+       "parallel", true},
+      {11, "distribute parallel for simd",
+       "aligned, allocate, collapse, copyin, default, dist_schedule, firstprivate, if, lastprivate, linear, "
+       "nontemporal, nowait, num_threads, order, ordered, private, proc_bind, reduction, safelen, schedule, shared, "
+       "simdlen",
+       "parallel, simd", true},
+      {12, "distribute simd",
+       "aligned, allocate, collapse, dist_schedule, firstprivate, if, lastprivate, linear, nontemporal, order, "
+       "private, reduction, safelen, simdlen",
+       "simd", false},
+      {14, "for",
+       "allocate, collapse, firstprivate, lastprivate, linear, nowait, order, ordered, private, reduction, schedule",
+       "", true},
+      {15, "for simd",
+       "aligned, allocate, collapse, firstprivate, if, lastprivate, linear, nontemporal, nowait, order, ordered, "
+       "private, reduction, safelen, schedule, simdlen",
+       "simd", true},
+      {18, "parallel",
+       "allocate, copyin, default, firstprivate, if, num_threads, private, proc_bind, reduction, shared", "parallel",
+       false},
+      {19, "parallel for",
+       "allocate, collapse, copyin, default, firstprivate, if, lastprivate, linear, num_threads, ordered, private, "
+       "proc_bind, reduction, schedule, shared",
+       "parallel", true},
+      {20, "parallel for simd",
+       "aligned, allocate, collapse, copyin, default, firstprivate, if, lastprivate, linear, nontemporal, num_threads, "
+       "order, ordered, private, proc_bind, reduction, safelen, schedule, shared, simdlen",
+       "parallel, simd", true},
+      {21, "parallel sections",
+       "allocate, copyin, default, firstprivate, if, lastprivate, num_threads, private, proc_bind, reduction, shared",
+       "parallel", false},
+      {23, "sections", "allocate, firstprivate, lastprivate, nowait, private, reduction", "", false},
+      {24, "simd",
+       "aligned, collapse, if, lastprivate, linear, nontemporal, order, private, reduction, safelen, simdlen", "simd",
+       false},
+      {25, "single", "allocate, copyprivate, firstprivate, nowait, private", "", false},
+      {26, "target",
+       "allocate, defaultmap, depend, device, firstprivate, if, in_reduction, is_device_ptr, map, nowait, private, "
+       "uses_allocators",
+       "target", false},
+      {27, "target data", "device, if, map, use_device_addr, use_device_ptr", "target data", false},
+      {28, "target enter data", "depend, device, if, map, nowait", "target enter data", false},
+      {29, "target exit data", "depend, device, if, map, nowait", "target exit data", false},
+      {30, "target parallel",
+       "allocate, copyin, default, defaultmap, depend, device, firstprivate, if, in_reduction, is_device_ptr, map, "
+       "nowait, num_threads, private, proc_bind, reduction, shared, uses_allocators",
+       "parallel, target", false},
+      {31, "target parallel for",
+       "allocate, collapse, copyin, default, defaultmap, depend, device, firstprivate, if, in_reduction, "
+       "is_device_ptr, lastprivate, linear, map, nowait, num_threads, ordered, private, proc_bind, reduction, "
+       "schedule, shared, uses_allocators",
+       "parallel, target", true},
+      {32, "target parallel for simd",
+       "aligned, allocate, collapse, copyin, default, defaultmap, depend, device, firstprivate, if, in_reduction, "
+       "is_device_ptr, lastprivate, linear, map, nontemporal, nowait, num_threads, order, ordered, private, proc_bind, "
+       "reduction, safelen, schedule, shared, simdlen, uses_allocators",
+       "parallel, simd, target", true},
+      {33, "target simd",
+       "aligned, allocate, collapse, defaultmap, depend, device, firstprivate, if, in_reduction, is_device_ptr, "
+       "lastprivate, linear, map, nontemporal, nowait, order, private, reduction, safelen, simdlen, uses_allocators",
+       "simd, target", false},
+      {34, "target teams",
+       "allocate, default, defaultmap, depend, device, firstprivate, if, in_reduction, is_device_ptr, map, nowait, "
+       "num_teams, private, reduction, shared, thread_limit, uses_allocators",
+       "target", false},
+      {35, "target teams distribute",
+       "allocate, collapse, default, defaultmap, depend, device, dist_schedule, firstprivate, if, in_reduction, "
+       "is_device_ptr, lastprivate, map, nowait, num_teams, private, reduction, shared, thread_limit, uses_allocators",
+       "target", false},
+      {36, "target teams distribute parallel for",
+       "allocate, collapse, copyin, default, defaultmap, depend, device, dist_schedule, firstprivate, if, "
+       "in_reduction, is_device_ptr, lastprivate, linear, map, nowait, num_teams, num_threads, ordered, private, "
+       "proc_bind, reduction, schedule, shared, thread_limit, uses_allocators",
+       "parallel, target", true},
+      {37, "target teams distribute parallel for simd",
+       "aligned, allocate, collapse, copyin, default, defaultmap, depend, device, dist_schedule, firstprivate, if, "
+       "in_reduction, is_device_ptr, lastprivate, linear, map, nontemporal, nowait, num_teams, num_threads, order, "
+       "ordered, private, proc_bind, reduction, safelen, schedule, shared, simdlen, thread_limit, uses_allocators",
+       "parallel, simd, target", true},
+      {58, "loop", "bind, collapse, lastprivate, order, private, reduction", "", false},
+      {62, "parallel loop",
+       "allocate, bind, collapse, copyin, default, firstprivate, if, lastprivate, num_threads, order, private, "
+       "proc_bind, reduction, shared",
+       "parallel", false},
+      {63, "parallel master",
+       "allocate, copyin, default, firstprivate, if, num_threads, private, proc_bind, reduction, shared", "parallel",
+       false},
+      {64, "master taskloop",
+       "allocate, collapse, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, mergeable, "
+       "nogroup, num_tasks, priority, private, reduction, shared, untied",
+       "taskloop", false},
+      {65, "master taskloop simd",
+       "aligned, allocate, collapse, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, linear, "
+       "mergeable, nogroup, nontemporal, num_tasks, order, priority, private, reduction, safelen, shared, simdlen, "
+       "untied",
+       "simd, taskloop", false},
+      {66, "parallel master taskloop",
+       "allocate, collapse, copyin, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, mergeable, "
+       "nogroup, num_tasks, num_threads, priority, private, proc_bind, reduction, shared, untied",
+       "parallel, taskloop", false},
+      {67, "parallel master taskloop simd",
+       "aligned, allocate, collapse, copyin, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, "
+       "linear, mergeable, nogroup, nontemporal, num_tasks, num_threads, order, priority, private, proc_bind, "
+       "reduction, safelen, shared, simdlen, untied",
+       "parallel, simd, taskloop", false},
+      {69, "target parallel loop",
+       "allocate, bind, collapse, copyin, default, defaultmap, depend, device, firstprivate, if, in_reduction, "
+       "is_device_ptr, lastprivate, map, nowait, num_threads, order, private, proc_bind, reduction, shared, "
+       "uses_allocators",
+       "parallel, target", false},
+      {38, "target teams distribute simd",
+       "aligned, allocate, collapse, default, defaultmap, depend, device, dist_schedule, firstprivate, if, "
+       "in_reduction, is_device_ptr, lastprivate, linear, map, nontemporal, nowait, num_teams, order, private, "
+       "reduction, safelen, shared, simdlen, thread_limit, uses_allocators",
+       "simd, target", false},
+      {39, "target update", "depend, device, from, if, nowait, to", "target update", false},
+      {40, "task",
+       "affinity, allocate, default, depend, detach, final, firstprivate, if, in_reduction, mergeable, priority, "
+       "private, shared, untied",
+       "task", false},
+      {41, "taskgroup", "allocate, task_reduction", "", false},
+      {42, "taskloop",
+       "allocate, collapse, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, mergeable, "
+       "nogroup, num_tasks, priority, private, reduction, shared, untied",
+       "taskloop", false},
+      {43, "taskloop simd",
+       "aligned, allocate, collapse, default, final, firstprivate, grainsize, if, in_reduction, lastprivate, linear, "
+       "mergeable, nogroup, nontemporal, num_tasks, order, priority, private, reduction, safelen, shared, simdlen, "
+       "untied",
+       "simd, taskloop", false},
+      {44, "taskwait", "depend", "", false},
+      {46, "teams", "allocate, default, firstprivate, num_teams, private, reduction, shared, thread_limit", "", false},
+      {47, "teams distribute",
+       "allocate, collapse, default, dist_schedule, firstprivate, lastprivate, num_teams, private, reduction, shared, "
+       "thread_limit",
+       "", false},
+      {48, "teams distribute parallel for",
+       "allocate, collapse, copyin, default, dist_schedule, firstprivate, if, lastprivate, linear, nowait, num_teams, "
+       "num_threads, ordered, private, proc_bind, reduction, schedule, shared, thread_limit",
+       "parallel", true},
+      {49, "teams distribute parallel for simd",
+       "aligned, allocate, collapse, copyin, default, dist_schedule, firstprivate, if, lastprivate, linear, "
+       "nontemporal, nowait, num_teams, num_threads, order, ordered, private, proc_bind, reduction, safelen, schedule, "
+       "shared, simdlen, thread_limit",
+       "parallel, simd", true},
+      {50, "teams distribute simd",
+       "aligned, allocate, collapse, default, dist_schedule, firstprivate, if, lastprivate, linear, nontemporal, "
+       "num_teams, order, private, reduction, safelen, shared, simdlen, thread_limit",
+       "simd", false},
+      {68, "teams loop",
+       "allocate, bind, collapse, default, firstprivate, lastprivate, num_teams, order, private, reduction, shared, "
+       "thread_limit",
+       "", false},
+      {70, "target teams loop",
+       "allocate, bind, collapse, default, defaultmap, depend, device, firstprivate, if, in_reduction, is_device_ptr, "
+       "lastprivate, map, nowait, num_teams, order, private, reduction, shared, thread_limit, uses_allocators",
+       "target", false},
+  };
+  const std::vector<std::string> all_modifiers = pragma_fixture::comma_separated(
+      "parallel,simd,target,target data,target enter data,target exit data,target update,task,taskloop");
+  std::set<std::string> directive_words;
+  for (int kind = ompd_none + 1; kind < ompd_last; ++kind)
+    for (const std::string& word : listed_words(omp_directive_name(omp_directive_kind(kind))))
+      directive_words.insert(word);
+  P1OPT_openmp_version = 99;
+  P1OPT_default_schedule_kind_dynamic = true;
+  for (const ClauseLoopRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string> taken = listed(row.clauses);
+    const auto takes = [&](const std::string& keyword) {
+      return std::find(taken.begin(), taken.end(), keyword) != taken.end();
+    };
+    EXPECT_EQ(omp_kind(omp(row.name)), row.kind);
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(first_clause(omp(row.name), ompc_schedule) != nullptr, row.default_schedule);
+    for (int kind = ompc_none + 1; kind < ompc_last; ++kind) {
+      const std::string keyword = omp_clause_name(omp_clause_kind(kind));
+      // A word of a directive's name after a directive names a longer directive, if anything.
+      if (keyword.find(' ') != std::string::npos || directive_words.count(keyword)) continue;
+      const std::string text = std::string(row.name) + " " + keyword;
+      omp(text.c_str());
+      const std::string unexpected = error_at(msg_unexp_omp_clause, column_of(text.c_str(), keyword.c_str()));
+      EXPECT_EQ(messages.rfind(unexpected, 0) != 0, takes(keyword)) << keyword << ": " << messages;
+    }
+    if (!takes("if")) continue;
+    const std::vector<std::string> accepted = listed(row.if_modifiers);
+    for (const std::string& modifier : all_modifiers) {
+      const std::string text = std::string(row.name) + " if(" + modifier + ": a)";
+      omp(text.c_str());
+      const bool listed = std::find(accepted.begin(), accepted.end(), modifier) != accepted.end();
+      EXPECT_EQ(messages.empty(), listed) << modifier << ": " << messages;
     }
   }
 }

@@ -181,7 +181,7 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
   EXPECT_EQ(entry->directive_kind, orx_intrinsic);
   EXPECT_EQ(entry->entity_kind, iek_routine);
   EXPECT_EQ(entry->entity, f);
-  EXPECT_TRUE(f->maker_flags & rmf_has_intrinsic);
+  EXPECT_TRUE(f->maker_flags & has_intrinsic);
   EXPECT_EQ(f->builtin_function_kind, builtin_lookup("__builtin_sqrt")) << "sqrt is a builtin of C";
 
   // A name longer than any builtin's is no builtin.
@@ -191,7 +191,7 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
   set_current_scope(il_header().primary_scope);
   waiting = pending("_ORX", (std::string("intrinsic ") + long_name).c_str());
   EXPECT_EQ(message_numbers(stderr_of([&] { process_orx_pragma_next_token(waiting); })), "");
-  EXPECT_TRUE(other->maker_flags & rmf_has_intrinsic);
+  EXPECT_TRUE(other->maker_flags & has_intrinsic);
   EXPECT_EQ(other->builtin_function_kind, 0);
 }
 

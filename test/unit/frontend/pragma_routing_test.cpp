@@ -55,7 +55,7 @@ TEST_F(PragmaRouting, IntrinsicWaitsForTheNextTokenAndOthersBind) {
   // The intrinsic pragma was kept and then processed at once, naming its routine whatever follows.
   EXPECT_EQ(pending_pragmas(), nullptr);
   EXPECT_TRUE(intrinsic->status & pending_kept_for_next_token);
-  EXPECT_TRUE(f->maker_flags & rmf_has_intrinsic);
+  EXPECT_TRUE(f->maker_flags & has_intrinsic);
   ASSERT_TRUE(intrinsic->il_entry);
   EXPECT_EQ(intrinsic->il_entry->entity, f);
   EXPECT_EQ(curr_construct_pragmas(), vector);
@@ -77,7 +77,7 @@ TEST_F(PragmaRouting, ATemplateKeepsItsPragmasForItsInstantiations) {
   EXPECT_EQ(curr_construct_pragmas(), intrinsic) << "not read for its first word here";
   EXPECT_FALSE(intrinsic->status & pending_kept_for_next_token);
   EXPECT_EQ(stderr_of([] { cannot_bind_to_curr_construct(); }), "");
-  EXPECT_FALSE(f->maker_flags & rmf_has_intrinsic);
+  EXPECT_FALSE(f->maker_flags & has_intrinsic);
   ASSERT_TRUE(broken->il_entry);
   EXPECT_EQ(broken->il_entry->directive_kind, orx_none);
   EXPECT_EQ(broken->il_entry->orx, nullptr);

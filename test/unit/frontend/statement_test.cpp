@@ -205,7 +205,9 @@ TEST_F(Statements, ARoutineThatReadsAVariableAsAnotherTypeNamesNothing) {
 }
 
 TEST_F(Statements, UnknownStatementsStopTheCompilation) {
-  EXPECT_DEATH(routine_of(block({statement(kit::a_statement_kind(17))})), "Unknown statement kind.");
+  for (kit::a_statement_kind kind : {kit::stmk_constexpr_if, kit::stmk_coroutine, kit::stmk_coroutine_return,
+                                     kit::stmk_range_based_for, kit::stmk_try_block, kit::a_statement_kind(24)})
+    EXPECT_DEATH(routine_of(block({statement(kind)})), "Unknown statement kind.") << int(kind);
 }
 
 }  // namespace

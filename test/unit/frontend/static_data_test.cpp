@@ -81,7 +81,7 @@ TEST_F(StaticData, BitFieldsShareTheirBytes) {
   a->bit_size = 3;
   b->bit_size = 5;
   b->offset = 0;
-  b->bit_offset = 3;
+  b->offset_bit_remainder = 3;
   flags->size = 4;
   EXPECT_EQ(items(filled(flags, aggregate(flags, {number(integer(), 5), number(integer(), 1)}))),
             (std::vector<Item>{{0, 1, 0x0D}, {1, 3, 0}}));

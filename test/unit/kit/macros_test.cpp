@@ -51,6 +51,8 @@ TEST_F(Macros, DefinitionsAreKeptInOrderAndTheLastOneCounts) {
   EXPECT_EQ(listed, (std::vector<std::string>{"ONE=1 undefined", "MAX=((a)>(b)?(a):(b))", "N=10 undefined", "N=20"}));
 }
 
+// A protected macro keeps its definition against a redefinition, and against an #undef outside GNU mode; GNU mode
+// lets the #undef through after its warning, as the preprocessor then removes the macro too.
 TEST_F(Macros, AProtectedMacroStaysAsItIs) {
   define_protected_macro("__qx__=1");
   define_predefined_macro("linux=1");
@@ -61,13 +63,19 @@ TEST_F(Macros, AProtectedMacroStaysAsItIs) {
   EXPECT_EQ(error_count(), 0);
   proc_undef("__qx__", {3, 8});
   EXPECT_EQ(error_count(), 1);
+  EXPECT_EQ(body_of("__qx__"), "1");
+  std::vector<std::string> reported;
+  static std::vector<std::string>* undefined;
+  undefined = &reported;
+  macro_hooks().undefined = [](const char* name, a_source_position) { undefined->push_back(name); };
   predefinition_mode().gnu_mode = true;
   proc_undef("__qx__", {4, 8});
   EXPECT_EQ(error_count(), 1);
   proc_undef("linux", {5, 8});
   const std::string messages = GetCapturedStderr();
 
-  EXPECT_EQ(body_of("__qx__"), "1");
+  EXPECT_EQ(body_of("__qx__"), "(undefined)");
+  EXPECT_EQ(reported, (std::vector<std::string>{"__qx__", "linux"}));
   EXPECT_EQ(body_of("linux"), "(undefined)");
   EXPECT_NE(messages.find("\"__qx__\" is predefined; attempted redefinition ignored"), std::string::npos) << messages;
   EXPECT_NE(messages.find("#undef may not be used on this predefined name"), std::string::npos) << messages;

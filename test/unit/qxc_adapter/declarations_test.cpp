@@ -36,7 +36,7 @@ TEST_F(Declarations, RecordLayoutIsClangs) {
     ASSERT_NE(field, nullptr) << want.name;
     EXPECT_STREQ(field->name, want.name);
     EXPECT_EQ(field->offset, want.offset) << want.name;
-    EXPECT_EQ(field->bit_offset, want.bit_offset) << want.name;
+    EXPECT_EQ(field->offset_bit_remainder, want.bit_offset) << want.name;
     EXPECT_EQ(field->is_bit_field, want.is_bit_field) << want.name;
     if (want.is_bit_field) {
       EXPECT_EQ(field->bit_size, want.bit_size) << want.name;

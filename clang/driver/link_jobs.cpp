@@ -99,7 +99,7 @@ class LinkLine {
     if (toolChain.isNoExecStackDefault()) line.append({"-z", "noexecstack"});
     if (exportsSymbols) line.push_back("-export-dynamic");
     if (args.hasArg(OPT_s)) line.push_back("-s");
-    for (const std::string& option : toolChain.getExtraLinkerOptions()) add(option);
+    toolChain.addExtraOpts(line);
     line.append({"--eh-frame-hdr", "-m", "elf64qx"});
     if (isStatic) {
       line.push_back("-static");

@@ -40,8 +40,11 @@ class QXToolChain : public ToolChain {
 
   std::string getDynamicLinker() const;
 
-  /// The options that clang's tool chain for Linux gives every link on this host (hash style, build id and the like).
-  const std::vector<std::string>& getExtraLinkerOptions() const { return ExtraOpts; }
+  /// Appends the options that clang's tool chain for Linux gives every link on this host (hash style, build id and the
+  /// like). They live as long as the tool chain.
+  void addExtraOpts(ArgStringList& line) const {
+    for (const std::string& option : ExtraOpts) line.push_back(option.c_str());
+  }
 
   /// These two hide clang's, which would name the architecture "unknown".
   std::string getArchSpecificLibPath() const;

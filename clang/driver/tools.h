@@ -40,6 +40,8 @@ class QXVecBackend final : public QXTool {
  public:
   explicit QXVecBackend(const toolchains::QXToolChain& toolChain)
       : QXTool("QX Vectorizing Backend for LLVM", "simdgen", toolChain) {}
+  // simdgen writes assembly only, so clang must never fold the assemble step that follows into this job.
+  bool hasIntegratedAssembler() const override { return false; }
 
  private:
   void construct(const JobRequest& job) const override;

@@ -59,6 +59,13 @@ const Registers& registers() {
   return table;
 }
 
+// As clang names a system: the bare name only where GNU extensions are on, the reserved forms always.
+void DefineStd(MacroBuilder& macros, StringRef name, const LangOptions& language) {
+  if (language.GNUMode) macros.defineMacro(name);
+  macros.defineMacro("__" + name);
+  macros.defineMacro("__" + name + "__");
+}
+
 template <typename Target>
 class LinuxTargetInfo final : public Target {
  public:
@@ -73,11 +80,7 @@ class LinuxTargetInfo final : public Target {
 
  private:
   static void getOSDefines(const LangOptions& language, const llvm::Triple& triple, MacroBuilder& macros) {
-    for (StringRef system : {"unix", "linux"}) {
-      if (language.GNUMode) macros.defineMacro(system);
-      macros.defineMacro("__" + system);
-      macros.defineMacro("__" + system + "__");
-    }
+    for (StringRef system : {"unix", "linux"}) DefineStd(macros, system, language);
     macros.defineMacro("__ELF__");
     macros.defineMacro(triple.isAndroid() ? "__ANDROID__" : "__gnu_linux__");
     if (unsigned level = triple.getEnvironmentVersion().getMajor(); level != 0 && triple.isAndroid())

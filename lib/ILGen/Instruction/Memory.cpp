@@ -31,7 +31,7 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
 static AddressIndicatorPtr indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
   AddressIndicatorPtr place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
   if (hasSourceType(I)) place->setPunned(false);
-  if (place->isMemoryInstanceBase() || place->isFunction() || hasTrustedType(I)) return place;
+  if (place->isDirectBase() || place->isFunction() || hasTrustedType(I)) return place;
   if (!place->hasSymbol())
     place->setPunned();
   else if (VAR* pointee = place->getBase().getVariableSymbol(); !pointee->may_alias)

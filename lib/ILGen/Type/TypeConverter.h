@@ -77,7 +77,7 @@ class TypeConverter {
   const DataLayout& getIntegerLayout(unsigned width, bool isSigned);
   const DataLayout& getIntegerLayout(unsigned width) { return getIntegerLayout(width, SignedDefault); }
   const DataLayout& getBoolLayout() { return getIntegerLayout(1); }
-  const DataLayout& getInt64Layout() { return getIntegerLayout(64, /*isSigned=*/true); }
+  const DataLayout& getSigned64Layout() { return getIntegerLayout(64, /*isSigned=*/true); }
   const DataLayout& getVoidPointerLayout();
   const DataLayout& getPointerLayoutTo(llvm::Type* pointee);
   const DataLayout& getDataTypeLayout(DataType ty);

@@ -228,7 +228,7 @@ void compact_routine_if_wanted() {
   invalidate_all_infos();
 }
 
-void IL2_Note_Vector_Use(const STAT* stat) { IL_vector_regs_used |= OPER_Is_Vector(stat->oper); }
+void IL2_Note_Vector_Use(const STAT* stat) { routine_uses_vector_regs |= OPER_Is_Vector(stat->oper); }
 
 void IL2_Reset() {
   IL_Verify_IL1(BlockOrder().all_stats());

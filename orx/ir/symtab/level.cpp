@@ -11,7 +11,7 @@ SymbolLevel symbol_levels[LEVEL_COUNT];
 int32_t PHASE2_module_routine_count = 0;
 RoutineFrame routine_frame;
 
-bool IL_vector_regs_used = false;
+bool routine_uses_vector_regs = false;
 bool PHASE2_routine_has_calls = false;
 bool PHASE2_has_inline_asm = false;
 bool PHASE2_no_optimization = false;
@@ -21,7 +21,7 @@ int64_t PHASE2_register_save_area_size = 0;
 
 void PHASE2_Reset_Routine_State() {
   GLOB_auto_align = DEFAULT_STACK_ALIGN;
-  // IL_vector_regs_used stays set for the rest of the module once a routine has made vector or mask temps.
+  // routine_uses_vector_regs stays set for the rest of the module once a routine has made vector or mask temps.
   PHASE2_routine_has_calls = PHASE2_has_inline_asm = false;
   PHASE2_no_optimization = PHASE2_routine_has_landing_pads = false;
   vreg_temps.clear();

@@ -204,5 +204,5 @@ void PEEPHOLE_Optimization3() {
 }
 
 void PEEPHOLE_Optimization10() {
-  if (IL_vector_regs_used) propagate_vector_copies(is_assignment, is_assignment);
+  if (routine_uses_vector_regs) propagate_vector_copies(is_assignment, is_assignment);
 }

@@ -107,7 +107,7 @@ void add_scalars_apart(STAT* stat) {
 }  // namespace
 
 void PEEPHOLE_Optimization7() {
-  if (!IL_vector_regs_used) return;
+  if (!routine_uses_vector_regs) return;
   require_def_use_chains();
   const std::vector<int> reads = count_reads();
   for (BBLOCK* block : BBLOCK_table) {

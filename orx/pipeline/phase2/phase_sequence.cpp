@@ -353,11 +353,11 @@ void expand_operations() {
     } else {
       remove_dead_code();
     }
-    if (IL_vector_regs_used && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
+    if (routine_uses_vector_regs && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
   }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
   eliminate_common_subexpressions(CSE_LAST);
-  if (IL_vector_regs_used) finish_vector_code();
+  if (routine_uses_vector_regs) finish_vector_code();
   run_phase(PHASE_IL2_Expand_Multiple_Return);
 
   show_symbols(P2OPT_show_routine_symtab_post_phase2, "post-phase2");

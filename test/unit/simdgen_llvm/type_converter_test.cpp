@@ -66,7 +66,7 @@ TEST_F(Converter, SignednessTables) {
   EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makeSigned(32)), Types.getSymbolFor(sign));
   EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makePointer()), Types.getSymbolFor(Types.getVoidPointerLayout()));
   EXPECT_EQ(&Types.getBoolLayout(), &scalar(i(1), true));
-  EXPECT_EQ(&Types.getInt64Layout(), &scalar(i(64), true));
+  EXPECT_EQ(&Types.getSigned64Layout(), &scalar(i(64), true));
 
   // Members take the default signedness whatever the outer request.
   const auto& members = llvm::cast<CompositeLayout>(Types.getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{i(32)}), true));

@@ -10,16 +10,25 @@
 
 namespace {
 
-struct {
-  uint32_t file = 0, line = 0;
-} last_marker;
+// The line of the latest statement that had a position, and the line of the latest marker. They carry over from one
+// routine to the next unless line directives are on, when each routine's first statement gets a marker.
+int fcg_current_line = 0, fcg_current_file = 0;
+int fcg_last_line = 0, fcg_last_file = 0;
 
+// A statement without a position is on the line of the one before it.
 void mark_line(const POSITION* position) {
-  const uint32_t file = POSITION_Get_File_Id(position), line = POSITION_Get_Line(position);
-  if ((line == 0 || line == last_marker.line) && (file == 0 || file == last_marker.file)) return;
-  last_marker = {file, line};
-  VOM_Emit_Text_Number("# line ", line);
-  if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
+  if (!POSITION_Is_Unknown(position)) {
+    const POSITION_LOCATION location = POSITION_Get_Location(position);
+    fcg_current_line = int(location.line);
+    fcg_current_file = int(location.file_id);
+  }
+  const bool new_line = fcg_current_line != fcg_last_line && fcg_current_line != 0;
+  const bool new_file = fcg_current_file != fcg_last_file && fcg_current_file != 0;
+  if (!new_line && !new_file) return;
+  fcg_last_line = fcg_current_line;
+  fcg_last_file = fcg_current_file;
+  VOM_Emit_Text_Number("# line ", fcg_current_line);
+  if (P3OPT_emit_line_numbers) VOM_Loc(fcg_current_file, fcg_current_line, 0);
 }
 
 void generate(const STAT* stat) {
@@ -69,7 +78,10 @@ void generate(const STAT* stat) {
 }  // namespace
 
 void FCG_Reset_Line_State() {
-  if (P3OPT_emit_line_numbers) last_marker = {};
+  if (!P3OPT_emit_line_numbers) return;
+  constexpr int NO_LINE = -1, NO_MARKER = -2;
+  fcg_current_line = fcg_current_file = NO_LINE;
+  fcg_last_line = fcg_last_file = NO_MARKER;
 }
 
 void FCG_Generate_Statement(const STAT* stat) {

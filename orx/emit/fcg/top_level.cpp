@@ -6,7 +6,6 @@
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"
-#include "vom/vom_asm.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ void generate(const STAT* stat) {
     case OP_LCALL_AU:
     case OP_LCALL_AU_V: return FCG_Gen_Call(op);
     case OP_LRET_AU: return FCG_Gen_Return(op);
-    case OP_ASM: return ASM_Emit_Plain(op->asm_text());
+    case OP_ASM: return FCG_Gen_ASM(stat);
     case OP_EASM: return FCG_Gen_EASM(op);
     default: require(FCG_Gen_Plain_Operation(op), "Unexpected IL-2");
   }

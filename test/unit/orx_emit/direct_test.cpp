@@ -287,6 +287,23 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %", {operands, 1}), "%s5 %s5 %s5 %10 %s1 %s1 %x %");
 }
 
+// An integer constant that the text reads from a register is written into the text; a floating one, whose decimal
+// would not be its bits, is loaded into a register.
+TEST_F(DirectGenerator, WritesIntegerConstantsOfRegisterInputsInPlace) {
+  asm_operand_flags result = {}, integer = {}, floating = {};
+  result.in_register = 1;
+  integer.in_register = floating.in_register = 1;
+  integer.number = 1;
+  floating.number = 2;
+  TEMP* sum = temp();
+  const asm_operand outputs[] = {{sum, result}};
+  const asm_operand inputs[] = {{number(7), integer}, {CONST_Float(DTYPE_F64, 0.5), floating}};
+  add(OPER_New_Extended_Asm("fadd.d %0,%1,%2", {}, {outputs, 1}, {inputs, 2}, {}));
+  const std::string text = body();
+  EXPECT_NE(text.find("fadd.d %s"), text.npos) << text;
+  EXPECT_NE(text.find(",7,%s"), text.npos) << text;
+}
+
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
 TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   struct case_ {

@@ -350,6 +350,29 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
   EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
 }
 
+// An empty block that follows its predecessor in the text inherits its registers, and a successor that another block
+// also reaches looks for its values in memory: the empty block stores them before it branches.
+TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
+  BBLOCK *other = new_bblock(), *empty = new_bblock(), *join = new_bblock();
+  TEMP* sum = temp();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, sum, base, number(1)));
+  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+  add_flow_edge(block, other);
+  add_flow_edge(block, empty);
+  append(other, OPER_New_Binary({OP_ADD, TC_SI64}, sum, sum, number(2)));
+  add_flow_edge(other, join);
+  add_flow_edge(empty, join);
+  append(join,
+         OPER_New_Store({OP_ST2, TC_SI64}, sum, memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+  append(join, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  const std::string empty_label = VOM_Block_Label(empty->number) + ":";
+  const size_t at = text.find(empty_label);
+  ASSERT_NE(at, text.npos) << text;
+  const std::string empty_code = text.substr(at, text.find(":", at + empty_label.size()) - at);
+  EXPECT_NE(empty_code.find("# spill"), empty_code.npos) << text;
+}
+
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
   BBLOCK *circle = new_bblock(), *empty = new_bblock(), *target = new_bblock();
   STAT* reached = append(target, OPER_New_Return(OP_LRET_AU, {}));

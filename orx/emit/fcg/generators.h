@@ -31,7 +31,8 @@ void FCG_Gen_Set_Mask_Words(const OPER* op);
 void FCG_Gen_Get_Mask_Words(const OPER* op);
 
 void FCG_Gen_Entry(const STAT* stat);
-void FCG_Gen_Call(const OPER* op);  // scalar or vector
+void FCG_Gen_Call(const OPER* op);
+void FCG_Gen_Vector_Call(const OPER* op);
 void FCG_Gen_Return(const OPER* op);
 
 void FCG_Gen_ASM(const STAT* stat);

@@ -65,8 +65,8 @@ void generate(const STAT* stat) {
     case OP_SVM: return FCG_Gen_Get_Mask_Words(op);
 
     case OP_LENTRY_AU: return FCG_Gen_Entry(stat);
-    case OP_LCALL_AU:
-    case OP_LCALL_AU_V: return FCG_Gen_Call(op);
+    case OP_LCALL_AU: return FCG_Gen_Call(op);
+    case OP_LCALL_AU_V: return FCG_Gen_Vector_Call(op);
     case OP_LRET_AU: return FCG_Gen_Return(op);
     case OP_ASM: return FCG_Gen_ASM(stat);
     case OP_EASM: return FCG_Gen_EASM(op);

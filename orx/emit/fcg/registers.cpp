@@ -8,6 +8,7 @@
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
+#include "util/streams.h"
 #include "vom/moves.h"
 
 namespace {
@@ -226,7 +227,11 @@ VAR* FCG_Spill_Slot(TEMP* temp) {
 }
 
 void FCG_Spill_Temp(TEMP* temp, bool release) {
-  require(FCG_Binding(temp).in_register(), "Spilling a temp not in a register");
+  if (const fcg_binding& binding = FCG_Binding(temp); !binding.in_register()) {
+    fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
+            binding.reg.number, int(binding.reg.bank));
+    internal_error("Spilling a temp not in a register");
+  }
   VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));
   if (release) FCG_Set_In_Memory(temp);
 }

@@ -11,7 +11,8 @@
 struct OPER;
 struct VAR;
 
-enum binding_state { FCG_UNBOUND, FCG_BOUND_IN_REGISTER, FCG_BOUND_IN_MEMORY };
+// The values show in the trace of a failed spill.
+enum binding_state : uint32_t { FCG_BOUND_IN_REGISTER = 0xAA, FCG_BOUND_IN_MEMORY = 0xBB, FCG_UNBOUND = 0xDD };
 
 struct fcg_binding {
   binding_state state = FCG_UNBOUND;

@@ -16,24 +16,41 @@ namespace {
 constexpr int MOST_REGISTERS = 64;
 constexpr REG_BANK BANKS[] = {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
 
+// An entry of a register table: the number of the temp in the register, or one of these.
+enum register_entry : int {
+  FCG_REGISTER_FREE = -1,
+  FCG_REGISTER_UNTOUCHED = -3,  // a preserved register that the routine has not written, and so need not restore
+  FCG_REGISTER_RESERVED = -4,   // %s18, while it keeps the frame pointer from before the frame was aligned
+};
+
 struct register_bank {
   int first = 0, end = 0;   // what the allocator hands out
   int victim_position = 0;  // evictions go round the pairs below it, downward
-  std::array<TEMP*, MOST_REGISTERS> holders = {};
-  std::bitset<MOST_REGISTERS> reserved, used;
+  std::array<int, MOST_REGISTERS> entries;
+  std::bitset<MOST_REGISTERS> reserved;  // for the statement in hand
 };
 
 struct {
-  std::array<register_bank, REG_BANK_MASK + 1> banks;
+  std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
   std::vector<fcg_binding> bindings;  // by temp number
   std::vector<TEMP*> with_values;     // at least all that are not unbound
 } tables;
 
+register_bank& table_of(REG_BANK bank) { return tables.fcg_register_tables[bank]; }
+
+// Counts as free for the allocator.
+bool is_free_entry(int entry) { return entry == FCG_REGISTER_FREE || entry == FCG_REGISTER_UNTOUCHED; }
+
+TEMP* holder_of(const register_bank& bank, int number) {
+  return bank.entries[number] >= 0 ? TEMP_Get(bank.entries[number]) : nullptr;
+}
+
 // The victim position goes on where the last routine left it.
 void init_bank(REG_BANK bank, int first) {
-  register_bank& table = tables.banks[bank];
+  register_bank& table = table_of(bank);
   const int victim_position = table.victim_position;
   table = {};
+  table.entries.fill(FCG_REGISTER_FREE);
   table.first = first;
   table.end = VOM_Bank_Size(bank);
   table.victim_position = victim_position ? victim_position : table.end;
@@ -48,12 +65,16 @@ std::optional<int> dedicated_register(const TEMP* temp) {
   return is_special ? std::optional(temp->reg_number) : std::nullopt;
 }
 
+// A register that is given up is free, and a preserved one stays written.
 void set_holder(machine_register reg, TEMP* temp) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].holders[reg.number + i] = temp;
+  for (int i = 0; i < reg.count; ++i)
+    table_of(reg.bank).entries[reg.number + i] = temp ? temp->number : FCG_REGISTER_FREE;
 }
 
 void mark_used(machine_register reg) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].used.set(reg.number + i);
+  for (int i = 0; i < reg.count; ++i)
+    if (int& entry = table_of(reg.bank).entries[reg.number + i]; entry == FCG_REGISTER_UNTOUCHED)
+      entry = FCG_REGISTER_FREE;
 }
 
 void set_state(TEMP* temp, binding_state state) {
@@ -69,20 +90,19 @@ bool is_needed(const TEMP* temp) { return FCG_Binding(temp).live || FCG_Binding(
 // Whether the allocator may have the register, and `test` holds for the number of each of its parts.
 template <class Test>
 bool is_available(machine_register reg, Test test) {
-  const register_bank& bank = tables.banks[reg.bank];
+  const register_bank& bank = table_of(reg.bank);
   for (int number = reg.number; number < reg.number + reg.count; ++number)
-    if (number < bank.first || bank.reserved[number] || !test(number)) return false;
+    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED || !test(number))
+      return false;
   return true;
 }
 
 // A preserved register that is not in use yet comes last, since it has to be restored.
 std::optional<machine_register> find_free_register(machine_register shape) {
-  const register_bank& bank = tables.banks[shape.bank];
+  const register_bank& bank = table_of(shape.bank);
   const bool downward = shape.count == 1 && shape.bank != REG_BANK_MASK;
-  auto is_free = [&](int number) { return !bank.holders[number]; };
-  auto is_cheap = [&](int number) {
-    return is_free(number) && (bank.used[number] || !VOM_Is_Preserved({shape.bank, number}));
-  };
+  auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
+  auto is_cheap = [&](int number) { return bank.entries[number] == FCG_REGISTER_FREE; };
 
   for (int i = 0; i < bank.end; i += shape.count) {
     shape.number = downward ? bank.end - 1 - i : i;
@@ -96,9 +116,9 @@ std::optional<machine_register> find_free_register(machine_register shape) {
 // Gives back the registers of the bank whose holders are dead, and tells which they were.
 std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
-  register_bank& table = tables.banks[bank];
+  register_bank& table = table_of(bank);
   for (int number = table.first; number < table.end; number++)
-    if (TEMP* temp = table.holders[number]; temp && !is_needed(temp)) {
+    if (TEMP* temp = holder_of(table, number); temp && !is_needed(temp)) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
       FCG_Release_Register(temp);
@@ -110,23 +130,27 @@ std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
 // the lowest vector, and the lowest mask and mask pair. A pair is found when its first register was freed and the
 // second is free now.
 std::optional<machine_register> choose_freed(machine_register shape, const std::bitset<MOST_REGISTERS>& freed) {
-  const register_bank& bank = tables.banks[shape.bank];
+  const register_bank& bank = table_of(shape.bank);
   const bool highest = shape.bank == REG_BANK_SCALAR;
+  auto is_free = [&](int part) { return is_free_entry(bank.entries[part]); };
   auto is_found = [&](int number) {
     if (number < bank.first || !freed[number]) return false;
-    return shape.count == 1 || is_available(shape, [&](int part) { return !bank.holders[part]; });
+    return shape.count == 1 || is_available(shape, is_free);
   };
   const int last = (bank.end - shape.count) / shape.count * shape.count;
   for (int i = 0; i <= last; i += shape.count) {
     shape.number = highest ? last - i : i;
-    if (is_found(shape.number) && is_available(shape, [&](int part) { return !bank.holders[part]; })) return shape;
+    if (is_found(shape.number) && is_available(shape, is_free)) return shape;
   }
   return std::nullopt;
 }
 
 std::optional<machine_register> choose_victim(machine_register shape) {
-  register_bank& bank = tables.banks[shape.bank];
-  auto is_unlocked = [&](int number) { return !bank.holders[number] || !FCG_Binding(bank.holders[number]).locked; };
+  register_bank& bank = table_of(shape.bank);
+  auto is_unlocked = [&](int number) {
+    const TEMP* holder = holder_of(bank, number);
+    return !holder || !FCG_Binding(holder).locked;
+  };
 
   if (shape.bank != REG_BANK_VECTOR)
     for (int step = 2; step <= bank.end; step += 2) {
@@ -153,14 +177,11 @@ machine_register FCG_Allocate_Register(machine_register shape) {
 }
 
 void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter) {
-  constexpr int FREE = -1, UNUSED = -3, RESERVED = -4;
-  const register_bank& table = tables.banks[bank];
+  const register_bank& table = table_of(bank);
   printf("FCG_regs_left_%s = %d\n", name,
-         int(std::count(table.holders.begin() + table.first, table.holders.begin() + table.end, nullptr)));
+         int(std::count_if(table.entries.begin() + table.first, table.entries.begin() + table.end, is_free_entry)));
   for (int number = 0; number < table.end; ++number) {
-    int entry = table.holders[number] ? table.holders[number]->number : FREE;
-    if (entry == FREE && VOM_Is_Preserved({bank, number}))
-      entry = number < table.first ? RESERVED : table.used[number] ? FREE : UNUSED;
+    const int entry = table.entries[number];
     printf("# %%%s%d - %c%d  %s", prefix, number, letter, entry, number % 2 ? "\n" : "");
   }
 }
@@ -168,10 +189,13 @@ void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter)
 }  // namespace
 
 void FCG_Init_Registers() {
-  init_bank(REG_BANK_SCALAR, routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
+  init_bank(REG_BANK_SCALAR, REG_FIRST_PRESERVED);
   init_bank(REG_BANK_VECTOR, 0);
   init_bank(REG_BANK_MASK, REG_ALL_LANES + 1);
-  if (routine_realigns_frame()) mark_used(scalar_reg(REG_GLOBAL_FP));
+  register_bank& scalars = table_of(REG_BANK_SCALAR);
+  std::fill(scalars.entries.begin() + REG_FIRST_PRESERVED, scalars.entries.begin() + VOM_Preserved_End(),
+            FCG_REGISTER_UNTOUCHED);
+  if (routine_realigns_frame()) scalars.entries[REG_GLOBAL_FP] = FCG_REGISTER_RESERVED;
   tables.bindings.assign(TEMP_Count(), {});
   tables.with_values.clear();
 }
@@ -193,17 +217,18 @@ fcg_binding& FCG_Binding(const TEMP* temp) {
   return binding;
 }
 
-TEMP* FCG_Holder(machine_register reg) { return tables.banks[reg.bank].holders[reg.number]; }
+TEMP* FCG_Holder(machine_register reg) { return holder_of(table_of(reg.bank), reg.number); }
 
 std::vector<TEMP*> FCG_Temps_In_Registers() {
   std::vector<TEMP*> temps;
   for (REG_BANK bank : BANKS)
-    for (TEMP* temp : tables.banks[bank].holders)
-      if (temp && (temps.empty() || temps.back() != temp)) temps.push_back(temp);
+    for (int number = 0; number < MOST_REGISTERS; ++number)
+      if (TEMP* temp = holder_of(table_of(bank), number); temp && (temps.empty() || temps.back() != temp))
+        temps.push_back(temp);
   return temps;
 }
 
-bool FCG_Register_Is_Used(int scalar) { return tables.banks[REG_BANK_SCALAR].used[scalar]; }
+bool FCG_Register_Is_Used(int scalar) { return table_of(REG_BANK_SCALAR).entries[scalar] != FCG_REGISTER_UNTOUCHED; }
 
 void FCG_Set_Binding(TEMP* temp, int reg) {
   fcg_binding& binding = FCG_Binding(temp);
@@ -247,14 +272,14 @@ void FCG_Lock_Operands(const OPER* op) {
 }
 
 void FCG_Reserve_Register(machine_register reg) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].reserved.set(reg.number + i);
+  for (int i = 0; i < reg.count; ++i) table_of(reg.bank).reserved.set(reg.number + i);
   mark_used(reg);
 }
 
 void FCG_Unlock_Operands(const OPER* op) {
   for (const VALUE* value : op->values())
     if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = false;
-  for (register_bank& bank : tables.banks) bank.reserved.reset();
+  for (register_bank& bank : tables.fcg_register_tables) bank.reserved.reset();
 }
 
 machine_register FCG_Get_Scratch_Register(machine_register shape) {

@@ -327,6 +327,36 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   const std::string scalars = testing::internal::GetCapturedStdout();
   EXPECT_NE(scalars.find("# %s18 - t-3  # %s19 - t-3  \n"), scalars.npos);
   EXPECT_NE(scalars.find("# %s34 - t-1  # %s35 - t-1  \n"), scalars.npos);
+
+  // An aligned frame keeps the old frame pointer in %s18, which is never handed out.
+  GLOB_auto_align = 64;
+  FCG_Init_Registers();
+  testing::internal::CaptureStdout();
+  FCG_Dump_Salu_Registers();
+  const std::string aligned = testing::internal::GetCapturedStdout();
+  GLOB_auto_align = DEFAULT_STACK_ALIGN;
+  EXPECT_EQ(aligned.substr(0, aligned.find('\n')), "FCG_regs_left_salu = 45");
+  EXPECT_NE(aligned.find("# %s18 - t-4  # %s19 - t-3  \n"), aligned.npos) << aligned;
+}
+
+// Single scalars are taken from the top, and the preserved registers, which have to be restored, last; a pair is the
+// lowest whose registers are both free and already written.
+TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
+  std::vector<TEMP*> singles(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End() + 2);
+  for (TEMP*& single : singles) single = temp();
+  TEMP* wide = temp(DTYPE_F128);
+  FCG_Init_Registers();
+  std::vector<int> taken;
+  for (TEMP* single : singles) taken.push_back(FCG_Get_Register(single).number);
+  EXPECT_EQ(taken.front(), 63);
+  EXPECT_EQ(taken[taken.size() - 3], VOM_Preserved_End());
+  EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
+  EXPECT_EQ(taken.back(), REG_FIRST_PRESERVED + 1);
+
+  FCG_Init_Registers();
+  const machine_register pair = FCG_Get_Register(wide);
+  EXPECT_EQ(pair.count, 2);
+  EXPECT_EQ(pair.number, VOM_Preserved_End());
 }
 
 // With every scalar register holding a live value, each eviction takes the next pair down, and the next routine goes

@@ -97,16 +97,16 @@ bool is_available(machine_register reg, Test test) {
   return true;
 }
 
-// A preserved register that is not in use yet comes last, since it has to be restored.
-std::optional<machine_register> find_free_register(machine_register shape) {
+// A register of the shape that holds nothing, searched from the top or the bottom of the bank. One that has been
+// written comes first: a preserved register that has not would have to be restored.
+std::optional<machine_register> take_free_register(machine_register shape, bool downward) {
   const register_bank& bank = table_of(shape.bank);
-  const bool downward = shape.count == 1 && shape.bank != REG_BANK_MASK;
   auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
-  auto is_cheap = [&](int number) { return bank.entries[number] == FCG_REGISTER_FREE; };
+  auto is_written = [&](int number) { return bank.entries[number] == FCG_REGISTER_FREE; };
 
   for (int i = 0; i < bank.end; i += shape.count) {
     shape.number = downward ? bank.end - 1 - i : i;
-    if (is_available(shape, is_cheap)) return shape;
+    if (is_available(shape, is_written)) return shape;
   }
   for (shape.number = 0; shape.number < bank.end; shape.number += shape.count)
     if (is_available(shape, is_free)) return shape;
@@ -126,54 +126,82 @@ std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
   return freed;
 }
 
-// Of the registers just freed, the one that the bank takes first: the highest scalar and the highest scalar pair,
-// the lowest vector, and the lowest mask and mask pair. A pair is found when its first register was freed and the
-// second is free now.
-std::optional<machine_register> choose_freed(machine_register shape, const std::bitset<MOST_REGISTERS>& freed) {
+// Of the registers that dead temps give back, the highest or the lowest. A pair is found when its first register was
+// freed and the second is free now.
+std::optional<machine_register> take_freed_register(machine_register shape, bool highest) {
+  const std::bitset<MOST_REGISTERS> freed = FCG_Free_Dead_Registers(shape.bank);
   const register_bank& bank = table_of(shape.bank);
-  const bool highest = shape.bank == REG_BANK_SCALAR;
   auto is_free = [&](int part) { return is_free_entry(bank.entries[part]); };
-  auto is_found = [&](int number) {
-    if (number < bank.first || !freed[number]) return false;
-    return shape.count == 1 || is_available(shape, is_free);
-  };
   const int last = (bank.end - shape.count) / shape.count * shape.count;
   for (int i = 0; i <= last; i += shape.count) {
     shape.number = highest ? last - i : i;
-    if (is_found(shape.number) && is_available(shape, is_free)) return shape;
+    if (shape.number >= bank.first && freed[shape.number] && is_available(shape, is_free)) return shape;
   }
   return std::nullopt;
 }
 
-std::optional<machine_register> choose_victim(machine_register shape) {
-  register_bank& bank = table_of(shape.bank);
-  auto is_unlocked = [&](int number) {
-    const TEMP* holder = holder_of(bank, number);
-    return !holder || !FCG_Binding(holder).locked;
-  };
+bool is_unlocked(const register_bank& bank, int number) {
+  const TEMP* holder = holder_of(bank, number);
+  return !holder || !FCG_Binding(holder).locked;
+}
 
-  if (shape.bank != REG_BANK_VECTOR)
-    for (int step = 2; step <= bank.end; step += 2) {
-      const machine_register pair = {shape.bank, (bank.victim_position + bank.end - step) % bank.end, 2};
-      if (!is_available(pair, is_unlocked)) continue;
-      bank.victim_position = pair.number;
-      return pair;
-    }
-  // An asm statement can lock half of every pair.
-  if (shape.count == 1)
-    for (shape.number = bank.end - 1; shape.number >= 0; --shape.number)
-      if (is_available(shape, is_unlocked)) return shape;
+// The pairs are taken in turn, downward from the last one taken, round the bank and on into the next routine.
+std::optional<machine_register> choose_victim_pair(REG_BANK bank_code) {
+  register_bank& bank = table_of(bank_code);
+  for (int step = 2; step <= bank.end; step += 2) {
+    const machine_register pair = {bank_code, (bank.victim_position + bank.end - step) % bank.end, 2};
+    if (!is_available(pair, [&](int number) { return is_unlocked(bank, number); })) continue;
+    bank.victim_position = pair.number;
+    return pair;
+  }
   return std::nullopt;
 }
 
-machine_register FCG_Allocate_Register(machine_register shape) {
-  if (auto reg = find_free_register(shape)) return *reg;
-  if (auto reg = choose_freed(shape, FCG_Free_Dead_Registers(shape.bank))) return *reg;
+// The highest register whose holder the statement does not need. An asm statement can lock half of every pair.
+std::optional<machine_register> choose_victim_register(machine_register shape) {
+  const register_bank& bank = table_of(shape.bank);
+  if (shape.count == 1)
+    for (shape.number = bank.end - 1; shape.number >= 0; --shape.number)
+      if (is_available(shape, [&](int number) { return is_unlocked(bank, number); })) return shape;
+  return std::nullopt;
+}
 
-  const auto victim = choose_victim(shape);
+machine_register evict_for(machine_register shape, std::optional<machine_register> victim) {
   if (!victim) restriction_exit("A statement needs more registers than there are.");
   FCG_Evict_Register(*victim);
   return {shape.bank, victim->number, shape.count};
+}
+
+// A single register from the top, a pair from the bottom; the victim is a pair.
+machine_register FCG_Get_Salu_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/shape.count == 1)) return *reg;
+  if (auto reg = take_freed_register(shape, /*highest=*/true)) return *reg;
+  if (auto pair = choose_victim_pair(REG_BANK_SCALAR)) return evict_for(shape, pair);
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+// From the top, and the victim is the highest register that the statement does not need.
+machine_register FCG_Get_Valu_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/true)) return *reg;
+  if (auto reg = take_freed_register(shape, /*highest=*/false)) return *reg;
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+// From the bottom, singles and pairs alike; the victim is a pair.
+machine_register FCG_Get_Vmask_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/false)) return *reg;
+  if (auto reg = take_freed_register(shape, /*highest=*/false)) return *reg;
+  if (auto pair = choose_victim_pair(REG_BANK_MASK)) return evict_for(shape, pair);
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+machine_register FCG_Allocate_Register(machine_register shape) {
+  switch (shape.bank) {
+    case REG_BANK_SCALAR: return FCG_Get_Salu_Register(shape);
+    case REG_BANK_VECTOR: return FCG_Get_Valu_Register(shape);
+    case REG_BANK_MASK: return FCG_Get_Vmask_Register(shape);
+    default: internal_error("Unknown register bank name");
+  }
 }
 
 void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter) {

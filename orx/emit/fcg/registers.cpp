@@ -294,6 +294,20 @@ void FCG_Evict_Register(machine_register reg) {
     if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Release_Register(temp);
 }
 
+// The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
+void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
+  TEMP* holder = FCG_Holder(reg);
+  if (!holder) return;
+  const machine_register held = FCG_Binding(holder).reg;
+  if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder))
+    return FCG_Evict_Register(reg);
+  FCG_Reserve_Register(reg);
+  const machine_register moved = FCG_Allocate_Register(held);
+  VOM_Emit_Register_Move(moved, held);
+  FCG_Release_Register(holder);
+  FCG_Set_Binding(holder, moved.number);
+}
+
 void FCG_Lock_Operands(const OPER* op) {
   for (const VALUE* value : op->values())
     if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = true;

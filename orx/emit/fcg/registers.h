@@ -49,6 +49,10 @@ void FCG_Spill_Temp(TEMP* temp, bool release);
 // Frees a register or pair, after storing what is still needed of its holders.
 void FCG_Evict_Register(machine_register reg);
 
+// Frees the register that the program has tied the temp to. A value that another temp keeps there moves to a register
+// of its own; one that nothing needs any more, or a pair, leaves.
+void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
+
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.
 void FCG_Reserve_Register(machine_register reg);

@@ -105,8 +105,11 @@ void FCG_Take_Result(VALUE* result, machine_register reg) {
 void FCG_Bind_Fixed_Registers(const OPER* op) {
   for (VALUE* value : op->values())
     if (const auto reg = fixed_register(value)) {
-      FCG_Move_Operand(*reg, value);
-      FCG_Set_Binding(VALUE_As_Temp(value), reg->number);
+      TEMP* temp = VALUE_As_Temp(value);
+      if (FCG_Holder(*reg) == temp && FCG_Binding(temp).reg == *reg) continue;
+      FCG_Bind_Fixed_Register(temp, *reg);
+      FCG_Load_Operand(*reg, value);
+      FCG_Set_Binding(temp, reg->number);
     }
 }
 

@@ -359,6 +359,34 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   EXPECT_EQ(pair.number, VOM_Preserved_End());
 }
 
+// A value that holds the register which another temp is tied to moves to a register of its own; a dead one leaves.
+TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
+  constexpr int TIED = 60;
+  TEMP *above[3], *holder = temp(), *fixed = temp();
+  for (TEMP*& value : above) value = temp();
+  fixed->reg_bank = REG_BANK_SCALAR;
+  fixed->reg_number = TIED;
+  FCG_Init_Registers();
+  for (TEMP* value : above) FCG_Get_Register(value);
+  ASSERT_EQ(FCG_Get_Register(holder).number, TIED);
+  FCG_Binding(holder).live = true;
+  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); });
+  const int moved = FCG_Binding(holder).reg.number;
+  EXPECT_TRUE(FCG_Binding(holder).in_register());
+  EXPECT_NE(moved, TIED);
+  EXPECT_EQ(FCG_Holder(scalar_reg(moved)), holder);
+  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
+  EXPECT_EQ(one_line(text), "or %s" + std::to_string(moved) + ",0,%s60; ");
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+
+  FCG_Binding(holder).live = false;
+  FCG_Release_Register(fixed);
+  FCG_Release_Register(holder);
+  FCG_Set_Binding(holder, TIED);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); }), "");
+  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
+}
+
 // With every scalar register holding a live value, each eviction takes the next pair down, and the next routine goes
 // on from there.
 TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {

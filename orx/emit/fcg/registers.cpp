@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int MOST_REGISTERS = 64;
+// The widths that name a single register and a pair.
+constexpr int NARROW_VALUE_BITS = 64, WIDE_VALUE_BITS = 128;
 constexpr REG_BANK BANKS[] = {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
 
 // An entry of a register table: the number of the temp in the register, or one of these.
@@ -168,8 +170,44 @@ std::optional<machine_register> choose_victim_register(machine_register shape) {
 
 machine_register evict_for(machine_register shape, std::optional<machine_register> victim) {
   if (!victim) restriction_exit("A statement needs more registers than there are.");
-  FCG_Evict_Register(*victim);
+  if (victim->bank == REG_BANK_VECTOR)
+    FCG_Clear_Valu_Register(victim->number);
+  else if (victim->count == 2)
+    victim->bank == REG_BANK_SCALAR ? FCG_Clear_Salu_Pair(victim->number) : FCG_Clear_Vmask_Pair(victim->number);
+  else
+    FCG_Evict_Register(*victim);
   return {shape.bank, victim->number, shape.count};
+}
+
+int free_entries(REG_BANK bank) {
+  const register_bank& table = table_of(bank);
+  return int(std::count_if(table.entries.begin() + table.first, table.entries.begin() + table.end, is_free_entry));
+}
+
+// The holder leaves for its slot, and whatever it held is free.
+void spill_register(REG_BANK bank, int reg, int width) {
+  TEMP* temp = holder_of(table_of(bank), reg);
+  require(temp, "Spilling a temp not in a register");
+  const machine_register held = FCG_Binding(temp).reg;
+  require(width != WIDE_VALUE_BITS || (held.count == 2 && held.number == reg), "Spilling a temp not in a register");
+  FCG_Spill_Temp(temp, true);
+}
+
+// A pair whose two registers hold one value is stored as one.
+void evict_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int)) {
+  const register_bank& table = table_of(bank);
+  if (const TEMP* low = holder_of(table, reg); low && low == holder_of(table, reg + 1))
+    return spill(bank, reg, WIDE_VALUE_BITS);
+  for (int number : {reg, reg + 1})
+    if (holder_of(table, number)) spill(bank, number, NARROW_VALUE_BITS);
+}
+
+// Only the occupied registers of the pair are spilled.
+void clear_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int), void (*evict)(REG_BANK, int)) {
+  const register_bank& table = table_of(bank);
+  const bool low = holder_of(table, reg), high = holder_of(table, reg + 1);
+  if (low && high) return evict(bank, reg);
+  if (low || high) spill(bank, low ? reg : reg + 1, NARROW_VALUE_BITS);
 }
 
 // A single register from the top, a pair from the bottom; the victim is a pair.
@@ -204,10 +242,9 @@ machine_register FCG_Allocate_Register(machine_register shape) {
   }
 }
 
-void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter) {
+void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, char letter) {
   const register_bank& table = table_of(bank);
-  printf("FCG_regs_left_%s = %d\n", name,
-         int(std::count_if(table.entries.begin() + table.first, table.entries.begin() + table.end, is_free_entry)));
+  printf("FCG_regs_left_%s = %d\n", name, left);
   for (int number = 0; number < table.end; ++number) {
     const int entry = table.entries[number];
     printf("# %%%s%d - %c%d  %s", prefix, number, letter, entry, number % 2 ? "\n" : "");
@@ -336,6 +373,59 @@ machine_register FCG_Get_Register(TEMP* temp) {
   return binding.reg;
 }
 
-void FCG_Dump_Salu_Registers() { dump_bank(REG_BANK_SCALAR, "salu", "s", 't'); }
-void FCG_Dump_Valu_Registers() { dump_bank(REG_BANK_VECTOR, "valu", "v", 'v'); }
-void FCG_Dump_Vmask_Registers() { dump_bank(REG_BANK_MASK, "vmask", "vm", 'm'); }
+machine_register FCG_Get_Scratch_Salu(int width) {
+  const register_bank& bank = table_of(REG_BANK_SCALAR);
+  machine_register shape = {REG_BANK_SCALAR, 0, width == WIDE_VALUE_BITS ? 2 : 1};
+  auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
+  if (shape.count == 1)
+    for (shape.number = bank.end - 1; shape.number >= bank.first; --shape.number)
+      if (is_available(shape, is_free)) {
+        FCG_Reserve_Register(shape);
+        return shape;
+      }
+  return FCG_Get_Scratch_Register(shape);
+}
+
+void FCG_Spill_Salu_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_SCALAR, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Spill_Valu_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_VECTOR, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Spill_Vmask_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_MASK, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Evict_Scalar_Pair(REG_BANK bank, int reg) {
+  require(bank == REG_BANK_SCALAR, "Bank bank to dump an f128 form");
+  evict_pair(bank, reg, FCG_Spill_Salu_Register);
+}
+
+void FCG_Evict_Vector_Or_Mask(REG_BANK bank, int reg) {
+  require(bank == REG_BANK_VECTOR || bank == REG_BANK_MASK, "Invalid Bank");
+  if (bank == REG_BANK_VECTOR) return FCG_Spill_Valu_Register(bank, reg, NARROW_VALUE_BITS);
+  evict_pair(bank, reg, FCG_Spill_Vmask_Register);
+}
+
+void FCG_Clear_Salu_Pair(int reg) { clear_pair(REG_BANK_SCALAR, reg, FCG_Spill_Salu_Register, FCG_Evict_Scalar_Pair); }
+
+void FCG_Clear_Valu_Register(int reg) {
+  if (holder_of(table_of(REG_BANK_VECTOR), reg)) FCG_Evict_Vector_Or_Mask(REG_BANK_VECTOR, reg);
+}
+
+void FCG_Clear_Vmask_Pair(int reg) {
+  clear_pair(REG_BANK_MASK, reg, FCG_Spill_Vmask_Register, FCG_Evict_Vector_Or_Mask);
+}
+
+int FCG_regs_left_salu() { return free_entries(REG_BANK_SCALAR); }
+int FCG_regs_left_valu() { return free_entries(REG_BANK_VECTOR); }
+int FCG_regs_left_vmask() { return free_entries(REG_BANK_MASK); }
+
+void FCG_Dump_Salu_Registers() { dump_bank(REG_BANK_SCALAR, "salu", FCG_regs_left_salu(), "s", 't'); }
+void FCG_Dump_Valu_Registers() { dump_bank(REG_BANK_VECTOR, "valu", FCG_regs_left_valu(), "v", 'v'); }
+void FCG_Dump_Vmask_Registers() { dump_bank(REG_BANK_MASK, "vmask", FCG_regs_left_vmask(), "vm", 'm'); }

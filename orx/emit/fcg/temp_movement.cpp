@@ -49,7 +49,9 @@ std::optional<machine_register> fixed_register(const VALUE* value) {
 machine_register FCG_Use_Register(VALUE* value) {
   TEMP* temp = VALUE_As_Temp(value);
   if (temp && FCG_Binding(temp).in_register()) return FCG_Binding(temp).reg;
-  const machine_register reg = FCG_Get_Scratch_Register(VOM_Register_Shape(value));
+  const machine_register shape = VOM_Register_Shape(value);
+  const machine_register reg = !temp && shape.bank == FCG_Salu_Bank() ? FCG_Get_Scratch_Salu(DTYPE_Width(value->dtype))
+                                                                      : FCG_Get_Scratch_Register(shape);
   FCG_Load_Operand(reg, value);
   if (temp) FCG_Set_Binding(temp, reg.number);
   return reg;

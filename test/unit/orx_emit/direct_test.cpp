@@ -1,18 +1,20 @@
 // The direct generator on IL-3 that is built by hand, for shapes that are hard to get from a program.
 
 #include <cinttypes>
+#include <map>
 #include <regex>
 
 #include "../routine_fixture.h"
 #include "codegen/stat_queries.h"
 #include "fcg/fcg.h"
+#include "fcg/general_support.h"
 #include "fcg/registers.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
+#include "p3p4oc/opcode.h"
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
-#include "p3p4oc/opcode.h"
 #include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
@@ -408,6 +410,59 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
   EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
 }
 
+// A pair that one 128-bit value fills is stored whole; otherwise each register that holds a value is stored alone, and
+// an empty one costs nothing. What was stored is free afterwards.
+TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
+  constexpr int PAIR = 40;
+  TEMP *wide = temp(DTYPE_F128), *low = temp(), *high = temp(), *lanes = vector();
+  FCG_Init_Registers();
+  const int all_free = FCG_regs_left_salu();
+  auto clear = [&](std::vector<std::pair<TEMP*, int>> held) {
+    for (auto [value, reg] : held) FCG_Set_Binding(value, reg);
+    EXPECT_EQ(FCG_regs_left_salu(), all_free - (held.size() && held[0].first == wide ? 2 : int(held.size())));
+    const std::string text = VOM_Captured_Text([&] { FCG_Clear_Salu_Pair(PAIR); });
+    EXPECT_EQ(FCG_regs_left_salu(), all_free);
+    for (auto [value, reg] : held) EXPECT_EQ(FCG_Binding(value).state, FCG_BOUND_IN_MEMORY);
+    return text;
+  };
+  EXPECT_EQ(clear({}), "");
+  EXPECT_NE(clear({{wide, PAIR}}), "");
+  EXPECT_NE(FCG_Binding(wide).slot, nullptr);
+  clear({{low, PAIR}, {high, PAIR + 1}});
+  EXPECT_NE(FCG_Binding(low).slot, FCG_Binding(high).slot);
+  EXPECT_EQ(count(clear({{high, PAIR + 1}}), "\n"), 1);
+
+  FCG_Set_Binding(lanes, 7);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR) - 1);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Clear_Valu_Register(6); }), "");
+  EXPECT_NE(VOM_Captured_Text([&] { FCG_Clear_Valu_Register(7); }), "");
+  EXPECT_EQ(FCG_Binding(lanes).state, FCG_BOUND_IN_MEMORY);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+
+  EXPECT_EXIT(FCG_Evict_Scalar_Pair(REG_BANK_MASK, 2), testing::ExitedWithCode(1), "Bank bank to dump an f128 form");
+  EXPECT_EXIT(FCG_Evict_Vector_Or_Mask(REG_BANK_SCALAR, PAIR), testing::ExitedWithCode(1), "Invalid Bank");
+}
+
+// A constant takes the highest free scalar register, an untouched preserved one once the others are taken, which the
+// routine then has to restore. No free count changes, and the register stays out of reach until the statement ends.
+TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
+  std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
+  for (TEMP*& value : caller_saved) value = temp();
+  FCG_Init_Registers();
+  const int all_free = FCG_regs_left_salu();
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 1);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 2);
+  EXPECT_EQ(FCG_regs_left_salu(), all_free);
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+
+  for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
+  const int preserved = VOM_Preserved_End() - 1;
+  EXPECT_FALSE(FCG_Register_Is_Used(preserved));
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, preserved);
+  EXPECT_TRUE(FCG_Register_Is_Used(preserved));
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+}
+
 // An empty block that follows its predecessor in the text inherits its registers, and a successor that another block
 // also reaches looks for its values in memory: the empty block stores them before it branches.
 TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
@@ -473,6 +528,33 @@ TEST(AsmText, PlaceholdersAreReplacedUnlessADigitFollows) {
   };
   for (const row& each : rows)
     EXPECT_EQ(Replace_Placeholder(each.text, each.pattern, each.replacement), each.expected) << each.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Every operand type code, against the widths that registers give them.
+TEST(GeneralSupport, RegisterWidthsFollowTheTypeCodes) {
+  const std::map<operand_type_code, int> widths = {{TC_P64, 64}, {TC_I64, 64},  {TC_SI64, 64}, {TC_F64, 64},
+                                                   {TC_I8, 32},  {TC_SI8, 32},  {TC_I16, 32},  {TC_SI16, 32},
+                                                   {TC_I32, 32}, {TC_SI32, 32}, {TC_F32, 32},  {TC_F128, 128}};
+  for (int code = TC_P64; code <= TC_REC; ++code) {
+    const auto type = operand_type_code(code);
+    if (const auto found = widths.find(type); found != widths.end())
+      EXPECT_EQ(FCG_Get_Reg_Bit_Size(type), found->second) << code;
+    else
+      EXPECT_EXIT(FCG_Get_Reg_Bit_Size(type), testing::ExitedWithCode(1), "Bad Width for get reg bit size") << code;
+  }
+}
+
+// The mask instructions, and nothing on either side of them, read the mask bank.
+TEST(GeneralSupport, MaskInstructionsReadMasks) {
+  EXPECT_EQ(OPCODE_Mask_Bank_Type(OPCODE(OC(MAND) - 1)), REG_BANK_SCALAR);
+  for (OPCODE opcode :
+       {OC(MAND), OC(MOR), OC(MXOR), OC(MEQV), OC(MNND), OC(MNEG), OC(MPOPCNT), OC(MLDZ), OC(MTONE), OC(SVM)})
+    EXPECT_EQ(OPCODE_Mask_Bank_Type(opcode), REG_BANK_MASK) << opcode_mnemonic(opcode);
+  EXPECT_EQ(OPCODE_Mask_Bank_Type(OC(LVM)), REG_BANK_SCALAR);
 }
 
 }  // namespace

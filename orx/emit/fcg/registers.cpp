@@ -32,6 +32,15 @@ struct register_bank {
   std::bitset<MOST_REGISTERS> reserved;  // for the statement in hand
 };
 
+// The temps of the operation in hand, repeated to fill the words; they last until the next operation sets them.
+constexpr int OPERAND_LOCKS = 6;
+constexpr int32_t NO_LOCKED_TEMP = int32_t(0xBAD0BAD0);
+std::array<int32_t, OPERAND_LOCKS> fcg_operand_locks = [] {
+  std::array<int32_t, OPERAND_LOCKS> locks;
+  locks.fill(NO_LOCKED_TEMP);
+  return locks;
+}();
+
 struct {
   std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
   std::vector<fcg_binding> bindings;  // by temp number
@@ -142,9 +151,13 @@ std::optional<machine_register> take_freed_register(machine_register shape, bool
   return std::nullopt;
 }
 
+// An operation with more temps than there are lock words still keeps the rest: its binding says so.
 bool is_unlocked(const register_bank& bank, int number) {
   const TEMP* holder = holder_of(bank, number);
-  return !holder || !FCG_Binding(holder).locked;
+  if (!holder) return true;
+  const bool in_lock_words =
+      std::find(fcg_operand_locks.begin(), fcg_operand_locks.end(), holder->number) != fcg_operand_locks.end();
+  return !in_lock_words && !FCG_Binding(holder).locked;
 }
 
 // The pairs are taken in turn, downward from the last one taken, round the bank and on into the next routine.
@@ -346,8 +359,14 @@ void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
 }
 
 void FCG_Lock_Operands(const OPER* op) {
+  std::vector<int32_t> temps;
   for (const VALUE* value : op->values())
-    if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = true;
+    if (const TEMP* temp = VALUE_As_Temp(value)) {
+      FCG_Binding(temp).locked = true;
+      temps.push_back(temp->number);
+    }
+  for (int i = 0; i < OPERAND_LOCKS; ++i)
+    fcg_operand_locks[i] = temps.empty() ? NO_LOCKED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];
 }
 
 void FCG_Reserve_Register(machine_register reg) {

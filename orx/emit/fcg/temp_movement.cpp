@@ -13,11 +13,12 @@ namespace {
 
 void load_temp(machine_register dest, TEMP* temp) {
   const fcg_binding& binding = FCG_Binding(temp);
-  require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
-  if (binding.in_register())
+  if (binding.in_register()) {
+    require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank");
     VOM_Emit_Register_Move(dest, binding.reg);
-  else if (binding.state == FCG_BOUND_IN_MEMORY)
-    VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
+  } else if (binding.state == FCG_BOUND_IN_MEMORY) {
+    FCG_Restore_Operand(dest, temp);
+  }
 }
 
 machine_register all_lanes(const VALUE* mask) {
@@ -87,6 +88,12 @@ void FCG_Load_Operand(machine_register dest, VALUE* value) {
   }
   require(DTYPE_Btype(value->dtype) <= BTYPE_F, "Bad BTYPE in oper");
   VOM_Emit_Load_Constant(dest.number, value);
+}
+
+void FCG_Restore_Operand(machine_register dest, TEMP* temp) {
+  require(dest.bank == FCG_Binding(temp).reg.bank && dest.count == FCG_Binding(temp).reg.count,
+          "Bad bank to restore into");
+  VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
 }
 
 void FCG_Move_Operand(machine_register dest, VALUE* value) {

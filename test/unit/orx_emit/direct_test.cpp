@@ -77,6 +77,20 @@ class DirectGenerator : public RoutineTest {
                               std::regex(" ;"), ";");
   }
 
+  // A fresh table whose allocatable scalar registers all hold live values; the spare temps have none yet. The tables
+  // only know temps that were made before them.
+  std::vector<TEMP*> hold_every_scalar(int spares) {
+    std::vector<TEMP*> held(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED), spare(spares);
+    for (TEMP*& value : held) value = temp();
+    for (TEMP*& value : spare) value = temp();
+    FCG_Init_Registers();
+    for (TEMP* value : held) {
+      FCG_Get_Register(value);
+      FCG_Binding(value).live = true;
+    }
+    return spare;
+  }
+
   static int count(const std::string& text, const std::string& piece) {
     int found = 0;
     for (size_t at = 0; (at = text.find(piece, at)) != text.npos; ++at) ++found;
@@ -394,14 +408,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
 TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
   const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
   auto evicted = [&] {
-    std::vector<TEMP*> held(SCALARS - REG_FIRST_PRESERVED);
-    for (TEMP*& value : held) value = temp();
-    TEMP* another = temp();
-    FCG_Init_Registers();
-    for (TEMP* value : held) {
-      FCG_Get_Register(value);
-      FCG_Binding(value).live = true;
-    }
+    TEMP* another = hold_every_scalar(1)[0];
     int number = -1;
     VOM_Captured_Text([&] { number = FCG_Get_Register(another).number; });
     return number;
@@ -461,6 +468,26 @@ TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, preserved);
   EXPECT_TRUE(FCG_Register_Is_Used(preserved));
   FCG_Unlock_Operands(OPER_New_Asm(""));
+}
+
+// The temps of the last operation stay locked after it is placed, until the next one names its own: the eviction that
+// would have taken their pair passes over it.
+TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
+  const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
+  const std::vector<TEMP*> spare = hold_every_scalar(2);
+  TEMP *first = spare[0], *second = spare[1];
+  int taken = -1;
+  VOM_Captured_Text([&] { taken = FCG_Get_Register(first).number; });
+  FCG_Binding(first).live = true;
+  const int next = taken == REG_FIRST_PRESERVED ? SCALARS - 2 : taken - 2;
+  const OPER* op = OPER_New_Binary({OP_ADD, TC_SI64}, FCG_Holder(scalar_reg(next)), FCG_Holder(scalar_reg(next)),
+                                   FCG_Holder(scalar_reg(next + 1)));
+  FCG_Lock_Operands(op);
+  FCG_Unlock_Operands(op);
+  VOM_Captured_Text([&] { taken = FCG_Get_Register(second).number; });
+  EXPECT_NE(taken, next);
+  EXPECT_NE(taken, next + 1);
+  FCG_Lock_Operands(OPER_New_Asm(""));
 }
 
 // An empty block that follows its predecessor in the text inherits its registers, and a successor that another block

@@ -125,7 +125,7 @@ std::optional<machine_register> take_free_register(machine_register shape, bool 
 }
 
 // Gives back the registers of the bank whose holders are dead, and tells which they were.
-std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
+std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
   register_bank& table = table_of(bank);
   for (int number = table.first; number < table.end; number++)
@@ -137,18 +137,11 @@ std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
   return freed;
 }
 
-// Of the registers that dead temps give back, the highest or the lowest. A pair is found when its first register was
-// freed and the second is free now.
-std::optional<machine_register> take_freed_register(machine_register shape, bool highest) {
-  const std::bitset<MOST_REGISTERS> freed = FCG_Free_Dead_Registers(shape.bank);
-  const register_bank& bank = table_of(shape.bank);
-  auto is_free = [&](int part) { return is_free_entry(bank.entries[part]); };
-  const int last = (bank.end - shape.count) / shape.count * shape.count;
-  for (int i = 0; i <= last; i += shape.count) {
-    shape.number = highest ? last - i : i;
-    if (shape.number >= bank.first && freed[shape.number] && is_available(shape, is_free)) return shape;
-  }
-  return std::nullopt;
+std::optional<machine_register> take_freed_register(machine_register shape) {
+  const int number = FCG_Free_Dead_Registers(shape.bank, shape.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS);
+  if (number == FCG_NO_REGISTER) return std::nullopt;
+  shape.number = number;
+  return shape;
 }
 
 // An operation with more temps than there are lock words still keeps the rest: its binding says so.
@@ -226,7 +219,7 @@ void clear_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int), void 
 // A single register from the top, a pair from the bottom; the victim is a pair.
 machine_register FCG_Get_Salu_Register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/shape.count == 1)) return *reg;
-  if (auto reg = take_freed_register(shape, /*highest=*/true)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
   if (auto pair = choose_victim_pair(REG_BANK_SCALAR)) return evict_for(shape, pair);
   return evict_for(shape, choose_victim_register(shape));
 }
@@ -234,14 +227,14 @@ machine_register FCG_Get_Salu_Register(machine_register shape) {
 // From the top, and the victim is the highest register that the statement does not need.
 machine_register FCG_Get_Valu_Register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/true)) return *reg;
-  if (auto reg = take_freed_register(shape, /*highest=*/false)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
   return evict_for(shape, choose_victim_register(shape));
 }
 
 // From the bottom, singles and pairs alike; the victim is a pair.
 machine_register FCG_Get_Vmask_Register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/false)) return *reg;
-  if (auto reg = take_freed_register(shape, /*highest=*/false)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
   if (auto pair = choose_victim_pair(REG_BANK_MASK)) return evict_for(shape, pair);
   return evict_for(shape, choose_victim_register(shape));
 }
@@ -390,6 +383,24 @@ machine_register FCG_Get_Register(TEMP* temp) {
   const fcg_binding& binding = FCG_Binding(temp);
   if (!binding.in_register()) FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg).number);
   return binding.reg;
+}
+
+// Of the registers that dead temps give back, the highest scalar, the lowest vector or mask register. A pair is found
+// when its first register was freed and the second is free now.
+int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
+  require(bank == REG_BANK_SCALAR || bank == REG_BANK_VECTOR || bank == REG_BANK_MASK,
+          "Undeveloped Register freeing code");
+  const std::bitset<MOST_REGISTERS> freed = release_dead_holders(bank);
+  const register_bank& table = table_of(bank);
+  machine_register shape = {bank, 0, bank != REG_BANK_VECTOR && width == WIDE_VALUE_BITS ? 2 : 1};
+  auto is_free = [&](int part) { return is_free_entry(table.entries[part]); };
+  const bool highest = bank == REG_BANK_SCALAR;
+  const int last = (table.end - shape.count) / shape.count * shape.count;
+  for (int i = 0; i <= last; i += shape.count) {
+    shape.number = highest ? last - i : i;
+    if (shape.number >= table.first && freed[shape.number] && is_available(shape, is_free)) return shape.number;
+  }
+  return FCG_NO_REGISTER;
 }
 
 machine_register FCG_Get_Scratch_Salu(int width) {

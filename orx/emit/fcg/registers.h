@@ -72,6 +72,12 @@ void FCG_Reserve_Register(machine_register reg);
 // Undoes both.
 void FCG_Unlock_Operands(const OPER* op);
 
+// What the register searches give when they find nothing.
+constexpr int FCG_NO_REGISTER = -2;
+// Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
+// of the width, or FCG_NO_REGISTER.
+int FCG_Free_Dead_Registers(REG_BANK bank, int width);
+
 // A free register of that shape, reserved and bound to nothing.
 machine_register FCG_Get_Scratch_Register(machine_register shape);
 // The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not

@@ -490,6 +490,26 @@ TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
   FCG_Lock_Operands(OPER_New_Asm(""));
 }
 
+// Dead temps give their registers back only when asked; the scalar bank offers the highest, the others the lowest, and
+// a pair only where both halves are free.
+TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
+  TEMP *dead[3], *live = temp(), *lanes[2] = {vector(), vector()};
+  for (TEMP*& value : dead) value = temp();
+  FCG_Init_Registers();
+  const int scalars[] = {40, 44, 41};
+  for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
+  FCG_Set_Binding(live, 45);
+  FCG_Binding(live).live = true;
+  FCG_Set_Binding(lanes[0], 9);
+  FCG_Set_Binding(lanes[1], 3);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 128), 40);
+  for (TEMP* value : dead) EXPECT_EQ(FCG_Binding(value).state, FCG_UNBOUND);
+  EXPECT_EQ(FCG_Holder(scalar_reg(45)), live);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), FCG_NO_REGISTER);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_VECTOR, 64), 3);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+}
+
 // An empty block that follows its predecessor in the text inherits its registers, and a successor that another block
 // also reaches looks for its values in memory: the empty block stores them before it branches.
 TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {

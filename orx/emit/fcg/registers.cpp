@@ -257,6 +257,18 @@ void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, ch
   }
 }
 
+// The trace of a failed spill gives the bank by its code, with a code of its own for a value that is in memory, whose
+// register is none.
+constexpr int TRACED_MEMORY_BANK = 3, TRACED_NO_REGISTER = -1;
+
+int traced_bank(const fcg_binding& binding) {
+  return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_MEMORY_BANK : int(binding.reg.bank) - int(REG_BANK_SCALAR);
+}
+
+int traced_register(const fcg_binding& binding) {
+  return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_NO_REGISTER : binding.reg.number;
+}
+
 }  // namespace
 
 void FCG_Init_Registers() {
@@ -325,7 +337,7 @@ VAR* FCG_Spill_Slot(TEMP* temp) {
 void FCG_Spill_Temp(TEMP* temp, bool release) {
   if (const fcg_binding& binding = FCG_Binding(temp); !binding.in_register()) {
     fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
-            binding.reg.number, int(binding.reg.bank));
+            traced_register(binding), traced_bank(binding));
     internal_error("Spilling a temp not in a register");
   }
   VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));

@@ -512,6 +512,16 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
 }
 
+// Vectors and masks have banks of their own; every other temp that a register holds is a scalar.
+TEST_F(DirectGenerator, ChoosesTheBankOfATemp) {
+  EXPECT_EQ(Choose_dest_bank_type(vector()), REG_BANK_VECTOR);
+  EXPECT_EQ(Choose_dest_bank_type(IL_New_Mask_Temp()), REG_BANK_MASK);
+  for (DTYPE dtype : {DTYPE_P64, DTYPE_SI32, DTYPE_I64, DTYPE_F128})
+    EXPECT_EQ(Choose_dest_bank_type(temp(dtype)), FCG_Salu_Bank()) << dtype;
+  EXPECT_EXIT(Choose_dest_bank_type(temp(DTYPE_C64)), testing::ExitedWithCode(1),
+              "Choose_dest_bank_type\\(\\) bad btype");
+}
+
 // An empty block that follows its predecessor in the text inherits its registers, and a successor that another block
 // also reaches looks for its values in memory: the empty block stores them before it branches.
 TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {

@@ -31,9 +31,11 @@ void FCG_Gen_Set_Mask_Words(const OPER* op);
 void FCG_Gen_Get_Mask_Words(const OPER* op);
 
 void FCG_Gen_Entry(const STAT* stat);
-void FCG_Gen_Call(const OPER* op);  // scalar or vector
+void FCG_Gen_Call(const OPER* op);
+void FCG_Gen_Vector_Call(const OPER* op);
 void FCG_Gen_Return(const OPER* op);
 
+void FCG_Gen_ASM(const STAT* stat);
 void FCG_Gen_EASM(const OPER* op);
 
 // Called between the placing of a conditional branch's operands and the branch: makes sure that both successors will

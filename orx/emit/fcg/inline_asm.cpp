@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "const/const.h"
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "util/fatal.h"
@@ -78,12 +79,15 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
   return input;
 }
 
-// A named input is only copied into its register, which stays free for an output.
+// A named input is only copied into its register, which stays free for an output. An integer constant that the text
+// would read from a register is written into the text instead; one of another type still needs a register, since its
+// decimal text would not be its bits.
 asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
   if (const machine_register named = ASM_Named_Register(flags); named.bank != REG_BANK_NONE) {
     FCG_Load_Operand(named, value);
     return {flags, value, named};
   }
+  if (flags.in_register && !flags.immediate && CONST_Is_Int(value)) flags.immediate = true;
   return {flags, value, ASM_Is_Immediate(value, flags) ? machine_register{} : FCG_Use_Register(value)};
 }
 
@@ -97,6 +101,8 @@ asm_placed_operand place_inout(VALUE* value, asm_operand_flags flags) {
 }
 
 }  // namespace
+
+void FCG_Gen_ASM(const STAT* stat) { ASM_Emit_Plain(stat->oper->asm_text()); }
 
 void FCG_Gen_EASM(const OPER* op) {
   ASM_Check_Named_Registers(op);

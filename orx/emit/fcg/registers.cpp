@@ -8,31 +8,60 @@
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
+#include "util/streams.h"
 #include "vom/moves.h"
 
 namespace {
 
 constexpr int MOST_REGISTERS = 64;
+// The widths that name a single register and a pair.
+constexpr int NARROW_VALUE_BITS = 64, WIDE_VALUE_BITS = 128;
 constexpr REG_BANK BANKS[] = {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
+
+// An entry of a register table: the number of the temp in the register, or one of these.
+enum register_entry : int {
+  FCG_REGISTER_FREE = -1,
+  FCG_REGISTER_UNTOUCHED = -3,  // a preserved register that the routine has not written, and so need not restore
+  FCG_REGISTER_RESERVED = -4,   // %s18, while it keeps the frame pointer from before the frame was aligned
+};
 
 struct register_bank {
   int first = 0, end = 0;   // what the allocator hands out
   int victim_position = 0;  // evictions go round the pairs below it, downward
-  std::array<TEMP*, MOST_REGISTERS> holders = {};
-  std::bitset<MOST_REGISTERS> reserved, used;
+  std::array<int, MOST_REGISTERS> entries;
+  std::bitset<MOST_REGISTERS> reserved;  // for the statement in hand
 };
 
+// The temps of the operation in hand, repeated to fill the words; they last until the next operation sets them.
+constexpr int OPERAND_LOCKS = 6;
+constexpr int32_t NO_LOCKED_TEMP = int32_t(0xBAD0BAD0);
+std::array<int32_t, OPERAND_LOCKS> fcg_operand_locks = [] {
+  std::array<int32_t, OPERAND_LOCKS> locks;
+  locks.fill(NO_LOCKED_TEMP);
+  return locks;
+}();
+
 struct {
-  std::array<register_bank, REG_BANK_MASK + 1> banks;
+  std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
   std::vector<fcg_binding> bindings;  // by temp number
   std::vector<TEMP*> with_values;     // at least all that are not unbound
 } tables;
 
+register_bank& table_of(REG_BANK bank) { return tables.fcg_register_tables[bank]; }
+
+// Counts as free for the allocator.
+bool is_free_entry(int entry) { return entry == FCG_REGISTER_FREE || entry == FCG_REGISTER_UNTOUCHED; }
+
+TEMP* holder_of(const register_bank& bank, int number) {
+  return bank.entries[number] >= 0 ? TEMP_Get(bank.entries[number]) : nullptr;
+}
+
 // The victim position goes on where the last routine left it.
 void init_bank(REG_BANK bank, int first) {
-  register_bank& table = tables.banks[bank];
+  register_bank& table = table_of(bank);
   const int victim_position = table.victim_position;
   table = {};
+  table.entries.fill(FCG_REGISTER_FREE);
   table.first = first;
   table.end = VOM_Bank_Size(bank);
   table.victim_position = victim_position ? victim_position : table.end;
@@ -47,12 +76,16 @@ std::optional<int> dedicated_register(const TEMP* temp) {
   return is_special ? std::optional(temp->reg_number) : std::nullopt;
 }
 
+// A register that is given up is free, and a preserved one stays written.
 void set_holder(machine_register reg, TEMP* temp) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].holders[reg.number + i] = temp;
+  for (int i = 0; i < reg.count; ++i)
+    table_of(reg.bank).entries[reg.number + i] = temp ? temp->number : FCG_REGISTER_FREE;
 }
 
 void mark_used(machine_register reg) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].used.set(reg.number + i);
+  for (int i = 0; i < reg.count; ++i)
+    if (int& entry = table_of(reg.bank).entries[reg.number + i]; entry == FCG_REGISTER_UNTOUCHED)
+      entry = FCG_REGISTER_FREE;
 }
 
 void set_state(TEMP* temp, binding_state state) {
@@ -68,24 +101,23 @@ bool is_needed(const TEMP* temp) { return FCG_Binding(temp).live || FCG_Binding(
 // Whether the allocator may have the register, and `test` holds for the number of each of its parts.
 template <class Test>
 bool is_available(machine_register reg, Test test) {
-  const register_bank& bank = tables.banks[reg.bank];
+  const register_bank& bank = table_of(reg.bank);
   for (int number = reg.number; number < reg.number + reg.count; ++number)
-    if (number < bank.first || bank.reserved[number] || !test(number)) return false;
+    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED || !test(number))
+      return false;
   return true;
 }
 
-// A preserved register that is not in use yet comes last, since it has to be restored.
-std::optional<machine_register> find_free_register(machine_register shape) {
-  const register_bank& bank = tables.banks[shape.bank];
-  const bool downward = shape.count == 1 && shape.bank != REG_BANK_MASK;
-  auto is_free = [&](int number) { return !bank.holders[number]; };
-  auto is_cheap = [&](int number) {
-    return is_free(number) && (bank.used[number] || !VOM_Is_Preserved({shape.bank, number}));
-  };
+// A register of the shape that holds nothing, searched from the top or the bottom of the bank. One that has been
+// written comes first: a preserved register that has not would have to be restored.
+std::optional<machine_register> take_free_register(machine_register shape, bool downward) {
+  const register_bank& bank = table_of(shape.bank);
+  auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
+  auto is_written = [&](int number) { return bank.entries[number] == FCG_REGISTER_FREE; };
 
   for (int i = 0; i < bank.end; i += shape.count) {
     shape.number = downward ? bank.end - 1 - i : i;
-    if (is_available(shape, is_cheap)) return shape;
+    if (is_available(shape, is_written)) return shape;
   }
   for (shape.number = 0; shape.number < bank.end; shape.number += shape.count)
     if (is_available(shape, is_free)) return shape;
@@ -93,11 +125,11 @@ std::optional<machine_register> find_free_register(machine_register shape) {
 }
 
 // Gives back the registers of the bank whose holders are dead, and tells which they were.
-std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
+std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
-  register_bank& table = tables.banks[bank];
+  register_bank& table = table_of(bank);
   for (int number = table.first; number < table.end; number++)
-    if (TEMP* temp = table.holders[number]; temp && !is_needed(temp)) {
+    if (TEMP* temp = holder_of(table, number); temp && !is_needed(temp)) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
       FCG_Release_Register(temp);
@@ -105,72 +137,148 @@ std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
   return freed;
 }
 
-// Of the registers just freed, the one that the bank takes first: the highest scalar and the highest scalar pair,
-// the lowest vector, and the lowest mask and mask pair. A pair is found when its first register was freed and the
-// second is free now.
-std::optional<machine_register> choose_freed(machine_register shape, const std::bitset<MOST_REGISTERS>& freed) {
-  const register_bank& bank = tables.banks[shape.bank];
-  const bool highest = shape.bank == REG_BANK_SCALAR;
-  auto is_found = [&](int number) {
-    if (number < bank.first || !freed[number]) return false;
-    return shape.count == 1 || is_available(shape, [&](int part) { return !bank.holders[part]; });
-  };
-  const int last = (bank.end - shape.count) / shape.count * shape.count;
-  for (int i = 0; i <= last; i += shape.count) {
-    shape.number = highest ? last - i : i;
-    if (is_found(shape.number) && is_available(shape, [&](int part) { return !bank.holders[part]; })) return shape;
+std::optional<machine_register> take_freed_register(machine_register shape) {
+  const int number = FCG_Free_Dead_Registers(shape.bank, shape.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS);
+  if (number == FCG_NO_REGISTER) return std::nullopt;
+  shape.number = number;
+  return shape;
+}
+
+// An operation with more temps than there are lock words still keeps the rest: its binding says so.
+bool is_unlocked(const register_bank& bank, int number) {
+  const TEMP* holder = holder_of(bank, number);
+  if (!holder) return true;
+  const bool in_lock_words =
+      std::find(fcg_operand_locks.begin(), fcg_operand_locks.end(), holder->number) != fcg_operand_locks.end();
+  return !in_lock_words && !FCG_Binding(holder).locked;
+}
+
+// The pairs are taken in turn, downward from the last one taken, round the bank and on into the next routine.
+std::optional<machine_register> choose_victim_pair(REG_BANK bank_code) {
+  register_bank& bank = table_of(bank_code);
+  for (int step = 2; step <= bank.end; step += 2) {
+    const machine_register pair = {bank_code, (bank.victim_position + bank.end - step) % bank.end, 2};
+    if (!is_available(pair, [&](int number) { return is_unlocked(bank, number); })) continue;
+    bank.victim_position = pair.number;
+    return pair;
   }
   return std::nullopt;
 }
 
-std::optional<machine_register> choose_victim(machine_register shape) {
-  register_bank& bank = tables.banks[shape.bank];
-  auto is_unlocked = [&](int number) { return !bank.holders[number] || !FCG_Binding(bank.holders[number]).locked; };
-
-  if (shape.bank != REG_BANK_VECTOR)
-    for (int step = 2; step <= bank.end; step += 2) {
-      const machine_register pair = {shape.bank, (bank.victim_position + bank.end - step) % bank.end, 2};
-      if (!is_available(pair, is_unlocked)) continue;
-      bank.victim_position = pair.number;
-      return pair;
-    }
-  // An asm statement can lock half of every pair.
+// The highest register whose holder the statement does not need. An asm statement can lock half of every pair.
+std::optional<machine_register> choose_victim_register(machine_register shape) {
+  const register_bank& bank = table_of(shape.bank);
   if (shape.count == 1)
     for (shape.number = bank.end - 1; shape.number >= 0; --shape.number)
-      if (is_available(shape, is_unlocked)) return shape;
+      if (is_available(shape, [&](int number) { return is_unlocked(bank, number); })) return shape;
   return std::nullopt;
 }
 
-machine_register FCG_Allocate_Register(machine_register shape) {
-  if (auto reg = find_free_register(shape)) return *reg;
-  if (auto reg = choose_freed(shape, FCG_Free_Dead_Registers(shape.bank))) return *reg;
-
-  const auto victim = choose_victim(shape);
+machine_register evict_for(machine_register shape, std::optional<machine_register> victim) {
   if (!victim) restriction_exit("A statement needs more registers than there are.");
-  FCG_Evict_Register(*victim);
+  if (victim->bank == REG_BANK_VECTOR)
+    FCG_Clear_Valu_Register(victim->number);
+  else if (victim->count == 2)
+    victim->bank == REG_BANK_SCALAR ? FCG_Clear_Salu_Pair(victim->number) : FCG_Clear_Vmask_Pair(victim->number);
+  else
+    FCG_Evict_Register(*victim);
   return {shape.bank, victim->number, shape.count};
 }
 
-void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter) {
-  constexpr int FREE = -1, UNUSED = -3, RESERVED = -4;
-  const register_bank& table = tables.banks[bank];
-  printf("FCG_regs_left_%s = %d\n", name,
-         int(std::count(table.holders.begin() + table.first, table.holders.begin() + table.end, nullptr)));
+int free_entries(REG_BANK bank) {
+  const register_bank& table = table_of(bank);
+  return int(std::count_if(table.entries.begin() + table.first, table.entries.begin() + table.end, is_free_entry));
+}
+
+// The holder leaves for its slot, and whatever it held is free.
+void spill_register(REG_BANK bank, int reg, int width) {
+  TEMP* temp = holder_of(table_of(bank), reg);
+  require(temp, "Spilling a temp not in a register");
+  const machine_register held = FCG_Binding(temp).reg;
+  require(width != WIDE_VALUE_BITS || (held.count == 2 && held.number == reg), "Spilling a temp not in a register");
+  FCG_Spill_Temp(temp, true);
+}
+
+// A pair whose two registers hold one value is stored as one.
+void evict_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int)) {
+  const register_bank& table = table_of(bank);
+  if (const TEMP* low = holder_of(table, reg); low && low == holder_of(table, reg + 1))
+    return spill(bank, reg, WIDE_VALUE_BITS);
+  for (int number : {reg, reg + 1})
+    if (holder_of(table, number)) spill(bank, number, NARROW_VALUE_BITS);
+}
+
+// Only the occupied registers of the pair are spilled.
+void clear_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int), void (*evict)(REG_BANK, int)) {
+  const register_bank& table = table_of(bank);
+  const bool low = holder_of(table, reg), high = holder_of(table, reg + 1);
+  if (low && high) return evict(bank, reg);
+  if (low || high) spill(bank, low ? reg : reg + 1, NARROW_VALUE_BITS);
+}
+
+// A single register from the top, a pair from the bottom; the victim is a pair.
+machine_register FCG_Get_Salu_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/shape.count == 1)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
+  if (auto pair = choose_victim_pair(REG_BANK_SCALAR)) return evict_for(shape, pair);
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+// From the top, and the victim is the highest register that the statement does not need.
+machine_register FCG_Get_Valu_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/true)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+// From the bottom, singles and pairs alike; the victim is a pair.
+machine_register FCG_Get_Vmask_Register(machine_register shape) {
+  if (auto reg = take_free_register(shape, /*downward=*/false)) return *reg;
+  if (auto reg = take_freed_register(shape)) return *reg;
+  if (auto pair = choose_victim_pair(REG_BANK_MASK)) return evict_for(shape, pair);
+  return evict_for(shape, choose_victim_register(shape));
+}
+
+machine_register FCG_Allocate_Register(machine_register shape) {
+  switch (shape.bank) {
+    case REG_BANK_SCALAR: return FCG_Get_Salu_Register(shape);
+    case REG_BANK_VECTOR: return FCG_Get_Valu_Register(shape);
+    case REG_BANK_MASK: return FCG_Get_Vmask_Register(shape);
+    default: internal_error("Unknown register bank name");
+  }
+}
+
+void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, char letter) {
+  const register_bank& table = table_of(bank);
+  printf("FCG_regs_left_%s = %d\n", name, left);
   for (int number = 0; number < table.end; ++number) {
-    int entry = table.holders[number] ? table.holders[number]->number : FREE;
-    if (entry == FREE && VOM_Is_Preserved({bank, number}))
-      entry = number < table.first ? RESERVED : table.used[number] ? FREE : UNUSED;
+    const int entry = table.entries[number];
     printf("# %%%s%d - %c%d  %s", prefix, number, letter, entry, number % 2 ? "\n" : "");
   }
+}
+
+// The trace of a failed spill gives the bank by its code, with a code of its own for a value that is in memory, whose
+// register is none.
+constexpr int TRACED_MEMORY_BANK = 3, TRACED_NO_REGISTER = -1;
+
+int traced_bank(const fcg_binding& binding) {
+  return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_MEMORY_BANK : int(binding.reg.bank) - int(REG_BANK_SCALAR);
+}
+
+int traced_register(const fcg_binding& binding) {
+  return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_NO_REGISTER : binding.reg.number;
 }
 
 }  // namespace
 
 void FCG_Init_Registers() {
-  init_bank(REG_BANK_SCALAR, routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
+  init_bank(REG_BANK_SCALAR, REG_FIRST_PRESERVED);
   init_bank(REG_BANK_VECTOR, 0);
   init_bank(REG_BANK_MASK, REG_ALL_LANES + 1);
-  if (routine_realigns_frame()) mark_used(scalar_reg(REG_GLOBAL_FP));
+  register_bank& scalars = table_of(REG_BANK_SCALAR);
+  std::fill(scalars.entries.begin() + REG_FIRST_PRESERVED, scalars.entries.begin() + VOM_Preserved_End(),
+            FCG_REGISTER_UNTOUCHED);
+  if (routine_realigns_frame()) scalars.entries[REG_GLOBAL_FP] = FCG_REGISTER_RESERVED;
   tables.bindings.assign(TEMP_Count(), {});
   tables.with_values.clear();
 }
@@ -192,17 +300,18 @@ fcg_binding& FCG_Binding(const TEMP* temp) {
   return binding;
 }
 
-TEMP* FCG_Holder(machine_register reg) { return tables.banks[reg.bank].holders[reg.number]; }
+TEMP* FCG_Holder(machine_register reg) { return holder_of(table_of(reg.bank), reg.number); }
 
 std::vector<TEMP*> FCG_Temps_In_Registers() {
   std::vector<TEMP*> temps;
   for (REG_BANK bank : BANKS)
-    for (TEMP* temp : tables.banks[bank].holders)
-      if (temp && (temps.empty() || temps.back() != temp)) temps.push_back(temp);
+    for (int number = 0; number < MOST_REGISTERS; ++number)
+      if (TEMP* temp = holder_of(table_of(bank), number); temp && (temps.empty() || temps.back() != temp))
+        temps.push_back(temp);
   return temps;
 }
 
-bool FCG_Register_Is_Used(int scalar) { return tables.banks[REG_BANK_SCALAR].used[scalar]; }
+bool FCG_Register_Is_Used(int scalar) { return table_of(REG_BANK_SCALAR).entries[scalar] != FCG_REGISTER_UNTOUCHED; }
 
 void FCG_Set_Binding(TEMP* temp, int reg) {
   fcg_binding& binding = FCG_Binding(temp);
@@ -226,7 +335,11 @@ VAR* FCG_Spill_Slot(TEMP* temp) {
 }
 
 void FCG_Spill_Temp(TEMP* temp, bool release) {
-  require(FCG_Binding(temp).in_register(), "Spilling a temp not in a register");
+  if (const fcg_binding& binding = FCG_Binding(temp); !binding.in_register()) {
+    fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
+            traced_register(binding), traced_bank(binding));
+    internal_error("Spilling a temp not in a register");
+  }
   VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));
   if (release) FCG_Set_In_Memory(temp);
 }
@@ -236,20 +349,40 @@ void FCG_Evict_Register(machine_register reg) {
     if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Release_Register(temp);
 }
 
+// The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
+void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
+  TEMP* holder = FCG_Holder(reg);
+  if (!holder) return;
+  const machine_register held = FCG_Binding(holder).reg;
+  if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder))
+    return FCG_Evict_Register(reg);
+  FCG_Reserve_Register(reg);
+  const machine_register moved = FCG_Allocate_Register(held);
+  VOM_Emit_Register_Move(moved, held);
+  FCG_Release_Register(holder);
+  FCG_Set_Binding(holder, moved.number);
+}
+
 void FCG_Lock_Operands(const OPER* op) {
+  std::vector<int32_t> temps;
   for (const VALUE* value : op->values())
-    if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = true;
+    if (const TEMP* temp = VALUE_As_Temp(value)) {
+      FCG_Binding(temp).locked = true;
+      temps.push_back(temp->number);
+    }
+  for (int i = 0; i < OPERAND_LOCKS; ++i)
+    fcg_operand_locks[i] = temps.empty() ? NO_LOCKED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];
 }
 
 void FCG_Reserve_Register(machine_register reg) {
-  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].reserved.set(reg.number + i);
+  for (int i = 0; i < reg.count; ++i) table_of(reg.bank).reserved.set(reg.number + i);
   mark_used(reg);
 }
 
 void FCG_Unlock_Operands(const OPER* op) {
   for (const VALUE* value : op->values())
     if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = false;
-  for (register_bank& bank : tables.banks) bank.reserved.reset();
+  for (register_bank& bank : tables.fcg_register_tables) bank.reserved.reset();
 }
 
 machine_register FCG_Get_Scratch_Register(machine_register shape) {
@@ -264,6 +397,77 @@ machine_register FCG_Get_Register(TEMP* temp) {
   return binding.reg;
 }
 
-void FCG_Dump_Salu_Registers() { dump_bank(REG_BANK_SCALAR, "salu", "s", 't'); }
-void FCG_Dump_Valu_Registers() { dump_bank(REG_BANK_VECTOR, "valu", "v", 'v'); }
-void FCG_Dump_Vmask_Registers() { dump_bank(REG_BANK_MASK, "vmask", "vm", 'm'); }
+// Of the registers that dead temps give back, the highest scalar, the lowest vector or mask register. A pair is found
+// when its first register was freed and the second is free now.
+int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
+  require(bank == REG_BANK_SCALAR || bank == REG_BANK_VECTOR || bank == REG_BANK_MASK,
+          "Undeveloped Register freeing code");
+  const std::bitset<MOST_REGISTERS> freed = release_dead_holders(bank);
+  const register_bank& table = table_of(bank);
+  machine_register shape = {bank, 0, bank != REG_BANK_VECTOR && width == WIDE_VALUE_BITS ? 2 : 1};
+  auto is_free = [&](int part) { return is_free_entry(table.entries[part]); };
+  const bool highest = bank == REG_BANK_SCALAR;
+  const int last = (table.end - shape.count) / shape.count * shape.count;
+  for (int i = 0; i <= last; i += shape.count) {
+    shape.number = highest ? last - i : i;
+    if (shape.number >= table.first && freed[shape.number] && is_available(shape, is_free)) return shape.number;
+  }
+  return FCG_NO_REGISTER;
+}
+
+machine_register FCG_Get_Scratch_Salu(int width) {
+  const register_bank& bank = table_of(REG_BANK_SCALAR);
+  machine_register shape = {REG_BANK_SCALAR, 0, width == WIDE_VALUE_BITS ? 2 : 1};
+  auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
+  if (shape.count == 1)
+    for (shape.number = bank.end - 1; shape.number >= bank.first; --shape.number)
+      if (is_available(shape, is_free)) {
+        FCG_Reserve_Register(shape);
+        return shape;
+      }
+  return FCG_Get_Scratch_Register(shape);
+}
+
+void FCG_Spill_Salu_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_SCALAR, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Spill_Valu_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_VECTOR, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Spill_Vmask_Register(REG_BANK bank, int reg, int width) {
+  require(bank == REG_BANK_MASK, "Bad bank");
+  spill_register(bank, reg, width);
+}
+
+void FCG_Evict_Scalar_Pair(REG_BANK bank, int reg) {
+  require(bank == REG_BANK_SCALAR, "Bank bank to dump an f128 form");
+  evict_pair(bank, reg, FCG_Spill_Salu_Register);
+}
+
+void FCG_Evict_Vector_Or_Mask(REG_BANK bank, int reg) {
+  require(bank == REG_BANK_VECTOR || bank == REG_BANK_MASK, "Invalid Bank");
+  if (bank == REG_BANK_VECTOR) return FCG_Spill_Valu_Register(bank, reg, NARROW_VALUE_BITS);
+  evict_pair(bank, reg, FCG_Spill_Vmask_Register);
+}
+
+void FCG_Clear_Salu_Pair(int reg) { clear_pair(REG_BANK_SCALAR, reg, FCG_Spill_Salu_Register, FCG_Evict_Scalar_Pair); }
+
+void FCG_Clear_Valu_Register(int reg) {
+  if (holder_of(table_of(REG_BANK_VECTOR), reg)) FCG_Evict_Vector_Or_Mask(REG_BANK_VECTOR, reg);
+}
+
+void FCG_Clear_Vmask_Pair(int reg) {
+  clear_pair(REG_BANK_MASK, reg, FCG_Spill_Vmask_Register, FCG_Evict_Vector_Or_Mask);
+}
+
+int FCG_regs_left_salu() { return free_entries(REG_BANK_SCALAR); }
+int FCG_regs_left_valu() { return free_entries(REG_BANK_VECTOR); }
+int FCG_regs_left_vmask() { return free_entries(REG_BANK_MASK); }
+
+void FCG_Dump_Salu_Registers() { dump_bank(REG_BANK_SCALAR, "salu", FCG_regs_left_salu(), "s", 't'); }
+void FCG_Dump_Valu_Registers() { dump_bank(REG_BANK_VECTOR, "valu", FCG_regs_left_valu(), "v", 'v'); }
+void FCG_Dump_Vmask_Registers() { dump_bank(REG_BANK_MASK, "vmask", FCG_regs_left_vmask(), "vm", 'm'); }

@@ -11,7 +11,8 @@
 struct OPER;
 struct VAR;
 
-enum binding_state { FCG_UNBOUND, FCG_BOUND_IN_REGISTER, FCG_BOUND_IN_MEMORY };
+// The values show in the trace of a failed spill.
+enum binding_state : uint32_t { FCG_BOUND_IN_REGISTER = 0xAA, FCG_BOUND_IN_MEMORY = 0xBB, FCG_UNBOUND = 0xDD };
 
 struct fcg_binding {
   binding_state state = FCG_UNBOUND;
@@ -48,14 +49,48 @@ void FCG_Spill_Temp(TEMP* temp, bool release);
 // Frees a register or pair, after storing what is still needed of its holders.
 void FCG_Evict_Register(machine_register reg);
 
+// Stores the temp that the register holds, and frees what the temp held. A width of 128 names a pair.
+void FCG_Spill_Salu_Register(REG_BANK bank, int reg, int width);
+void FCG_Spill_Valu_Register(REG_BANK bank, int reg, int width);
+void FCG_Spill_Vmask_Register(REG_BANK bank, int reg, int width);
+// Stores the temps of the pair that starts at `reg`, one 128-bit temp as a whole.
+void FCG_Evict_Scalar_Pair(REG_BANK bank, int reg);
+// A vector register alone; a mask pair as a scalar pair.
+void FCG_Evict_Vector_Or_Mask(REG_BANK bank, int reg);
+// Empties a register or pair before the allocator hands it out again.
+void FCG_Clear_Salu_Pair(int reg);
+void FCG_Clear_Valu_Register(int reg);
+void FCG_Clear_Vmask_Pair(int reg);
+
+// Frees the register that the program has tied the temp to. A value that another temp keeps there moves to a register
+// of its own; one that nothing needs any more, or a pair, leaves.
+void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
+
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.
 void FCG_Reserve_Register(machine_register reg);
 // Undoes both.
 void FCG_Unlock_Operands(const OPER* op);
 
+// What the register searches give when they find nothing.
+constexpr int FCG_NO_REGISTER = -2;
+// Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
+// of the width, or FCG_NO_REGISTER.
+int FCG_Free_Dead_Registers(REG_BANK bank, int width);
+
 // A free register of that shape, reserved and bound to nothing.
 machine_register FCG_Get_Scratch_Register(machine_register shape);
+// The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not
+// written among them. Reserved, and bound to nothing.
+machine_register FCG_Get_Scratch_Salu(int width);
+
+inline REG_BANK FCG_Salu_Bank() { return REG_BANK_SCALAR; }
+
+// The free registers of each pool. A preserved register that the routine has not written counts as free, the old frame
+// pointer of an aligned frame does not.
+int FCG_regs_left_salu();
+int FCG_regs_left_valu();
+int FCG_regs_left_vmask();
 // The register of a temp that is about to be written; the temp is bound to it.
 machine_register FCG_Get_Register(TEMP* temp);
 

@@ -59,28 +59,67 @@ void FCG_Emit_Call_Instruction(VALUE* callee) {
   VOM_Emit_Indirect_Call(REG_CALLEE);
 }
 
+// Moves each argument into the register that the convention gives it; a vector function also finds its mask there.
+void FCG_Pass_Arguments(const OPER* call) {
+  pass_in_registers(VOM_Register_Arguments(call));
+  if (OPER_Is_Vector(call))
+    if (const auto mask = VOM_Mask_Argument(call)) FCG_Move_Operand(*mask, call->mask());
+}
+
+// An argument that nothing reads after the call gives its register back at once.
+void FCG_Release_Dead_Arguments(const OPER* call) {
+  for (VALUE* argument : VOM_Register_Arguments(call))
+    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Release_Register(temp);
+}
+
+// The call has destroyed every register that does not survive calls; the results are in the first of them.
+void FCG_Bind_Call_Results(const OPER* call) {
+  FCG_Forget_Caller_Saved();
+  take_from_registers(VOM_Call_Results(call));
+}
+
+void FCG_Place_Return_Values(const OPER* ret) { pass_in_registers(ret->returned()); }
+
+// Nothing reads a returned value after the return, so its register is free for the epilogue.
+void FCG_Release_Return_Values(const OPER* ret) {
+  for (VALUE* value : ret->returned())
+    if (TEMP* temp = VALUE_As_Temp(value)) FCG_Release_Register(temp);
+}
+
+void FCG_Bind_Entry_Arguments(const OPER* entry) { take_from_registers(VOM_Register_Arguments(entry)); }
+
+// Calls that differ only in how they end.
+void FCG_Make_Call(const OPER* call) {
+  FCG_Emit_Call_Instruction(call->callee());
+  PHASE2_routine_has_calls = true;
+  FCG_Release_Dead_Arguments(call);
+  FCG_Bind_Call_Results(call);
+}
+
 }  // namespace
 
+// The prologue comes first: an argument may be moved into a preserved register, which the prologue saves.
 void FCG_Gen_Entry(const STAT* stat) {
   FCG_Emit_Prologue(stat);
-  take_from_registers(VOM_Register_Arguments(stat->oper));
+  FCG_Bind_Entry_Arguments(stat->oper);
 }
 
 void FCG_Gen_Call(const OPER* op) {
-  pass_in_registers(VOM_Register_Arguments(op));
-  if (OPER_Is_Vector(op))
-    if (const auto mask = VOM_Mask_Argument(op)) FCG_Move_Operand(*mask, op->mask());
+  FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
-  if (OPER_Is_Vector(op)) pass_vector_length(op->vector_length());
+  FCG_Make_Call(op);
+}
 
-  FCG_Emit_Call_Instruction(op->callee());
-  PHASE2_routine_has_calls = true;
-
-  FCG_Forget_Caller_Saved();
-  take_from_registers(VOM_Call_Results(op));
+// The length is set last, as saving the caller's vectors may have set another.
+void FCG_Gen_Vector_Call(const OPER* op) {
+  FCG_Pass_Arguments(op);
+  FCG_Save_Caller_Saved(op);
+  pass_vector_length(op->vector_length());
+  FCG_Make_Call(op);
 }
 
 void FCG_Gen_Return(const OPER* op) {
-  pass_in_registers(op->returned());
+  FCG_Place_Return_Values(op);
+  FCG_Release_Return_Values(op);
   FCG_Emit_Epilogue();
 }

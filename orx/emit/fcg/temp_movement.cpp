@@ -13,11 +13,12 @@ namespace {
 
 void load_temp(machine_register dest, TEMP* temp) {
   const fcg_binding& binding = FCG_Binding(temp);
-  require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
-  if (binding.in_register())
+  if (binding.in_register()) {
+    require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank");
     VOM_Emit_Register_Move(dest, binding.reg);
-  else if (binding.state == FCG_BOUND_IN_MEMORY)
-    VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
+  } else if (binding.state == FCG_BOUND_IN_MEMORY) {
+    FCG_Restore_Operand(dest, temp);
+  }
 }
 
 machine_register all_lanes(const VALUE* mask) {
@@ -49,7 +50,9 @@ std::optional<machine_register> fixed_register(const VALUE* value) {
 machine_register FCG_Use_Register(VALUE* value) {
   TEMP* temp = VALUE_As_Temp(value);
   if (temp && FCG_Binding(temp).in_register()) return FCG_Binding(temp).reg;
-  const machine_register reg = FCG_Get_Scratch_Register(VOM_Register_Shape(value));
+  const machine_register shape = VOM_Register_Shape(value);
+  const machine_register reg = !temp && shape.bank == FCG_Salu_Bank() ? FCG_Get_Scratch_Salu(DTYPE_Width(value->dtype))
+                                                                      : FCG_Get_Scratch_Register(shape);
   FCG_Load_Operand(reg, value);
   if (temp) FCG_Set_Binding(temp, reg.number);
   return reg;
@@ -87,6 +90,12 @@ void FCG_Load_Operand(machine_register dest, VALUE* value) {
   VOM_Emit_Load_Constant(dest.number, value);
 }
 
+void FCG_Restore_Operand(machine_register dest, TEMP* temp) {
+  require(dest.bank == FCG_Binding(temp).reg.bank && dest.count == FCG_Binding(temp).reg.count,
+          "Bad bank to restore into");
+  VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
+}
+
 void FCG_Move_Operand(machine_register dest, VALUE* value) {
   if (FCG_Holder(dest) == value && FCG_Binding(VALUE_As_Temp(value)).reg == dest) return;
   FCG_Evict_Register(dest);
@@ -105,8 +114,11 @@ void FCG_Take_Result(VALUE* result, machine_register reg) {
 void FCG_Bind_Fixed_Registers(const OPER* op) {
   for (VALUE* value : op->values())
     if (const auto reg = fixed_register(value)) {
-      FCG_Move_Operand(*reg, value);
-      FCG_Set_Binding(VALUE_As_Temp(value), reg->number);
+      TEMP* temp = VALUE_As_Temp(value);
+      if (FCG_Holder(*reg) == temp && FCG_Binding(temp).reg == *reg) continue;
+      FCG_Bind_Fixed_Register(temp, *reg);
+      FCG_Load_Operand(*reg, value);
+      FCG_Set_Binding(temp, reg->number);
     }
 }
 

@@ -21,7 +21,9 @@ inline bool FCG_Is_Undefined(const VALUE* value) {
 
 // Copies the value into a register, and changes no binding. As a mask, the constant zero stands for all lanes.
 void FCG_Load_Operand(machine_register dest, VALUE* value);
-// The same after evicting whatever else the register holds; the copy lasts while nothing is allocated.
+// Reloads a temp whose value is in its slot. No binding changes.
+void FCG_Restore_Operand(machine_register dest, TEMP* temp);
+// FCG_Load_Operand after evicting whatever else the register holds; the copy lasts while nothing is allocated.
 void FCG_Move_Operand(machine_register dest, VALUE* value);
 // The temp's new value has turned up in a register that holds nothing else.
 void FCG_Take_Result(VALUE* result, machine_register reg);

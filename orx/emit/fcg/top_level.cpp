@@ -6,20 +6,28 @@
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"
-#include "vom/vom_asm.h"
 
 namespace {
 
-struct {
-  uint32_t file = 0, line = 0;
-} last_marker;
+// The line of the latest statement that had a position, and the line of the latest marker. They carry over from one
+// routine to the next unless line directives are on, when each routine's first statement gets a marker.
+int fcg_current_line = 0, fcg_current_file = 0;
+int fcg_last_line = 0, fcg_last_file = 0;
 
+// A statement without a position is on the line of the one before it.
 void mark_line(const POSITION* position) {
-  const uint32_t file = POSITION_Get_File_Id(position), line = POSITION_Get_Line(position);
-  if ((line == 0 || line == last_marker.line) && (file == 0 || file == last_marker.file)) return;
-  last_marker = {file, line};
-  VOM_Emit_Text_Number("# line ", line);
-  if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
+  if (!POSITION_Is_Unknown(position)) {
+    const POSITION_LOCATION location = POSITION_Get_Location(position);
+    fcg_current_line = int(location.line);
+    fcg_current_file = int(location.file_id);
+  }
+  const bool new_line = fcg_current_line != fcg_last_line && fcg_current_line != 0;
+  const bool new_file = fcg_current_file != fcg_last_file && fcg_current_file != 0;
+  if (!new_line && !new_file) return;
+  fcg_last_line = fcg_current_line;
+  fcg_last_file = fcg_current_file;
+  VOM_Emit_Text_Number("# line ", fcg_current_line);
+  if (P3OPT_emit_line_numbers) VOM_Loc(fcg_current_file, fcg_current_line, 0);
 }
 
 void generate(const STAT* stat) {
@@ -57,10 +65,10 @@ void generate(const STAT* stat) {
     case OP_SVM: return FCG_Gen_Get_Mask_Words(op);
 
     case OP_LENTRY_AU: return FCG_Gen_Entry(stat);
-    case OP_LCALL_AU:
-    case OP_LCALL_AU_V: return FCG_Gen_Call(op);
+    case OP_LCALL_AU: return FCG_Gen_Call(op);
+    case OP_LCALL_AU_V: return FCG_Gen_Vector_Call(op);
     case OP_LRET_AU: return FCG_Gen_Return(op);
-    case OP_ASM: return ASM_Emit_Plain(op->asm_text());
+    case OP_ASM: return FCG_Gen_ASM(stat);
     case OP_EASM: return FCG_Gen_EASM(op);
     default: require(FCG_Gen_Plain_Operation(op), "Unexpected IL-2");
   }
@@ -69,7 +77,10 @@ void generate(const STAT* stat) {
 }  // namespace
 
 void FCG_Reset_Line_State() {
-  if (P3OPT_emit_line_numbers) last_marker = {};
+  if (!P3OPT_emit_line_numbers) return;
+  constexpr int NO_LINE = -1, NO_MARKER = -2;
+  fcg_current_line = fcg_current_file = NO_LINE;
+  fcg_last_line = fcg_last_file = NO_MARKER;
 }
 
 void FCG_Generate_Statement(const STAT* stat) {

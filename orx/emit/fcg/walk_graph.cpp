@@ -19,39 +19,71 @@
 
 namespace {
 
-struct block_state {
-  bool visited = false;
-  std::vector<std::pair<TEMP*, int>> snapshot;  // temps and their registers
-};
+// The registers that a temp held when its block branched to a successor that does not follow in the text.
+using block_bindings = std::vector<std::pair<TEMP*, int>>;
 
 struct walk_state {
-  std::vector<block_state> blocks;  // by number
+  std::vector<bool> visited;                        // by block number
+  std::vector<block_bindings> fcg_block_snapshots;  // by block number
   int blocks_left = 0;
   const BBLOCK* deferred = nullptr;  // an end of the routine, kept for the end of the text
 } walk;
 
-bool is_visited(const BBLOCK* block) { return walk.blocks[block->number].visited; }
+bool is_visited(const BBLOCK* block) { return walk.visited[block->number]; }
 bool ends_in_branch(const BBLOCK* block) { return block->last_stat && OPER_Is_Branch(block->last_stat->oper); }
 bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Return(block->last_stat->oper); }
 
-void FCG_Store_Live_Out() {
+// With `release`, the values are left in memory only: the text goes on with a block that finds them there.
+void FCG_Store_Live_Out(bool release) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live) FCG_Spill_Temp(temp, /*release=*/false);
+    if (FCG_Binding(temp).live) FCG_Spill_Temp(temp, release);
 }
 
-void FCG_Save_Snapshot(const BBLOCK* succ) {
-  auto& snapshot = walk.blocks[succ->number].snapshot = {};
+// After a conditional branch, whose generator has stored what both successors need or taken snapshots for them.
+void FCG_Forget_Live_Out() {
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (FCG_Binding(temp).live) FCG_Set_In_Memory(temp);
+}
+
+// The registers of the temps that no successor reads are free.
+void FCG_Free_Registers_Not_Live() {
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (!FCG_Binding(temp).live) FCG_Release_Register(temp);
+}
+
+void FCG_Save_Block_Bindings(const BBLOCK* succ) {
+  block_bindings& snapshot = walk.fcg_block_snapshots[succ->number] = {};
   for (TEMP* temp : FCG_Temps_In_Registers())
     if (TEMP_Set_Member(succ->live_temps_in, temp)) snapshot.emplace_back(temp, FCG_Binding(temp).reg.number);
 }
 
+void FCG_Restore_Block_Bindings(const BBLOCK* block) {
+  for (auto [temp, reg] : walk.fcg_block_snapshots[block->number]) FCG_Set_Binding(temp, reg);
+}
+
+void FCG_Branch_To_Successor(const BBLOCK* block) {
+  if (!block->succs.empty()) VOM_Emit_Branch_To_Label(block->succs.front()->number);
+}
+
+// Every register is free, and each live temp is in its slot unless the branch here left a snapshot.
 void FCG_Enter_Block(const BBLOCK* block) {
   FCG_Forget_Bindings();
   for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) FCG_Set_In_Memory(temp);
-  for (auto [temp, reg] : walk.blocks[block->number].snapshot) FCG_Set_Binding(temp, reg);
+  FCG_Restore_Block_Bindings(block);
 }
 
-// The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier.
+// What is live into an entry has no value yet; a slot is as good a place as any for it.
+void FCG_Enter_Entry_Block(const BBLOCK* entry) {
+  FCG_Forget_Bindings();
+  for (TEMP* temp : TEMP_Set_Members(entry->live_temps_in)) FCG_Set_In_Memory(temp);
+}
+
+void FCG_Note_Entry_Stat(const BBLOCK* entry) {
+  require(entry->first_stat && entry->first_stat->oper->is(OP_LENTRY_AU), "Bad entry Stat");
+}
+
+// The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier. A block
+// that does not end in a branch goes on to its first successor, which is the only one that may follow it.
 const BBLOCK* FCG_Pick_Next_Block(const BBLOCK* block) {
   const bool prefer_later = ends_in_branch(block) && block->last_stat->oper->probability() < 0.5f;
   const BBLOCK* choice = nullptr;
@@ -94,22 +126,38 @@ void FCG_Generate_Stats(const BBLOCK* block) {
   }
 }
 
-// Returns the block that takes over the registers and must come next, if any.
+// Closes the block, and returns the block that takes over its registers and must come next, if any. The return block
+// waits for the end of the text, where the epilogue knows every preserved register that the routine uses; a branch
+// to it leaves a snapshot of the registers it inherits.
 const BBLOCK* leave_block(const BBLOCK* block) {
   const BBLOCK* next = FCG_Pick_Next_Block(block);
   if (next && !walk.deferred && next->succs.empty() && ends_in_return(next)) {
     walk.deferred = std::exchange(next, nullptr);
-    if (ends_in_branch(block)) FCG_Save_Snapshot(walk.deferred);
+    if (ends_in_branch(block)) {
+      FCG_Save_Block_Bindings(walk.deferred);
+    } else {
+      FCG_Store_Live_Out(/*release=*/true);
+      FCG_Branch_To_Successor(block);
+    }
+    FCG_Free_Registers_Not_Live();
+    return nullptr;
   }
-  if (!next && !block->succs.empty() && !ends_in_branch(block) && !ends_in_return(block)) {
-    FCG_Store_Live_Out();
-    VOM_Emit_Branch_To_Label(block->succs.front()->number);
+  if (next) return next;
+
+  // A block without statements may have inherited registers from the block before it, which its successor does not
+  // look for there.
+  if (ends_in_branch(block)) {
+    FCG_Forget_Live_Out();
+  } else if (!ends_in_return(block)) {
+    FCG_Store_Live_Out(/*release=*/true);
+    FCG_Branch_To_Successor(block);
   }
-  return next;
+  FCG_Free_Registers_Not_Live();
+  return nullptr;
 }
 
 const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
-  walk.blocks[block->number].visited = true;
+  walk.visited[block->number] = true;
   walk.blocks_left--;
   VOM_Local_Label(VOM_Block_Label(block->number).c_str());
   mark_live_out(block, true);
@@ -119,6 +167,7 @@ const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
   return next;
 }
 
+// Depth first: a block's laid-out chain, then the other successors of the chain's blocks, the latest block's first.
 void generate_from(const BBLOCK* entry) {
   std::vector<const BBLOCK*> pending = {entry};
   while (!pending.empty()) {
@@ -127,7 +176,7 @@ void generate_from(const BBLOCK* entry) {
     if (!walk.deferred && block != entry && block->succs.empty() && !is_visited(block)) walk.deferred = block;
     if (is_visited(block) || block == walk.deferred) continue;
 
-    FCG_Enter_Block(block);
+    block == entry ? FCG_Enter_Entry_Block(block) : FCG_Enter_Block(block);
     for (; block; block = FCG_Generate_Block(block)) {
       const auto succs = pending.insert(pending.end(), block->succs.begin(), block->succs.end());
       std::reverse(succs, pending.end());
@@ -136,12 +185,12 @@ void generate_from(const BBLOCK* entry) {
 }
 
 void FCG_Generate_Routine() {
-  walk = {std::vector<block_state>(BBLOCK_Count())};
+  walk = {std::vector<bool>(BBLOCK_Count()), std::vector<block_bindings>(BBLOCK_Count())};
   for ([[maybe_unused]] const BBLOCK* block : dfo_bblocks()) walk.blocks_left++;
 
   for (const BBLOCK* entry : entry_bblocks) {
-    require(entry->first_stat && entry->first_stat->oper->is(OP_LENTRY_AU), "Bad entry Stat");
     VOM_Begin_Routine_Text(entry->first_stat->oper->routine());
+    FCG_Note_Entry_Stat(entry);
     generate_from(entry);
   }
   if (walk.deferred) {
@@ -156,8 +205,9 @@ void FCG_Generate_Routine() {
 
 void FCG_Prepare_Successors(const BBLOCK* block) {
   const auto has_one_pred = [](const BBLOCK* succ) { return BBLOCK_Only_Pred(succ) != nullptr; };
-  if (!std::all_of(block->succs.begin(), block->succs.end(), has_one_pred)) return FCG_Store_Live_Out();
-  for (const BBLOCK* succ : block->succs) FCG_Save_Snapshot(succ);
+  if (!std::all_of(block->succs.begin(), block->succs.end(), has_one_pred))
+    return FCG_Store_Live_Out(/*release=*/false);
+  for (const BBLOCK* succ : block->succs) FCG_Save_Block_Bindings(succ);
 }
 
 bool FCG_In_Last_Block() { return walk.blocks_left == 0; }

@@ -1,11 +1,13 @@
 // The direct generator on IL-3 that is built by hand, for shapes that are hard to get from a program.
 
 #include <cinttypes>
+#include <map>
 #include <regex>
 
 #include "../routine_fixture.h"
 #include "codegen/stat_queries.h"
 #include "fcg/fcg.h"
+#include "fcg/general_support.h"
 #include "fcg/registers.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
@@ -75,6 +77,20 @@ class DirectGenerator : public RoutineTest {
   static std::string one_line(const std::string& text) {
     return std::regex_replace(std::regex_replace(text, std::regex("\t([^\t\n]*)\t?([^\t\n]*).*\n"), "$1 $2; "),
                               std::regex(" ;"), ";");
+  }
+
+  // A fresh table whose allocatable scalar registers all hold live values; the spare temps have none yet. The tables
+  // only know temps that were made before them.
+  std::vector<TEMP*> hold_every_scalar(int spares) {
+    std::vector<TEMP*> held(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED), spare(spares);
+    for (TEMP*& value : held) value = temp();
+    for (TEMP*& value : spare) value = temp();
+    FCG_Init_Registers();
+    for (TEMP* value : held) {
+      FCG_Get_Register(value);
+      FCG_Binding(value).live = true;
+    }
+    return spare;
   }
 
   static int count(const std::string& text, const std::string& piece) {
@@ -338,6 +354,23 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %", {operands, 1}), "%s5 %s5 %s5 %10 %s1 %s1 %x %");
 }
 
+// An integer constant that the text reads from a register is written into the text; a floating one, whose decimal
+// would not be its bits, is loaded into a register.
+TEST_F(DirectGenerator, WritesIntegerConstantsOfRegisterInputsInPlace) {
+  asm_operand_flags result = {}, integer = {}, floating = {};
+  result.in_register = 1;
+  integer.in_register = floating.in_register = 1;
+  integer.number = 1;
+  floating.number = 2;
+  TEMP* sum = temp();
+  const asm_operand outputs[] = {{sum, result}};
+  const asm_operand inputs[] = {{number(7), integer}, {CONST_Float(DTYPE_F64, 0.5), floating}};
+  add(OPER_New_Extended_Asm("fadd.d %0,%1,%2", {}, {outputs, 1}, {inputs, 2}, {}));
+  const std::string text = body();
+  EXPECT_NE(text.find("fadd.d %s"), text.npos) << text;
+  EXPECT_NE(text.find(",7,%s"), text.npos) << text;
+}
+
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
 TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   struct case_ {
@@ -361,6 +394,64 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   const std::string scalars = testing::internal::GetCapturedStdout();
   EXPECT_NE(scalars.find("# %s18 - t-3  # %s19 - t-3  \n"), scalars.npos);
   EXPECT_NE(scalars.find("# %s34 - t-1  # %s35 - t-1  \n"), scalars.npos);
+
+  // An aligned frame keeps the old frame pointer in %s18, which is never handed out.
+  GLOB_auto_align = 64;
+  FCG_Init_Registers();
+  testing::internal::CaptureStdout();
+  FCG_Dump_Salu_Registers();
+  const std::string aligned = testing::internal::GetCapturedStdout();
+  GLOB_auto_align = DEFAULT_STACK_ALIGN;
+  EXPECT_EQ(aligned.substr(0, aligned.find('\n')), "FCG_regs_left_salu = 45");
+  EXPECT_NE(aligned.find("# %s18 - t-4  # %s19 - t-3  \n"), aligned.npos) << aligned;
+}
+
+// Single scalars are taken from the top, and the preserved registers, which have to be restored, last; a pair is the
+// lowest whose registers are both free and already written.
+TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
+  std::vector<TEMP*> singles(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End() + 2);
+  for (TEMP*& single : singles) single = temp();
+  TEMP* wide = temp(DTYPE_F128);
+  FCG_Init_Registers();
+  std::vector<int> taken;
+  for (TEMP* single : singles) taken.push_back(FCG_Get_Register(single).number);
+  EXPECT_EQ(taken.front(), 63);
+  EXPECT_EQ(taken[taken.size() - 3], VOM_Preserved_End());
+  EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
+  EXPECT_EQ(taken.back(), REG_FIRST_PRESERVED + 1);
+
+  FCG_Init_Registers();
+  const machine_register pair = FCG_Get_Register(wide);
+  EXPECT_EQ(pair.count, 2);
+  EXPECT_EQ(pair.number, VOM_Preserved_End());
+}
+
+// A value that holds the register which another temp is tied to moves to a register of its own; a dead one leaves.
+TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
+  constexpr int TIED = 60;
+  TEMP *above[3], *holder = temp(), *fixed = temp();
+  for (TEMP*& value : above) value = temp();
+  fixed->reg_bank = REG_BANK_SCALAR;
+  fixed->reg_number = TIED;
+  FCG_Init_Registers();
+  for (TEMP* value : above) FCG_Get_Register(value);
+  ASSERT_EQ(FCG_Get_Register(holder).number, TIED);
+  FCG_Binding(holder).live = true;
+  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); });
+  const int moved = FCG_Binding(holder).reg.number;
+  EXPECT_TRUE(FCG_Binding(holder).in_register());
+  EXPECT_NE(moved, TIED);
+  EXPECT_EQ(FCG_Holder(scalar_reg(moved)), holder);
+  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
+  EXPECT_EQ(one_line(text), "or %s" + std::to_string(moved) + ",0,%s60; ");
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+
+  FCG_Binding(holder).live = false;
+  FCG_Release_Register(fixed);
+  FCG_Release_Register(holder);
+  FCG_Set_Binding(holder, TIED);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); }), "");
+  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
 }
 
 // With every scalar register holding a live value, each eviction takes the next pair down, and the next routine goes
@@ -368,20 +459,141 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
 TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
   const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
   auto evicted = [&] {
-    std::vector<TEMP*> held(SCALARS - REG_FIRST_PRESERVED);
-    for (TEMP*& value : held) value = temp();
-    TEMP* another = temp();
-    FCG_Init_Registers();
-    for (TEMP* value : held) {
-      FCG_Get_Register(value);
-      FCG_Binding(value).live = true;
-    }
+    TEMP* another = hold_every_scalar(1)[0];
     int number = -1;
     VOM_Captured_Text([&] { number = FCG_Get_Register(another).number; });
     return number;
   };
   const int first = evicted();
   EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
+}
+
+// A pair that one 128-bit value fills is stored whole; otherwise each register that holds a value is stored alone, and
+// an empty one costs nothing. What was stored is free afterwards.
+TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
+  constexpr int PAIR = 40;
+  TEMP *wide = temp(DTYPE_F128), *low = temp(), *high = temp(), *lanes = vector();
+  FCG_Init_Registers();
+  const int all_free = FCG_regs_left_salu();
+  auto clear = [&](std::vector<std::pair<TEMP*, int>> held) {
+    for (auto [value, reg] : held) FCG_Set_Binding(value, reg);
+    EXPECT_EQ(FCG_regs_left_salu(), all_free - (held.size() && held[0].first == wide ? 2 : int(held.size())));
+    const std::string text = VOM_Captured_Text([&] { FCG_Clear_Salu_Pair(PAIR); });
+    EXPECT_EQ(FCG_regs_left_salu(), all_free);
+    for (auto [value, reg] : held) EXPECT_EQ(FCG_Binding(value).state, FCG_BOUND_IN_MEMORY);
+    return text;
+  };
+  EXPECT_EQ(clear({}), "");
+  EXPECT_NE(clear({{wide, PAIR}}), "");
+  EXPECT_NE(FCG_Binding(wide).slot, nullptr);
+  clear({{low, PAIR}, {high, PAIR + 1}});
+  EXPECT_NE(FCG_Binding(low).slot, FCG_Binding(high).slot);
+  EXPECT_EQ(count(clear({{high, PAIR + 1}}), "\n"), 1);
+
+  FCG_Set_Binding(lanes, 7);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR) - 1);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Clear_Valu_Register(6); }), "");
+  EXPECT_NE(VOM_Captured_Text([&] { FCG_Clear_Valu_Register(7); }), "");
+  EXPECT_EQ(FCG_Binding(lanes).state, FCG_BOUND_IN_MEMORY);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+
+  const std::string trace = "TEMP t" + std::to_string(high->number) + "\nLOC: bb \nREG: -1 \nBNK: 3 \n";
+  EXPECT_EXIT(FCG_Spill_Temp(high, true), testing::ExitedWithCode(1), trace + ".*Spilling a temp not in a register");
+  EXPECT_EXIT(FCG_Evict_Scalar_Pair(REG_BANK_MASK, 2), testing::ExitedWithCode(1), "Bank bank to dump an f128 form");
+  EXPECT_EXIT(FCG_Evict_Vector_Or_Mask(REG_BANK_SCALAR, PAIR), testing::ExitedWithCode(1), "Invalid Bank");
+}
+
+// A constant takes the highest free scalar register, an untouched preserved one once the others are taken, which the
+// routine then has to restore. No free count changes, and the register stays out of reach until the statement ends.
+TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
+  std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
+  for (TEMP*& value : caller_saved) value = temp();
+  FCG_Init_Registers();
+  const int all_free = FCG_regs_left_salu();
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 1);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 2);
+  EXPECT_EQ(FCG_regs_left_salu(), all_free);
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+
+  for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
+  const int preserved = VOM_Preserved_End() - 1;
+  EXPECT_FALSE(FCG_Register_Is_Used(preserved));
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, preserved);
+  EXPECT_TRUE(FCG_Register_Is_Used(preserved));
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+}
+
+// The temps of the last operation stay locked after it is placed, until the next one names its own: the eviction that
+// would have taken their pair passes over it.
+TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
+  const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
+  const std::vector<TEMP*> spare = hold_every_scalar(2);
+  TEMP *first = spare[0], *second = spare[1];
+  int taken = -1;
+  VOM_Captured_Text([&] { taken = FCG_Get_Register(first).number; });
+  FCG_Binding(first).live = true;
+  const int next = taken == REG_FIRST_PRESERVED ? SCALARS - 2 : taken - 2;
+  const OPER* op = OPER_New_Binary({OP_ADD, TC_SI64}, FCG_Holder(scalar_reg(next)), FCG_Holder(scalar_reg(next)),
+                                   FCG_Holder(scalar_reg(next + 1)));
+  FCG_Lock_Operands(op);
+  FCG_Unlock_Operands(op);
+  VOM_Captured_Text([&] { taken = FCG_Get_Register(second).number; });
+  EXPECT_NE(taken, next);
+  EXPECT_NE(taken, next + 1);
+  FCG_Lock_Operands(OPER_New_Asm(""));
+}
+
+// Dead temps give their registers back only when asked; the scalar bank offers the highest, the others the lowest, and
+// a pair only where both halves are free.
+TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
+  TEMP *dead[3], *live = temp(), *lanes[2] = {vector(), vector()};
+  for (TEMP*& value : dead) value = temp();
+  FCG_Init_Registers();
+  const int scalars[] = {40, 44, 41};
+  for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
+  FCG_Set_Binding(live, 45);
+  FCG_Binding(live).live = true;
+  FCG_Set_Binding(lanes[0], 9);
+  FCG_Set_Binding(lanes[1], 3);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 128), 40);
+  for (TEMP* value : dead) EXPECT_EQ(FCG_Binding(value).state, FCG_UNBOUND);
+  EXPECT_EQ(FCG_Holder(scalar_reg(45)), live);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), FCG_NO_REGISTER);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_VECTOR, 64), 3);
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+}
+
+// Vectors and masks have banks of their own; every other temp that a register holds is a scalar.
+TEST_F(DirectGenerator, ChoosesTheBankOfATemp) {
+  EXPECT_EQ(Choose_dest_bank_type(vector()), REG_BANK_VECTOR);
+  EXPECT_EQ(Choose_dest_bank_type(IL_New_Mask_Temp()), REG_BANK_MASK);
+  for (DTYPE dtype : {DTYPE_P64, DTYPE_SI32, DTYPE_I64, DTYPE_F128})
+    EXPECT_EQ(Choose_dest_bank_type(temp(dtype)), FCG_Salu_Bank()) << dtype;
+  EXPECT_EXIT(Choose_dest_bank_type(temp(DTYPE_C64)), testing::ExitedWithCode(1),
+              "Choose_dest_bank_type\\(\\) bad btype");
+}
+
+// An empty block that follows its predecessor in the text inherits its registers, and a successor that another block
+// also reaches looks for its values in memory: the empty block stores them before it branches.
+TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
+  BBLOCK *other = new_bblock(), *empty = new_bblock(), *join = new_bblock();
+  TEMP* sum = temp();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, sum, base, number(1)));
+  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+  add_flow_edge(block, other);
+  add_flow_edge(block, empty);
+  append(other, OPER_New_Binary({OP_ADD, TC_SI64}, sum, sum, number(2)));
+  add_flow_edge(other, join);
+  add_flow_edge(empty, join);
+  append(join,
+         OPER_New_Store({OP_ST2, TC_SI64}, sum, memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+  append(join, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  const std::string empty_label = VOM_Block_Label(empty->number) + ":";
+  const size_t at = text.find(empty_label);
+  ASSERT_NE(at, text.npos) << text;
+  const std::string empty_code = text.substr(at, text.find(":", at + empty_label.size()) - at);
+  EXPECT_NE(empty_code.find("# spill"), empty_code.npos) << text;
 }
 
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
@@ -426,6 +638,33 @@ TEST(AsmText, PlaceholdersAreReplacedUnlessADigitFollows) {
   };
   for (const row& each : rows)
     EXPECT_EQ(Replace_Placeholder(each.text, each.pattern, each.replacement), each.expected) << each.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Every operand type code, against the widths that registers give them.
+TEST(GeneralSupport, RegisterWidthsFollowTheTypeCodes) {
+  const std::map<operand_type_code, int> widths = {{TC_P64, 64}, {TC_I64, 64},  {TC_SI64, 64}, {TC_F64, 64},
+                                                   {TC_I8, 32},  {TC_SI8, 32},  {TC_I16, 32},  {TC_SI16, 32},
+                                                   {TC_I32, 32}, {TC_SI32, 32}, {TC_F32, 32},  {TC_F128, 128}};
+  for (int code = TC_P64; code <= TC_REC; ++code) {
+    const auto type = operand_type_code(code);
+    if (const auto found = widths.find(type); found != widths.end())
+      EXPECT_EQ(FCG_Get_Reg_Bit_Size(type), found->second) << code;
+    else
+      EXPECT_EXIT(FCG_Get_Reg_Bit_Size(type), testing::ExitedWithCode(1), "Bad Width for get reg bit size") << code;
+  }
+}
+
+// The mask instructions, and nothing on either side of them, read the mask bank.
+TEST(GeneralSupport, MaskInstructionsReadMasks) {
+  EXPECT_EQ(OPCODE_Mask_Bank_Type(OPCODE(OC(MAND) - 1)), REG_BANK_SCALAR);
+  for (OPCODE opcode :
+       {OC(MAND), OC(MOR), OC(MXOR), OC(MEQV), OC(MNND), OC(MNEG), OC(MPOPCNT), OC(MLDZ), OC(MTONE), OC(SVM)})
+    EXPECT_EQ(OPCODE_Mask_Bank_Type(opcode), REG_BANK_MASK) << opcode_mnemonic(opcode);
+  EXPECT_EQ(OPCODE_Mask_Bank_Type(OC(LVM)), REG_BANK_SCALAR);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// Rules that the operation generators of the direct path share: how wide a register an operand needs, and in which
+// bank an instruction finds its operands.
+#pragma once
+
+#include "const/value.h"
+#include "oper/operation_word.h"
+#include "p3p4oc/opcode.h"
+
+// 64 or 32 bits, or 128 for a pair of scalar registers. A type that no register holds is an internal error.
+int FCG_Get_Reg_Bit_Size(operand_type_code type);
+// The mask instructions read masks; every other instruction reads scalars.
+REG_BANK OPCODE_Mask_Bank_Type(OPCODE opcode);

@@ -50,9 +50,10 @@ TEMP* ILG_Float_Coefficient(bool scalar, const ILG_cursor& at, DTYPE kind, VALUE
   if (folded)
     value = folded;
   else if (negate && scalar)
-    value = ILG_Append(at, OPER_New_Unary({OP_NEG, type}, ILG_New_Vector_Temp(value->dtype), value))->oper->dest();
+    value = ILG_Emit_Three_Field_Op(at.block, {OP_NEG, type}, ILG_New_Vector_Temp(value->dtype), value, at.position)
+                ->oper->dest();
   else if (negate)
-    value = ILG_Emit_Vector_Op(at, {OP_VNEG, type}, {at, value->dtype}, {value});
+    value = ILG_Emit_Binary_Op(at, {OP_VNEG, type}, {at, value->dtype}, value);
   return ILG_Broadcast_Operand(at, value);
 }
 
@@ -95,8 +96,8 @@ TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>&
   if (reciprocal)
     product = reciprocal;
   else if (factors.size() == 1 && factors.has_inverted() && !VALUE_Is_Vector_Temp(product))
-    product = ILG_Append(at, OPER_New_Unary({OP_RECIP, VALUE_Type_Code(product)}, ILG_New_Vector_Temp(product->dtype),
-                                            product))
+    product = ILG_Emit_Three_Field_Op(at.block, {OP_RECIP, VALUE_Type_Code(product)},
+                                      ILG_New_Vector_Temp(product->dtype), product, at.position)
                   ->oper->dest();
   else if (factors.size() > 1 || factors.has_inverted())
     product = ILG_Combine(at, {is_float ? OP_GFMUL : OP_GIMUL, dtype_value_kind(kind)}, kind, factors);

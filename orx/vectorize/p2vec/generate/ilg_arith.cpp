@@ -98,8 +98,10 @@ TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
     return result;
   }
 
-  const bool is_max = (op->comparison() == CMP_GT || op->comparison() == CMP_GE) == (op->if_true() == op->src1());
-  return ILG_Emit_Ternary_Op(piece.body, {is_max ? OP_VMAX : OP_VMIN, op->type()}, dest, if_true, if_false);
+  const bool true_is_first = op->if_true() == op->src1();
+  return ILG_Emit_Max_Min_Of_Select(piece.body, op->comparison(), op->type(), dest, op->src1(), op->src2(),
+                                    true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
+                                    op->if_true(), op->if_false());
 }
 
 TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {

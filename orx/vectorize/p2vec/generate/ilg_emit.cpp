@@ -490,6 +490,20 @@ TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE
   return ILG_Emit_Ternary_Op(at, OP_VMRG, dest, ILG_Broadcast_Operand(at, if_set), if_clear);
 }
 
+// A vector comes first. The select takes a where the relation holds or where it does not, which tells the extreme.
+TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation, operand_type_code type,
+                                 vector_dest dest, const VALUE* a_value, const VALUE* b_value, VALUE* a, VALUE* b,
+                                 const VALUE* if_true, const VALUE* if_false) {
+  if (!VALUE_Is_Vector_Temp(a) && VALUE_Is_Vector_Temp(b)) {
+    std::swap(a_value, b_value);
+    std::swap(a, b);
+    relation = OPER_Comp_Swap(relation);
+  }
+  const bool takes_a = if_true == a_value && if_false == b_value;
+  const bool is_greater = relation == CMP_GT || relation == CMP_GE;
+  return ILG_Emit_Ternary_Op(at, {is_greater == takes_a ? OP_VMAX : OP_VMIN, type}, dest, b, a);
+}
+
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value) {
   if (VALUE_Is_Vector_Temp(value))
     ILG_Emit_Vmrg(at, dest, value, dest);

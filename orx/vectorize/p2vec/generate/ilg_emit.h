@@ -156,6 +156,11 @@ TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value);
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source);
 // dest = mask ? if_set : if_clear
 TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear);
+// VMAX or VMIN for a select of a or b by `relation` (GT, GE, LT or LE) of a with b. `a_value` and `b_value` are the
+// values that the select compares, `a` and `b` their vectors.
+TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation, operand_type_code type,
+                                 vector_dest dest, const VALUE* a_value, const VALUE* b_value, VALUE* a, VALUE* b,
+                                 const VALUE* if_true, const VALUE* if_false);
 // Changes the elements of the mask, and no other, not even beyond the length.
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value);
 TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source);

@@ -193,9 +193,10 @@ TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, oper
 void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain);
 // The coefficients of a recurrence, as floating vectors, from the run of additions or of multiplications of its steps
-// that starts at `*chain_end`, which is moved past it. `variable_negated` tells whether the additions subtract x.
+// that starts at `*chain_end`, which is moved past it. `variable_negated` tells whether the additions subtract x, and
+// `subtracts` whether the addend is to be subtracted.
 TEMP* ILG_Recurrence_Addend(const ILG_cursor& at, const std::vector<chain_step>& steps, DTYPE kind,
-                            bool* variable_negated, size_t* chain_end);
+                            bool* variable_negated, bool* subtracts, size_t* chain_end);
 TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>& steps, DTYPE kind, bool negate,
                             size_t* chain_end);
 // `value` of the value kind `kind` as a floating vector, negated if asked.

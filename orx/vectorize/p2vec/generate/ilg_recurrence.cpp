@@ -6,9 +6,10 @@
 //   VS_IT_M   x' = x * m           VFIM
 //   VS_IT_AM  x' = (x + a) * m     VFIAM, VFISM
 //   VS_IT_MA  x' = x * m + a       VFIMA, VFIMS
-// A run of additions that subtracts x itself, x' = a - x, has no instruction of its own. Where nothing multiplies
-// before the additions, x' = x * -1 + a is the same sum, down to the sign of a zero; (a - x) * m runs as
-// (x - a) * -m, which differs from it only in that sign, and is taken only where the arithmetic may be regrouped.
+// A lone term that is subtracted takes the subtracting form. A run of additions that subtracts x itself, x' = a - x,
+// has no instruction of its own: x * -1 + a is the same sum, down to the sign of a zero, and so is x * -m + a for
+// a - x * m; (a - x) * m runs as (x - a) * -m, which differs from it only in that sign, and which the recogniser takes
+// only where the arithmetic may be regrouped.
 #include "p2vec/generate/ilg_access.h"
 #include "util/fatal.h"
 
@@ -58,9 +59,9 @@ TEMP* ILG_Float_Coefficient(bool scalar, const ILG_cursor& at, DTYPE kind, VALUE
 }
 
 // The terms of the run of additions at steps[*chain_end], with the signs that they have in x'. A lone term is used as
-// it is, its sign becoming a negation; several are summed, as scalars while they are the same in all elements.
+// it is, and `subtracts` tells its sign; several are summed, as scalars while they are the same in all elements.
 TEMP* ILG_Recurrence_Addend(const ILG_cursor& at, const std::vector<chain_step>& steps, DTYPE kind,
-                            bool* variable_negated, size_t* chain_end) {
+                            bool* variable_negated, bool* subtracts, size_t* chain_end) {
   operand_list terms;
   *variable_negated = false;
   for (; *chain_end < steps.size() && is_addition(steps[*chain_end]); ++*chain_end) {
@@ -72,8 +73,9 @@ TEMP* ILG_Recurrence_Addend(const ILG_cursor& at, const std::vector<chain_step>&
     for (int i = 0; i < step.operands.size(); ++i) terms.add(step.operands.values[i], step.operands.inverted[i]);
   }
   require(terms.size(), "Missing addend in the iteration.");
+  *subtracts = terms.size() == 1 && terms.inverted[0];
   if (terms.size() == 1)
-    return ILG_Float_Coefficient(!VALUE_Is_Vector_Temp(terms.values[0]), at, kind, terms.values[0], terms.inverted[0]);
+    return ILG_Float_Coefficient(!VALUE_Is_Vector_Temp(terms.values[0]), at, kind, terms.values[0], false);
   VALUE* sum = ILG_Combine(at, {OP_GADD, dtype_value_kind(kind)}, kind, terms);
   return ILG_Float_Coefficient(!VALUE_Is_Vector_Temp(sum), at, kind, sum, false);
 }
@@ -113,26 +115,26 @@ void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain) {
 
   const std::vector<chain_step> steps = ILG_Collect_Steps(piece, chain);
   size_t chain_end = 0;
-  bool negated = false;
+  bool negated = false, subtracts = false;
   TEMP* values = nullptr;
   switch (chain.head()->vs_type) {
     case VS_IT_A: {
-      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &chain_end);
+      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &subtracts, &chain_end);
       if (!negated) {
-        values = emit_iteration(at, OP_VFIA, work, {start, addend});
+        values = emit_iteration(at, subtracts ? OP_VFIS : OP_VFIA, work, {start, addend});
         break;
       }
       TEMP* minus_one = ILG_Float_Coefficient(true, at, work, CONST_Make(work, -1), false);
-      values = emit_iteration(at, OP_VFIMA, work, {start, minus_one, addend});
+      values = emit_iteration(at, subtracts ? OP_VFIMS : OP_VFIMA, work, {start, minus_one, addend});
       break;
     }
     case VS_IT_M:
       values = emit_iteration(at, OP_VFIM, work, {start, ILG_Recurrence_Factor(at, steps, kind, false, &chain_end)});
       break;
     case VS_IT_AM: {
-      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &chain_end);
+      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &subtracts, &chain_end);
       TEMP* factor = ILG_Recurrence_Factor(at, steps, kind, negated, &chain_end);
-      values = emit_iteration(at, negated ? OP_VFISM : OP_VFIAM, work, {start, addend, factor});
+      values = emit_iteration(at, subtracts != negated ? OP_VFISM : OP_VFIAM, work, {start, addend, factor});
       break;
     }
     case VS_IT_MA: {
@@ -140,10 +142,10 @@ void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain) {
       size_t factor_end = 0;
       while (factor_end < steps.size() && is_multiplication(steps[factor_end])) ++factor_end;
       chain_end = factor_end;
-      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &chain_end);
+      TEMP* addend = ILG_Recurrence_Addend(at, steps, kind, &negated, &subtracts, &chain_end);
       size_t factor_start = 0;
       TEMP* factor = ILG_Recurrence_Factor(at, steps, kind, negated, &factor_start);
-      values = emit_iteration(at, OP_VFIMA, work, {start, factor, addend});
+      values = emit_iteration(at, subtracts ? OP_VFIMS : OP_VFIMA, work, {start, factor, addend});
       break;
     }
     default: internal_error("Unexpected vstat");

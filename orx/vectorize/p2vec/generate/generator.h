@@ -49,6 +49,8 @@ VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x
 
 // An operation of the given word with a destination and one source, nothing more.
 STAT* ILG_Emit_Three_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, POSITION* position);
+// The same with two sources.
+STAT* ILG_Emit_Four_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, POSITION* position);
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position);
 STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position);
 STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position);

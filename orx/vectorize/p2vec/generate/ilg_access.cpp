@@ -94,6 +94,11 @@ void ILG_Append_Vload(const ILG_cursor& at, OPER* load) {
   ILG_Append(at, load);
 }
 
+void ILG_Append_Vstore(const ILG_cursor& at, OPER* store) {
+  ++at.loop()->info->n_vstore;
+  ILG_Append(at, store);
+}
+
 void load_or_reuse(const ILG_cursor& at, OPER* load) {
   if (!P2OPT_vec_cse_vload || !reuse_loaded(at, load)) ILG_Append_Vload(at, load);
 }
@@ -157,7 +162,7 @@ void load_realigned(const ILG_cursor& at, operation_word word, TEMP* dest, const
     sides[is_after] = ILG_New_Vector_Reg_Temp(at, dest->dtype);
     load_or_reuse(at, OPER_New_Load(word, sides[is_after], side, at.lanes()));
   }
-  ILG_Emit_Vector_Op(at.whole(), OP_VSRD, dest, {sides[0], sides[1], si64(8 * half_bytes)});
+  ILG_Emit_Quaternary_Op(at.whole(), OP_VSRD, dest, sides[0], sides[1], si64(8 * half_bytes));
 }
 
 }  // namespace
@@ -180,14 +185,13 @@ void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& ac
   const operation_word word = access_word(at, OP_VSTORE, access, P2OPT_vec_retain_store);
   const memory_address address = completed(at, access.address);
   TEMP* vector = ILG_Broadcast_Operand(at, value);
-  ++at.loop()->info->n_vstore;
   if (!at.mask || !at.pairs_in_memory_order()) {
-    ILG_Append(at, OPER_New_Store(word, vector, address, at.lanes()));
+    ILG_Append_Vstore(at, OPER_New_Store(word, vector, address, at.lanes()));
     return;
   }
   // A store of whole elements cannot leave one half alone.
   for (const auto& [half, start] : halves_of(at, address))
-    ILG_Append(at, OPER_New_Store(word.with_half(half), vector, start, at.lanes()));
+    ILG_Append_Vstore(at, OPER_New_Store(word.with_half(half), vector, start, at.lanes()));
 }
 
 void ILG_Emit_Vgt(const ILG_cursor& at, TEMP* dest, TEMP* addresses, const vector_access& access) {

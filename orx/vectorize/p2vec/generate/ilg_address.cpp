@@ -347,7 +347,8 @@ VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
     operands.add(ILG_Multiply(block, type, nullptr, value, CONST_Int(dtype, pair.coefficient), position));
   }
   if (operands.size() == 1) return operands.values[0];
-  return ILG_Emit_Nary_Op({nullptr, block, position}, {OP_GADD, type}, ILG_New_Vector_Temp(temp->dtype), operands);
+  return ILG_Emit_Nary_Op({nullptr, block, position}, {OP_GADD, type}, ILG_New_Vector_Temp(temp->dtype),
+                          operands.values);
 }
 
 VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
@@ -398,7 +399,7 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
     vectors.add(origin);
   }
   if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
-  if (vectors.size() > 2) return ILG_Emit_Vector_Nary(at, sum, {at, dtype}, vectors);
+  if (vectors.size() > 2) return ILG_Emit_Vector_Nary_Signed(at, sum, {at, dtype}, vectors);
   return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
 }
 

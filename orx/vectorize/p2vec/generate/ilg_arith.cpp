@@ -48,7 +48,7 @@ TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   }
   const bool divides = op->is(OP_GFMUL) && operands.has_inverted();
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, divides));
-  TEMP* result = ILG_Emit_Vector_Nary(piece.body, ILG_Vector_Form(op->word()), dest, operands);
+  TEMP* result = ILG_Emit_Vector_Nary_Signed(piece.body, ILG_Vector_Form(op->word()), dest, operands);
   if (op->is(OP_GANDOR)) keep_logical_mask(piece, vstat);
   return result;
 }
@@ -57,8 +57,8 @@ VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   VALUE* divisor = ILG_Vector_Operand(piece, vstat, op->src1());
   if (vstat->reads_rsqrt) return divisor;
-  return ILG_Emit_Vector_Nary(piece.body, {OP_VGFMUL, op->type()}, ILG_Result_Vector(piece, op->dest(), false),
-                              {CONST_Make(op->dest()->dtype, 1), divisor, true});
+  return ILG_Emit_Vector_Nary_Signed(piece.body, {OP_VGFMUL, op->type()}, ILG_Result_Vector(piece, op->dest(), false),
+                                     {CONST_Make(op->dest()->dtype, 1), divisor, true});
 }
 
 // a > b ? a : b and its like. The floating instructions pass over a NaN, as the select does not.
@@ -98,8 +98,10 @@ TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
     return result;
   }
 
-  const bool is_max = (op->comparison() == CMP_GT || op->comparison() == CMP_GE) == (op->if_true() == op->src1());
-  return ILG_Emit_Vector_Op(piece.body, {is_max ? OP_VMAX : OP_VMIN, op->type()}, dest, {if_true, if_false});
+  const bool true_is_first = op->if_true() == op->src1();
+  return ILG_Emit_Max_Min_Of_Select(piece.body, op->comparison(), op->type(), dest, op->src1(), op->src2(),
+                                    true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
+                                    op->if_true(), op->if_false());
 }
 
 TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {

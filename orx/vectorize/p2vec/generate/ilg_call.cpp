@@ -158,7 +158,7 @@ void call_routine(vector_piece& piece, const VSTAT* vstat, builtin_kind builtin,
     if (form == CALL_COMPRESSED) result = ILG_New_Vector_Reg_Temp(at, result->dtype);
   ILG_Emit_Vector_Call(piece, call.at, model, call.routine, returned, arguments);
   for (int i = 0; form == CALL_COMPRESSED && i < results.size(); ++i)
-    ILG_Emit_Vexpand(at, VALUE_As_Temp(results[i]), VALUE_As_Temp(returned[i]));
+    ILG_Emit_Binary_Op(at, OP_VEXPAND, VALUE_As_Temp(results[i]), returned[i]);
 }
 
 TEMP* product(const ILG_cursor& at, vector_dest dest, VALUE* x, VALUE* y) {
@@ -187,7 +187,7 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
   if (P2OPT_use_vfsqrt_instruction && is_square_root(root)) {
     base = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
     value = root_is_result ? result : ILG_New_Vector_Reg_Temp(at, result->dtype);
-    ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, value, {ILG_Broadcast_Operand(at, base)});
+    ILG_Emit_Binary_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, value, ILG_Broadcast_Operand(at, base));
   } else {
     form = routine_form(at, root, masks_may_pass(at));
     VALUE* length = nullptr;
@@ -207,7 +207,7 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
     for (int k = 2; k <= power.multiplications(); ++k) whole = product(steps, {at, result->dtype}, whole, base);
     value = product(steps, last_or_new(true), value, whole);
   }
-  if (form == CALL_COMPRESSED) value = ILG_Emit_Vexpand(at, result, value);
+  if (form == CALL_COMPRESSED) value = ILG_Emit_Binary_Op(at, OP_VEXPAND, result, value);
   return value;
 }
 
@@ -286,8 +286,8 @@ void vectorize_complex_part(vector_piece& piece, const OPER* call, complex_part 
   ILG_Finish_Result(piece, call->results()[0], parts[0]);
   VALUE* imaginary = call->results()[1];
   TEMP* negated = ILG_Result_Vector(piece, imaginary, false);
-  ILG_Emit_Vector_Op(piece.body, ILG_Vector_Form({OP_NEG, VALUE_Type_Code(imaginary)}), negated,
-                     {ILG_Broadcast_Operand(piece.body, parts[1])});
+  ILG_Emit_Binary_Op(piece.body, ILG_Vector_Form({OP_NEG, VALUE_Type_Code(imaginary)}), negated,
+                     ILG_Broadcast_Operand(piece.body, parts[1]));
   ILG_Finish_Result(piece, imaginary, negated);
 }
 
@@ -350,7 +350,7 @@ void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) {
     TEMP* dest = ILG_Result_Vector(piece, result, false);
     VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
-    ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, dest, {ILG_Broadcast_Operand(at, root)});
+    ILG_Emit_Binary_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, dest, ILG_Broadcast_Operand(at, root));
     return ILG_Finish_Result(piece, result, dest);
   }
 

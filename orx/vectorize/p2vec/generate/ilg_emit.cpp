@@ -277,7 +277,7 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
   TEMP* result = dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype);
   operand_list pair = ILG_Make_Pair_List(x, y);
   pair.inverted = ILG_Make_Int_Pair(0, subtract);
-  return ILG_Emit_Nary_Op(at, {OP_GADD, type}, result, pair);
+  return ILG_Emit_Nary_Signed_Op(at, {OP_GADD, type}, result, pair);
 }
 
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
@@ -301,7 +301,11 @@ VALUE* ILG_Multiply(const ILG_cursor& at, VALUE* x, VALUE* y) {
   return ILG_Multiply(at.block, VALUE_Type_Code(x), nullptr, x, y, at.position);
 }
 
-TEMP* ILG_Emit_Nary_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+TEMP* ILG_Emit_Nary_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const std::vector<VALUE*>& operands) {
+  return append_into(at, OPER_New_Nary(word, dest, operands, std::vector<int32_t>(operands.size())));
+}
+
+TEMP* ILG_Emit_Nary_Signed_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
   return append_into(at, OPER_New_Nary(word, dest, operands.values, operands.inverted));
 }
 
@@ -313,6 +317,10 @@ TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_cod
 
 STAT* ILG_Emit_Three_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, POSITION* position) {
   return ILG_Append({nullptr, block, position}, OPER_New_Unary(word, dest, source));
+}
+
+STAT* ILG_Emit_Four_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Binary(word, dest, a, b));
 }
 
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
@@ -363,15 +371,40 @@ TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest 
   constexpr slot_id sources[] = {SLOT_src1, SLOT_src2, SLOT_src3};
   OPER* op = OPER_New_Nullary(ILG_Vector_Word(at, word), dest.temp, at.lanes());
   for (int i = 0; i < operands.size(); ++i) op->slot<VALUE*>(sources[i]) = as_element(at, operands[i]);
+  if (word.is(OP_VEXPAND)) {
+    ++at.loop()->info->n_vexpand;
+    report_loop_vector_diag(at.loop(), MSG_VEXPAND_GENERATED, at.position);
+  }
   return append_into(at, op);
+}
+
+TEMP* ILG_Emit_Binary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* source) {
+  return ILG_Emit_Vector_Op(at, word, dest, {source});
+}
+
+TEMP* ILG_Emit_Ternary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* a, VALUE* b) {
+  return ILG_Emit_Vector_Op(at, word, dest, {a, b});
+}
+
+TEMP* ILG_Emit_Quaternary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* a, VALUE* b,
+                             VALUE* c) {
+  return ILG_Emit_Vector_Op(at, word, dest, {a, b, c});
 }
 
 // The word keeps the caller's field and type code; only its group becomes VSUM.
 TEMP* ILG_Emit_Vsum(const ILG_cursor& at, operation_word word, vector_dest dest, TEMP* source) {
-  return ILG_Emit_Vector_Op(at, word.with_group(OP_VSUM), dest, {source});
+  return ILG_Emit_Binary_Op(at, word.with_group(OP_VSUM), dest, source);
 }
 
-TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands) {
+TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest,
+                           const std::vector<VALUE*>& operands) {
+  operand_list plain;
+  for (VALUE* value : operands) plain.add(value);
+  return ILG_Emit_Vector_Nary_Signed(at, word, dest, plain);
+}
+
+TEMP* ILG_Emit_Vector_Nary_Signed(const ILG_cursor& at, operation_word word, vector_dest dest,
+                                  const operand_list& operands) {
   if (operands.size() == 1)
     return emit_nary(at, word, dest.temp, {neutral_operand(word, dest.temp->dtype), operands.values[0],
                                            operands.has_inverted()});
@@ -415,11 +448,12 @@ TEMP* ILG_Emit_Vgbxorop_Split(const ILG_cursor& at, operation_word word, TEMP* d
 VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype, const operand_list& operands) {
   if (operands.size() == 1 && !operands.has_inverted()) return operands.values[0];
   const operation_word word = ILG_Vector_Form(scalar_word);
-  if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, {at, dtype}, operands);
+  if (operands.has_vector()) return ILG_Emit_Vector_Nary_Signed(at, word, {at, dtype}, operands);
   if (operands.size() == 1)
-    return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
-                            {neutral_operand(word, dtype), operands.values[0], true});
-  if (!scalar_word.is(OP_GBXOROP)) return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
+    return ILG_Emit_Nary_Signed_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
+                                   {neutral_operand(word, dtype), operands.values[0], true});
+  if (!scalar_word.is(OP_GBXOROP))
+    return ILG_Emit_Nary_Signed_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
 
   // An exclusive or has two operands, and only the whole of it is complemented.
   VALUE* so_far = operands.values[0];
@@ -434,13 +468,13 @@ TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
   const operand_type_code type = VALUE_Type_Code(scalar);
   const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
   VALUE* pair = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
-  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {pair});
+  return ILG_Emit_Binary_Op(at, {OP_VBRD, type}, dest, pair);
 }
 
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
   scalar = as_element(at, scalar);
   if (at.packed_form()) return ILG_Emit_Op_Pair(at, dest, scalar);
-  return ILG_Emit_Vector_Op(at, {OP_VBRD, VALUE_Type_Code(scalar)}, dest, {scalar});
+  return ILG_Emit_Binary_Op(at, {OP_VBRD, VALUE_Type_Code(scalar)}, dest, scalar);
 }
 
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
@@ -449,11 +483,25 @@ TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
 
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
   if (!VALUE_Is_Vector_Temp(source)) return ILG_Emit_Vbrd(at.unmasked(), dest, source);
-  return ILG_Emit_Vector_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, {source});
+  return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
 }
 
 TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear) {
-  return ILG_Emit_Vector_Op(at, OP_VMRG, dest, {ILG_Broadcast_Operand(at, if_set), if_clear});
+  return ILG_Emit_Ternary_Op(at, OP_VMRG, dest, ILG_Broadcast_Operand(at, if_set), if_clear);
+}
+
+// A vector comes first. The select takes a where the relation holds or where it does not, which tells the extreme.
+TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation, operand_type_code type,
+                                 vector_dest dest, const VALUE* a_value, const VALUE* b_value, VALUE* a, VALUE* b,
+                                 const VALUE* if_true, const VALUE* if_false) {
+  if (!VALUE_Is_Vector_Temp(a) && VALUE_Is_Vector_Temp(b)) {
+    std::swap(a_value, b_value);
+    std::swap(a, b);
+    relation = OPER_Comp_Swap(relation);
+  }
+  const bool takes_a = if_true == a_value && if_false == b_value;
+  const bool is_greater = relation == CMP_GT || relation == CMP_GE;
+  return ILG_Emit_Ternary_Op(at, {is_greater == takes_a ? OP_VMAX : OP_VMIN, type}, dest, b, a);
 }
 
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value) {
@@ -467,12 +515,13 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
   if (source->dtype == dtype) return source;
   const bool from_float = DTYPE_Is_Float(source->dtype), to_float = DTYPE_Is_Float(dtype);
   const operation_word word(from_float == to_float ? OP_CONV : to_float ? OP_ILFLOAT : OP_FIX, VALUE_Type_Code(source));
-  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, {source});
+  return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, source);
 }
 
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
   const ILG_cursor whole = at.whole().unmasked();
-  return ILG_Emit_Vector_Op(whole, OP_VSRD, {whole, vector->dtype}, {vector, vector, CONST_Int(DTYPE_SI64, half_bits)});
+  return ILG_Emit_Quaternary_Op(whole, OP_VSRD, {whole, vector->dtype}, vector, vector,
+                                CONST_Int(DTYPE_SI64, half_bits));
 }
 
 TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype) {
@@ -498,19 +547,13 @@ STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VAL
 TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source) {
   ++at.loop()->info->n_vcompress;
   report_loop_vector_diag(at.loop(), MSG_VCOMPRESS_GENERATED, at.position);
-  return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, {at, source->dtype}, {source});
-}
-
-TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source) {
-  ++at.loop()->info->n_vexpand;
-  report_loop_vector_diag(at.loop(), MSG_VEXPAND_GENERATED, at.position);
-  return ILG_Emit_Vector_Op(at, OP_VEXPAND, dest, {source});
+  return ILG_Emit_Binary_Op(at, OP_VCOMPRESS, {at, source->dtype}, source);
 }
 
 // ---- Masks
 
 TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, comparison_code relation, VALUE* y) {
-  return ILG_Emit_Vector_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), {x, y});
+  return ILG_Emit_Ternary_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), x, y);
 }
 
 TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest) {
@@ -524,11 +567,11 @@ TEMP* ILG_Within_Mask(const ILG_cursor& at, TEMP* mask, bool negate) {
 
 void ILG_Fill_Mask(const ILG_cursor& at, TEMP* mask, bool value) {
   VALUE* zero = CONST_Int(DTYPE_SI32, 0);
-  ILG_Emit_Vector_Op(at.unmasked(), {OP_VFMASK, TC_SI32, value ? CMP_EQ : CMP_NE}, mask, {zero, zero});
+  ILG_Emit_Ternary_Op(at.unmasked(), {OP_VFMASK, TC_SI32, value ? CMP_EQ : CMP_NE}, mask, zero, zero);
 }
 
 TEMP* ILG_Measure_Mask(const ILG_cursor& at, operation_group group) {
-  return ILG_Emit_Vector_Op(at, group, ILG_New_Vector_Temp(DTYPE_SI32), {at.mask});
+  return ILG_Emit_Binary_Op(at, group, ILG_New_Vector_Temp(DTYPE_SI32), at.mask);
 }
 
 VALUE* ILG_Mask_Count(const ILG_cursor& at) { return at.mask ? ILG_Measure_Mask(at, OP_MPOPCNT) : at.length; }

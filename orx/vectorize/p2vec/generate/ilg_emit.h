@@ -105,7 +105,9 @@ VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate = false
 VALUE* ILG_Add(const ILG_cursor& at, VALUE* x, VALUE* y, bool subtract = false, TEMP* dest = nullptr);
 VALUE* ILG_Add(const ILG_cursor& at, VALUE* x, int64_t n);
 VALUE* ILG_Multiply(const ILG_cursor& at, VALUE* x, VALUE* y);
-TEMP* ILG_Emit_Nary_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+// The plain form adds, multiplies or combines every operand; the signed form takes each one's subtract or divide flag.
+TEMP* ILG_Emit_Nary_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const std::vector<VALUE*>& operands);
+TEMP* ILG_Emit_Nary_Signed_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
 // dest = (x relation y) ? if_true : if_false
 TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_code relation, VALUE* y, VALUE* if_true,
                       VALUE* if_false);
@@ -120,10 +122,18 @@ BBLOCK* ILG_Begin_If(ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* 
 operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word);
 // For a group with a fixed number of operands.
 TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands);
+// Its forms of one, two and three sources. A VEXPAND is counted and reported.
+TEMP* ILG_Emit_Binary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* source);
+TEMP* ILG_Emit_Ternary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* a, VALUE* b);
+TEMP* ILG_Emit_Quaternary_Op(const ILG_cursor& at, operation_word word, vector_dest dest, VALUE* a, VALUE* b, VALUE* c);
 // The sum of the elements of `source` into element 0 of `dest`, under the cursor's mask and length.
 TEMP* ILG_Emit_Vsum(const ILG_cursor& at, operation_word word, vector_dest dest, TEMP* source);
 // VGADD, VGIMUL, VGFMUL and the bitwise groups, as a chain of pairs unless a later phase splits them.
-TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands);
+TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest,
+                           const std::vector<VALUE*>& operands);
+// The same with each operand's subtract or divide flag.
+TEMP* ILG_Emit_Vector_Nary_Signed(const ILG_cursor& at, operation_word word, vector_dest dest,
+                                  const operand_list& operands);
 // The same for one group each. Three or more operands are split into pairs, those of a sum or product only when
 // polynomials are not to be expanded.
 TEMP* ILG_Emit_Vgadd_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
@@ -146,6 +156,11 @@ TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value);
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source);
 // dest = mask ? if_set : if_clear
 TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear);
+// VMAX or VMIN for a select of a or b by `relation` (GT, GE, LT or LE) of a with b. `a_value` and `b_value` are the
+// values that the select compares, `a` and `b` their vectors.
+TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation, operand_type_code type,
+                                 vector_dest dest, const VALUE* a_value, const VALUE* b_value, VALUE* a, VALUE* b,
+                                 const VALUE* if_true, const VALUE* if_false);
 // Changes the elements of the mask, and no other, not even beyond the length.
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value);
 TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source);
@@ -156,9 +171,8 @@ TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
 // In packed forms, the later of the element's two iterations.
 STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
-// These two are counted and reported.
+// Counted and reported, as a VEXPAND is.
 TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
-TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source);
 
 // ---- Masks
 

@@ -169,8 +169,8 @@ VALUE* reinterpreted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
   TEMP* vector = ILG_Broadcast_Operand(at, value);
   if (dtype != DTYPE_F32 && value->dtype != DTYPE_F32) return ILG_Emit_Vconv(at, dtype, vector);
   const shift_kind shift = dtype == DTYPE_F32 ? SHIFT_LSL : DTYPE_Is_Signed(dtype) ? SHIFT_ASHR : SHIFT_LSR;
-  return ILG_Emit_Vector_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64},
-                            {ILG_Emit_Vassign(at, {at, DTYPE_SI64}, vector), CONST_Int(DTYPE_SI64, 32)});
+  return ILG_Emit_Ternary_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64},
+                             ILG_Emit_Vassign(at, {at, DTYPE_SI64}, vector), CONST_Int(DTYPE_SI64, 32));
 }
 
 bool may_read_all_elements(vector_piece& piece, const VSTAT* load) {
@@ -196,7 +196,7 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
   if (pattern.kind == ACCESS_COUNTED && at.mask) {
     TEMP* compressed = ILG_New_Vector_Reg_Temp(at, dest->dtype);
     ILG_Emit_Vload(at.unmasked().with_length(ILG_Mask_Count(at)), compressed, access);
-    return ILG_Emit_Vexpand(at, dest, compressed);
+    return ILG_Emit_Binary_Op(at, OP_VEXPAND, dest, compressed);
   }
   access.odd_start = at.packed_stencil() && starts_inside_pair(vstat->stat);
   ILG_Emit_Vload(at, dest, access, /*exact=*/at.mask && !may_read_all_elements(piece, vstat));

@@ -39,10 +39,12 @@ TEMP* stride_vector(vector_piece& piece, INDEX_INFO* index) {
 TEMP* index_vector(vector_piece& piece, const VSTAT* reader, INDEX_INFO* index) {
   const ILG_cursor at = piece.body.unmasked();
   const DTYPE dtype = index->Index_Temp->dtype;
-  TEMP* values = ILG_Emit_Vector_Nary(
+  TEMP* values = ILG_Emit_Vector_Nary_Signed(
       at, {OP_VGADD, index->Def_Stat->oper->type()}, {at, dtype},
       {ILG_Scalar_Operand(at, reader, index->Index_Temp), stride_vector(piece, index), index->Incr_Flag});
-  return index->index_count_mask ? ILG_Emit_Vexpand(at.under(index->index_count_mask), {at, dtype}, values) : values;
+  return index->index_count_mask
+             ? ILG_Emit_Binary_Op(at.under(index->index_count_mask), OP_VEXPAND, {at, dtype}, values)
+             : values;
 }
 
 // What `vector` was copied from, if that still holds the same.

@@ -192,6 +192,17 @@ TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, oper
                             VALUE* candidates);
 void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain);
+// The coefficients of a recurrence, as floating vectors, from the run of additions or of multiplications of its steps
+// that starts at `*chain_end`, which is moved past it. `variable_negated` tells whether the additions subtract x, and
+// `subtracts` whether the addend is to be subtracted.
+TEMP* ILG_Recurrence_Addend(const ILG_cursor& at, const std::vector<chain_step>& steps, DTYPE kind,
+                            bool* variable_negated, bool* subtracts, size_t* chain_end);
+TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>& steps, DTYPE kind, bool negate,
+                            size_t* chain_end);
+// `value` of the value kind `kind` as a floating vector, negated if asked.
+TEMP* ILG_Float_Coefficient(bool scalar, const ILG_cursor& at, DTYPE kind, VALUE* value, bool negate);
+// Gives the chain's members their vector values, from the values that the iteration made, for those who read them.
+void ILG_Rebase_Moved_Stat(vector_piece& piece, const idiom_chain& chain, TEMP* values, VALUE* carried);
 // The search for an extreme that `test` heads. Returns the block of its assignments, which it has generated too.
 BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test);
 // The same search where the loop also keeps where it found the extreme.

@@ -84,7 +84,7 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   const DTYPE dtype = vector->dtype;
   const operand_type_code type = dtype_value_kind(dtype);
   if (DTYPE_Is_Float(dtype)) {
-    TEMP* partial = ILG_Emit_Vector_Op(at, {OP_VFIM, type}, {at, dtype}, {CONST_Make(dtype, 1), vector});
+    TEMP* partial = ILG_Emit_Ternary_Op(at, {OP_VFIM, type}, {at, dtype}, CONST_Make(dtype, 1), vector);
     return ILG_Emit_Lvs(at, partial, ILG_Add(at, at.length, -1));
   }
 
@@ -104,7 +104,7 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   }
   operand_list factors;
   for (int i = 0; i < scalar_factors; ++i) factors.add(ILG_Emit_Lvs(at, vector, si32(i)));
-  return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, ILG_New_Vector_Temp(dtype), factors);
+  return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, ILG_New_Vector_Temp(dtype), factors.values);
 }
 
 class Reduction {
@@ -193,7 +193,7 @@ class Reduction {
   // Outside the mask `dest` keeps its elements if it is `so_far`.
   TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
     if (is_extreme(word_)) return ILG_Emit_Compare_Select(at, word_, dest, term, so_far);
-    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term, subtract});
+    return ILG_Emit_Vector_Nary_Signed(at, ILG_Vector_Form(word_), dest, {so_far, term, subtract});
   }
 
   VALUE* combined_terms() const {
@@ -216,7 +216,7 @@ class Reduction {
                                      : vector_dest(at, dtype_);
     const operation_word word{group, dtype_value_kind(dtype_)};
     TEMP* reduced =
-        group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Vector_Op(at, word, dest, {vector});
+        group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Binary_Op(at, word, dest, vector);
     return ILG_Emit_Lvs(at, reduced, si32(0));
   }
 
@@ -244,10 +244,10 @@ class Reduction {
     else if (word_.is(OP_MAX, OP_MIN))
       ILG_Emit_Select(at, result, amount, is_minimum(word_) ? CMP_LT : CMP_GT, start, amount, start);
     else if (is_extreme(word_))
-      ILG_Append(at, OPER_New_Binary(word_, result, start, amount));
+      ILG_Emit_Four_Field_Op(at.block, word_, result, start, amount, at.position);
     else
-      ILG_Emit_Nary_Op(at, word_.is(OP_GADD) ? operation_word(OP_GADD, VALUE_Type_Code(result)) : word_, result,
-                       {start, amount, subtract});
+      ILG_Emit_Nary_Signed_Op(at, word_.is(OP_GADD) ? operation_word(OP_GADD, VALUE_Type_Code(result)) : word_, result,
+                              {start, amount, subtract});
 
     for (size_t k = chain_.last_step + 1; k < chain_.members.size(); ++k)
       ILG_Replay_Member(piece_, at, chain_.members[k]);
@@ -397,7 +397,7 @@ vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, boo
   if (DTYPE_Is_Unsigned(dtype)) vector = ILG_Emit_Vconv(at, DTYPE_SI64, vector);
 
   const operation_word word(is_min ? OP_VMINIMUM : OP_VMAXIMUM, VALUE_Type_Code(vector));
-  TEMP* found = ILG_Emit_Vector_Op(at, word.with_finds_last(last), {at, vector->dtype}, {vector});
+  TEMP* found = ILG_Emit_Binary_Op(at, word.with_finds_last(last), {at, vector->dtype}, vector);
   VALUE* value = ILG_Emit_Conv(at, dtype, ILG_Emit_Lvs(at, found, si32(0)));
   if (sign_bit) value = ILG_Combine(at, OP_GBXOROP, dtype, {value, sign_bit});
   TEMP* element = ILG_New_Vector_Temp(DTYPE_SI64);
@@ -429,7 +429,7 @@ const VSTAT* ILG_Collect_Bitop_Terms(vector_piece& piece, const VSTAT* vstat, VA
 TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vector_dest dest, VALUE* candidate,
                               VALUE* so_far) {
   require(is_extreme(extreme), "Unexpected reduction step");
-  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(extreme), dest, {candidate, so_far});
+  return ILG_Emit_Ternary_Op(at, ILG_Vector_Form(extreme), dest, candidate, so_far);
 }
 
 TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, operand_type_code type, TEMP* best,

@@ -261,7 +261,8 @@ class StripBody {
       if (succ != idiom_block_) flow_.ILG_Add_Edge(succ);
   }
 
-  // The rest of the strip is cut down to the iterations before the first that leaves.
+  // The rest of the strip is cut down to the iterations before the first that leaves. The branch is taken, slightly
+  // more often than not, when none leaves; the block where one does comes second.
   void ILG_Gen_Search(const VSTAT* exit) {
     ILG_cursor& at = piece_.body;
     const DTYPE dtype = piece_.length->dtype;
@@ -271,7 +272,11 @@ class StripBody {
     TEMP* found = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
     piece_.info().exit_found = found;
 
-    BBLOCK* rest = ILG_Begin_If(at, staying, CMP_NE, piece_.length);
+    ILG_Emit_Branch(at, staying, CMP_EQ, piece_.length);
+    BBLOCK *leaves = ILG_New_Block(), *rest = ILG_New_Block();
+    add_flow_edge(at.block, leaves);
+    add_flow_edge(at.block, rest);
+    at.block = leaves;
     ILG_Emit_Assign(at, found, CONST_Int(dtype, 1));
     ILG_Emit_Assign(at, piece_.length, staying);
     ILG_Emit_Branch(at, piece_.length, CMP_LE, CONST_Int(dtype, 0));

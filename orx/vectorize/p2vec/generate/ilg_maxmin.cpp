@@ -201,7 +201,9 @@ class ExtremeSearch {
     TEMP* holders = ILG_Emit_Vfmask(after, VALUE_Type_Code(best), extreme, CMP_EQ, best);
     strips = ILG_Emit_Vmrg(after.under(holders), {after, DTYPE_SI64}, strips, never);
     const vector_extreme strip = ILG_Emit_Maxmin_Reduction(after, strips, !last_wins_, last_wins_);
-    done_ = ILG_Begin_If(after, strip.value, CMP_NE, never);
+    // Some strip holds a winner when its base is no longer the sentinel: at least 0, or below the largest base.
+    done_ = last_wins_ ? ILG_Begin_If(after, strip.value, CMP_GE, si64(0))
+                       : ILG_Begin_If(after, strip.value, CMP_LT, never);
     take_winner(after, best, strip.element);
     iteration_ = ILG_Add(after, strip.value, strip.element);
     // A winner beat the running value, or equalled it where equal values win.

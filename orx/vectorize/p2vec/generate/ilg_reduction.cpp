@@ -295,6 +295,7 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
   const bool varies = VALUE_Is_Vector_Temp(increments);
   addresses = ILG_Emit_Compress_Op(at.under(conflicts.mask), addresses);
   if (varies) increments = ILG_Emit_Compress_Op(at.under(conflicts.mask), VALUE_As_Temp(increments));
+  TEMP* left = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), conflicts.count);
   TEMP* next = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
 
   at.continue_in(ILG_New_Block());
@@ -304,8 +305,9 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
   TEMP* old_value = ILG_New_Vector_Temp(increment->dtype);
   ILG_Append(at, OPER_New_Load({OP_ALD, access.type}, old_value, place));
   ILG_Append(at, OPER_New_Store({OP_AST, access.type}, ILG_Add(at, old_value, increment), place));
+  ILG_Add(at, left, si64(1), /*subtract=*/true, left);
   ILG_Add(at, next, si64(1), false, next);
-  ILG_Emit_Branch(at, next, CMP_GE, conflicts.count);
+  ILG_Emit_Branch(at, left, CMP_LE, si64(0));
   add_flow_edge(at.block, at.block);
   at.continue_in(done);
 }

@@ -703,6 +703,20 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   EXPECT_EQ(kind(requester), spill_REQUESTOR);
   EXPECT_EQ(kind(), spill_SPILL_READ_ONLY);
 
+  // The dump grades the held register as an eviction without a requester would.
+  const std::string dump = ME_Register_State_Format(LOC_Bank(location), now);
+  const std::string held = ".r20 Free (inf)  VN #" + std::to_string(value->number) + " < RegCycle 0..";
+  const size_t line = dump.find(held);
+  ASSERT_NE(line, std::string::npos) << dump;
+  const std::string tail = ", SpPrio 5spill_SPILL_READ_ONLY >\n";
+  EXPECT_EQ(dump.find('\n', line) + 1, dump.find(tail, line) + tail.size()) << dump;
+  // Only a line with an occupant is closed.
+  for (size_t start = dump.find('\n') + 1, end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string text = dump.substr(start, end - start);
+    EXPECT_EQ(text.find("  VN #") != std::string::npos, text.size() >= 2 && text.substr(text.size() - 2) == " >")
+        << text;
+  }
+
   // The value's result is not in its register yet: it cannot be taken.
   value->register_cycle = now + 1;
   EXPECT_EQ(kind(), spill_MINIMUM);

@@ -144,7 +144,8 @@ bool VN_Shares_Reader(const VN* occupant, const VN* vn) {
 // Whether some register of the bank that the node may have is only busy, and so will be free without an eviction.
 // A node that its destination does not read has nothing to wait for, nor has a mask.
 bool REG_Bank_Has_Busy_Register(const VN* vn, const std::vector<LOC>& candidates) {
-  if (vn->dest_vn && vn->dest_vn->me && !VN_Reads(vn->dest_vn, vn)) return false;
+  const VN* dest = VN_Get_Dest_Vn(vn);
+  if (dest && dest->me && !VN_Reads(dest, vn)) return false;
   if (VN_Value_Is_Mask(vn)) return false;
   return !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
 }
@@ -185,7 +186,8 @@ VN* spill_free_register(const sch_context& sch, VN* victim, VN* requester, bool 
   spill->vacate = vacates;
   spill->spilled_vn = requester;
   spill->preceding_call = REG_Last_Call();
-  spill->reason_spill_restore = victim->reason_spill_restore = REASON_spill_free_register;
+  VN_Set_Reason_Spill_Restore(victim, REASON_spill_free_register);
+  VN_Set_Reason_Spill_Restore(spill, REASON_spill_free_register);
   SCH_Hand_Over(sch.clock, victim, spill, staying);
   SCH_Wait_For(requester, spill);
   return spill;
@@ -424,6 +426,7 @@ bool SCH_Save_Across_Call(const sch_context& sch, VN* call) {
 std::string ME_Register_State_Format(const ME* me, int now) {
   if (!me) return "";
   if (me->type == ME_FUNCTIONAL_UNIT) return format_text("ME #%d (%s)\n", me->number, me->name);
+  if (!ME_Is_Bank(me) && !ME_Is_Constant_Generator(me)) return format_text("ME #%d(Illegal ME_type)", me->number);
   std::string text = format_text("ME #%d (%s%s%d.%d)", me->number, ME_Is_Bank(me) ? "" : "imm", me->name,
                                  me->resource_index, me->sub_index);
   if (!ME_Is_Bank(me)) return text + "\n";

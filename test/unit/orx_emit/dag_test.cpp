@@ -890,6 +890,31 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   EXPECT_EQ(retrying->vn->cycle, 6);
 }
 
+// An occupant that only a spill copy still reads frees its register when that copy issues: the node follows the copy
+// and makes no second one.
+TEST_F(Dag, ANodeFollowsTheSpillCopyThatEmptiesItsRegister) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* added = sum(y, x);
+  trace_stat* requesting = sum(z, base);
+  trace_dag dag = build({y, z});
+  VN *value = made->vn, *requester = requesting->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  value->register_cycle = 0;
+  REG_Hold_For_Vn(value, location, 0);
+  added->vn->scheduled = true;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  copy->spill = true;
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  VN* victim = nullptr;
+  ASSERT_EQ(REG_Spill_Kind(requester, location, &victim, true, 5), spill_SPILL_READ_ONLY);
+
+  REG_Evict_For_Vn(sch, requester, location);
+  EXPECT_TRUE(VN_Depends_On(copy, requester, NOT_BEFORE));
+  EXPECT_EQ(std::count_if(value->reading.begin(), value->reading.end(), [](const VN* r) { return r->is(VN_COPY); }), 1);
+}
+
 }  // namespace
 
 // The queues take the smallest first: dead nodes and call results, then what frees a register, then the rest in their

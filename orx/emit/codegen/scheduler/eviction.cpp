@@ -201,6 +201,14 @@ void hurry_stores(const sch_cycle_state& clock, const VN* victim) {
   }
 }
 
+// The victim's readers are copies to memory that do not wait for the node: the register is free once they issue.
+void follow_pending_readers(VN* vn, const VN* victim) {
+  for (VN* reader : victim->reading.snapshot())
+    if (!reader->scheduled && !reader->dead) SCH_Wait_For(vn, reader);
+  for (VN* branch : victim->off_live_reading.snapshot())
+    if (!branch->scheduled && !branch->dead) SCH_Wait_For(vn, branch);
+}
+
 // The largest register cycle of the branches that keep it live.
 int latest_off_live_result(const VN* vn) {
   int latest = 0;
@@ -260,9 +268,11 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       // The victim's copy waits for the requester, so the requester makes way instead.
       vn->spill = vn->vacate = true;
       vn->cycle = clock.SCH_current_cycle;
-    } else if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
+    } else if (kind == spill_DATA_READY_STORE_READ_ONLY) {
       hurry_stores(clock, victim);
       vn->cycle = clock.SCH_current_cycle + 1;
+    } else if (kind == spill_SPILL_READ_ONLY) {
+      follow_pending_readers(vn, victim);
     } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
       SCH_Reissue_For(clock, vn, victim);
     } else if (VN* next = next_reader(vn, victim); next && VN_Rd_Priority(vn) >= VN_Rd_Priority(next) &&

@@ -703,6 +703,20 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   EXPECT_EQ(kind(requester), spill_REQUESTOR);
   EXPECT_EQ(kind(), spill_SPILL_READ_ONLY);
 
+  // The dump grades the held register as an eviction without a requester would.
+  const std::string dump = ME_Register_State_Format(LOC_Bank(location), now);
+  const std::string held = ".r20 Free (inf)  VN #" + std::to_string(value->number) + " < RegCycle 0..";
+  const size_t line = dump.find(held);
+  ASSERT_NE(line, std::string::npos) << dump;
+  const std::string tail = ", SpPrio 5spill_SPILL_READ_ONLY >\n";
+  EXPECT_EQ(dump.find('\n', line) + 1, dump.find(tail, line) + tail.size()) << dump;
+  // Only a line with an occupant is closed.
+  for (size_t start = dump.find('\n') + 1, end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string text = dump.substr(start, end - start);
+    EXPECT_EQ(text.find("  VN #") != std::string::npos, text.size() >= 2 && text.substr(text.size() - 2) == " >")
+        << text;
+  }
+
   // The value's result is not in its register yet: it cannot be taken.
   value->register_cycle = now + 1;
   EXPECT_EQ(kind(), spill_MINIMUM);
@@ -874,6 +888,31 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   REG_Evict_For_Vn(sch, retrying->vn, second);
   EXPECT_EQ(copies(late->vn), 1);
   EXPECT_EQ(retrying->vn->cycle, 6);
+}
+
+// An occupant that only a spill copy still reads frees its register when that copy issues: the node follows the copy
+// and makes no second one.
+TEST_F(Dag, ANodeFollowsTheSpillCopyThatEmptiesItsRegister) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* added = sum(y, x);
+  trace_stat* requesting = sum(z, base);
+  trace_dag dag = build({y, z});
+  VN *value = made->vn, *requester = requesting->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  value->register_cycle = 0;
+  REG_Hold_For_Vn(value, location, 0);
+  added->vn->scheduled = true;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  copy->spill = true;
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  VN* victim = nullptr;
+  ASSERT_EQ(REG_Spill_Kind(requester, location, &victim, true, 5), spill_SPILL_READ_ONLY);
+
+  REG_Evict_For_Vn(sch, requester, location);
+  EXPECT_TRUE(VN_Depends_On(copy, requester, NOT_BEFORE));
+  EXPECT_EQ(std::count_if(value->reading.begin(), value->reading.end(), [](const VN* r) { return r->is(VN_COPY); }), 1);
 }
 
 }  // namespace

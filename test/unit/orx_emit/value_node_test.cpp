@@ -315,4 +315,33 @@ TEST_F(ValueNode, ARegisterIsReleasedAfterItsIssuedReadersAndItsBranches) {
   EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
 }
 
+// The grades of taking a register away, cheapest first: their numbers are written in the register dump.
+TEST_F(ValueNode, SpillKindsAreNumberedInOrderOfCost) {
+  const struct {
+    int value;
+    SPILL_TYPE kind;
+    const char* name;
+  } rows[] = {
+      {0, spill_MINIMUM, "spill_MINIMUM"},
+      {1, spill_PRE_ALLOCATED_REGISTER, "spill_PRE_ALLOCATED_REGISTER"},
+      {2, spill_DEAD_READ_ONLY, "spill_DEAD_READ_ONLY"},
+      {3, spill_SCHEDULED_OFF_LIVE_READ_ONLY, "spill_SCHEDULED_OFF_LIVE_READ_ONLY"},
+      {4, spill_DATA_READY_STORE_READ_ONLY, "spill_DATA_READY_STORE_READ_ONLY"},
+      {5, spill_SPILL_READ_ONLY, "spill_SPILL_READ_ONLY"},
+      {6, spill_CONSTANT, "spill_CONSTANT"},
+      {7, spill_SPLITABLE, "spill_SPLITABLE"},
+      {8, spill_OFF_LIVE_READ_ONLY, "spill_OFF_LIVE_READ_ONLY"},
+      {9, spill_OPEN_USE_READ_ONLY, "spill_OPEN_USE_READ_ONLY"},
+      {10, spill_ANYTHING, "spill_ANYTHING"},
+      {11, spill_REQUESTOR, "spill_REQUESTOR"},
+      {12, spill_MAXIMUM, "spill_MAXIMUM"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(int(row.kind), row.value) << row.name;
+    EXPECT_STREQ(SPILL_Type_Name(SPILL_TYPE(row.value)), row.name);
+  }
+  // No kind lies beyond the search's start value.
+  EXPECT_STREQ(SPILL_Type_Name(SPILL_TYPE(spill_MAXIMUM + 1)), "UNKNOWN");
+}
+
 }  // namespace

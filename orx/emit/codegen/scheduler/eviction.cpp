@@ -144,7 +144,8 @@ bool VN_Shares_Reader(const VN* occupant, const VN* vn) {
 // Whether some register of the bank that the node may have is only busy, and so will be free without an eviction.
 // A node that its destination does not read has nothing to wait for, nor has a mask.
 bool REG_Bank_Has_Busy_Register(const VN* vn, const std::vector<LOC>& candidates) {
-  if (vn->dest_vn && vn->dest_vn->me && !VN_Reads(vn->dest_vn, vn)) return false;
+  const VN* dest = VN_Get_Dest_Vn(vn);
+  if (dest && dest->me && !VN_Reads(dest, vn)) return false;
   if (VN_Value_Is_Mask(vn)) return false;
   return !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
 }
@@ -185,7 +186,8 @@ VN* spill_free_register(const sch_context& sch, VN* victim, VN* requester, bool 
   spill->vacate = vacates;
   spill->spilled_vn = requester;
   spill->preceding_call = REG_Last_Call();
-  spill->reason_spill_restore = victim->reason_spill_restore = REASON_spill_free_register;
+  VN_Set_Reason_Spill_Restore(victim, REASON_spill_free_register);
+  VN_Set_Reason_Spill_Restore(spill, REASON_spill_free_register);
   SCH_Hand_Over(sch.clock, victim, spill, staying);
   SCH_Wait_For(requester, spill);
   return spill;
@@ -197,6 +199,14 @@ void hurry_stores(const sch_cycle_state& clock, const VN* victim) {
     store->spill = true;
     VN_Requeue(clock, store);
   }
+}
+
+// The victim's readers are copies to memory that do not wait for the node: the register is free once they issue.
+void follow_pending_readers(VN* vn, const VN* victim) {
+  for (VN* reader : victim->reading.snapshot())
+    if (!reader->scheduled && !reader->dead) SCH_Wait_For(vn, reader);
+  for (VN* branch : victim->off_live_reading.snapshot())
+    if (!branch->scheduled && !branch->dead) SCH_Wait_For(vn, branch);
 }
 
 // The largest register cycle of the branches that keep it live.
@@ -258,9 +268,11 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       // The victim's copy waits for the requester, so the requester makes way instead.
       vn->spill = vn->vacate = true;
       vn->cycle = clock.SCH_current_cycle;
-    } else if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
+    } else if (kind == spill_DATA_READY_STORE_READ_ONLY) {
       hurry_stores(clock, victim);
       vn->cycle = clock.SCH_current_cycle + 1;
+    } else if (kind == spill_SPILL_READ_ONLY) {
+      follow_pending_readers(vn, victim);
     } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
       SCH_Reissue_For(clock, vn, victim);
     } else if (VN* next = next_reader(vn, victim); next && VN_Rd_Priority(vn) >= VN_Rd_Priority(next) &&
@@ -424,6 +436,7 @@ bool SCH_Save_Across_Call(const sch_context& sch, VN* call) {
 std::string ME_Register_State_Format(const ME* me, int now) {
   if (!me) return "";
   if (me->type == ME_FUNCTIONAL_UNIT) return format_text("ME #%d (%s)\n", me->number, me->name);
+  if (!ME_Is_Bank(me) && !ME_Is_Constant_Generator(me)) return format_text("ME #%d(Illegal ME_type)", me->number);
   std::string text = format_text("ME #%d (%s%s%d.%d)", me->number, ME_Is_Bank(me) ? "" : "imm", me->name,
                                  me->resource_index, me->sub_index);
   if (!ME_Is_Bank(me)) return text + "\n";

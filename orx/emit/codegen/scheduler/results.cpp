@@ -272,8 +272,7 @@ VN* VN_Choose_Dest_Reader(VN* vn) {
      *beyond_call = nullptr;
   for (VN* reader : vn->reading.reversed()) {
     if (reader->dead) continue;
-    if (reader->preceding_call != vn->preceding_call && !VN_Value_Is_Special_Register_Temp(vn) &&
-        !(reader->is(VN_USE1) && LOC_Is_Memory(reader->location))) {
+    if (!VN_Same_Preceding_Branch(vn, reader) && !(reader->is(VN_USE1) && LOC_Is_Memory(reader->location))) {
       beyond_call = reader;
     } else if (reader->trace_stat) {
       if (reader->is(VN_COPY))

@@ -102,11 +102,11 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
       reader->pseudo_vmad = false;
       reader->spill = reader->vacate = true;
     }
-    reader->predecessors_left--;
+    VN_Decrement_Predecessors_Left(reader);
     SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
   for (auto [follower, kind] : vn->constrained) {
-    follower->predecessors_left--;
+    VN_Decrement_Predecessors_Left(follower);
     SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));
   }
 }
@@ -175,7 +175,7 @@ bool waits_for_its_turn(VN* vn) {
 
 void VN_Mark_Scheduled(VN* vn) {
   SCH_Remove_From_Queue(vn);
-  vn->scheduled = true;
+  VN_Set_Scheduled(vn, true);
   SCH_Rd_Vn_Scheduled(vn);
 }
 
@@ -313,7 +313,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
-  vn->scheduled = true;
+  VN_Set_Scheduled(vn, true);
   SCH_Rd_Vn_Scheduled(vn);
   // A pseudo copy stands for its operand's own issue.
   const VN* made = vn->pseudo_vmad && !vn->dead ? vn->operands[0] : nullptr;

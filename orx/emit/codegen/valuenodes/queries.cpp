@@ -99,6 +99,10 @@ bool VN_Value_Is_Special_Register_Temp(const VN* vn) {
   return VN_Special_Register(vn) || (whole_temp(vn) && whole_temp(vn)->parameter_reg);
 }
 
+bool VN_Same_Preceding_Branch(const VN* vn, const VN* other) {
+  return vn->preceding_call == other->preceding_call || VN_Value_Is_Special_Register_Temp(vn);
+}
+
 bool VN_Special_Register_Bank(const VN* vn, const ME* bank) {
   return bank && LOC_Bank(VN_Special_Register(vn)) == bank;
 }

@@ -80,6 +80,8 @@ inline bool VN_Is_Vreg_Value(const VN* vn) {
 
 // Temps that live in one fixed register: the stack, frame and linkage pointers.
 bool VN_Value_Is_Special_Register_Temp(const VN* vn);
+// Whether the two lie after the same call; a value in a fixed register is in its place across any call.
+bool VN_Same_Preceding_Branch(const VN* vn, const VN* other);
 LOC VN_Special_Register(const VN* vn);  // null for any other value
 bool VN_Special_Register_Bank(const VN* vn, const ME* bank);
 bool VN_Special_Register_Location(const VN* vn, LOC location);

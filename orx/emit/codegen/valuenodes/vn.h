@@ -356,6 +356,24 @@ inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return vn->predecessors; }
 inline VN* VN_Get_Reader(const VN* vn, int index) { return vn->reading[index]; }
 inline VN* VN_Get_Preceding_Branch(const VN* vn) { return vn->preceding_branch; }
 inline REASON_SPILL_RESTORE_TYPE VN_Get_Reason_Spill_Restore(const VN* vn) { return vn->reason_spill_restore; }
+inline void VN_Set_Reason_Spill_Restore(VN* vn, REASON_SPILL_RESTORE_TYPE reason) { vn->reason_spill_restore = reason; }
+inline void VN_Set_Where_To_Location(VN* vn, WHERE_TO_LOCATION_TYPE where) { vn->where_to_location = where; }
+inline Span<const VN_EDGE> VN_Get_Constraining(const VN* vn) {
+  return {vn->constraining.begin(), size_t(vn->constraining.size())};
+}
+inline int VN_Get_Constraining_Count(const VN* vn) { return vn->constraining.size(); }
+inline Span<VN* const> VN_Get_Off_Live(const VN* vn) { return {vn->off_live.begin(), size_t(vn->off_live.size())}; }
+inline int VN_Get_Off_Live_Count(const VN* vn) { return vn->off_live.size(); }
+inline bool VN_Has_Off_Live(const VN* vn) { return VN_Get_Off_Live_Count(vn) > 0; }
+inline int VN_Get_Bug_Cycle(const VN* vn) { return vn->bug_cycle; }
+inline VN* VN_Get_Dest_Vn(const VN* vn) { return vn->dest_vn; }
+inline void VN_Set_Dest_Vn(VN* vn, VN* dest) { vn->dest_vn = dest; }
+inline void VN_Set_Dest_Me(VN* vn, ME* dest) { vn->dest_me = dest; }
+inline int VN_Get_Predecessors_Left(const VN* vn) { return vn->predecessors_left; }
+// The count that falls to 0 when the node's last operand or constraining node is scheduled; the new count.
+inline int VN_Decrement_Predecessors_Left(VN* vn) { return --vn->predecessors_left; }
+inline void VN_Set_Scheduled(VN* vn, bool scheduled) { vn->scheduled = scheduled; }
+inline VN* VN_Get_Delay_Slot(const VN* vn) { return vn->delay_slot; }
 // The clobbered registers of an assembly node in the bank of that kind.
 inline uint64_t& VN_Asm_Regs(VN* vn, REG_BANK bank) {
   return bank == REG_BANK_SCALAR ? vn->asm_regs_1 : bank == REG_BANK_VECTOR ? vn->asm_regs_2 : vn->asm_regs_3;

@@ -6,6 +6,9 @@
 #define ONE_STRIP for (long i = 0; i < 100; i++)
 
 LOOP(subtracted_then_scaled) { double s = 1; L s = (b[i] - s) * (c[i] - 4) * 0.25, a[i] = s; return s; }
+// A recurrence that ends in a multiplication runs as one instruction where it goes through the array that it stores.
+LOOP(stored_subtracted_then_scaled) { L a[i + 1] = (b[i] - a[i]) * (c[i] - 4) * 0.25; return a[n]; }
+LOOP(stored_quotient) { L a[i + 1] = a[i] / (c[i] > 4 ? 2.0 : 0.5); return a[n]; }
 LOOP(scaled_then_subtracted) { double s = 1; L s = b[i] - s * 0.5, a[i] = s; return s; }
 LOOP(scaled_by_element_then_subtracted) { double s = 1; L s = b[i] - s * (c[i] - 4), a[i] = s; return s; }
 LOOP(scaled_then_difference) { double s = 1; L s = s * (c[i] - 4) * 0.25 - b[i], a[i] = s; return s; }
@@ -22,7 +25,7 @@ LOOP(one_strip_scaled) { double s = n; ONE_STRIP s = s * 0.5 + b[i]; return s; }
 LOOP(one_strip_in_nest) { double s = 1; for (long o = 0; o < n % 40; o++) { ONE_STRIP s = s * 0.5 + b[i] + o; a[o] = s; } return s; }
 
 int main(void) {
-  RUN(subtracted_then_scaled); RUN(scaled_then_subtracted);
+  RUN(subtracted_then_scaled); RUN(stored_subtracted_then_scaled); RUN(stored_quotient); RUN(scaled_then_subtracted);
   RUN(scaled_by_element_then_subtracted); RUN(scaled_then_difference); RUN(quotient_by_element);
   RUN(quarter_then_added); RUN(two_factors); RUN(float_difference); RUN(integer_subtracted);
   RUN(unsigned_difference); RUN(one_strip_sum); RUN(one_strip_subtracted); RUN(one_strip_scaled);

@@ -121,6 +121,33 @@ TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
   }
 }
 
+// A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
+// that it adds; the other way round it is.
+TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
+  struct Case {
+    bool earlier_subtracts;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "x=GADD(a,d,-n) m=NEG(n) y=GADD(a,m,e) LRET(x,y)"},
+      {false, "m=NEG(n) new=GADD(m,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    if (c.earlier_subtracts) {
+      sum(0, t("x"), {t("a"), t("d"), t("n")}, {0, 0, 1});
+      put(0, OPER_New_Unary({OP_NEG, TC_SI64}, t("m"), t("n")));
+      sum(0, t("y"), {t("a"), t("m"), t("e")});
+    } else {
+      put(0, OPER_New_Unary({OP_NEG, TC_SI64}, t("m"), t("n")));
+      sum(0, t("x"), {t("a"), t("m"), t("d")});
+      sum(0, t("y"), {t("a"), t("n"), t("e")}, {0, 1, 0});
+    }
+    EXPECT_EQ(after({t("x"), t("y")}), c.expected) << c.earlier_subtracts;
+  }
+}
+
 TEST_F(CseTest, DivisionsShareAReciprocal) {
   make_graph({{}});
   divide(f("x"), f("a"), f("c"));
@@ -128,7 +155,7 @@ TEST_F(CseTest, DivisionsShareAReciprocal) {
   divide(f("z"), f("a"), f("d"));
   put(0, OPER_New_Unary({OP_RECIP, TC_F64}, f("r"), f("d")));
   EXPECT_EQ(after({f("x"), f("y"), f("z")}),
-            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(b,new) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
 }
 
 TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {

@@ -229,6 +229,15 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   return node;
 }
 
+// An earlier expression taken whole: by its name once written, and otherwise by a new temp that it gives its value.
+Term whole(CSE_NODE* earlier, const OPER* op) {
+  CSE_Use(earlier);
+  if (!CSE_Node_Is_Pending(earlier)) return term_of(earlier);
+  TEMP* name = CSE_New_Reassoc_Temp(earlier->oper->word(), earlier->orig_name);
+  CSE_Node_Add_Label(earlier, name, op->position);
+  return {earlier, name, false};
+}
+
 // ---- Reciprocals
 
 // Where among the node's operands it divides by `divisor`.
@@ -273,10 +282,11 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
 
     const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
     if (!overlap.earlier) break;
-    CSE_NODE* common = overlap.is_all_of_earlier() ? CSE_Use(overlap.earlier) : split_off(overlap, scratch);
-    if (overlap.is_all_of_new()) return common;
+    if (overlap.is_all_of_new()) return split_off(overlap, scratch);
+    const Term common = overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op)
+                                                    : term_of(split_off(overlap, scratch));
     take_terms(e.terms, overlap.in_new);
-    e.terms.push_back(term_of(common));
+    e.terms.push_back(common);
   }
   if (e.op->is(OP_GFMUL)) multiply_by_reciprocals(e);
   return nullptr;

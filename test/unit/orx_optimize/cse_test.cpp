@@ -102,7 +102,7 @@ TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
     const char* expected;
   };
   const Case cases[] = {
-      {false, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(x,c) LRET(x,y)"},
+      {false, {"a", "b"}, DTYPE_I32, "new=GBXOROP(a,b) y=GBXOROP(new,c) LRET(new,y)"},
       {true, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(a,b,c) LRET(x,y)"},
       {true, {"a", "b", "d"}, DTYPE_I32, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
       {false, {"a", "b", "d"}, DTYPE_I64, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
@@ -119,6 +119,18 @@ TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
     for (const STAT* stat : b[0]->stats())
       if (stat->oper->is(OP_GBXOROP)) EXPECT_EQ(stat->oper->dest()->dtype, c.dtype);
   }
+}
+
+// A sum that another takes whole is read by its name once written, and before that by a new temp that it gives its
+// value, whatever becomes of its own name.
+TEST_F(CseTest, ASumTakenWholeIsReadByATempOfItsOwn) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("b"), t("c")});
+  sum(0, t("y"), {t("a"), t("b"), t("c")});
+  copy(0, t("x"), number(0));
+  sum(1, t("z"), {t("b"), t("c"), t("d")});
+  EXPECT_EQ(after({t("x"), t("y"), t("z")}), "new=GADD(b,c) y=GADD(new,a) x=ASSIGN(0)");
+  EXPECT_EQ(listing(b[1]), "z=GADD(new,d) LRET(0,y,z)");
 }
 
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation

@@ -283,8 +283,8 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
     const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
     if (!overlap.earlier) break;
     if (overlap.is_all_of_new()) return split_off(overlap, scratch);
-    const Term common = overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op)
-                                                    : term_of(split_off(overlap, scratch));
+    const Term common =
+        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, scratch));
     take_terms(e.terms, overlap.in_new);
     e.terms.push_back(common);
   }

@@ -302,9 +302,10 @@ void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch) {
   cse_operand_nodes operands(op, scratch);
   Expression e(op, *operands);
   const bool reusable = CSE_Is_Reusable(op);
-  if (is_protected && op->is(OP_GADD)) {
-    if (!e.terms[0].inverted && e.terms[1].inverted) std::swap(e.terms[0], e.terms[1]);
-  } else {
+  // The subtracted term first: a - b and -b + a are one sum, also where the terms keep their order.
+  if (op->is(OP_GADD, OP_VGADD, OP_PVGADD) && e.size() >= 2 && !e.terms[0].inverted && e.terms[1].inverted)
+    std::swap(e.terms[0], e.terms[1]);
+  if (!is_protected || !op->is(OP_GADD)) {
     if (CSE_NODE* found = reusable ? find_or_share(e, scratch) : nullptr) return CSE_Reuse(op, found);
     CSE_Sort_Operands(e);
   }

@@ -133,6 +133,16 @@ TEST_F(CseTest, ASumTakenWholeIsReadByATempOfItsOwn) {
   EXPECT_EQ(listing(b[1]), "z=GADD(new,d) LRET(0,y,z)");
 }
 
+// Floating terms beyond two keep their order under exact options, but a - b + c and -b + a + c are still one sum.
+TEST_F(CseTest, ASubtractedTermComesFirst) {
+  P2OPT_associative_transformation = false;
+  make_graph({{}});
+  sum(0, f("x"), {f("a"), f("b"), f("c")}, {0, 1, 0});
+  sum(0, f("y"), {f("b"), f("a"), f("c")}, {1, 0, 0});
+  sum(0, f("z"), {f("c"), f("b"), f("a")}, {0, 1, 0});
+  EXPECT_EQ(after({f("x"), f("y"), f("z")}), "y=GADD(-b,a,c) z=GADD(-b,c,a) LRET(y,y,z)");
+}
+
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
 // that it adds; the other way round it is.
 TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {

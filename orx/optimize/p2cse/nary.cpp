@@ -99,14 +99,16 @@ void Expression::write_back(cse_nodes& operands) const {
   operands.insert(operands.end(), lanes.begin(), lanes.end());
 }
 
-// Temps, then addresses, then numbers; among each kind the inverted ones last, and otherwise the oldest first.
+// Temps, then addresses, then numbers; among each kind by the key entry, so that a term and its inverse stand
+// together and two expressions with terms in common list them in the same order. A stable sort, as the canonical form
+// keeps equal terms where they were.
 void CSE_Sort_Operands(Expression& e) {
   if (!may_reorder(e)) return;
-  auto rank = [](const Term& term) {
+  auto rank = [&](const Term& term) {
     const int kind = VALUE_Is_Const(term.node->name) ? 2 : VALUE_Is_Ltconst(term.node->name);
-    return std::tuple(kind, term.inverted, term.node->number);
+    return std::pair(kind, e.key_entry(term));
   };
-  std::sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
+  std::stable_sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
 }
 
 void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
@@ -132,17 +134,30 @@ struct Overlap {
   bool is_all_of_earlier() const { return count == int(in_earlier.size()); }
 };
 
+// The new expression's terms are taken in order, and each is looked for among the earlier one's terms after the last
+// that matched. A term that the earlier expression subtracts or divides by is only matched by one that the new
+// expression subtracts or divides by too.
 Overlap overlap_of(const Expression& e, CSE_NODE* node) {
   const Expression earlier(node);
   Overlap overlap{node, std::vector<bool>(e.size()), std::vector<bool>(earlier.size())};
   if (earlier.lanes != e.lanes) return overlap;
+  int next = 0;
   for (int i = 0; i < e.size(); ++i)
-    for (int k = 0; k < earlier.size() && !overlap.in_new[i]; ++k) {
-      if (overlap.in_earlier[k] || e.key_entry(e.terms[i]) != earlier.key_entry(earlier.terms[k])) continue;
+    for (int k = next; k < earlier.size(); ++k) {
+      if (earlier.terms[k].inverted && !e.terms[i].inverted) continue;
+      if (e.key_entry(e.terms[i]) != earlier.key_entry(earlier.terms[k])) continue;
       overlap.in_new[i] = overlap.in_earlier[k] = true;
       ++overlap.count;
+      next = k + 1;
+      break;
     }
   return overlap;
+}
+
+// Whether the earlier expression may lend terms: it is still to be written, keeps some terms of its own, or its name
+// still holds its value.
+bool is_candidate(const Overlap& overlap) {
+  return CSE_Node_Is_Pending(overlap.earlier) || !overlap.is_all_of_earlier() || CSE_Holder(overlap.earlier);
 }
 
 bool can_be_shared(const Overlap& overlap) {
@@ -152,6 +167,8 @@ bool can_be_shared(const Overlap& overlap) {
          (overlap.is_all_of_new() || CSE_Is_Available(overlap.earlier));
 }
 
+// The first of the expressions that share the most terms with this one. Whether they are shared is its decision alone:
+// a smaller overlap with another is not tried in its place.
 Overlap largest_overlap(const Expression& e) {
   Overlap best;
   const int seen = CSE_New_Stamp();
@@ -160,9 +177,9 @@ Overlap largest_overlap(const Expression& e) {
       if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
       if (e.size() == 2 && other->oper->operands().size() == 2) continue;
       if (!CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper)) continue;
-      if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && can_be_shared(overlap)) best = overlap;
+      if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && is_candidate(overlap)) best = overlap;
     }
-  return best;
+  return can_be_shared(best) ? best : Overlap();
 }
 
 // Takes the chosen terms out of the list, and returns them.
@@ -212,6 +229,15 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   return node;
 }
 
+// An earlier expression taken whole: by its name once written, and otherwise by a new temp that it gives its value.
+Term whole(CSE_NODE* earlier, const OPER* op) {
+  CSE_Use(earlier);
+  if (!CSE_Node_Is_Pending(earlier)) return term_of(earlier);
+  TEMP* name = CSE_New_Reassoc_Temp(earlier->oper->word(), earlier->orig_name);
+  CSE_Node_Add_Label(earlier, name, op->position);
+  return {earlier, name, false};
+}
+
 // ---- Reciprocals
 
 // Where among the node's operands it divides by `divisor`.
@@ -248,6 +274,7 @@ void multiply_by_reciprocals(Expression& e) {
 // been replaced by nodes that combine them.
 CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
   for (;;) {
+    CSE_Sort_Operands(e);
     cse_lists<int>::held entries(scratch.entries);
     e.add_key_entries(*entries);
     if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), *entries}, e.op->dest())) return found;
@@ -255,10 +282,11 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
 
     const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
     if (!overlap.earlier) break;
-    CSE_NODE* common = overlap.is_all_of_earlier() ? CSE_Use(overlap.earlier) : split_off(overlap, scratch);
-    if (overlap.is_all_of_new()) return common;
+    if (overlap.is_all_of_new()) return split_off(overlap, scratch);
+    const Term common =
+        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, scratch));
     take_terms(e.terms, overlap.in_new);
-    e.terms.push_back(term_of(common));
+    e.terms.push_back(common);
   }
   if (e.op->is(OP_GFMUL)) multiply_by_reciprocals(e);
   return nullptr;
@@ -274,9 +302,10 @@ void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch) {
   cse_operand_nodes operands(op, scratch);
   Expression e(op, *operands);
   const bool reusable = CSE_Is_Reusable(op);
-  if (is_protected && op->is(OP_GADD)) {
-    if (!e.terms[0].inverted && e.terms[1].inverted) std::swap(e.terms[0], e.terms[1]);
-  } else {
+  // The subtracted term first: a - b and -b + a are one sum, also where the terms keep their order.
+  if (op->is(OP_GADD, OP_VGADD, OP_PVGADD) && e.size() >= 2 && !e.terms[0].inverted && e.terms[1].inverted)
+    std::swap(e.terms[0], e.terms[1]);
+  if (!is_protected || !op->is(OP_GADD)) {
     if (CSE_NODE* found = reusable ? find_or_share(e, scratch) : nullptr) return CSE_Reuse(op, found);
     CSE_Sort_Operands(e);
   }

@@ -102,7 +102,7 @@ TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
     const char* expected;
   };
   const Case cases[] = {
-      {false, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(x,c) LRET(x,y)"},
+      {false, {"a", "b"}, DTYPE_I32, "new=GBXOROP(a,b) y=GBXOROP(new,c) LRET(new,y)"},
       {true, {"a", "b"}, DTYPE_I32, "x=GBXOROP(a,b) y=GBXOROP(a,b,c) LRET(x,y)"},
       {true, {"a", "b", "d"}, DTYPE_I32, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
       {false, {"a", "b", "d"}, DTYPE_I64, "new=GBXOROP(a,b) x=GBXOROP(new,d) y=GBXOROP(c,new) LRET(x,y)"},
@@ -121,6 +121,55 @@ TEST_F(CseTest, OnlyPlainExclusiveOrsAreTakenWhole) {
   }
 }
 
+// A sum that another takes whole is read by its name once written, and before that by a new temp that it gives its
+// value, whatever becomes of its own name.
+TEST_F(CseTest, ASumTakenWholeIsReadByATempOfItsOwn) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("b"), t("c")});
+  sum(0, t("y"), {t("a"), t("b"), t("c")});
+  copy(0, t("x"), number(0));
+  sum(1, t("z"), {t("b"), t("c"), t("d")});
+  EXPECT_EQ(after({t("x"), t("y"), t("z")}), "new=GADD(b,c) y=GADD(new,a) x=ASSIGN(0)");
+  EXPECT_EQ(listing(b[1]), "z=GADD(new,d) LRET(0,y,z)");
+}
+
+// Floating terms beyond two keep their order under exact options, but a - b + c and -b + a + c are still one sum.
+TEST_F(CseTest, ASubtractedTermComesFirst) {
+  P2OPT_associative_transformation = false;
+  make_graph({{}});
+  sum(0, f("x"), {f("a"), f("b"), f("c")}, {0, 1, 0});
+  sum(0, f("y"), {f("b"), f("a"), f("c")}, {1, 0, 0});
+  sum(0, f("z"), {f("c"), f("b"), f("a")}, {0, 1, 0});
+  EXPECT_EQ(after({f("x"), f("y"), f("z")}), "y=GADD(-b,a,c) z=GADD(-b,c,a) LRET(y,y,z)");
+}
+
+// A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
+// that it adds; the other way round it is.
+TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
+  struct Case {
+    bool earlier_subtracts;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "x=GADD(a,d,-n) m=NEG(n) y=GADD(a,m,e) LRET(x,y)"},
+      {false, "m=NEG(n) new=GADD(m,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    if (c.earlier_subtracts) {
+      sum(0, t("x"), {t("a"), t("d"), t("n")}, {0, 0, 1});
+      put(0, OPER_New_Unary({OP_NEG, TC_SI64}, t("m"), t("n")));
+      sum(0, t("y"), {t("a"), t("m"), t("e")});
+    } else {
+      put(0, OPER_New_Unary({OP_NEG, TC_SI64}, t("m"), t("n")));
+      sum(0, t("x"), {t("a"), t("m"), t("d")});
+      sum(0, t("y"), {t("a"), t("n"), t("e")}, {0, 1, 0});
+    }
+    EXPECT_EQ(after({t("x"), t("y")}), c.expected) << c.earlier_subtracts;
+  }
+}
+
 TEST_F(CseTest, DivisionsShareAReciprocal) {
   make_graph({{}});
   divide(f("x"), f("a"), f("c"));
@@ -128,7 +177,7 @@ TEST_F(CseTest, DivisionsShareAReciprocal) {
   divide(f("z"), f("a"), f("d"));
   put(0, OPER_New_Unary({OP_RECIP, TC_F64}, f("r"), f("d")));
   EXPECT_EQ(after({f("x"), f("y"), f("z")}),
-            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(b,new) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
 }
 
 TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {

@@ -1,0 +1,60 @@
+// Sums, products and exclusive ors whose terms an earlier one shares. Floating terms are added and divided as they are
+// written: sharing may not regroup them or turn a division into a product under exact options.
+// QX-FLAGS: -fno-fast-math
+
+#include <stdio.h>
+
+#define APART __attribute__((noinline))
+
+// (a + b) + c is 1; a + (b + c) would be 0.
+APART static void float_sums(double a, double b, double c, double* out) {
+  out[0] = b + c;
+  out[1] = a + b + c;
+  out[2] = a + b + c + a;
+}
+
+// 49 / 49 is 1; 49 * (1 / 49) is not.
+APART static void float_quotients(double a, double b, double c, double* out) {
+  out[0] = a / c;
+  out[1] = b / c;
+  out[2] = a / c / b;
+}
+
+APART static void integer_sums(long a, long n, long d, long e, long* out) {
+  long m = -n;
+  out[0] = a - n + d;
+  out[1] = a + m + e;
+  out[2] = a + d + e - n;
+  out[3] = d + e;
+  out[4] = a + d + e;
+}
+
+// The sums wrap at 32 bits in whichever order their terms are added.
+APART static void unsigned_sums(unsigned a, unsigned b, unsigned c, unsigned* out) {
+  out[0] = a + b - c;
+  out[1] = a + b + c;
+  out[2] = b - c + 7u;
+}
+
+APART static void exclusive_ors(unsigned a, unsigned b, unsigned c, unsigned d, unsigned* out) {
+  out[0] = ~(a ^ b);
+  out[1] = ~(a ^ b ^ c);
+  out[2] = ~(~(a ^ b ^ d) ^ c);
+  out[3] = a ^ b ^ c ^ d;
+}
+
+int main(void) {
+  double f[3];
+  float_sums(1e16, -1e16, 1, f);
+  printf("%a %a %a\n", f[0], f[1], f[2]);
+  float_quotients(49, 49, 49, f);
+  printf("%a %a %a\n", f[0], f[1], f[2]);
+  long l[5];
+  integer_sums(0x7fffffffffffff00, -0x10, 5, -7, l);
+  printf("%ld %ld %ld %ld %ld\n", l[0], l[1], l[2], l[3], l[4]);
+  unsigned u[4];
+  unsigned_sums(0xfffffff0u, 0x20, 0x30, u);
+  printf("%u %u %u\n", u[0], u[1], u[2]);
+  exclusive_ors(0x12345678, 0x0f0f0f0f, 0xdeadbeef, 0x00ff00ff, u);
+  printf("%x %x %x %x\n", u[0], u[1], u[2], u[3]);
+}

@@ -77,17 +77,22 @@ LIST<T*> LIST_Sort_Take_Pointer(LIST<T*>& work, int order, Before before) {
   return LIST_Sort_Take(work, order, before);
 }
 
-// ---- The forms that answer what their template answers: the copies, merge, membership
+// ---- The forms that answer what their template answers (the copies, merge, membership), and the in-place forms,
+// whose template changes the list where it is held. `body` is written once, over `list` and `arguments`.
 
-#define LIST_ANSWERING_FORMS(int_name, pointer_name, operation)    \
-  template <class... Arguments>                                    \
-  auto int_name(LIST<int32_t> list, Arguments&&... arguments) {    \
-    return operation(list, std::forward<Arguments>(arguments)...); \
-  }                                                                \
-  template <class T, class... Arguments>                           \
-  auto pointer_name(LIST<T*> list, Arguments&&... arguments) {     \
-    return operation(list, std::forward<Arguments>(arguments)...); \
+#define LIST_TYPED_FORMS(int_name, pointer_name, body)          \
+  template <class... Arguments>                                 \
+  auto int_name(LIST<int32_t> list, Arguments&&... arguments) { \
+    body                                                        \
+  }                                                             \
+  template <class T, class... Arguments>                        \
+  auto pointer_name(LIST<T*> list, Arguments&&... arguments) {  \
+    body                                                        \
   }
+#define LIST_ANSWERING_FORMS(int_name, pointer_name, operation) \
+  LIST_TYPED_FORMS(int_name, pointer_name, return operation(list, std::forward<Arguments>(arguments)...);)
+#define LIST_IN_PLACE_FORMS(int_name, pointer_name, operation) \
+  LIST_TYPED_FORMS(int_name, pointer_name, operation(list, std::forward<Arguments>(arguments)...); return list;)
 
 LIST_ANSWERING_FORMS(LIST_Copy_Append_Int, LIST_Copy_Append_Pointer, LIST_Copy_Append)
 LIST_ANSWERING_FORMS(LIST_Copy_Reversed_Append_Int, LIST_Copy_Reversed_Append_Pointer, LIST_Copy_Reversed_Append)
@@ -103,20 +108,6 @@ LIST_ANSWERING_FORMS(LIST_Filter_Copy_Int, LIST_Filter_Copy_Pointer, LIST_Filter
 LIST_ANSWERING_FORMS(LIST_Unique_Copy_Int, LIST_Unique_Copy_Pointer, LIST_Unique_Copy)
 LIST_ANSWERING_FORMS(LIST_Unique_Int, LIST_Unique_Pointer, LIST_Unique)
 LIST_ANSWERING_FORMS(LIST_Substitute_Copy_Int, LIST_Substitute_Copy_Pointer, LIST_Substitute_Copy)
-
-// ---- The in-place forms, whose template changes the list where it is held
-
-#define LIST_IN_PLACE_FORMS(int_name, pointer_name, operation)           \
-  template <class... Arguments>                                          \
-  LIST<int32_t> int_name(LIST<int32_t> list, Arguments&&... arguments) { \
-    operation(list, std::forward<Arguments>(arguments)...);              \
-    return list;                                                         \
-  }                                                                      \
-  template <class T, class... Arguments>                                 \
-  LIST<T*> pointer_name(LIST<T*> list, Arguments&&... arguments) {       \
-    operation(list, std::forward<Arguments>(arguments)...);              \
-    return list;                                                         \
-  }
 
 LIST_IN_PLACE_FORMS(LIST_Append_Int, LIST_Append_Pointer, LIST_Append)
 LIST_IN_PLACE_FORMS(LIST_Reverse_Append_Int, LIST_Reverse_Append_Pointer, LIST_Reverse_Append)
@@ -153,6 +144,7 @@ LIST<T*> LIST_Unique_Free_Pointer(LIST<T*> list, pool_record& pool) {
   return LIST_Unique(list, &pool);
 }
 
+#undef LIST_TYPED_FORMS
 #undef LIST_ANSWERING_FORMS
 #undef LIST_IN_PLACE_FORMS
 #undef LIST_FREEING_FORMS

@@ -36,6 +36,19 @@ class SchedulerParts : public RoutineTest {
     SCH_Trace_Init();
   }
 
+  // A trace of an empty routine, with the register state ready for a value to be placed.
+  static void begin_scheduling() {
+    DAG_Routine_Tables();
+    start_trace();
+    DAG_Trace_Init();
+    REG_Schedule_Begin(nullptr);
+  }
+
+  static void end_routine() {
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+  }
+
   static std::vector<int> numbers() {
     std::vector<int> list;
     for (LOC loc : REG_Scalar_Order()) list.push_back(LOC_Hardware_Register_Number(loc));
@@ -172,8 +185,7 @@ TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranche
     EXPECT_EQ(igoto->cycle, now + 1) << now;
     EXPECT_FALSE(igoto->scheduled) << now;
   }
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // The tables that a join reads: the distance that keeps any two accesses a window apart, rounded down to an even row,
@@ -242,8 +254,7 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
   SCH_Schedule_Copy(sch, restore);
   EXPECT_EQ(restore->cycle, 6);
   EXPECT_FALSE(restore->scheduled);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // A value that enters the trace takes a register of the bank that its `me` names, and none without one.
@@ -259,8 +270,7 @@ TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
   const LOC taken = REG_Choose_For_Me(def1, 0).taken();
   ASSERT_TRUE(LOC_Is_Register(taken));
   EXPECT_EQ(LOC_Bank(taken), def1->me);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // The registers left in a bank are counted from its size less the registers that no value takes, one for each hold
@@ -269,10 +279,7 @@ TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
   for (const int align : {16, 32}) {
     SCOPED_TRACE(align);
     scoped_value aligned(GLOB_auto_align, align);
-    DAG_Routine_Tables();
-    start_trace();
-    DAG_Trace_Init();
-    REG_Schedule_Begin(nullptr);
+    begin_scheduling();
     ME* scalar = ME_Bank(REG_BANK_SCALAR);
     const int scalars = align > 16 ? 49 : 50;
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
@@ -297,8 +304,7 @@ TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
     VN_Release_Location(pair, 3);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
-    VN_Routine_Fini();
-    pool_release(P3MEM_Scheduler_Pool);
+    end_routine();
   }
 }
 
@@ -310,10 +316,7 @@ TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneIt
     SCOPED_TRACE(picker);
     scoped_value picked(CG_Routine().TS_heuristic, picker);
     const int first = picker == TS_BASIC_BLOCK ? 24 : 18;
-    DAG_Routine_Tables();
-    start_trace();
-    DAG_Trace_Init();
-    REG_Schedule_Begin(nullptr);
+    begin_scheduling();
     const ME* scalar = ME_Bank(REG_BANK_SCALAR);
     auto value_of = [](DTYPE type) {
       VN* vn = VN_Allocate(VN_DEF1, 1);
@@ -339,8 +342,7 @@ TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneIt
       EXPECT_EQ(choice.location, each.expected) << LOC_Format(choice.location);
       EXPECT_TRUE(REG_Is_Held(each.expected));
     }
-    VN_Routine_Fini();
-    pool_release(P3MEM_Scheduler_Pool);
+    end_routine();
   }
 }
 
@@ -349,10 +351,7 @@ TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneIt
 TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree) {
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy);
-    DAG_Routine_Tables();
-    start_trace();
-    DAG_Trace_Init();
-    REG_Schedule_Begin(nullptr);
+    begin_scheduling();
     const ME* scalar = ME_Bank(REG_BANK_SCALAR);
     const LOC third = LOC_Scalar(40);
     VN* cmov = VN_Allocate(VN_OPERATION, 3);
@@ -373,8 +372,7 @@ TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree
     const register_choice choice = REG_Reserve_For_Vn_Now(cmov, scalar, 0);
     EXPECT_EQ(choice.code, REG_CHOSEN);
     EXPECT_EQ(choice.location == third, !busy) << LOC_Format(choice.location);
-    VN_Routine_Fini();
-    pool_release(P3MEM_Scheduler_Pool);
+    end_routine();
   }
 }
 
@@ -383,10 +381,7 @@ TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree
 TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {
   for (const bool pending : {false, true}) {
     SCOPED_TRACE(pending);
-    DAG_Routine_Tables();
-    start_trace();
-    DAG_Trace_Init();
-    REG_Schedule_Begin(nullptr);
+    begin_scheduling();
     const ME* scalar = ME_Bank(REG_BANK_SCALAR);
     VN* call = VN_Allocate(VN_CALL, 1);
     VN* vn = VN_Allocate(VN_OPERATION, 1);
@@ -406,18 +401,14 @@ TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {
     const register_choice choice = REG_Reserve_For_Vn_Now(vn, scalar, 0);
     EXPECT_EQ(choice.code, REG_CHOSEN);
     EXPECT_EQ(choice.location == LOC_Scalar(1), !pending) << LOC_Format(choice.location);
-    VN_Routine_Fini();
-    pool_release(P3MEM_Scheduler_Pool);
+    end_routine();
   }
 }
 
 // A mask of 128 bits that combines two halves takes the highest free even pair of the mask bank, and never the pair
 // 0-1, which the machine keeps for all lanes.
 TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
-  DAG_Routine_Tables();
-  start_trace();
-  DAG_Trace_Init();
-  REG_Schedule_Begin(nullptr);
+  begin_scheduling();
   const ME* mask = ME_Bank(REG_BANK_MASK);
   auto combined = [] {
     VN* vn = VN_Allocate(VN_OPERATION, 1);
@@ -433,17 +424,13 @@ TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
   const register_choice none = REG_Reserve_For_Vn_Now(combined(), mask, 0);
   EXPECT_EQ(none.code, REG_NONE);
   EXPECT_FALSE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 0, 2)));
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // In the vector order, a register held by an operand whose last reader is this node, but which it cannot take over
 // yet, makes the node wait for it: code 3, with no location given.
 TEST_F(SchedulerParts, AVectorRegisterThatFreesItselfAtTheNodeAnswersWaitWithNoLocation) {
-  DAG_Routine_Tables();
-  start_trace();
-  DAG_Trace_Init();
-  REG_Schedule_Begin(nullptr);
+  begin_scheduling();
   const ME* vector = ME_Bank(REG_BANK_VECTOR);
   const LOC first = REG_Working_Vector_Order().front();
   VN* operand = VN_Allocate(VN_OPERATION, 1);
@@ -458,17 +445,13 @@ TEST_F(SchedulerParts, AVectorRegisterThatFreesItselfAtTheNodeAnswersWaitWithNoL
   EXPECT_EQ(choice.code, REG_FREES_ITSELF);
   EXPECT_FALSE(choice.location);
   EXPECT_EQ(REG_Occupant(first), operand);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // After a call noted at cycle 35 whose results arrive at 40, a register that the call destroys is not free at 30 and
 // is busy until 40; a preserved one keeps its own cycle.
 TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
-  DAG_Routine_Tables();
-  start_trace();
-  DAG_Trace_Init();
-  REG_Schedule_Begin(nullptr);
+  begin_scheduling();
   const LOC scratch = LOC_Scalar(40), preserved = LOC_Scalar(20);
   REG_Set_Busy_Until(scratch, 10);
   REG_Set_Busy_Until(preserved, 10);
@@ -482,8 +465,7 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   EXPECT_TRUE(REG_Free_At(preserved, 30));
   EXPECT_EQ(REG_Busy_Until_Before_Call(preserved), 10);
   EXPECT_EQ(REG_Busy_Until(LOC_Make_Register(REG_BANK_SCALAR, 0, 0)), NO_REGISTERS_BUSY);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // A spill that needs no store stands on what supplies the value already, in this order: the occupant of the value's
@@ -523,17 +505,13 @@ TEST_F(SchedulerParts, ASpillStandsOnTheValuesHomeBeforeItsFixedRegister) {
   EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(entering)), stored);
   VN* plain = node(VN_OPERATION, temp(DTYPE_I64));
   EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(plain)), nullptr);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 // A wanted register that a value still holds makes the node wait for that value to arrive; one whose last value has
 // gone is taken, though the register still names that value as its occupant.
 TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant) {
-  DAG_Routine_Tables();
-  start_trace();
-  DAG_Trace_Init();
-  REG_Schedule_Begin(nullptr);
+  begin_scheduling();
   trace_dag dag;
   sch_context sch{dag, {}};
   sch.clock.SCH_current_cycle = 5;
@@ -553,8 +531,7 @@ TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant)
   EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_PLACED);
   EXPECT_EQ(REG_Holder(wanted), vn);
   EXPECT_EQ(vn->location, wanted);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }
 
 }  // namespace
@@ -639,10 +616,7 @@ TEST_F(SchedulerParts, ClaimsAndArgumentMarksAreTheBanksRegisterStates) {
 // A call result is a node of its own: its call readies it at the call's result cycle, and it takes the call's result
 // register once nothing keeps that register busy, in the cycle in which it is placed.
 TEST_F(SchedulerParts, ACallResultTakesItsRegisterOnceItIsFree) {
-  DAG_Routine_Tables();
-  start_trace();
-  DAG_Trace_Init();
-  REG_Schedule_Begin(nullptr);
+  begin_scheduling();
   trace_dag dag;
   sch_context sch{dag, {}};
   VN* call = VN_Allocate(VN_CALL, 0);
@@ -670,6 +644,5 @@ TEST_F(SchedulerParts, ACallResultTakesItsRegisterOnceItIsFree) {
   EXPECT_TRUE(result->scheduled);
   EXPECT_EQ(result->register_cycle, 6);
   EXPECT_EQ(REG_Holder(result->location), result);
-  VN_Routine_Fini();
-  pool_release(P3MEM_Scheduler_Pool);
+  end_routine();
 }

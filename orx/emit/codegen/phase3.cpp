@@ -7,6 +7,7 @@
 #include "codegen/state.h"
 #include "codegen/traceback.h"
 #include "codegen/traces/driver.h"
+#include "codegen/traces/picker.h"
 #include "emit_phases.h"
 #include "fcg/fcg.h"
 #include "option/settings.h"
@@ -101,8 +102,17 @@ void PHASE3_Module_End() {
   if (P3OPT_emit_traceback_info) TSCG_Emit_Trace_Section();
 }
 
+namespace {
+
+void TSCG_Routine_Begin() { TS_Choose_Heuristic(); }
+
+}  // namespace
+
 void PHASE3_Routine_Begin() {
-  if (schedules_traces()) MOP_Routine_Begin();
+  if (schedules_traces()) {
+    TSCG_Routine_Begin();
+    MOP_Routine_Begin();
+  }
   if (P3OPT_emit_traceback_info) TSCG_Begin_Routine_Trace_Labels();
 }
 

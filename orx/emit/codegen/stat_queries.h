@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "analysis/live_temps.h"
 #include "il/dominators.h"
 #include "il/flow_graph.h"
 
@@ -23,6 +24,13 @@ void STAT_For_Each_Successor(const STAT* stat, Visit&& visit) {
   if (stat->next) return visit(stat->next);
   for (const BBLOCK* succ : stat->bblock->succs) visit(BBLOCK_First_Stat_From(succ));
 }
+
+// The temps live just before and just after the statement: its block's live-out set carried back over the statements
+// below it. They overwrite `set` and return it, and need INFO_LT_Compute.
+inline bit_set* STAT_Live_Temps_Before(bit_set* set, const STAT* stat) {
+  return STAT_Live_Temps_Before_Impl(set, stat);
+}
+inline bit_set* STAT_Live_Temps_After(bit_set* set, const STAT* stat) { return STAT_Live_Temps_After_Impl(set, stat); }
 
 // In one block, `b` comes after `a`; else `a`'s block dominates `b`'s. Needs the dominators.
 inline bool STAT_Strictly_Dominates(const STAT* a, const STAT* b) { return DOM_Stat_Strictly_Dominates(a, b); }

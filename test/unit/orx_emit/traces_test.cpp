@@ -474,6 +474,32 @@ TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {
   EXPECT_EQ(MI_Format(cycle).find("_stat)"), std::string::npos);
 }
 
+// A cycle's operations name the mis they came from, by the numbers those had: the mis themselves go with their trace.
+TEST_F(Traces, ACompactMiNamesTheMisOfItsOperations) {
+  build();
+  MOP_Module_Begin();
+  MOP_Routine_Begin();
+  mi *cycle = MI_New(MI_COMPACT), *from = MI_New(MI_UNCOMPACT);
+  MOP* const mops[] = {MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tadd\n"),
+                       MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n")};
+  MI_Set_Mops(cycle, {mops, 2});
+  EXPECT_TRUE(MI_Has_No_Constituents(cycle));
+  mi* const none[] = {nullptr, nullptr};
+  MI_Set_Mops(cycle, {mops, 2}, {none, 2});
+  EXPECT_TRUE(MI_Has_No_Constituents(cycle));
+  mi* const origins[] = {from, nullptr};
+  MI_Set_Mops(cycle, {mops, 2}, {origins, 2});
+  EXPECT_FALSE(MI_Has_No_Constituents(cycle));
+  EXPECT_FALSE(MI_Has_No_Constituents(from));
+  const std::string named = format_text("mi(%d)", from->number);
+  MI_Delete(from);
+  const std::string text = MI_Format(cycle);
+  EXPECT_NE(text.find("    " + named + MOP_Format(mops[0]) + "\n    mi(nil)" + MOP_Format(mops[1]) + "\n"),
+            std::string::npos)
+      << text;
+  MOP_Module_End();
+}
+
 TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   build();
   std::vector<mi*> chain;
@@ -709,6 +735,20 @@ TEST_F(Traces, StatementsDominateThoseThatTheyPrecedeOnEveryPath) {
   EXPECT_FALSE(STAT_Strictly_Dominates(last, later));
   EXPECT_TRUE(STAT_Strictly_Dominates(first, last));
   EXPECT_FALSE(STAT_Strictly_Dominates(last, first));
+}
+
+// x = x + 1; return: x is live before the step and dead after it, though live at the block's end when a successor
+// reads it.
+TEST_F(Traces, StatementsSeeTheTempsLiveAroundThem) {
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, after);
+  require_phase_info(INFO_LT_Compute);
+  const STAT *steps = after->first_stat, *returns = after->last_stat;
+  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  EXPECT_TRUE(TEMP_Set_Member(STAT_Live_Temps_Before(live, steps), VALUE_As_Temp(x)));
+  EXPECT_FALSE(TEMP_Set_Member(STAT_Live_Temps_After(live, steps), VALUE_As_Temp(x)));
+  EXPECT_FALSE(TEMP_Set_Member(STAT_Live_Temps_Before(live, returns), VALUE_As_Temp(x)));
+  EXPECT_TRUE(TEMP_Set_Member(STAT_Live_Temps_After(live, entry->last_stat), VALUE_As_Temp(x)));
 }
 
 }  // namespace

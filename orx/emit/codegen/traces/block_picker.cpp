@@ -9,6 +9,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/search.h"
+#include "codegen/valuenodes/vn.h"
 #include "util/scoped_value.h"
 #include "util/streams.h"
 
@@ -127,20 +128,37 @@ void TS_Split_Block(trace_block block) {
 
 void TS_Forget_Simulation() { pending.clear(); }
 
+namespace {
+
+// The trial DAG takes its records from the value-node pool; they go with the pick, before the real trace begins.
+pool_mark_record simulation_mark;
+
+}  // namespace
+
+void TS_Simulation_Pool_Open() { pool_save_mark(VN_Pool(), &simulation_mark); }
+
+void TS_Simulation_Pool_Close() {
+  pool_restore_mark(VN_Pool(), simulation_mark);
+  cg_trace_restart();
+}
+
 void TS_Pick_Simulated() {
   const trace_block block = TS_Block_Of(pending.empty() ? TS_Choose_Seed() : pending.front());
   if (may_be_added(block)) {
     pending.clear();
     return TS_Grow_By_Blocks(block);
   }
+  TS_Simulation_Pool_Open();
   if (pending.empty()) {
     TS_Simulate_Locations(block);
     pending = TS_Simulated_Order();
-    cg_trace_init();
   }
   pending = TS_Take_Simulated(std::move(pending));
-  if (!pending.empty()) return TS_Split_Block(block);
-  for (mi* m : block) TS_Add_To_Trace(m, TRACE_DOWN);
+  if (!pending.empty())
+    TS_Split_Block(block);
+  else
+    for (mi* m : block) TS_Add_To_Trace(m, TRACE_DOWN);
+  TS_Simulation_Pool_Close();
 }
 
 void TS_Block_Dump(mi* member) {

@@ -255,7 +255,7 @@ void COMP_Join_Cycle_Table() {
 
 // As often as the most frequent of the operations that it holds.
 void CYCLE_Refresh_Compact_Mi(mi* m, const cycle& each) {
-  MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
+  MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())}, {each.mis.begin(), size_t(each.mis.size())});
   double expect = 0;
   for (const mi* constituent : each.mis)
     if (constituent) expect = std::max<double>(expect, constituent->expect);

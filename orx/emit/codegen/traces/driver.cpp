@@ -137,10 +137,14 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
 
 SCHEDULE_RECORD* TSCG_Generate_Current_Trace() { return generate_trace(trace_context_of_current_trace()); }
 
-void cg_trace_fini(const SCHEDULE_RECORD* schedule) {
-  SCH_Print_Stats(schedule->clock);
-  RES_Trace_Fini();
+void cg_trace_units_fini() {
   REG_Trace_Fini();
+  RES_Trace_Fini();
+}
+
+void cg_trace_fini(const SCHEDULE_RECORD* schedule) {
+  cg_trace_units_fini();
+  SCH_Print_Stats(schedule->clock);
 }
 
 bool schedule_next_trace() {
@@ -226,6 +230,11 @@ void cg_trace_init() {
   VN_Trace_Init();
   SCH_Trace_Init();
   SPILL_Trace_Init();
+}
+
+void cg_trace_restart() {
+  cg_trace_units_fini();
+  cg_trace_init();
 }
 
 void TSCG_Schedule_Routine() {

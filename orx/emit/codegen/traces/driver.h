@@ -10,6 +10,8 @@ void cg_process_init();
 void TSCG_Schedule_Routine();
 // Forgets the nodes and registers of the last DAG.
 void cg_trace_init();
+// Ends the trace in every unit, without a schedule to show, and begins it again: after a trial DAG.
+void cg_trace_restart();
 
 // Writes the scheduled routine, region by region, with the labels, line markers and jumps that its layout needs
 // (emit_routine.cpp).

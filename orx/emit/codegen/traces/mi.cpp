@@ -549,13 +549,26 @@ void MI_Move_Tags(mi* to, mi* from) {
   for (const char* tag : tags) MI_Add_Tag(to, tag);
 }
 
-void MI_Set_Mops(mi* m, Span<MOP* const> mops) {
+void MI_Set_Mops(mi* m, Span<MOP* const> mops, Span<mi* const> constituents) {
   if (!m->mops.empty()) pool_delete(P3MEM_Work_Pool, m->mops.data(), m->mops.size());
+  if (m->constituents) pool_delete(P3MEM_Work_Pool, m->constituents, m->mops.size());
   m->mops = {};
+  m->constituents = nullptr;
   if (mops.empty()) return;
   auto* copy = static_cast<MOP**>(P3MEM_Work_Pool.allocate(mops.size() * sizeof(MOP*)));
   m->mops = {copy, size_t(mops.size())};
   std::copy(mops.begin(), mops.end(), copy);
+  if (constituents.empty()) return;
+  require(constituents.size() == mops.size(), "A compact mi is given constituents that are not its operations'.");
+  m->constituents = static_cast<int*>(P3MEM_Work_Pool.allocate(mops.size() * sizeof(int)));
+  for (int i = 0; i < mops.size(); i++) m->constituents[i] = constituents[i] ? constituents[i]->number : NO_CONSTITUENT;
+}
+
+bool MI_Has_No_Constituents(const mi* m) {
+  if (!MI_Is_Compact(m)) return false;
+  for (int i = 0; m->constituents && i < m->mops.size(); i++)
+    if (m->constituents[i] != NO_CONSTITUENT) return false;
+  return true;
 }
 
 void MI_Free_Edge_Probs(mi* m) {

@@ -99,6 +99,9 @@ struct mi {
   // Uncompact: its statement. Compact: the entry, call or return statement, if it is one.
   STAT* stat = nullptr;
   Span<MOP*> mops;  // compact; its own, given by MI_Set_Mops
+  // Compact: parallel to mops, the number of the mi that each operation came from, or NO_CONSTITUENT. Numbers, not
+  // the mis: those of a trace are freed once it is scheduled, while the compact mi stands until the text is written.
+  int* constituents = nullptr;
 
   const char* label = nullptr;  // compact
   // Given by MI_Add_Tag and moved by MI_Move_Tags, which keep the graph's count of tagged mis.
@@ -247,7 +250,10 @@ void MI_Move_Tags(mi* to, mi* from);
 
 // A compact mi's own copy of the operations of its cycle, of just their number: it lives until the text is written,
 // while the cycle's array, made with room to grow, goes back with the trace.
-void MI_Set_Mops(mi* m, Span<MOP* const> mops);
+void MI_Set_Mops(mi* m, Span<MOP* const> mops, Span<mi* const> constituents = {});
+constexpr int NO_CONSTITUENT = -1;
+// Compact, and none of its operations came from an mi.
+bool MI_Has_No_Constituents(const mi* m);
 // A fresh array of `count` probabilities, all 0; none for a count of 0 or less.
 void MI_Set_Edge_Count(mi* m, int count);
 void MI_Free_Edge_Probs(mi* m);

@@ -32,7 +32,14 @@ void append_compact(std::string& text, const mi* m) {
   if (m->nop_count) append_format(text, "(Nop_count(%d))", m->nop_count);
   if (m->line_number) append_format(text, "(Line_number(%d))", m->line_number);
   text += '\n';
-  for (int i = 0; i < m->mops.size(); i++) text += "    " + MOP_Format(m->mops[i]) + '\n';
+  for (int i = 0; i < m->mops.size(); i++) {
+    text += "    ";
+    if (m->constituents) {
+      const int number = m->constituents[i];
+      text += number == NO_CONSTITUENT ? "mi(nil)" : format_text("mi(%d)", number);
+    }
+    text += MOP_Format(m->mops[i]) + '\n';
+  }
   const auto statement = [&](bool is_kind, const char* absent) {
     if (is_kind) text += m->stat ? STAT_Format_Numbered(m->stat) : absent;
   };

@@ -312,9 +312,15 @@ mi_vector& TS_Trace_Mis(mi_vector& order) {
   return order;
 }
 
+void TS_Choose_Heuristic() {
+  CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
+}
+
+// The heuristic is chosen again: the routine was opened before its size was known, and one too large for the
+// optimiser has since been lowered to blocks.
 void TS_Routine_Begin() {
   TSCG_Trace().TSCG_trace_number = 0;
-  CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
+  TS_Choose_Heuristic();
   buckets.list = buckets.free = nullptr;
   buckets.by_expect.clear();
   buckets.arrivals = 0;

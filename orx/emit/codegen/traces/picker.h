@@ -24,6 +24,8 @@ mi* TS_Last_Trace_Mi();
 // Fills `order` with its mis in trace order, and gives it back.
 mi_vector& TS_Trace_Mis(mi_vector& order);
 
+// The heuristic in force for the routine, from the settings.
+void TS_Choose_Heuristic();
 void TS_Routine_Begin();
 void TS_Routine_End();
 
@@ -70,6 +72,9 @@ mi* TS_Extend_Backward(mi* m, extension_test test);
 
 void TS_Pick_Simulated();
 void TS_Forget_Simulation();
+// Around a pick that may run a trial DAG: the close discards it and starts the trace's state afresh.
+void TS_Simulation_Pool_Open();
+void TS_Simulation_Pool_Close();
 
 // ---- Tags, before the first trace
 

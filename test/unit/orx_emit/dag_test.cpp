@@ -1292,7 +1292,7 @@ TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
   above.resources = &running;
   TEMP* total = temp();
   trace_stat* last = sum(total, base);
-  last->must_end = true;
+  TSTAT_Set_Must_End(last, true);
   TEMP* value = temp();
   const trace_stat* loaded = load(value, variable(DTYPE_SI64));
   trace_dag dag = build({total, value});

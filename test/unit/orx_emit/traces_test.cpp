@@ -423,6 +423,16 @@ TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
                            "moved(F) joined(F) exit(F) first(F) last(F) must_end(F) invert(F) scratch(-1) ",
                        0),
             0u);
+  // The flags are one byte, bit 0 moved to bit 6 invert; each setter leaves the other bits as they were.
+  trace_stat* flagged = TSTAT_New(nullptr, nullptr);
+  TSTAT_Set_Joined(flagged, true);
+  TSTAT_Set_Invert(flagged, true);
+  TSTAT_Set_Moved(flagged, true);
+  TSTAT_Set_Moved(flagged, false);
+  EXPECT_EQ(flagged->flags, 0x42);
+  EXPECT_TRUE(TSTAT_Is_Joined(flagged) && TSTAT_Is_Invert(flagged) && !TSTAT_Is_Moved(flagged));
+  EXPECT_NE(TSTAT_Format(flagged).find("moved(F) joined(T) exit(F) first(F) last(F) must_end(F) invert(T) "),
+            std::string::npos);
   bit_set* temps = TEMP_Set_New_Empty(P3MEM_Work_Pool);
   for (int i = 0; i < 25; i++) TEMP_Set_Add(temps, temp());
   const std::string live = LIVESET_Format(temps);
@@ -451,14 +461,14 @@ TEST_F(Traces, ABranchLeavesItsTraceByTheEdgesThatTheTraceDoesNotTake) {
   ASSERT_TRUE(split && MI_Is_Split(split));
 
   const trace_stat* last = TSTAT_Of_Mi(split);
-  EXPECT_FALSE(last->invert);
+  EXPECT_FALSE(TSTAT_Is_Invert(last));
   ASSERT_NE(last->off_live, CG_Routine().CG_Empty_Temp_Set);
   EXPECT_TRUE(TEMP_Set_Member(last->off_live, x));
 
   split->trace_succ = split->succs.front();
-  EXPECT_TRUE(TSTAT_Of_Mi(split)->invert);
+  EXPECT_TRUE(TSTAT_Is_Invert(TSTAT_Of_Mi(split)));
   split->trace_succ = MI_Last_Successor(split);
-  EXPECT_FALSE(TSTAT_Of_Mi(split)->invert);
+  EXPECT_FALSE(TSTAT_Is_Invert(TSTAT_Of_Mi(split)));
   split->trace_succ = nullptr;
 }
 

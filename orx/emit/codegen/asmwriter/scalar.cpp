@@ -156,7 +156,7 @@ OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode) {
 
 bool ASM_Load_Is_Speculative(const VN* vn) {
   if (!vn->trace_stat || !VN_Is_Load(vn)) return false;
-  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
+  if (TSTAT_Is_Moved(vn->trace_stat) || VN_Oper(vn)->dismissable()) return true;
   for (const VN* branch = VN_Get_Preceding_Branch(vn); branch; branch = VN_Get_Preceding_Branch(branch))
     if (vn->scheduled_cycle < branch->register_cycle) return true;
   return false;

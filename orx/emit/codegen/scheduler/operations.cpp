@@ -56,11 +56,13 @@ bool book_write_port(const sch_cycle_state& clock, VN* vn, ME* bank, timing& tim
 
 // Holds a branch back while the comparison for the next one of its kind is not ready to go into its shadow.
 bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
-  const bool is_exit = branch->trace_stat->exit;
+  const bool is_exit = TSTAT_Is_Exit(branch->trace_stat);
   if (branch->branch_predecessors_left == 0 || SCH_Is_Due(branch)) return true;
   if (!(is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits)) return true;
 
-  auto is_like_branch = [&](const VN* vn) { return VN_Is_Conditional_Branch(vn) && vn->trace_stat->exit == is_exit; };
+  auto is_like_branch = [&](const VN* vn) {
+    return VN_Is_Conditional_Branch(vn) && TSTAT_Is_Exit(vn->trace_stat) == is_exit;
+  };
   auto is_pending = [&](const VN* operand) { return VN_Result_Pending_Now(operand, clock); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
@@ -75,7 +77,7 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
 bool is_short_branch(const VN* vn) {
   if (!VN_Is_Conditional_Branch(vn)) return false;
   const bool leaves_loop =
-      P3OPT_use_short_branches_for_loop_exits && TSCG_Trace().TSCG_loop_trace && vn->trace_stat->exit;
+      P3OPT_use_short_branches_for_loop_exits && TSCG_Trace().TSCG_loop_trace && TSTAT_Is_Exit(vn->trace_stat);
   return (P3OPT_use_short_branches || leaves_loop) &&
          (P3OPT_short_branch_trace_limit == NO_TRACE_LIMIT ||
           TSCG_Trace().TSCG_trace_number <= P3OPT_short_branch_trace_limit);

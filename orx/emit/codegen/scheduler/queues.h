@@ -66,7 +66,7 @@ void SCH_Note_Issue(const VN* vn);
 // take one from it: that is why scheduling always ends.
 
 // Nothing may wait for such a node, since it waits for everything.
-inline bool VN_Must_End(const VN* vn) { return vn->trace_stat && vn->trace_stat->must_end; }
+inline bool VN_Must_End(const VN* vn) { return vn->trace_stat && TSTAT_Is_Must_End(vn->trace_stat); }
 
 void SCH_Number_Rd_Order(const trace_dag& dag);
 // Each register bank has a block of rd numbers, after those of the trace's nodes and of the exits in memory, for the

@@ -91,8 +91,9 @@ void note_statements(trace_context& context) {
   if (context.stats.empty()) return;
 
   trace_stat *first = context.stats.front(), *last = context.stats.back();
-  first->first = last->last = true;
-  last->must_end = last->mi->is_unstructured_igoto || last->mi->is_return;
+  TSTAT_Set_First(first, true);
+  TSTAT_Set_Last(last, true);
+  TSTAT_Set_Must_End(last, last->mi->is_unstructured_igoto || last->mi->is_return);
   TSCG_Trace().TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
   if (P3OPT_cg_debug || P3OPT_trace_dump)
     context.live_before = MI_Live_Before(first->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));

@@ -13,10 +13,10 @@ namespace {
 // the shared empty set when every edge leads to the trace's successor.
 void describe_split(trace_stat* tstat, const mi* split) {
   const mi* onward = split->trace_succ;
-  tstat->invert = onward && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split);
+  TSTAT_Set_Invert(tstat, onward && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split));
   bit_set* live = nullptr;
   for (mi* succ : split->succs) {
-    tstat->exit |= succ != split->trace_succ && MI_Is_Loop_Exit(succ);
+    if (succ != split->trace_succ && MI_Is_Loop_Exit(succ)) TSTAT_Set_Exit(tstat, true);
     if (succ == onward) continue;
     if (!live) {
       tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
@@ -39,13 +39,17 @@ std::string off_live_text(const bit_set* temps) {
 }  // namespace
 
 trace_stat* TSTAT_New(STAT* stat, mi* carrier) {
-  return pool_new<trace_stat>(P3MEM_Scheduler_Pool, stat, carrier, CG_Routine().CG_Empty_Temp_Set);
+  trace_stat* tstat = pool_new<trace_stat>(P3MEM_Scheduler_Pool);
+  tstat->stat = stat;
+  tstat->mi = carrier;
+  tstat->off_live = CG_Routine().CG_Empty_Temp_Set;
+  return tstat;
 }
 
 trace_stat* TSTAT_Of_Mi(mi* carrier) {
   trace_stat* tstat = carrier->trace_stat = TSTAT_New(carrier->stat, carrier);
-  tstat->moved = carrier->moved;
-  tstat->joined = MI_Is_Join(carrier);
+  TSTAT_Set_Moved(tstat, carrier->moved);
+  TSTAT_Set_Joined(tstat, MI_Is_Join(carrier));
   if (MI_Is_Split(carrier)) describe_split(tstat, carrier);
   return tstat;
 }
@@ -69,17 +73,17 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   reissued = MILIST_Append_Trace(reissued, copy);
 
   copy->trace_stat = TSTAT_New(copy->stat, copy);
-  copy->trace_stat->moved = original->moved;
+  TSTAT_Set_Moved(copy->trace_stat, TSTAT_Is_Moved(original));
   return copy->trace_stat;
 }
 
 std::string TSTAT_Format(const trace_stat* tstat) {
   std::string text = (tstat->stat ? STAT_Format_Numbered(tstat->stat) : "STAT(nil)") + '\n';
   text += (tstat->mi ? format_text("mi(%d)", tstat->mi->number) : "(MI(nil)") + std::string(15, ' ');
-  const std::pair<const char*, bool> flags[] = {
-      {"moved", tstat->moved}, {"joined", tstat->joined},     {"exit", tstat->exit},    {"first", tstat->first},
-      {"last", tstat->last},   {"must_end", tstat->must_end}, {"invert", tstat->invert}};
-  for (const auto& [name, is_set] : flags) append_format(text, "%s(%c) ", name, is_set ? 'T' : 'F');
+  const std::pair<const char*, TSTAT_FLAG> flags[] = {
+      {"moved", TSTAT_MOVED}, {"joined", TSTAT_JOINED},     {"exit", TSTAT_EXIT},    {"first", TSTAT_FIRST},
+      {"last", TSTAT_LAST},   {"must_end", TSTAT_MUST_END}, {"invert", TSTAT_INVERT}};
+  for (const auto& [name, flag] : flags) append_format(text, "%s(%c) ", name, TSTAT_Has_Flag(tstat, flag) ? 'T' : 'F');
   append_format(text, "scratch(%d) cg_ptr(%#zx) ts_ptr(%#zx) ots_count(%d)\n", tstat->scratch,
                 reinterpret_cast<uintptr_t>(tstat->vn), reinterpret_cast<uintptr_t>(tstat->ts_ptr), tstat->ots_count);
   if (tstat->stat && OPER_Is_Branch(tstat->stat->oper)) text += off_live_text(tstat->off_live);

@@ -185,8 +185,8 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
   TSCG_Trace().dag_trace_joined_midway = false;
   for (trace_stat* tstat : stats) {
     dag_CreateStatVns(dag, tstat);
-    TSCG_Trace().dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
-    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) TSCG_Trace().dag_trace_joined = true;
+    TSCG_Trace().dag_trace_joined_midway |= TSTAT_Is_Joined(tstat) && tstat != stats.front();
+    if (TSTAT_Is_Joined(tstat) && (tstat != stats.front() || wind_down_cycles)) TSCG_Trace().dag_trace_joined = true;
   }
 
   if (exit) {

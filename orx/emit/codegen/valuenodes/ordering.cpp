@@ -115,13 +115,13 @@ void order_after_last_branch(const trace_dag& dag, VN* vn) {
 
 // Holds the statements since the last branch, or for a loop exit since the last exit, above this branch.
 void hold_statements_above(const trace_dag& dag, VN* branch) {
-  const bool is_exit = branch->trace_stat->exit;
+  const bool is_exit = TSTAT_Is_Exit(branch->trace_stat);
   if (is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits) return;
   const bool holds_stores = is_exit ? P3OPT_stores_constrain_loop_exits : P3OPT_stores_constrain_splits;
   for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend(); ++at) {
     VN* above = *at;
     if (!above->trace_stat) continue;
-    if (VN_Is_Conditional_Branch(above) && (!is_exit || above->trace_stat->exit)) break;
+    if (VN_Is_Conditional_Branch(above) && (!is_exit || TSTAT_Is_Exit(above->trace_stat))) break;
     if (holds_stores || !VN_Is_Store(above)) follow(branch, above, NOT_BEFORE);
   }
 }

@@ -117,7 +117,7 @@ bool VN_Is_Group(const VN* vn, Groups... groups) {
 }
 // The operation group of its statement, which the caller knows it has.
 inline operation_group VN_Il_Opcode(const VN* vn) { return VN_Oper(vn)->group(); }
-inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && vn->trace_stat->invert; }
+inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && TSTAT_Is_Invert(vn->trace_stat); }
 
 // The values that a node for the operation reads, apart from its old destination and its arguments; valid until the
 // next call.

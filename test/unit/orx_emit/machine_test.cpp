@@ -743,3 +743,39 @@ TEST_F(MachineTest, EveryUnitPortIsReachedStraightFromTheDataBanks) {
     }
   }
 }
+// An element feeds the ports that name it among their suppliers, in the order of their numbers, once per naming. A
+// path into a bank takes what the bank's registers or the copy's printer can hold; into a unit, any width.
+TEST_F(MachineTest, OutputsAreThePortsThatNameTheElement) {
+  for (int number = 0; number < ME_COUNT; number++) {
+    const ME& me = ME_Table()[number];
+    std::vector<const me_port*> expected;
+    for (int other = 0; other < ME_COUNT; other++)
+      for (const me_port* port : ME_Table()[other].ports)
+        for (const ME* supplier : port->suppliers)
+          if (supplier == &me) expected.push_back(port);
+    std::sort(expected.begin(), expected.end(), [](auto* a, auto* b) { return a->number < b->number; });
+    EXPECT_EQ(std::vector<const me_port*>(me.outputs.begin(), me.outputs.end()), expected) << me.name;
+    ASSERT_EQ(me.output_widths.size(), me.outputs.size());
+    for (int i = 0; i < int(me.outputs.size()); i++)
+      if (!ME_Is_Bank(me.outputs[i]->owner)) EXPECT_EQ(me.output_widths[i], NO_WIDTH_LIMIT) << me.name;
+  }
+  const ME *s = ME_Bank(REG_BANK_SCALAR), *adder = &ME_Table()[3], *n32 = &ME_Table()[123];
+  const auto widths = [](const ME* me) { return std::vector<int>(me->output_widths.begin(), me->output_widths.end()); };
+  const std::vector<int> into_scalars = widths(s);
+  EXPECT_EQ(std::vector<int>(into_scalars.begin(), into_scalars.begin() + 2), std::vector<int>({64, 128}));
+  EXPECT_EQ(widths(adder), std::vector<int>({64}));
+  EXPECT_EQ(widths(n32), std::vector<int>({32}));
+  // The copy request books one instruction; a unit's own result and a read from a register book nothing.
+  EXPECT_EQ(ME_Find_Port_Resource(s, s->ports[0], 128), ME_Find_Port_Resource(n32, s->ports[0], 32));
+  EXPECT_EQ(ME_Find_Port_Resource(s, s->ports[0], 64)->steps.size(), size_t(1 + ME_WRITE_DELAY));
+  EXPECT_EQ(ME_Find_Port_Resource(n32, s->ports[0], 64), nullptr);
+  EXPECT_EQ(ME_Find_Port_Resource(adder, s->ports[0], 64), &RES_nothing);
+  EXPECT_EQ(ME_Find_Port_Resource(s, adder->ports[0], 512), &RES_nothing);
+  // The outputs that carry a copy's printer.
+  std::map<std::string, int> converters;
+  for (int number = 0; number < ME_COUNT; number++)
+    for (me_printer printer : ME_Table()[number].output_converters)
+      if (printer) converters[ME_Table()[number].name]++;
+  EXPECT_EQ(converters, (std::map<std::string, int>{
+                            {"$s", 2}, {"$v", 1}, {"$vm", 1}, {"SI7#", 1}, {"N32#1", 1}, {"GC64#", 2}, {"N64#", 1}}));
+}

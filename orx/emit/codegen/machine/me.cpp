@@ -14,8 +14,6 @@ namespace {
 
 constexpr int WIDEST_VALUE = 512;
 
-bool lists(Span<ME* const> list, const ME* me) { return std::find(list.begin(), list.end(), me) != list.end(); }
-
 const std::array<int8_t, WIDEST_VALUE + 1> width_columns = [] {
   std::array<int8_t, WIDEST_VALUE + 1> columns{};
   for (int bits = 0; bits <= WIDEST_VALUE; bits++) columns[bits] = bits <= 32 ? 0 : bits <= 64 ? 1 : bits <= 128 ? 2 : bits <= 256 ? 3 : 4;
@@ -60,15 +58,11 @@ ME* ME_Port_Path_Step(const ME* me, const me_port* port, int bits) {
 
 int ME_Port_Delay(const ME* me, const me_port* port, int bits) { return me->delays[delay_index(port, bits)]; }
 
-// A copy into a bank is an instruction of its own. A unit's result books nothing on its way to the bank: the write
-// port that the scalar units share is in their own requests, in their last cycle, and is not booked twice.
 const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port, int bits) {
-  static const RES_CLASS_REQ* const issue = RES_Class(RC_INSTR);
-  static const resource_step copy_steps[1 + ME_WRITE_DELAY] = {{&issue, 1}};
-  static const resource_request copy = {{copy_steps, std::size(copy_steps)}};
-
-  if (!ME_Port_Path_Open(me, port, bits)) return nullptr;
-  return ME_Is_Bank(port->owner) && me->type != ME_FUNCTIONAL_UNIT ? &copy : &RES_nothing;
+  for (int i = 0; i < int(me->outputs.size()); i++)
+    if (me->outputs[i] == port && (me->output_widths[i] == NO_WIDTH_LIMIT || me->output_widths[i] >= bits))
+      return me->output_resources[i];
+  return nullptr;
 }
 
 // The third input port, or the fourth of an element that has four; none for an element of fewer than three.
@@ -126,9 +120,6 @@ std::string MEPORT_Format(const me_port* port) {
 
 std::string ME_Outputs_Format(const ME* me) {
   std::string text = "ME_outputs------------------------start\n";
-  for (const ME& other : Span<const ME>(ME_Table(), ME_COUNT))
-    for (const me_port* port : other.ports)
-      if (lists(port->suppliers, me) || (me->type == ME_FUNCTIONAL_UNIT && lists(me->result_banks, &other)))
-        text += MEPORT_Format(port);
+  for (const me_port* port : me->outputs) text += MEPORT_Format(port);
   return text + "\nME_outputs--------------------------end\n";
 }

@@ -16,6 +16,8 @@ struct resource_request;
 
 enum ME_type : int32_t { ME_FUNCTIONAL_UNIT, ME_REGISTER_BANK, ME_CONSTANT_GENERATOR };
 
+// The output width limit of a path that takes a value of any width.
+constexpr int NO_WIDTH_LIMIT = -1;
 // The delay of a path that does not exist.
 constexpr int NO_PATH = INT32_MAX;
 // The cycles that a value takes to reach a bank.
@@ -46,6 +48,13 @@ struct ME {
   int number = 0;
   ME_type type = ME_FUNCTIONAL_UNIT;
   Span<me_port* const> ports = {};  // in the order of a node's operands; a bank has the one through which it is written
+  // The ports of other elements that it can feed, in the order of their numbers: a port once for each time that it
+  // names this element among its suppliers. Parallel to them: what the path books, the printer of a copy along it
+  // into a bank (or null), and the widest value in bits that may take it (NO_WIDTH_LIMIT: any).
+  Span<me_port* const> outputs = {};
+  Span<const resource_request* const> output_resources = {};
+  Span<const me_printer> output_converters = {};
+  Span<const int> output_widths = {};
   Span<ME* const> result_banks = {};  // that can receive what it makes or holds, a bank once for each of its ports
   Span<const int> result_widths = {};  // the widest value in bits that each of them takes
   // Indexed by a port's delay or path class and the width column of a value (ME_Width_Column): the cycles from here

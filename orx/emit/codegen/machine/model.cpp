@@ -342,6 +342,89 @@ void build_paths(ME& me, std::vector<int>& delays, std::vector<ME*>& paths) {
   me.paths = paths;
 }
 
+// The copy printers of the elements that feed a register bank, in the order of each element's outputs into it: a
+// copy takes the first whose width limit its value meets.
+struct copy_printer_row {
+  element_id source, bank;
+  int width_limit;
+  me_printer printer;
+};
+const copy_printer_row copy_printer_table[] = {
+    {ME_s, ME_s, 64, ASM_Print_Scalar_Copy},
+    {ME_s, ME_s, 128, ASM_Print_Scalar_Pair_Copy},
+    {ME_v, ME_v, 64, ASM_Print_Vector_Copy},
+    {ME_vm, ME_vm, 256, ASM_Print_Mask_Copy},
+    {ME_si7, ME_s, 64, ASM_Print_Load_Small_Immediate},
+    {ME_n32_loader, ME_s, 32, ASM_Print_Load_Address},
+    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
+    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
+    {ME_n64, ME_s, 64, ASM_Print_Load_Immediate},
+};
+
+// The k-th row from `source` into `bank`, or null.
+const copy_printer_row* copy_printer(const ME& source, const ME& bank, int k) {
+  for (const copy_printer_row& row : copy_printer_table)
+    if (row.source == source.number && row.bank == bank.number && k-- == 0) return &row;
+  return nullptr;
+}
+
+// The width that the k-th of a unit's result ports into `bank` takes.
+int result_width(const ME& unit, const ME& bank, int k) {
+  int width = NO_WIDTH_LIMIT;
+  for (int i = 0; i < int(unit.result_banks.size()); i++)
+    if (unit.result_banks[i] == &bank && (width = unit.result_widths[i], k-- == 0)) break;
+  return width;
+}
+
+// A copy into a bank is an instruction of its own. A unit's result books nothing on its way to the bank: the write
+// port that the scalar units share is in their own requests, in their last cycle, and is not booked twice.
+const resource_request* copy_request() {
+  static const RES_CLASS_REQ* const issue = RES_Class(RC_INSTR);
+  static const resource_step steps[1 + ME_WRITE_DELAY] = {{&issue, 1}};
+  static const resource_request copy = {{steps, std::size(steps)}};
+  return &copy;
+}
+
+struct output_lists {
+  std::vector<me_port*> ports;
+  std::vector<const resource_request*> resources;
+  std::vector<me_printer> converters;
+  std::vector<int> widths;
+};
+
+// Each listing of an element among a port's suppliers is one output of that element.
+void list_outputs() {
+  static output_lists outputs[ME_COUNT];
+  for (me_port& port : model.ports) {
+    const ME& owner = *port.owner;
+    for (int i = 0; i < int(port.suppliers.size()); i++) {
+      ME& supplier = *port.suppliers[i];
+      const int k = std::count(port.suppliers.begin(), port.suppliers.begin() + i, &supplier);
+      output_lists& out = outputs[supplier.number];
+      out.ports.push_back(&port);
+      const copy_printer_row* row = nullptr;
+      int width = NO_WIDTH_LIMIT;
+      if (ME_Is_Bank(&owner) && supplier.type == ME_FUNCTIONAL_UNIT) {
+        width = result_width(supplier, owner, k);
+      } else if (ME_Is_Bank(&owner)) {
+        row = copy_printer(supplier, owner, k);
+        width = row ? row->width_limit : NO_WIDTH_LIMIT;
+      }
+      out.resources.push_back(ME_Is_Bank(&owner) && supplier.type != ME_FUNCTIONAL_UNIT ? copy_request()
+                                                                                        : &RES_nothing);
+      out.converters.push_back(row ? row->printer : nullptr);
+      out.widths.push_back(width);
+    }
+  }
+  for (ME& me : mop_desc_table) {
+    const output_lists& out = outputs[me.number];
+    me.outputs = out.ports;
+    me.output_resources = out.resources;
+    me.output_converters = out.converters;
+    me.output_widths = out.widths;
+  }
+}
+
 void build_model() {
 #define BANK(id, name, kind, bits, order) \
   define_bank(define(ME_##id, name, ME_REGISTER_BANK, holds_##kind), REG_BANK_##kind, bits, order);
@@ -360,6 +443,7 @@ void build_model() {
   for (int opcode = OC_NULL + 1; opcode < OPCODE_COUNT; opcode++) assign_units(OPCODE(opcode));
   for (ME& me : mop_desc_table) set_result_widths(me);
   for (ME& bank : ME_Register_Banks()) list_bank_suppliers(bank);
+  list_outputs();
   for (ME& me : mop_desc_table) build_paths(me, model.delays_of[me.number], model.paths_of[me.number]);
   for (int i = 0; i < 2; i++) build_paths(markers[i], model.marker_delays[i], model.marker_paths[i]);
   for (int opcode = OC_NULL; opcode < OPCODE_COUNT; opcode++) {
@@ -402,33 +486,12 @@ int OC_Latency(OPCODE opcode) { return model.latency_of[opcode]; }
 
 const resource_request* ME_Short_Branch_Request() { return mop_desc_table[ME_ibranch_64].resources; }
 
-namespace {
-
-// The copy printers of the elements that feed a register bank, in the order of each element's positions: the first
-// row of the source element into the bank whose width limit the value meets is the one taken.
-struct copy_printer_row {
-  int source, bank, width_limit;
-  me_printer printer;
-};
-const copy_printer_row copy_printer_table[] = {
-    {ME_s, ME_s, 64, ASM_Print_Scalar_Copy},
-    {ME_s, ME_s, 128, ASM_Print_Scalar_Pair_Copy},
-    {ME_v, ME_v, 64, ASM_Print_Vector_Copy},
-    {ME_vm, ME_vm, 256, ASM_Print_Mask_Copy},
-    {ME_si7, ME_s, 64, ASM_Print_Load_Small_Immediate},
-    {ME_n32_loader, ME_s, 32, ASM_Print_Load_Address},
-    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
-    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
-    {ME_n64, ME_s, 64, ASM_Print_Load_Immediate},
-};
-
-}  // namespace
-
-// A constant that no row takes, as one of 128 bits, goes through the loader of every constant into its registers.
+// A constant that no output takes, as one of 128 bits, goes through the loader of every constant into its registers.
 me_printer ME_Match_Port(const ME* me, const ME* source, int bits) {
   require(ME_Port_Path_Open(source, me->ports[0], bits), "A copy has no way into its register.");
-  for (const copy_printer_row& row : copy_printer_table)
-    if (row.source == source->number && row.bank == me->number && bits <= row.width_limit) return row.printer;
+  for (int i = 0; i < int(source->outputs.size()); i++)
+    if (source->outputs[i] == me->ports[0] && source->output_widths[i] >= bits && source->output_converters[i])
+      return source->output_converters[i];
   require(ME_Is_Constant_Generator(source), "No copy printer takes the value into its register.");
   return ASM_Print_Load_Immediate;
 }

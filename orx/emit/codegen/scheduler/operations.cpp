@@ -6,6 +6,7 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
+#include "codegen/traces/driver.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
@@ -177,7 +178,7 @@ void SCH_Schedule_Call(sch_context& sch, VN* vn) {
   const timing time = {std::max(vn->me->latency, 1), RES_Get_Length(vn->me->resources)};
   issue_arguments(clock, vn, time);
   MEMBANK_After_Call(clock);
-  REG_Set_Call_Cycle(clock.SCH_current_cycle);
+  CG_Note_Cycle_And_Subtract_Set(vn, clock.SCH_current_cycle);
   REG_Set_Call_Point(vn);
   if (VN_Is_Tls_Address(vn)) take_fixed_register(clock, vn);
   SCH_Commit_Scheduled(clock, vn, time.result, time.completion);

@@ -286,7 +286,7 @@ void REG_Set_Call_Point(VN* call) {
     }
     overwrite(loc, now);
   }
-  DAG_Trace_Remove_Registers(DAG_Routine_Registers().dag_routine_regs | destroyed);
+  DAG_Trace_Remove_Registers(destroyed);  // the routine's own registers left as the call was placed
   state.last_call = call;
   REG_Mark_Call_Arguments(call->following_call);
 }

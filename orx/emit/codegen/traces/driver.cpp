@@ -233,6 +233,11 @@ void cg_trace_init() {
   SPILL_Trace_Init();
 }
 
+void CG_Note_Cycle_And_Subtract_Set(const VN*, int cycle) {
+  REG_Set_Call_Cycle(cycle);
+  DAG_Trace_Remove_Registers(VN_Current_Routine_Regs());
+}
+
 void cg_trace_restart() {
   cg_trace_units_fini();
   cg_trace_init();

@@ -91,6 +91,13 @@ bool fits_63_bits(const VN* vn) {
 
 // ---- The model. Elements point into these, so nothing in them may move.
 
+struct output_lists {
+  std::vector<me_port*> ports;
+  std::vector<const resource_request*> resources;
+  std::vector<me_printer> converters;
+  std::vector<int> widths;
+};
+
 struct machine_model {
   std::deque<element_list> lists;
   std::deque<me_port> ports;
@@ -106,6 +113,7 @@ struct machine_model {
   std::deque<std::vector<int>> widths;
   std::vector<int> delays_of[ME_COUNT], marker_delays[2];
   std::vector<ME*> paths_of[ME_COUNT], marker_paths[2];
+  output_lists outputs_of[ME_COUNT];
 } model;
 
 Span<ME* const> keep(element_list list) { return model.lists.emplace_back(std::move(list)); }
@@ -385,16 +393,9 @@ const resource_request* copy_request() {
   return &copy;
 }
 
-struct output_lists {
-  std::vector<me_port*> ports;
-  std::vector<const resource_request*> resources;
-  std::vector<me_printer> converters;
-  std::vector<int> widths;
-};
-
 // Each listing of an element among a port's suppliers is one output of that element.
 void list_outputs() {
-  static output_lists outputs[ME_COUNT];
+  output_lists* const outputs = model.outputs_of;
   for (me_port& port : model.ports) {
     const ME& owner = *port.owner;
     for (int i = 0; i < int(port.suppliers.size()); i++) {

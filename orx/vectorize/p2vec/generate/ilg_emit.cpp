@@ -8,8 +8,10 @@
 #include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2vec/records/queries.h"
+#include "p2vec/records/vblock_info.h"
 #include "symtab/names.h"
 #include "symtab/routine_state.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
 
 namespace {
@@ -323,6 +325,26 @@ STAT* ILG_Emit_Four_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VA
   return ILG_Append({nullptr, block, position}, OPER_New_Binary(word, dest, a, b));
 }
 
+STAT* ILG_Emit_Three_Source_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                               POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Binary(word, dest, a, b, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Op_With_List(BBLOCK* block, operation_word word, VALUE* dest, Span<VALUE* const> operands, VALUE* length,
+                            POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Nary(word, dest, operands, {}, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Vector_Unary(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, VALUE* length,
+                            POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Unary(word, dest, source, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Vector_Binary_Block(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                                   POSITION* position) {
+  return ILG_Emit_Three_Source_Op(block, word, dest, a, b, length, position);
+}
+
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
   return ILG_Append({nullptr, block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
 }
@@ -481,6 +503,20 @@ TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
   return VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : ILG_Emit_Vbrd(at.unmasked(), {at, value->dtype}, value);
 }
 
+// The word is complete: the cursor's own packed forms are not applied to it again.
+TEMP* ILG_Emit_Packed_Fix(const ILG_cursor& at, operand_type_code result_type, operand_type_code type, vector_dest dest,
+                          VALUE* source) {
+  const operation_word word =
+      operation_word(OP_PVFIX, type).with_result_type(result_type).with_half(HALF_PN).with_rounding(ROUND_RZ);
+  return ILG_Emit_Binary_Op(at.whole(), word, dest, source);
+}
+
+TEMP* ILG_Emit_Packed_Ilfloat(const ILG_cursor& at, operand_type_code result_type, operand_type_code type,
+                              vector_dest dest, VALUE* source) {
+  const operation_word word = operation_word(OP_PVILFLOAT, type).with_result_type(result_type).with_half(HALF_PN);
+  return ILG_Emit_Binary_Op(at.whole(), word, dest, source);
+}
+
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
   if (!VALUE_Is_Vector_Temp(source)) return ILG_Emit_Vbrd(at.unmasked(), dest, source);
   return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
@@ -515,7 +551,14 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
   if (source->dtype == dtype) return source;
   const bool from_float = DTYPE_Is_Float(source->dtype), to_float = DTYPE_Is_Float(dtype);
   const operation_word word(from_float == to_float ? OP_CONV : to_float ? OP_ILFLOAT : OP_FIX, VALUE_Type_Code(source));
-  return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, source);
+  const operand_type_code result_type = dtype_value_kind(dtype);
+  if (at.packed_form() && from_float != to_float) {
+    const vector_dest dest(at, dtype);
+    const operand_type_code from = packed_type(word.type()), to = packed_type(result_type);
+    return to_float ? ILG_Emit_Packed_Ilfloat(at, to, from, dest, source)
+                    : ILG_Emit_Packed_Fix(at, to, from, dest, source);
+  }
+  return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(result_type)), {at, dtype}, source);
 }
 
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
@@ -556,6 +599,20 @@ TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, co
   return ILG_Emit_Ternary_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), x, y);
 }
 
+TEMP* ILG_Emit_Mask_Merge(const ILG_cursor& at, bool single, comparison_code relation, operand_type_code type,
+                          TEMP* dest, VALUE* x, VALUE* y, VALUE* if_set, VALUE* if_clear) {
+  TEMP* holds = ILG_Emit_Vfmask(at, type, x, relation, y);
+  if (single) {
+    ILG_Emit_Vmrg(at.under(holds), dest, if_set, if_clear);
+  } else {
+    TEMP* merged = ILG_Emit_Vmrg(at.under(holds), {at, dest->dtype}, if_set, if_clear);
+    ILG_Emit_Vmrg(at, dest, merged, dest);
+  }
+  // dest already held if_set where the relation holds, and changed where it does not.
+  if (dest == if_set) return ILG_Emit_Mask_Op(at.unmasked(), OP_MNEG, {holds}, holds);
+  return dest == if_clear ? holds : at.mask;
+}
+
 TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest) {
   return ILG_Emit_Vector_Op(at, group, dest ? dest : ILG_New_Mask_Temp(at), masks);
 }
@@ -581,6 +638,39 @@ TEMP* ILG_Mask_Half(const ILG_cursor& at, packed_half half) {
 }
 
 // ---- Looking back
+
+BBLOCK* ILG_Single_Pred_Block(BBLOCK* block) {
+  BBLOCK* pred = BBLOCK_Only_Pred(block);
+  if (!pred || vblock(pred).masked) return nullptr;
+  BBLOCK* partner = vblock(pred).partner;
+  return partner && vblock(partner).masked ? nullptr : pred;
+}
+
+// Over empty blocks by `step`, as long as each one reached has only the block before it on its other side.
+BBLOCK* first_full_block(BBLOCK* block, BBLOCK* (*step)(const BBLOCK*), BBLOCK* (*back)(const BBLOCK*)) {
+  std::set<const BBLOCK*> seen;
+  while (block && !block->first_stat && seen.insert(block).second) {
+    block = step(block);
+    if (block && !back(block)) return nullptr;
+  }
+  return block;
+}
+
+STAT* ILG_Forward_First_Stat(BBLOCK* block) {
+  block = first_full_block(block, BBLOCK_Only_Succ, BBLOCK_Only_Pred);
+  return block ? block->first_stat : nullptr;
+}
+
+STAT* ILG_Backward_Last_Stat(BBLOCK* block) {
+  block = first_full_block(block, BBLOCK_Only_Pred, BBLOCK_Only_Succ);
+  return block ? block->last_stat : nullptr;
+}
+
+bool ILG_Single_Reaching_Def_Is(const VALUE* value, const STAT* def, const STAT* reader) {
+  const TUSE* use = VEC_Use_Of_Value(reader, value);
+  const TDEF* only = use ? TUSE_Only_Def(use) : nullptr;
+  return only && only->stat == def;
+}
 
 ILG_earlier_stats::ILG_earlier_stats(BBLOCK* block, std::vector<const VALUE*> inputs, int limit)
     : block_(block), inputs_(std::move(inputs)), limit_(limit) {}

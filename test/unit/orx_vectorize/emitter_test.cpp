@@ -244,4 +244,36 @@ TEST_F(EmitterFormsTest, APackedLoadReusesAnEarlierOne) {
   EXPECT_EQ(ILG_Reuse_Packed_Load(at, again, access), nullptr);
 }
 
+// The bits of an F32 and of a 32-bit integer lie in different halves of a register, except in a packed pair.
+TEST_F(EmitterFormsTest, AssignmentsBetweenFloatsAndIntegersMoveTheBitsToTheirHalf) {
+  TEMP *floats = vector(DTYPE_F32, "f"), *ints = vector(DTYPE_SI32, "k"), *same = vector(DTYPE_F32, "g");
+  ILG_Emit_Vassign(at, same, floats);
+  ASSERT_EQ(emitted().size(), 1u);
+  EXPECT_TRUE(emitted()[0]->is(OP_VASSIGN));
+
+  start_again();
+  ILG_Emit_Vassign(at, ints, floats);
+  std::vector<const OPER*> ops = emitted();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_TRUE(ops[0]->is(OP_VASSIGN));
+  EXPECT_EQ(ops[0]->second_type(), TC_SI64);
+  EXPECT_TRUE(ops[1]->is(OP_VSHIFT));
+  EXPECT_EQ(ops[1]->shift(), SHIFT_ASHR);
+  EXPECT_EQ(ops[1]->src2(), number(32));
+  EXPECT_TRUE(ops[2]->is(OP_VASSIGN));
+  EXPECT_EQ(ops[2]->second_type(), TC_SI32);
+  EXPECT_EQ(ops[2]->dest(), ints);
+
+  start_again();
+  ILG_Emit_Vassign(at, floats, ints);
+  ASSERT_EQ(emitted().size(), 3u);
+  EXPECT_EQ(emitted()[1]->shift(), SHIFT_LSL);
+
+  start_again();
+  context.packed = true;
+  ILG_Emit_Vassign(at, ints, floats);
+  ASSERT_EQ(emitted().size(), 1u);
+  EXPECT_TRUE(emitted()[0]->is(OP_PVASSIGN));
+}
+
 }  // namespace

@@ -517,9 +517,21 @@ TEMP* ILG_Emit_Packed_Ilfloat(const ILG_cursor& at, operand_type_code result_typ
   return ILG_Emit_Binary_Op(at.whole(), word, dest, source);
 }
 
+// An F32 lies in the upper half of its register and a 32-bit integer in the lower one, so the bits of one move to the
+// other's place; a packed pair holds either in the same place.
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
   if (!VALUE_Is_Vector_Temp(source)) return ILG_Emit_Vbrd(at.unmasked(), dest, source);
-  return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
+  const DTYPE to = dest.temp->dtype, from = source->dtype;
+  // A narrower integer, as a load of part of what was stored, takes the lower half as well.
+  const auto is_narrow_int = [](DTYPE dtype) { return DTYPE_Is_Integer(dtype) && DTYPE_Width(dtype) < 64; };
+  const bool moves_half =
+      !at.packed_form() && ((to == DTYPE_F32 && is_narrow_int(from)) || (from == DTYPE_F32 && is_narrow_int(to)));
+  if (!moves_half) return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
+  TEMP* whole = ILG_Emit_Binary_Op(at, {OP_VASSIGN, TC_SI64}, {at, DTYPE_SI64}, source);
+  const shift_kind shift = to == DTYPE_F32 ? SHIFT_LSL : DTYPE_Is_Signed(to) ? SHIFT_ASHR : SHIFT_LSR;
+  TEMP* moved = ILG_Emit_Ternary_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64}, whole,
+                                    CONST_Int(DTYPE_SI64, half_bits));
+  return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, moved);
 }
 
 TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear) {

@@ -573,15 +573,16 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
   return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(result_type)), {at, dtype}, source);
 }
 
-TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
+TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector, TEMP* dest) {
   const ILG_cursor whole = at.whole().unmasked();
-  return ILG_Emit_Quaternary_Op(whole, OP_VSRD, {whole, vector->dtype}, vector, vector,
-                                CONST_Int(DTYPE_SI64, half_bits));
+  return ILG_Emit_Quaternary_Op(whole, OP_VSRD, dest ? dest : ILG_New_Vector_Reg_Temp(whole, vector->dtype), vector,
+                                vector, CONST_Int(DTYPE_SI64, half_bits));
 }
 
-TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype) {
-  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dtype}, {});
-  return at.pairs_in_memory_order() ? ILG_Swap_Halves(at, sequence) : sequence;
+TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, vector_dest dest) {
+  if (!at.pairs_in_memory_order()) return ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, dest, {});
+  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dest.temp->dtype}, {});
+  return ILG_Swap_Halves(at, sequence, dest.temp);
 }
 
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance) {

@@ -171,12 +171,12 @@ TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation,
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value);
 TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source);
 // 0, 1, 2 ... by iteration.
-TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype);
+TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, vector_dest dest);
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance);
 TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
 // In packed forms, the later of the element's two iterations.
 STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
-TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
+TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector, TEMP* dest = nullptr);
 // Counted and reported, as a VEXPAND is.
 TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
 

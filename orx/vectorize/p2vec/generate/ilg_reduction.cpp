@@ -93,7 +93,7 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   ILG_Emit_Max_Length(at.block, full_length, at.position);
   ILG_cursor part = at.with_length(full_length);
   // Emitted one after the other: as arguments of one call, their order would be the host compiler's choice.
-  TEMP* lanes = ILG_Emit_Vsequence(part, DTYPE_SI64);
+  TEMP* lanes = ILG_Emit_Vsequence(part, {part, DTYPE_SI64});
   VALUE* length = ILG_Emit_Conv(at, DTYPE_SI64, at.length);
   TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, lanes, CMP_LT, length);
   vector = ILG_Emit_Vmrg(part.under(in_use), {part, dtype}, vector, CONST_Int(dtype, 1));
@@ -279,7 +279,7 @@ bool conflicts_alike(const vector_piece& piece, const VSTAT* earlier, const VSTA
 list_conflicts find_conflicts(vector_piece& piece, const VSTAT* store, TEMP* addresses, vector_access access) {
   const ILG_cursor& at = piece.body;
   const DTYPE dtype = DTYPE_Make(BTYPE_SI, DTYPE_Width(store->oper()->src1()->dtype));
-  TEMP* numbers = ILG_Emit_Vsequence(piece.setup, dtype);
+  TEMP* numbers = ILG_Emit_Vsequence(piece.setup, {piece.setup, dtype});
   TEMP* survivors = ILG_New_Vector_Reg_Temp(at, dtype);
   access.type = dtype_value_kind(dtype);
   ILG_Emit_Vsc(at, numbers, addresses, access);

@@ -22,6 +22,8 @@ LOOP(one_strip_sum) { double s = n; ONE_STRIP s = s + b[i], a[i] = s; return s; 
 LOOP(one_strip_subtracted) { double s = n; ONE_STRIP s = b[i] - s; return s; }
 LOOP(one_strip_scaled) { double s = n; ONE_STRIP s = s * 0.5 + b[i]; return s; }
 // The next outer iteration starts from where the strip ended.
+// A value read on the way through a product: the result less the later terms would not be the product itself.
+LOOP(read_product_on_the_way) { double s = 1; L { double t = s * (c[i] - 4) * 0.25; a[i] = t; s = t + b[i]; } return s; }
 LOOP(one_strip_in_nest) { double s = 1; for (long o = 0; o < n % 40; o++) { ONE_STRIP s = s * 0.5 + b[i] + o; a[o] = s; } return s; }
 
 int main(void) {
@@ -29,5 +31,5 @@ int main(void) {
   RUN(scaled_by_element_then_subtracted); RUN(scaled_then_difference); RUN(quotient_by_element);
   RUN(quarter_then_added); RUN(two_factors); RUN(float_difference); RUN(integer_subtracted);
   RUN(unsigned_difference); RUN(one_strip_sum); RUN(one_strip_subtracted); RUN(one_strip_scaled);
-  RUN(one_strip_in_nest);
+  RUN(one_strip_in_nest); RUN(read_product_on_the_way);
 }

@@ -71,12 +71,16 @@ BBLOCK* become_stack_growth(STAT* stat) {
   return STAT_Always_Split_Bblock_After(stat);
 }
 
+// The address is taken where the code after the call begins, which only the call leads to.
 void IL3_Inline_Alloca(STAT* stat) {
   IL3_Rewriter r(stat);
   BBLOCK* rest = become_stack_growth(stat);
   if (!r.dest) return;
-  Rewriter grown = r.at_end_of(split_flow_edge(stat->bblock, rest));
-  grown.set(r.dest, add(il2_stack_pointer_temp, si64(dynamic_area_offset())).in(r.dest->dtype));
+  const Formula start = add(il2_stack_pointer_temp, si64(dynamic_area_offset())).in(r.dest->dtype);
+  if (rest->first_stat)
+    IL3_Rewriter(rest->first_stat).set(r.dest, start);
+  else
+    r.at_end_of(rest).set(r.dest, start);
 }
 
 // Growing by a negative amount gives back what has been allocated since the pointer was saved.
@@ -109,10 +113,12 @@ void IL3_Inline_Apply(STAT* stat) {
   IL3_Rewriter r(stat);
   VALUE *routine = argument(stat, 0), *size = argument(stat, 2);
   const int slots = IL3_Applied_Slots(stat->oper);
+  IL3_Reserve_Argument_Area(slots);
 
   VALUE* words = r.let(shift(SHIFT_LSR, r.let(add(size, u64(ARGUMENT_SLOT_BYTES - 1)).in(DTYPE_I64)), LOG_SLOT_BYTES));
   VALUE* bytes = r.let(shift(SHIFT_LSL, words, LOG_SLOT_BYTES));
-  become_stack_growth(r.emit(IL2_New_Call(BFK_grow_stack, nullptr, {bytes})));
+  IL3_Reserve_Argument_Area(1);
+  IL3_Inline_Alloca(r.emit(IL2_New_Call(BFK_alloca, IL_New_Temp(DTYPE_P64), {bytes})));
   r.set(words, add(words, u64(slots)));
   copy_incoming_arguments(r, words);
 

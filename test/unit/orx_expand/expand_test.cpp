@@ -11,9 +11,14 @@
 #include "expand_phases.h"
 #include "il1/temps.h"
 #include "il2/arith.h"
+#include "il2/call.h"
 #include "il2/expand.h"
+#include "il2/state.h"
 #include "il2/terms.h"
 #include "il2/vector.h"
+#include "il3/call.h"
+#include "intrin/intrin.h"
+#include "symtab/frame.h"
 #include "symtab/internal_variables.h"
 #include "tdu/block_order.h"
 #include "util/scoped_value.h"
@@ -535,6 +540,38 @@ TEST_F(ExpandTest, ConversionsComeDownToTheMachinesOwn) {
 // A block that runs on into a return is given a copy of it, unless it may not get there.
 // The code generators know a loop by its marks; a block with no statement leads only to itself when its loop waits
 // for an interrupt or for ever.
+// A call of __builtin_apply grows the stack by the argument block rounded up to whole slots, copies that many slots
+// and those that it passes from the incoming arguments, and calls the routine with each slot loaded: every argument
+// register's in memory, or those of the routine's own parameters in registers.
+TEST_F(ExpandTest, ApplyPassesOnEveryArgumentSlotTheRoutineWasCalledWith) {
+  for (const argument_passing mode : {ARGS_BOTH, ARGS_REGS}) {
+    if (mode != ARGS_BOTH) TearDown(), SetUp();
+    builtin_table_init();
+    const std::vector<call_argument> parameters(3, call_argument(temp(), variable(DTYPE_SI64)));
+    // Only its parameters are read.
+    il2_current_entry_stat = new_stat(OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("relay"), parameters, {}));
+    TEMP *routine = temp(DTYPE_I64, "routine"), *block_start = temp(DTYPE_I64, "args"), *result = temp(DTYPE_P64, "r");
+    OPER* apply = IL2_New_Call(BFK_apply, result, {routine, block_start, temp(DTYPE_I64, "size")});
+    apply->set_args(mode);
+    STAT* call = append(block, apply);
+    IL3_Expand_IL2();
+
+    const int slots = mode == ARGS_REGS ? 3 : GLOB_argument_regs;
+    std::vector<const OPER*> calls;
+    for (BBLOCK* each : existing_bblocks())
+      for (const STAT* stat : each->stats())
+        if (OPER_Is_Call(stat->oper)) calls.push_back(stat->oper);
+    EXPECT_EQ(calls.back(), call->oper);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]->callee(), IL2_Runtime_Address(BFK_grow_stack));
+    EXPECT_EQ(calls[1]->callee(), routine);
+    EXPECT_EQ(calls[1]->args(), ARGS_BOTH);
+    ASSERT_EQ(calls[1]->arguments().size(), slots);
+    EXPECT_EQ(calls[1]->results()[0], result);
+    EXPECT_GE(routine_frame.argument_area->size, uint64_t(slots) * ARGUMENT_SLOT_BYTES);
+  }
+}
+
 TEST_F(ExpandTest, AnEmptyBlockThatLeadsToItselfIsMarkedAsALoop) {
   BBLOCK *spin = new_bblock(), *through = new_bblock(), *after = new_bblock(), *second = new_bblock();
   add_flow_edge(spin, spin);

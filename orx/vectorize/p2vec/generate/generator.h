@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "p2vec/records/qloop_info.h"
+#include "util/span.h"
 
 // The loop being generated. VEC_Generate_Loop makes one for each loop, an inner loop of a scalar piece too, and the
 // cursors of the loop's code refer to it.
@@ -52,6 +53,16 @@ STAT* ILG_Emit_Three_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, V
 // The same with two sources.
 STAT* ILG_Emit_Four_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, POSITION* position);
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position);
+// Operations of the given word over all elements up to `length`, taken as they are: neither mask nor packed form is
+// chosen for them. The list form takes an n-ary group's operands.
+STAT* ILG_Emit_Three_Source_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                               POSITION* position);
+STAT* ILG_Emit_Op_With_List(BBLOCK* block, operation_word word, VALUE* dest, Span<VALUE* const> operands, VALUE* length,
+                            POSITION* position);
+STAT* ILG_Emit_Vector_Unary(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, VALUE* length,
+                            POSITION* position);
+STAT* ILG_Emit_Vector_Binary_Block(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                                   POSITION* position);
 STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position);
 STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position);
 // The element of a work vector in memory that lies at the current piece's offset temp, or at `offset` bytes.

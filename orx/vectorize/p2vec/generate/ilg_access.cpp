@@ -80,6 +80,21 @@ TEMP* find_loaded(const ILG_cursor& at, const OPER* load) {
   return nullptr;
 }
 
+}  // namespace
+
+TEMP* ILG_Reuse_Packed_Load(const ILG_cursor& at, TEMP* dest, const vector_access& access) {
+  require(at.packed_form(), "A packed load outside a packed loop");
+  memory_address address = completed(at, access.address);
+  address.stride = si64(pair_bytes);
+  OPER* scratch =
+      OPER_New_Load(ILG_Vector_Word(at, {OP_VLOAD, access.type}).with_half(HALF_PN), dest, address, at.lanes());
+  TEMP* held = find_loaded(at, scratch);
+  OPER_Delete(scratch);
+  return held;
+}
+
+namespace {
+
 // Tells whether the load has become a copy; the operation is gone then.
 bool reuse_loaded(const ILG_cursor& at, OPER* load) {
   TEMP* held = find_loaded(at, load);

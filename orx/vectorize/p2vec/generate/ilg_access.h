@@ -70,6 +70,10 @@ struct vector_access {
 // Reads the elements outside the mask too, unless `exact`.
 void ILG_Emit_Vload(const ILG_cursor& at, TEMP* dest, const vector_access& access, bool exact = false);
 void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& access);
+// The vector that already holds the pairs of a packed load of both halves, with a stride of one pair, from the
+// access's address into a temp like `dest`; null when an earlier statement of the strip does not hold them or may
+// have changed them since.
+TEMP* ILG_Reuse_Packed_Load(const ILG_cursor& at, TEMP* dest, const vector_access& access);
 // These two take only the variable from the access's address.
 void ILG_Emit_Vgt(const ILG_cursor& at, TEMP* dest, TEMP* addresses, const vector_access& access);
 void ILG_Emit_Vsc(const ILG_cursor& at, VALUE* value, TEMP* addresses, const vector_access& access);

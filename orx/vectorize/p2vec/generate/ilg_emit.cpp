@@ -8,8 +8,10 @@
 #include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2vec/records/queries.h"
+#include "p2vec/records/vblock_info.h"
 #include "symtab/names.h"
 #include "symtab/routine_state.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
 
 namespace {
@@ -323,6 +325,26 @@ STAT* ILG_Emit_Four_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VA
   return ILG_Append({nullptr, block, position}, OPER_New_Binary(word, dest, a, b));
 }
 
+STAT* ILG_Emit_Three_Source_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                               POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Binary(word, dest, a, b, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Op_With_List(BBLOCK* block, operation_word word, VALUE* dest, Span<VALUE* const> operands, VALUE* length,
+                            POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Nary(word, dest, operands, {}, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Vector_Unary(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, VALUE* length,
+                            POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Unary(word, dest, source, {nullptr, length}));
+}
+
+STAT* ILG_Emit_Vector_Binary_Block(BBLOCK* block, operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* length,
+                                   POSITION* position) {
+  return ILG_Emit_Three_Source_Op(block, word, dest, a, b, length, position);
+}
+
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
   return ILG_Append({nullptr, block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
 }
@@ -481,9 +503,35 @@ TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
   return VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : ILG_Emit_Vbrd(at.unmasked(), {at, value->dtype}, value);
 }
 
+// The word is complete: the cursor's own packed forms are not applied to it again.
+TEMP* ILG_Emit_Packed_Fix(const ILG_cursor& at, operand_type_code result_type, operand_type_code type, vector_dest dest,
+                          VALUE* source) {
+  const operation_word word =
+      operation_word(OP_PVFIX, type).with_result_type(result_type).with_half(HALF_PN).with_rounding(ROUND_RZ);
+  return ILG_Emit_Binary_Op(at.whole(), word, dest, source);
+}
+
+TEMP* ILG_Emit_Packed_Ilfloat(const ILG_cursor& at, operand_type_code result_type, operand_type_code type,
+                              vector_dest dest, VALUE* source) {
+  const operation_word word = operation_word(OP_PVILFLOAT, type).with_result_type(result_type).with_half(HALF_PN);
+  return ILG_Emit_Binary_Op(at.whole(), word, dest, source);
+}
+
+// An F32 lies in the upper half of its register and a 32-bit integer in the lower one, so the bits of one move to the
+// other's place; a packed pair holds either in the same place.
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
   if (!VALUE_Is_Vector_Temp(source)) return ILG_Emit_Vbrd(at.unmasked(), dest, source);
-  return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
+  const DTYPE to = dest.temp->dtype, from = source->dtype;
+  // A narrower integer, as a load of part of what was stored, takes the lower half as well.
+  const auto is_narrow_int = [](DTYPE dtype) { return DTYPE_Is_Integer(dtype) && DTYPE_Width(dtype) < 64; };
+  const bool moves_half =
+      !at.packed_form() && ((to == DTYPE_F32 && is_narrow_int(from)) || (from == DTYPE_F32 && is_narrow_int(to)));
+  if (!moves_half) return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, source);
+  TEMP* whole = ILG_Emit_Binary_Op(at, {OP_VASSIGN, TC_SI64}, {at, DTYPE_SI64}, source);
+  const shift_kind shift = to == DTYPE_F32 ? SHIFT_LSL : DTYPE_Is_Signed(to) ? SHIFT_ASHR : SHIFT_LSR;
+  TEMP* moved = ILG_Emit_Ternary_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64}, whole,
+                                    CONST_Int(DTYPE_SI64, half_bits));
+  return ILG_Emit_Binary_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, moved);
 }
 
 TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear) {
@@ -515,18 +563,26 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
   if (source->dtype == dtype) return source;
   const bool from_float = DTYPE_Is_Float(source->dtype), to_float = DTYPE_Is_Float(dtype);
   const operation_word word(from_float == to_float ? OP_CONV : to_float ? OP_ILFLOAT : OP_FIX, VALUE_Type_Code(source));
-  return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, source);
+  const operand_type_code result_type = dtype_value_kind(dtype);
+  if (at.packed_form() && from_float != to_float) {
+    const vector_dest dest(at, dtype);
+    const operand_type_code from = packed_type(word.type()), to = packed_type(result_type);
+    return to_float ? ILG_Emit_Packed_Ilfloat(at, to, from, dest, source)
+                    : ILG_Emit_Packed_Fix(at, to, from, dest, source);
+  }
+  return ILG_Emit_Binary_Op(at, ILG_Vector_Form(word.with_result_type(result_type)), {at, dtype}, source);
 }
 
-TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
+TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector, TEMP* dest) {
   const ILG_cursor whole = at.whole().unmasked();
-  return ILG_Emit_Quaternary_Op(whole, OP_VSRD, {whole, vector->dtype}, vector, vector,
-                                CONST_Int(DTYPE_SI64, half_bits));
+  return ILG_Emit_Quaternary_Op(whole, OP_VSRD, dest ? dest : ILG_New_Vector_Reg_Temp(whole, vector->dtype), vector,
+                                vector, CONST_Int(DTYPE_SI64, half_bits));
 }
 
-TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype) {
-  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dtype}, {});
-  return at.pairs_in_memory_order() ? ILG_Swap_Halves(at, sequence) : sequence;
+TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, vector_dest dest) {
+  if (!at.pairs_in_memory_order()) return ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, dest, {});
+  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dest.temp->dtype}, {});
+  return ILG_Swap_Halves(at, sequence, dest.temp);
 }
 
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance) {
@@ -556,6 +612,20 @@ TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, co
   return ILG_Emit_Ternary_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), x, y);
 }
 
+TEMP* ILG_Emit_Mask_Merge(const ILG_cursor& at, bool single, comparison_code relation, operand_type_code type,
+                          TEMP* dest, VALUE* x, VALUE* y, VALUE* if_set, VALUE* if_clear) {
+  TEMP* holds = ILG_Emit_Vfmask(at, type, x, relation, y);
+  if (single) {
+    ILG_Emit_Vmrg(at.under(holds), dest, if_set, if_clear);
+  } else {
+    TEMP* merged = ILG_Emit_Vmrg(at.under(holds), {at, dest->dtype}, if_set, if_clear);
+    ILG_Emit_Vmrg(at, dest, merged, dest);
+  }
+  // dest already held if_set where the relation holds, and changed where it does not.
+  if (dest == if_set) return ILG_Emit_Mask_Op(at.unmasked(), OP_MNEG, {holds}, holds);
+  return dest == if_clear ? holds : at.mask;
+}
+
 TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest) {
   return ILG_Emit_Vector_Op(at, group, dest ? dest : ILG_New_Mask_Temp(at), masks);
 }
@@ -581,6 +651,39 @@ TEMP* ILG_Mask_Half(const ILG_cursor& at, packed_half half) {
 }
 
 // ---- Looking back
+
+BBLOCK* ILG_Single_Pred_Block(BBLOCK* block) {
+  BBLOCK* pred = BBLOCK_Only_Pred(block);
+  if (!pred || vblock(pred).masked) return nullptr;
+  BBLOCK* partner = vblock(pred).partner;
+  return partner && vblock(partner).masked ? nullptr : pred;
+}
+
+// Over empty blocks by `step`, as long as each one reached has only the block before it on its other side.
+BBLOCK* first_full_block(BBLOCK* block, BBLOCK* (*step)(const BBLOCK*), BBLOCK* (*back)(const BBLOCK*)) {
+  std::set<const BBLOCK*> seen;
+  while (block && !block->first_stat && seen.insert(block).second) {
+    block = step(block);
+    if (block && !back(block)) return nullptr;
+  }
+  return block;
+}
+
+STAT* ILG_Forward_First_Stat(BBLOCK* block) {
+  block = first_full_block(block, BBLOCK_Only_Succ, BBLOCK_Only_Pred);
+  return block ? block->first_stat : nullptr;
+}
+
+STAT* ILG_Backward_Last_Stat(BBLOCK* block) {
+  block = first_full_block(block, BBLOCK_Only_Pred, BBLOCK_Only_Succ);
+  return block ? block->last_stat : nullptr;
+}
+
+bool ILG_Single_Reaching_Def_Is(const VALUE* value, const STAT* def, const STAT* reader) {
+  const TUSE* use = VEC_Use_Of_Value(reader, value);
+  const TDEF* only = use ? TUSE_Only_Def(use) : nullptr;
+  return only && only->stat == def;
+}
 
 ILG_earlier_stats::ILG_earlier_stats(BBLOCK* block, std::vector<const VALUE*> inputs, int limit)
     : block_(block), inputs_(std::move(inputs)), limit_(limit) {}

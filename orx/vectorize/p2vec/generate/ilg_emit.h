@@ -152,6 +152,12 @@ TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
 TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
 // A vector is returned as it is.
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value);
+// The packed conversions between 32-bit floating and integer pairs, on both halves. `type` is the source's type and
+// `result_type` the destination's; a conversion to an integer truncates, as one in C does.
+TEMP* ILG_Emit_Packed_Fix(const ILG_cursor& at, operand_type_code result_type, operand_type_code type, vector_dest dest,
+                          VALUE* source);
+TEMP* ILG_Emit_Packed_Ilfloat(const ILG_cursor& at, operand_type_code result_type, operand_type_code type,
+                              vector_dest dest, VALUE* source);
 // Of all elements, whatever the mask.
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source);
 // dest = mask ? if_set : if_clear
@@ -165,12 +171,12 @@ TEMP* ILG_Emit_Max_Min_Of_Select(const ILG_cursor& at, comparison_code relation,
 void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value);
 TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source);
 // 0, 1, 2 ... by iteration.
-TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype);
+TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, vector_dest dest);
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance);
 TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
 // In packed forms, the later of the element's two iterations.
 STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
-TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
+TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector, TEMP* dest = nullptr);
 // Counted and reported, as a VEXPAND is.
 TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
 
@@ -178,6 +184,12 @@ TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
 
 // The elements of the cursor's mask for which the relation holds.
 TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, comparison_code relation, VALUE* y);
+// dest = (x relation y) ? if_set : if_clear within the cursor's mask, leaving dest's other elements alone. With
+// `single`, dest takes both sides wherever the relation is evaluated; otherwise a merged temp is merged into dest under
+// the cursor's mask. Answers the mask under which dest now holds a value other than the one it had: the relation's
+// mask, negated when dest is `if_set`, or the cursor's when dest is neither side.
+TEMP* ILG_Emit_Mask_Merge(const ILG_cursor& at, bool single, comparison_code relation, operand_type_code type,
+                          TEMP* dest, VALUE* x, VALUE* y, VALUE* if_set, VALUE* if_clear);
 // MAND, MOR, MNND or MNEG; `dest` may be null.
 TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest = nullptr);
 // The elements of the cursor's mask that are in `mask`, or with `negate` those that are not.
@@ -191,6 +203,16 @@ VALUE* ILG_Mask_Count(const ILG_cursor& at);
 TEMP* ILG_Mask_Half(const ILG_cursor& at, packed_half half);
 
 // ---- Looking back
+
+// The block's only predecessor, unless that or its partner is a masked block: code before a mask's region does not
+// run for the same elements as code in it. Null when there are none or several.
+BBLOCK* ILG_Single_Pred_Block(BBLOCK* block);
+// The first statement reached through single successors, and the last one reached through single predecessors that
+// have a single successor; null at a fork or a join.
+STAT* ILG_Forward_First_Stat(BBLOCK* block);
+STAT* ILG_Backward_Last_Stat(BBLOCK* block);
+// Whether the value that `reader` reads comes from `def` alone.
+bool ILG_Single_Reaching_Def_Is(const VALUE* value, const STAT* def, const STAT* reader);
 
 // Walks back over the statements that always run before the end of a block, in this strip.
 class ILG_earlier_stats {

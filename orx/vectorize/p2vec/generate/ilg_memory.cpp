@@ -168,9 +168,7 @@ VALUE* reinterpreted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
   if (value->dtype == dtype || DTYPE_Width(dtype) == 64 || at.packed_form()) return value;
   TEMP* vector = ILG_Broadcast_Operand(at, value);
   if (dtype != DTYPE_F32 && value->dtype != DTYPE_F32) return ILG_Emit_Vconv(at, dtype, vector);
-  const shift_kind shift = dtype == DTYPE_F32 ? SHIFT_LSL : DTYPE_Is_Signed(dtype) ? SHIFT_ASHR : SHIFT_LSR;
-  return ILG_Emit_Ternary_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64},
-                             ILG_Emit_Vassign(at, {at, DTYPE_SI64}, vector), CONST_Int(DTYPE_SI64, 32));
+  return ILG_Emit_Vassign(at, {at, dtype}, vector);
 }
 
 bool may_read_all_elements(vector_piece& piece, const VSTAT* load) {

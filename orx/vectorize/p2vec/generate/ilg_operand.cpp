@@ -27,7 +27,7 @@ TEMP* stride_vector(vector_piece& piece, INDEX_INFO* index) {
     const DTYPE dtype = ILG_Index_Dtype(index);
     const ILG_cursor& at = piece.setup;
     index->progress = true;
-    index->stride_vector = ILG_Emit_Vsequence(at, dtype);
+    index->stride_vector = ILG_Emit_Vsequence(at, {at, dtype});
     if (!CONST_Is_Int(index->Incr, 1))
       index->stride_vector = ILG_Emit_Vector_Nary(at, {OP_VGIMUL, dtype_value_kind(dtype)}, {at, dtype},
                                                   {index->stride_vector, ILG_Emit_Conv(at, dtype, index->Incr)});

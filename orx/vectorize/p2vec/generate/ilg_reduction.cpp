@@ -93,7 +93,7 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   ILG_Emit_Max_Length(at.block, full_length, at.position);
   ILG_cursor part = at.with_length(full_length);
   // Emitted one after the other: as arguments of one call, their order would be the host compiler's choice.
-  TEMP* lanes = ILG_Emit_Vsequence(part, DTYPE_SI64);
+  TEMP* lanes = ILG_Emit_Vsequence(part, {part, DTYPE_SI64});
   VALUE* length = ILG_Emit_Conv(at, DTYPE_SI64, at.length);
   TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, lanes, CMP_LT, length);
   vector = ILG_Emit_Vmrg(part.under(in_use), {part, dtype}, vector, CONST_Int(dtype, 1));
@@ -279,7 +279,7 @@ bool conflicts_alike(const vector_piece& piece, const VSTAT* earlier, const VSTA
 list_conflicts find_conflicts(vector_piece& piece, const VSTAT* store, TEMP* addresses, vector_access access) {
   const ILG_cursor& at = piece.body;
   const DTYPE dtype = DTYPE_Make(BTYPE_SI, DTYPE_Width(store->oper()->src1()->dtype));
-  TEMP* numbers = ILG_Emit_Vsequence(piece.setup, dtype);
+  TEMP* numbers = ILG_Emit_Vsequence(piece.setup, {piece.setup, dtype});
   TEMP* survivors = ILG_New_Vector_Reg_Temp(at, dtype);
   access.type = dtype_value_kind(dtype);
   ILG_Emit_Vsc(at, numbers, addresses, access);
@@ -288,10 +288,17 @@ list_conflicts find_conflicts(vector_piece& piece, const VSTAT* store, TEMP* add
   return {store, losers, ILG_Emit_Conv(at, DTYPE_SI64, ILG_Mask_Count(at.under(losers)))};
 }
 
+// Adds each conflicting element's increment by itself, unless no element conflicts: D tests, C compresses, the loop
+// L with its test N adds, and every way ends in X.
 void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addresses, VALUE* increments) {
   ILG_cursor& at = piece.body;
   const list_conflicts& conflicts = piece.conflicts;
-  BBLOCK* done = ILG_Begin_If(at, conflicts.count, CMP_NE, si64(0));
+  at.continue_in(ILG_New_Block());
+  BBLOCK *test = at.block, *exit = ILG_New_Block();
+  ILG_Emit_Branch(at, conflicts.count, CMP_EQ, si64(0));
+  at.continue_in(ILG_New_Block());
+  add_flow_edge(test, exit);
+
   const bool varies = VALUE_Is_Vector_Temp(increments);
   addresses = ILG_Emit_Compress_Op(at.under(conflicts.mask), addresses);
   if (varies) increments = ILG_Emit_Compress_Op(at.under(conflicts.mask), VALUE_As_Temp(increments));
@@ -299,17 +306,22 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
   TEMP* next = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
 
   at.continue_in(ILG_New_Block());
+  BBLOCK* one_by_one = at.block;
   const memory_address place =
       memory_address(access.address.var, ILG_Emit_Lvs(at, addresses, next), si64(0)).displaced(si64(0));
   VALUE* increment = varies ? ILG_Emit_Lvs(at, VALUE_As_Temp(increments), next) : increments;
   TEMP* old_value = ILG_New_Vector_Temp(increment->dtype);
   ILG_Append(at, OPER_New_Load({OP_ALD, access.type}, old_value, place));
   ILG_Append(at, OPER_New_Store({OP_AST, access.type}, ILG_Add(at, old_value, increment), place));
+
+  at.continue_in(ILG_New_Block());
   ILG_Add(at, left, si64(1), /*subtract=*/true, left);
   ILG_Add(at, next, si64(1), false, next);
   ILG_Emit_Branch(at, left, CMP_LE, si64(0));
-  add_flow_edge(at.block, at.block);
-  at.continue_in(done);
+  add_flow_edge(at.block, one_by_one);
+  add_flow_edge(at.block, exit);
+  at.block = exit;
+  at.continue_in(ILG_New_Block());
 }
 
 }  // namespace
@@ -466,9 +478,11 @@ void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
   Reduction(piece, chain, word, terms).generate();
 }
 
-// Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards.
+// Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards. The
+// sum is gathered in a block G of its own, and its conflicts found and its scatter made in the block T after it.
 void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
-  const ILG_cursor& at = piece.body;
+  ILG_cursor& at = piece.body;
+  at.continue_in(ILG_New_Block());
   const VSTAT* store = chain.head();
   const DTYPE dtype = chain.dtype();
   const operation_word sum{OP_GADD, dtype_value_kind(dtype)};
@@ -484,6 +498,7 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
   TEMP* old_values = ILG_New_Vector_Reg_Temp(at, dtype);
   ILG_Emit_Vgt(at, old_values, addresses, access);
   VALUE* new_values = ILG_Combine(at, sum, dtype, {old_values, increments});
+  at.continue_in(ILG_New_Block());
   if (!conflicts_alike(piece, piece.conflicts.store, store))
     piece.conflicts = find_conflicts(piece, store, addresses, access);
   ILG_Emit_Vsc(at, new_values, addresses, access);

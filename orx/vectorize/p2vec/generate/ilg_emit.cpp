@@ -659,6 +659,8 @@ BBLOCK* ILG_Single_Pred_Block(BBLOCK* block) {
   return partner && vblock(partner).masked ? nullptr : pred;
 }
 
+namespace {
+
 // Over empty blocks by `step`, as long as each one reached has only the block before it on its other side.
 BBLOCK* first_full_block(BBLOCK* block, BBLOCK* (*step)(const BBLOCK*), BBLOCK* (*back)(const BBLOCK*)) {
   std::set<const BBLOCK*> seen;
@@ -668,6 +670,8 @@ BBLOCK* first_full_block(BBLOCK* block, BBLOCK* (*step)(const BBLOCK*), BBLOCK* 
   }
   return block;
 }
+
+}  // namespace
 
 STAT* ILG_Forward_First_Stat(BBLOCK* block) {
   block = first_full_block(block, BBLOCK_Only_Succ, BBLOCK_Only_Pred);

@@ -8,6 +8,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/queries.h"
+#include "intrin/register_usage.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 
@@ -248,6 +249,17 @@ bool REG_Location_Has_Reserved(LOC loc) {
          REG_Bank_Reserved_In_Range(LOC_Bank(loc), LOC_Hardware_Register_Number(loc), loc.count());
 }
 
+bool REG_Bit_Of_Location(LOC loc, const intrinsic_registers& row) {
+  uint64_t set = 0;
+  switch (LOC_Bank_Kind(loc)) {
+    case REG_BANK_SCALAR: set = row.scalar; break;
+    case REG_BANK_VECTOR: set = row.vector; break;
+    case REG_BANK_MASK: set = row.mask; break;
+    default: return false;
+  }
+  return set >> LOC_Hardware_Register_Number(loc) & 1;
+}
+
 LOC REG_Hold_Own_Location(VN* vn, int now) {
   REG_Hold_For_Vn(vn, vn->location, now);
   return vn->location;
@@ -272,6 +284,11 @@ const LOC_SET& REG_Destroyed_By(const VN* call) {
 
 void REG_Set_Call_Cycle(int cycle) { state.call_cycle = cycle; }
 
+void CG_Note_Cycle_And_Merge_Set(const VN*, int cycle) {
+  REG_Set_Call_Cycle(cycle);
+  DAG_Trace_Remove_Registers(VN_Current_Routine_Regs());
+}
+
 // The registers that the call destroys lose their values in the cycle of the call.
 void REG_Set_Call_Point(VN* call) {
   const int now = state.call_cycle;
@@ -286,7 +303,7 @@ void REG_Set_Call_Point(VN* call) {
     }
     overwrite(loc, now);
   }
-  DAG_Trace_Remove_Registers(DAG_Routine_Registers().dag_routine_regs | destroyed);
+  DAG_Trace_Remove_Registers(destroyed);
   state.last_call = call;
   REG_Mark_Call_Arguments(call->following_call);
 }

@@ -1387,7 +1387,7 @@ TEST_F(Dag, ReadersOfASpilledValueShareOneRestoreForEachCallBeforeThem) {
   VN* exit = VN_Allocate(VN_USE1, 1);
   exit->location = spilled->location;
   VN_Add_Reader(spilled, exit);
-  VN_Route_Readers(spilled);
+  VN_Prepare_Spill_Search(spilled);
 
   VN* restore = near->operands[0];
   ASSERT_NE(restore, spilled);
@@ -1440,7 +1440,7 @@ TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
   spill->location = LOC_Scalar(20);
   VN* reader = VN_Allocate(VN_OPERATION, 1);
   VN_Add_Reader(spill, reader);
-  VN_Route_Readers(spill);
+  VN_Prepare_Spill_Search(spill);
   VN* copy = reader->operands[0];
   ASSERT_NE(copy, spill);
   EXPECT_TRUE(copy->is(VN_COPY) && copy->spill);
@@ -1449,6 +1449,6 @@ TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
   spill->vacate = true;
   VN* other = VN_Allocate(VN_OPERATION, 1);
   VN_Add_Reader(spill, other);
-  VN_Route_Readers(spill);
+  VN_Prepare_Spill_Search(spill);
   EXPECT_EQ(other->operands[0], spill);
 }

@@ -26,16 +26,14 @@
 #include "symtab/routine_state.h"
 #include "util/scoped_value.h"
 
-class Dag : public RoutineTest {
+// The code generator's machine, set up afresh for each test, and the pools of its nodes given back after it.
+class SchedulerTest : public RoutineTest {
  protected:
   void SetUp() override {
     RoutineTest::SetUp();
     PHASE2_Reset_Routine_State();
     Machine_Model_Select(1, 1);
     SCH_Process_Init();
-    CG_Routine().CG_scalar_regs_used.reset();
-    block = new_bblock();
-    base = temp(DTYPE_P64);
   }
 
   void TearDown() override {
@@ -43,6 +41,16 @@ class Dag : public RoutineTest {
     pool_release(P3MEM_Scheduler_Pool);
     pool_release(P3MEM_Work_Pool);
     RoutineTest::TearDown();
+  }
+};
+
+class Dag : public SchedulerTest {
+ protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    CG_Routine().CG_scalar_regs_used.reset();
+    block = new_bblock();
+    base = temp(DTYPE_P64);
   }
 
   trace_stat* add(OPER* op) {

@@ -145,4 +145,22 @@ TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {
   }
 }
 
+// Where the code below says nothing of the values it needs, they leave where they came in.
+TEST_F(Dag, WithoutAnExitOrLiveAfterSetEntryValuesLeaveWhereTheyEntered) {
+  TEMP *read = temp(), *computed = temp();
+  sum(computed, read);
+  def_use_list* entry = DEFUSE_New_Def(0, 1, 0, 0);
+  DEFUSE_Add(entry, read, LOC_Scalar(3));
+  DEFUSE_Add(entry, computed, LOC_Scalar(4));
+  build_with(nullptr, entry, nullptr);
+  for (const auto& [value, location] : entry->entries) {
+    const VN* use = DAG_Record_Of_Value(value)->exit_use;
+    ASSERT_NE(use, nullptr);
+    ASSERT_EQ(LIST_Length(use->locations), 1);
+    EXPECT_EQ(use->locations.front(), location);
+  }
+  // The computed value leaves from the node that computed it.
+  EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().vn);
+}
+
 }  // namespace

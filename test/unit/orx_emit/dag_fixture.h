@@ -77,6 +77,11 @@ class Dag : public SchedulerTest {
 
   trace_dag build(std::initializer_list<TEMP*> live_after = {}, const def_use_list* entry = nullptr,
                   const def_use_list* exit = nullptr) {
+    return build_with(set_of(live_after), entry, exit);
+  }
+
+  // Without a live-after set, for instance.
+  trace_dag build_with(const bit_set* live_after, const def_use_list* entry, const def_use_list* exit) {
     DAG_Routine_Tables();
     VN_Routine_Init();
     SCH_Routine_Init();
@@ -89,7 +94,7 @@ class Dag : public SchedulerTest {
     std::vector<trace_stat*> stats;
     for (trace_stat& each : tstats) stats.push_back(&each);
     trace_dag dag;
-    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, entry, stats, set_of(live_after), false, exit);
+    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, entry, stats, live_after, false, exit);
     return dag;
   }
 

@@ -193,7 +193,7 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
     create_exit_uses(exit);
   } else if (live_after && live_after != CG_Routine().CG_Empty_Temp_Set) {
     for (TEMP* temp : temp_table.members(live_after)) DAG_Exit_Use_Open(temp);
-  } else if (entry && stats.empty()) {
+  } else if (entry) {
     create_exit_uses(entry);
   }
   dag_TraceEnd(dag);

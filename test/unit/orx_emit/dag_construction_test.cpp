@@ -163,4 +163,28 @@ TEST_F(Dag, WithoutAnExitOrLiveAfterSetEntryValuesLeaveWhereTheyEntered) {
   EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().vn);
 }
 
+// A masked operation keeps the old elements of its destination. Where the code above has said which values come in,
+// a destination that is not among them has none to keep; where it has not, the old value may well be live, and is
+// kept however its readers' lengths agree.
+TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
+  // Traces of one block keep every old destination.
+  scoped_value traces(CG_Routine().TS_heuristic, TS_MUTUAL_MOST_LIKELY);
+  for (const bool entries_known : {false, true}) {
+    SCOPED_TRACE(entries_known ? "entry list" : "no entry list");
+    tstats.clear();
+    TEMP *result = vector(), *term = vector(), *total = vector();
+    VALUE *mask = CONST_Int(DTYPE_SI64, 1), *length = number(8);
+    const trace_stat* masked = add(OPER_New_Binary({OP_VFADD, TC_F64}, result, term, term, {mask, length}));
+    add(OPER_New_Binary({OP_VFADD, TC_F64}, total, result, result, {nullptr, length}));
+    def_use_list* entry = DEFUSE_New_Def(0, 1, 0, 0);
+    DEFUSE_Add(entry, term, LOC_Make_Register(REG_BANK_VECTOR, 0));
+    build({total}, entries_known ? entry : nullptr);
+    ASSERT_TRUE(DAG_Record_Of_Value(result)->vl_value_unique);
+    const VN* old = VN_Operand_In(masked->vn, SLOT_dest);
+    EXPECT_EQ(old != nullptr, !entries_known);
+    if (old) EXPECT_EQ(old, DAG_Record_Of_Value(result)->entry_def);
+    VN_Routine_Fini();
+  }
+}
+
 }  // namespace

@@ -129,6 +129,8 @@ VN* DAG_Value_Producer(VALUE* value) {
   return record->entry_def;
 }
 
+// A missing entry location says that the value does not come in only where the code above has listed what does, or
+// at the routine's entry; elsewhere the old value may be live, and an operation that keeps part of it must read it.
 VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   const bool is_absent = !record->current_def && !record->entry_def && record->entry_locations.empty();

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "../routine_fixture.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/scheduler.h"
@@ -11,27 +10,19 @@
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/vn.h"
+#include "dag_fixture.h"
 #include "symtab/routine_state.h"
 
 namespace {
 
-class SpillReasons : public RoutineTest {
+class SpillReasons : public SchedulerTest {
  protected:
   void SetUp() override {
-    RoutineTest::SetUp();
-    PHASE2_Reset_Routine_State();
-    Machine_Model_Select(1, 1);
-    SCH_Process_Init();
+    SchedulerTest::SetUp();
     VN_Routine_Init();
     SCH_Routine_Init();
     TSCG_Trace().TSCG_trace_number = 1;
     VN_Trace_Init();
-  }
-  void TearDown() override {
-    VN_Routine_Fini();
-    pool_release(P3MEM_Scheduler_Pool);
-    pool_release(P3MEM_Work_Pool);
-    RoutineTest::TearDown();
   }
 
   static VN* node(int reason, VN_TYPE type = VN_OPERATION) {

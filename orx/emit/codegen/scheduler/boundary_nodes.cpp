@@ -154,7 +154,7 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
   int delay = 0;
   if (vn->readers_left == 0) VN_Release_Memory_Location_Occupant(vn, now);
   if (ME_Is_Constant_Generator(vn->me)) {
-    VN_Route_Readers(vn);
+    VN_Prepare_Spill_Search(vn);
   } else if (!vn->open) {
     LOC location;
     if (LOC_Is_Delayed_Binding(vn->location)) {
@@ -171,7 +171,7 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
     LOC taken;
     if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken())) {
       vn->me = constant_generator_for(vn);
-      VN_Route_Readers(vn);
+      VN_Prepare_Spill_Search(vn);
     } else {
       assign_vn_location(vn, taken);
     }

@@ -176,9 +176,9 @@ void SCH_Schedule_Call(sch_context& sch, VN* vn) {
   if (!SCH_Save_Across_Call(sch, vn)) return SCH_Rollback();
 
   const timing time = {std::max(vn->me->latency, 1), RES_Get_Length(vn->me->resources)};
+  CG_Note_Cycle_And_Subtract_Set(vn, clock.SCH_current_cycle + time.result);
   issue_arguments(clock, vn, time);
   MEMBANK_After_Call(clock);
-  CG_Note_Cycle_And_Subtract_Set(vn, clock.SCH_current_cycle);
   REG_Set_Call_Point(vn);
   if (VN_Is_Tls_Address(vn)) take_fixed_register(clock, vn);
   SCH_Commit_Scheduled(clock, vn, time.result, time.completion);

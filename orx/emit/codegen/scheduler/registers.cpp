@@ -8,6 +8,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/queries.h"
+#include "intrin/register_usage.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 
@@ -248,6 +249,17 @@ bool REG_Location_Has_Reserved(LOC loc) {
          REG_Bank_Reserved_In_Range(LOC_Bank(loc), LOC_Hardware_Register_Number(loc), loc.count());
 }
 
+bool REG_Bit_Of_Location(LOC loc, const intrinsic_registers& row) {
+  uint64_t set = 0;
+  switch (LOC_Bank_Kind(loc)) {
+    case REG_BANK_SCALAR: set = row.scalar; break;
+    case REG_BANK_VECTOR: set = row.vector; break;
+    case REG_BANK_MASK: set = row.mask; break;
+    default: return false;
+  }
+  return set >> LOC_Hardware_Register_Number(loc) & 1;
+}
+
 LOC REG_Hold_Own_Location(VN* vn, int now) {
   REG_Hold_For_Vn(vn, vn->location, now);
   return vn->location;
@@ -286,7 +298,7 @@ void REG_Set_Call_Point(VN* call) {
     }
     overwrite(loc, now);
   }
-  DAG_Trace_Remove_Registers(destroyed);  // the routine's own registers left as the call was placed
+  DAG_Trace_Remove_Registers(destroyed);
   state.last_call = call;
   REG_Mark_Call_Arguments(call->following_call);
 }

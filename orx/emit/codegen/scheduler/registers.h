@@ -75,7 +75,7 @@ void REG_Set_Argument_Mark(LOC loc, int mark);
 
 // The cycle of the call point that comes next.
 void REG_Set_Call_Cycle(int cycle);
-// The call-like node has issued, in the cycle that REG_Set_Call_Cycle gave.
+// The call-like node has issued, in the cycle that CG_Note_Cycle_And_Subtract_Set gave.
 void REG_Set_Call_Point(VN* call);
 // The last one that has, and the first one that has not; each may be null.
 VN* REG_Last_Call();
@@ -87,6 +87,9 @@ inline bool REG_Location_Has_Preserved(LOC loc) {
   return LOC_Is_Register(loc) && (LOC_Bank(loc)->preserved_registers & LOC_Register_Bits(loc));
 }
 bool REG_Location_Has_Reserved(LOC loc);
+// Whether a register-usage row marks the register, in the set of its bank.
+struct intrinsic_registers;
+bool REG_Bit_Of_Location(LOC loc, const intrinsic_registers& row);
 // Whether a register of the bank from `first` on, `count` of them, is marked in that convention.
 bool REG_Bank_Preserved_In_Range(const ME* bank, int first, int count);
 bool REG_Bank_Reserved_In_Range(const ME* bank, int first, int count);

@@ -448,7 +448,7 @@ void assign_vn_location(VN* vn, LOC location) {
   for (VN* reader : vn->reading.reversed())
     if (has_delayed_exit_location(reader)) DAG_Fix_Register_Location(reader, location);
   if (vn->trace_stat || VN_Is_Call_Result(vn)) VN_Record(vn)->owner_vn = vn;
-  VN_Route_Readers(vn);
+  VN_Prepare_Spill_Search(vn);
 }
 
 bool VN_Needs_Register_Soon(const VN* vn, const ME* bank) {

@@ -340,7 +340,7 @@ std::vector<VN*> unscheduled_readers(const VN* vn) {
 
 }  // namespace
 
-void VN_Route_Readers(VN* vn) { router(vn).route_all(); }
+void VN_Prepare_Spill_Search(VN* vn) { router(vn).route_all(); }
 
 void VN_Routing_Trace_Begin(const sch_context* sch) { routing_trace = sch; }
 
@@ -360,7 +360,7 @@ void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* sta
   VN_Move_Pending_Off_Live_Readings(from, to, clock.SCH_current_cycle);
 
   const std::vector<VN*> readers = unscheduled_readers(to);
-  if (to->scheduled) VN_Route_Readers(to);
+  if (to->scheduled) VN_Prepare_Spill_Search(to);
   for (VN* reader : readers) SCH_Reconsider(clock, reader);
   for (VN* copy : unscheduled_readers(to))
     if (is_promised_copy(copy)) SCH_Reconsider(clock, copy);

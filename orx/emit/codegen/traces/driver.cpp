@@ -131,6 +131,7 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   const sch_cycle_state clock = schedule_trace(dag, above.wind_state);
   SCHEDULE_RECORD* schedule =
       build_schedule_record(clock, above.schedule, above.wind_state, below.schedule, below.wind_state);
+  DAG_Trace_End();
   SCHED_Keep_Routine_Record(schedule);
   if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components(dag);
   return schedule;
@@ -223,6 +224,7 @@ void TSCG_Remove_Empty_Mis() {
 void cg_process_init() {
   Machine_Model_Select(std::min<int>(GLOB_machine_type, 1), GLOB_machine_clusters);
   ME_Immediate_Bounds_Init();
+  DAG_Process_Init();
   SCH_Process_Init();
   SPILL_Process_Init();
 }

@@ -10,8 +10,9 @@ void cg_process_init();
 void TSCG_Schedule_Routine();
 // Forgets the nodes and registers of the last DAG.
 void cg_trace_init();
-// The scheduler has placed a call in that cycle: the register-state unit takes it as the call point, and the routine's
-// own registers leave those that the trace's delayed bindings may still take. The node is not read.
+// The scheduler has placed a call whose result can be read from that cycle on: the register-state unit takes it as the
+// call point, and the routine's own registers leave those that the trace's delayed bindings may still take. The node
+// is not read.
 void CG_Note_Cycle_And_Subtract_Set(const VN* vn, int cycle);
 // Ends the trace in every unit, without a schedule to show, and begins it again: after a trial DAG.
 void cg_trace_restart();

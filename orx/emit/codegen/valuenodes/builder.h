@@ -12,10 +12,8 @@
 
 VN* DAG_Value_Producer(VALUE* value);
 void DAG_Add_Value_Operand(VN* vn, VALUE* value);
-// Every node of the trace, in the order made.
-void DAG_Node_Array_Append(trace_dag& dag, VN* vn);
-// Enters a finished node as a reader of its operands' values and as the definition of its own, and into the DAG's
-// dag_nodes.
+// Enters a finished node as a reader of its operands' values and as the definition of its own, and into the node
+// array.
 void DAG_Track_Node(trace_dag& dag, VN* vn);
 // Exit locations are counted before they are made, so that the value's VN_USE has room for one USE1 each.
 void DAG_Count_Exit_Location(VALUE* value);
@@ -24,6 +22,24 @@ int DAG_Exit_Location_Count(VALUE* value);
 void dag_CreateExitUseVn(VALUE* value, LOC location);
 // Null instead of a VN_DEF for a vector that is known not to enter the trace.
 VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value);
+
+// ---- node_arrays.cpp: the nodes of the trace as they are made, valid while its DAG is built
+
+// Between the two the arrays hold what the construction has appended. An array grows by doubling; a reservation
+// makes room for exactly that many nodes.
+void DAG_Node_Arrays_Begin();
+void DAG_Node_Arrays_End();
+// Every node of the trace's statements, with their arguments and results, in trace order.
+void DAG_Node_Array_Append(VN* vn);
+void DAG_Node_Array_Reserve(int entries);
+Span<VN*> DAG_Node_Array();
+int DAG_Node_Array_Capacity();
+// The gathers and scatters, and the vector stores, for the rule that orders them; each is kept only while a setting
+// asks for that rule.
+void DAG_Gather_Scatter_Append(VN* vn);
+void DAG_Vector_Store_Append(VN* vn);
+Span<VN*> DAG_Gather_Scatter_Nodes();
+Span<VN*> DAG_Vector_Store_Nodes();
 
 // ---- statements.cpp
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/queries.h"
+#include "const/ltconst.h"
 #include "intrin/register_usage.h"
 #include "symtab/routine_state.h"
 #include "vom/loads.h"
@@ -12,7 +14,7 @@ namespace {
 constexpr uint64_t bit(int reg) { return uint64_t(1) << reg; }
 
 // By the routine that is called, and by the instructions that call it.
-uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
+uint64_t bank_lost_in_call(const VN* call, const ME* bank) {
   // The unwinder, or a long jump, may come back to any call of such a routine with nothing in the registers.
   if (PHASE2_no_optimization && bank->bank_kind == REG_BANK_SCALAR) {
     const uint64_t frame =
@@ -25,6 +27,15 @@ uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
   if (bank->bank_kind == REG_BANK_VECTOR) return usage->vector;
   const auto mask = OPER_Is_Vector(VN_Oper(call)) ? VOM_Mask_Argument(VN_Oper(call)) : std::nullopt;
   return usage->mask | (mask ? LOC_Register_Bits(LOC_Make_Register(bank, mask->number, mask->count)) : 0);
+}
+
+// In the form of an intrinsic's register-usage row, whether the call has one or not.
+intrinsic_registers registers_lost_in_call(const VN* call) {
+  intrinsic_registers lost{};
+  lost.scalar = bank_lost_in_call(call, ME_Bank(REG_BANK_SCALAR));
+  lost.vector = bank_lost_in_call(call, ME_Bank(REG_BANK_VECTOR));
+  lost.mask = bank_lost_in_call(call, ME_Bank(REG_BANK_MASK));
+  return lost;
 }
 
 bool asm_destroys(const VN* statement, LOC location) {
@@ -46,14 +57,29 @@ bool VN_Is_Tls_Address(const VN* vn) { return VN_Is_Group(vn, OP_LEA) && VOM_Is_
 
 bool VN_Is_Call_Like(const VN* vn) { return vn->is(VN_CALL, VN_ASM) || VN_Is_Tls_Address(vn); }
 
-RDECL* VN_Stat_Target_Symbol(const VN* vn) { return vn && vn->is(VN_CALL) ? OPER_Get_Callee(VN_Oper(vn)) : nullptr; }
+VALUE* VN_Stat_Operand(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  return op ? op->value_in(SLOT_callee) : nullptr;
+}
+
+// A direct call names its routine in the same word, not through an address.
+RDECL* VN_Stat_Target_Symbol(const VN* vn) {
+  if (!vn || !vn->is(VN_CALL)) return nullptr;
+  if (VN_Has_Property(vn, OPER_PROP_DIRECT)) return VN_Oper(vn)->routine();
+  const LTCONST* address = VALUE_As_Ltconst(VN_Stat_Operand(vn));
+  return address && address->lttype == LTCONST_RDECL ? address->rdecl : nullptr;
+}
 
 bool VN_Is_Intrinsic_Call_With_Usage(const VN* vn) { return VN_Call_Register_Usage(vn); }
 
 bool VN_Call_Destroys(const VN* call, LOC location) {
   if (!LOC_Is_Register(location)) return false;
   if (VN_Is_Group(call, OP_EASM)) return asm_destroys(call, location);
-  return registers_lost_in_call(call, LOC_Bank(location)) & LOC_Register_Bits(location);
+  // A pair is lost with either of its registers.
+  const intrinsic_registers lost = registers_lost_in_call(call);
+  for (int k = 0; k < location.count(); k++)
+    if (REG_Bit_Of_Location(LOC_Of_Index(location.index() + k), lost)) return true;
+  return false;
 }
 
 LOC_SET VN_Call_Destroyed_Registers(const VN* call) {
@@ -63,10 +89,12 @@ LOC_SET VN_Call_Destroyed_Registers(const VN* call) {
     return destroyed;
   }
   // What a call loses depends on the bank alone, so each bank is asked once.
+  const intrinsic_registers lost = registers_lost_in_call(call);
   for (REG_BANK kind : {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK}) {
-    const uint64_t lost = registers_lost_in_call(call, ME_Bank(kind));
-    for (int number = 0; number < VOM_Bank_Size(kind); number++)
-      if (lost >> number & 1) destroyed.set(LOC_Make_Register(kind, number).index());
+    for (int number = 0; number < VOM_Bank_Size(kind); number++) {
+      const LOC reg = LOC_Make_Register(kind, number);
+      if (REG_Bit_Of_Location(reg, lost)) destroyed.set(reg.index());
+    }
   }
   return destroyed;
 }

@@ -5,10 +5,13 @@
 #include "codegen/valuenodes/vn.h"
 
 struct RDECL;
+struct VALUE;
 
 // A call, an assembly statement, or the computation of a thread-local address.
 bool VN_Is_Call_Like(const VN* vn);
 bool VN_Is_Tls_Address(const VN* vn);
+// The operand that holds a call's routine, when it is a value: its address, or the temp of an indirect call.
+VALUE* VN_Stat_Operand(const VN* vn);
 // The routine that a call names; null for any other node.
 RDECL* VN_Stat_Target_Symbol(const VN* vn);
 

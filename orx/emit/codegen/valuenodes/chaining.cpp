@@ -21,8 +21,8 @@ bool entries_are_known = false;
 void dag_TraceBegin(trace_dag& dag) {
   DAG_Begin_Ordering();
   trace_dag fresh;
-  for (auto list :
-       {&trace_dag::dag_nodes, &trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
+  DAG_Node_Arrays_Begin();
+  for (auto list : {&trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
     (dag.*list).clear();
     (fresh.*list).swap(dag.*list);
   }
@@ -67,10 +67,11 @@ void create_exit_uses(const def_use_list* list) {
   for (const auto& [value, loc] : list->entries) dag_CreateExitUseVn(value, LOC_Resolve(loc));
 }
 
-void DAG_Set_Call_And_Branch_Followers(const trace_dag& dag) {
+void DAG_Set_Call_And_Branch_Followers() {
   VN *call = nullptr, *branch = nullptr;
-  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend(); ++at) {
-    VN* vn = *at;
+  const Span<VN*> nodes = DAG_Node_Array();
+  for (size_t at = nodes.size(); at-- > 0;) {
+    VN* vn = nodes[at];
     vn->following_call = call;
     vn->following_branch = branch;
     if (branch) branch->branch_predecessors_left++;
@@ -99,7 +100,7 @@ void DAG_Remove_Dead_Definitions() {
 
 void dag_TraceEnd(trace_dag& dag) {
   VN_Link_Dag_Lists();
-  DAG_Set_Call_And_Branch_Followers(dag);
+  DAG_Set_Call_And_Branch_Followers();
   DAG_Finish_Ordering();
   if (!TSCG_Trace().dag_estimating) DAG_Remove_Dead_Definitions();
 
@@ -128,6 +129,8 @@ VN* DAG_Value_Producer(VALUE* value) {
   return record->entry_def;
 }
 
+// A missing entry location says that the value does not come in only where the code above has listed what does, or
+// at the routine's entry; elsewhere the old value may be live, and an operation that keeps part of it must read it.
 VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   const bool is_absent = !record->current_def && !record->entry_def && record->entry_locations.empty();
@@ -139,10 +142,8 @@ void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_
 
 bool DAG_Trace_Has_Entry_List() { return entries_are_known; }
 
-void DAG_Node_Array_Append(trace_dag& dag, VN* vn) { dag.dag_nodes.push_back(vn); }
-
 void DAG_Track_Node(trace_dag& dag, VN* vn) {
-  DAG_Node_Array_Append(dag, vn);
+  DAG_Node_Array_Append(vn);
   if (!VN_Is_Call_Result(vn)) {
     for (const VN* operand : vn->operands) {
       dag_record* record = VN_Record(operand);
@@ -183,6 +184,7 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
 
   TSCG_Trace().dag_trace_joined = joined;
   TSCG_Trace().dag_trace_joined_midway = false;
+  DAG_Node_Array_Reserve(int(stats.size()));
   for (trace_stat* tstat : stats) {
     dag_CreateStatVns(dag, tstat);
     TSCG_Trace().dag_trace_joined_midway |= TSTAT_Is_Joined(tstat) && tstat != stats.front();
@@ -193,8 +195,9 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
     create_exit_uses(exit);
   } else if (live_after && live_after != CG_Routine().CG_Empty_Temp_Set) {
     for (TEMP* temp : temp_table.members(live_after)) DAG_Exit_Use_Open(temp);
-  } else if (entry && stats.empty()) {
+  } else if (entry) {
     create_exit_uses(entry);
   }
   dag_TraceEnd(dag);
+  DAG_Node_Arrays_End();
 }

@@ -23,7 +23,6 @@ struct resource_request;
 
 struct trace_dag {
   // ---- What the construction leaves behind
-  std::vector<VN*> dag_nodes;   // the nodes of the trace's statements, with their arguments and results, in trace order
   std::vector<VN*> dag_roots;   // nodes that follow nothing, highest number first
   std::vector<VN*> dag_leaves;  // nodes that nothing follows, likewise
   VN* dag_entry_vn = nullptr;
@@ -59,6 +58,8 @@ void DAG_Trace_Begin(trace_dag& dag);
 void DAG_Trace_Step_1(trace_dag& dag);
 void DAG_Trace_Step_2(trace_dag& dag);
 void DAG_Trace_Step_3(trace_dag& dag);
+// Gives back the room of the third step, once the trace's schedule has been recorded.
+void DAG_Trace_End();
 
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change; most calls find
 // them kept, and those need no call.
@@ -85,6 +86,8 @@ struct cap_cell {
   int next_free_cycle;
   int size;
 };
+// Sets up the room of the table, once for the code generator.
+void DAG_Process_Init();
 // Cycles 0 to 100, all free. A later cycle grows the table to 200 past it.
 void CAP_Reset();
 int CAP_Limit();

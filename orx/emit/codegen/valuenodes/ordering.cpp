@@ -25,8 +25,6 @@ struct ordering_state {
   VN* dag_barrier_last = nullptr;
   VN* dag_comp_last = nullptr;   // the statement before the new one
   VN* dag_comp_first = nullptr;  // the first statement of its block
-  std::vector<VN*> dag_gather_scatter_nodes;
-  std::vector<VN*> dag_vector_store_nodes;
 } state;
 
 // Kept from search to search.
@@ -118,8 +116,9 @@ void hold_statements_above(const trace_dag& dag, VN* branch) {
   const bool is_exit = TSTAT_Is_Exit(branch->trace_stat);
   if (is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits) return;
   const bool holds_stores = is_exit ? P3OPT_stores_constrain_loop_exits : P3OPT_stores_constrain_splits;
-  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend(); ++at) {
-    VN* above = *at;
+  const Span<VN*> nodes = DAG_Node_Array();
+  for (size_t at = nodes.size(); at-- > 0;) {
+    VN* above = nodes[at];
     if (!above->trace_stat) continue;
     if (VN_Is_Conditional_Branch(above) && (!is_exit || TSTAT_Is_Exit(above->trace_stat))) break;
     if (holds_stores || !VN_Is_Store(above)) follow(branch, above, NOT_BEFORE);
@@ -142,8 +141,9 @@ void order_against_calls(const trace_dag& dag, VN* vn) {
   const bool follows_call = dag.dag_last_call && (!moves_above_calls() || !may_pass_calls(vn));
   follows_call ? follow(vn, dag.dag_last_call, STRICTLY_AFTER) : follow(vn, dag.dag_entry_vn, NOT_BEFORE);
   if (!moves_below_calls() || !vn->is(VN_CALL, VN_ASM)) return;
-  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend() && *at != dag.dag_last_call; ++at)
-    if ((*at)->trace_stat && !may_pass_calls(*at)) follow(vn, *at, NOT_BEFORE);
+  const Span<VN*> nodes = DAG_Node_Array();
+  for (size_t at = nodes.size(); at-- > 0 && nodes[at] != dag.dag_last_call;)
+    if (nodes[at]->trace_stat && !may_pass_calls(nodes[at])) follow(vn, nodes[at], NOT_BEFORE);
 }
 
 bool waits_for_everything(const VN* vn) {
@@ -176,7 +176,7 @@ void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   }
 
   if (op->is(OP_VST))
-    for (VN* gather : state.dag_gather_scatter_nodes) follow(vn, gather, STRICTLY_AFTER);
+    for (VN* gather : DAG_Gather_Scatter_Nodes()) follow(vn, gather, STRICTLY_AFTER);
 }
 
 // ---- Memory
@@ -235,8 +235,8 @@ void DAG_Pin_Dismissable_Load_Users() {
 
 // A gather or scatter waits for every store before it, so the stores go last where they can.
 void DAG_Order_Stores_After_Gathers() {
-  for (VN* gather : state.dag_gather_scatter_nodes)
-    for (VN* store : state.dag_vector_store_nodes)
+  for (VN* gather : DAG_Gather_Scatter_Nodes())
+    for (VN* store : DAG_Vector_Store_Nodes())
       if (!VN_Depends_On(gather, store, NOT_BEFORE) &&
           DIS_Oper_LocCon_Ref_Ref(VN_Oper(store), VN_Oper(gather)) == DIS_NO_CONFLICT &&
           !VN_Is_Reachable(store, gather))
@@ -297,9 +297,8 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   DAG_Leaf_Push(vn);
 
   state.dag_comp_last = vn;
-  if (!P3OPT_constraints_by_gather_scatter) return;
-  if (op->is(OP_VGT, OP_VSC)) state.dag_gather_scatter_nodes.push_back(vn);
-  if (op->is(OP_VST) && P3OPT_constraints_by_gather_scatter_2) state.dag_vector_store_nodes.push_back(vn);
+  if (op->is(OP_VGT, OP_VSC)) DAG_Gather_Scatter_Append(vn);
+  if (op->is(OP_VST)) DAG_Vector_Store_Append(vn);
 }
 
 void DAG_Finish_Ordering() {

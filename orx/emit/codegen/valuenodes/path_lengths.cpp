@@ -113,6 +113,9 @@ void DAG_Trace_Begin(trace_dag& dag) {
   DAG_Trace_Step_3(dag);
 }
 
+// A sort that comes later, for a listing, finds no buckets and makes those it needs.
+void DAG_Trace_End() { buckets = {}; }
+
 namespace {
 
 template <class Add>

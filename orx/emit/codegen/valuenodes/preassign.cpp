@@ -22,17 +22,20 @@ bool PA_likely_mes_valid = false;
 
 // ---- The class capacity table
 
-std::vector<cap_cell> cap_cells;
+// The table lives for the process, in a pool of its own, and grows as far as the longest estimate needs.
+pool_record dag_table_pool;
+pool_array<cap_cell> cap_cells;
 int cap_limit = -1;  // the last cycle of the table
 
-cap_cell& cap_at(int cycle, int class_index) { return cap_cells[size_t(cycle) * ME_CLASS_COUNT + class_index]; }
+cap_cell& cap_at(int cycle, int class_index) { return cap_cells[cycle * ME_CLASS_COUNT + class_index]; }
 
 void cap_set_up(int from, int limit) {
-  const cap_cell* old = cap_cells.data();
-  cap_cells.resize(size_t(limit + 1) * ME_CLASS_COUNT);
-  if (cap_cells.data() != old)
+  const cap_cell* old = cap_cells.items;
+  cap_cells.reserve((limit + 1) * ME_CLASS_COUNT, dag_table_pool);
+  cap_cells.count = (limit + 1) * ME_CLASS_COUNT;
+  if (cap_cells.items != old)
     for (cap_cell& cell : cap_cells)
-      if (cell.parent) cell.parent = cap_cells.data() + (cell.parent - old);
+      if (cell.parent) cell.parent = cap_cells.items + (cell.parent - old);
   for (int cycle = from; cycle <= limit; cycle++)
     for (int k = 0; k < ME_CLASS_COUNT; k++) cap_at(cycle, k) = {SCH_CLASS_TABLE[k].issue_capacity, nullptr, cycle, 1};
   cap_limit = limit;
@@ -383,6 +386,13 @@ void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
   PA_Likely_Mes(dag);
   for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor);
   MakeDef1AndUse1Nodes(dag);
+}
+
+void DAG_Process_Init() {
+  cap_cells = {};
+  cap_limit = -1;
+  pool_release(dag_table_pool);
+  pool_init(dag_table_pool);
 }
 
 void CAP_Reset() { cap_set_up(0, 100); }

@@ -223,7 +223,7 @@ VN* dag_AddArgumentVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHER
   argument->preceding_call = dag.dag_last_call;
   if (location) VN_Set_Location(argument, location, where);
   DAG_Add_Value_Operand(argument, value);
-  DAG_Node_Array_Append(dag, argument);
+  DAG_Node_Array_Append(argument);
   VN_Add_Operand(call, argument);
   return argument;
 }

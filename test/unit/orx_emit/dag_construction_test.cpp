@@ -1,0 +1,190 @@
+// What the construction of a trace's DAG keeps while it runs, what calls name and destroy, and where returned values
+// leave.
+
+#include "const/ltconst.h"
+#include "dag_fixture.h"
+#include "intrin/register_usage.h"
+
+namespace {
+
+TEST_F(Dag, TheNodeArrayStartsRoomyDoublesAndIsReservedExactly) {
+  build();
+  DAG_Node_Arrays_Begin();
+  EXPECT_EQ(DAG_Node_Array_Capacity(), 1023);
+  std::vector<VN*> made;
+  for (int i = 0; i < 1024; i++) made.push_back(DC_CreateVn(VN_PSEUDO_OP, 0));
+  for (VN* vn : made) DAG_Node_Array_Append(vn);
+  EXPECT_EQ(DAG_Node_Array_Capacity(), 2046);
+  ASSERT_EQ(DAG_Node_Array().size(), made.size());
+  EXPECT_TRUE(std::equal(made.begin(), made.end(), DAG_Node_Array().begin()));
+  DAG_Node_Array_Reserve(100);
+  EXPECT_EQ(DAG_Node_Array_Capacity(), 2046);
+  DAG_Node_Array_Reserve(5000);
+  EXPECT_EQ(DAG_Node_Array_Capacity(), 5000);
+  EXPECT_EQ(DAG_Node_Array()[1023], made.back());
+
+  // The next trace starts afresh.
+  DAG_Node_Arrays_End();
+  EXPECT_TRUE(DAG_Node_Array().empty());
+  DAG_Node_Arrays_Begin();
+  EXPECT_EQ(DAG_Node_Array_Capacity(), 1023);
+  EXPECT_TRUE(DAG_Node_Array().empty());
+  DAG_Node_Arrays_End();
+}
+
+// Gathers and vector stores are kept only for the rules that order them, and the stores only while both are on.
+TEST_F(Dag, GathersAndVectorStoresAreKeptOnlyForTheirRules) {
+  build();
+  VN* gather = DC_CreateVn(VN_OPERATION, 0);
+  VN* store = DC_CreateVn(VN_OPERATION, 0);
+  const struct {
+    bool by_gathers, stores_too;
+    size_t gathers, stores;
+  } cases[] = {{true, true, 1, 1}, {true, false, 1, 0}, {false, true, 0, 0}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(testing::Message() << each.by_gathers << each.stores_too);
+    scoped_value first(P3OPT_constraints_by_gather_scatter, each.by_gathers);
+    scoped_value second(P3OPT_constraints_by_gather_scatter_2, each.stores_too);
+    DAG_Node_Arrays_Begin();
+    DAG_Gather_Scatter_Append(gather);
+    DAG_Vector_Store_Append(store);
+    EXPECT_EQ(DAG_Gather_Scatter_Nodes().size(), each.gathers);
+    EXPECT_EQ(DAG_Vector_Store_Nodes().size(), each.stores);
+    DAG_Node_Arrays_End();
+    EXPECT_TRUE(DAG_Gather_Scatter_Nodes().empty() && DAG_Vector_Store_Nodes().empty());
+  }
+}
+
+// The arrays serve while the DAG is built: the ordering rules and the call and branch links read them.
+TEST_F(Dag, EveryNodeKnowsTheCallAndBranchThatFollowIt) {
+  TEMP *x = temp(), *y = temp();
+  const trace_stat* before = sum(x, base);
+  const trace_stat* first = call();
+  const trace_stat* between = sum(y, x);
+  const trace_stat* second = call();
+  build({y});
+  EXPECT_EQ(before->vn->following_call, first->vn);
+  EXPECT_EQ(between->vn->following_call, second->vn);
+  EXPECT_EQ(between->vn->preceding_call, first->vn);
+  EXPECT_EQ(second->vn->following_call, nullptr);
+  EXPECT_TRUE(DAG_Node_Array().empty());
+}
+
+TEST_F(Dag, ACallNamesItsRoutineThroughItsAddress) {
+  RDECL* routine = RDECL_Create("g");
+  LTCONST* address = LTCONST_Rdecl_Address(DTYPE_P64, routine);
+  TEMP* pointer = temp(DTYPE_P64);
+  const trace_stat* direct = add(OPER_New_Call(OP_LCALL_AU, address, {}, {}));
+  const trace_stat* indirect = add(OPER_New_Call(OP_LCALL_AU, pointer, {}, {}));
+  const trace_stat* other = sum(temp(), base);
+  build();
+  EXPECT_EQ(VN_Stat_Operand(direct->vn), address);
+  EXPECT_EQ(VN_Stat_Target_Symbol(direct->vn), routine);
+  EXPECT_EQ(VN_Stat_Operand(indirect->vn), pointer);
+  EXPECT_EQ(VN_Stat_Target_Symbol(indirect->vn), nullptr);
+  EXPECT_EQ(VN_Stat_Target_Symbol(other->vn), nullptr);
+  EXPECT_TRUE(VN_Call_Without_Usage_Row(indirect->vn));
+}
+
+TEST_F(Dag, AUsageRowMarksARegisterInTheSetOfItsBank) {
+  intrinsic_registers row{};
+  row.scalar = uint64_t(1) << 5;
+  row.vector = uint64_t(1) << 63;
+  row.mask = uint64_t(1) << 2;
+  const struct {
+    LOC location;
+    bool marked;
+  } cases[] = {
+      {LOC_Scalar(5), true},
+      {LOC_Scalar(6), false},
+      {LOC_Make_Register(REG_BANK_VECTOR, 63), true},
+      {LOC_Make_Register(REG_BANK_VECTOR, 5), false},
+      {LOC_Make_Register(REG_BANK_MASK, 2), true},
+      {LOC_Make_Register(REG_BANK_MASK, 5), false},
+      {LOC_NULL, false},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(REG_Bit_Of_Location(each.location, row), each.marked) << each.location.index();
+}
+
+// An ordinary call keeps what the convention preserves and destroys the rest, in every bank.
+TEST_F(Dag, AnOrdinaryCallDestroysWhatTheConventionDoesNotPreserve) {
+  const trace_stat* called = call();
+  build();
+  const VN* vn = called->vn;
+  EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(20)));
+  EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Scalar(5)));
+  EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Make_Register(REG_BANK_SCALAR, 6, 2)));
+  EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Make_Register(REG_BANK_SCALAR, 34, 2)));
+  EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Make_Register(REG_BANK_SCALAR, 20, 2)));
+  for (int number : {0, 17, 63}) EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Make_Register(REG_BANK_VECTOR, number)));
+  const LOC_SET destroyed = VN_Call_Destroyed_Registers(vn);
+  EXPECT_TRUE(destroyed[LOC_Scalar(5).index()]);
+  EXPECT_FALSE(destroyed[LOC_Scalar(20).index()]);
+}
+
+// Callers find a result in the convention's result registers, so a return puts its values there whether or not the
+// routine's prologue saves the preserved registers.
+TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {
+  for (const bool auto_preserved : {true, false}) {
+    SCOPED_TRACE(auto_preserved);
+    tstats.clear();
+    scoped_value preserved(GLOB_auto_preserved, auto_preserved);
+    TEMP *first = temp(), *second = temp();
+    sum(first, base);
+    sum(second, base);
+    add(OPER_New_Return(OP_LRET_AU, {first, second}));
+    build();
+    const LIST<LOC>& where_first = DAG_Record_Of_Value(first)->exit_use->locations;
+    const LIST<LOC>& where_second = DAG_Record_Of_Value(second)->exit_use->locations;
+    ASSERT_EQ(LIST_Length(where_first), 1);
+    ASSERT_EQ(LIST_Length(where_second), 1);
+    EXPECT_EQ(where_first.front(), DAG_Result_Regs()[0]);
+    EXPECT_EQ(where_second.front(), DAG_Result_Regs()[1]);
+    VN_Routine_Fini();
+  }
+}
+
+// Where the code below says nothing of the values it needs, they leave where they came in.
+TEST_F(Dag, WithoutAnExitOrLiveAfterSetEntryValuesLeaveWhereTheyEntered) {
+  TEMP *read = temp(), *computed = temp();
+  sum(computed, read);
+  def_use_list* entry = DEFUSE_New_Def(0, 1, 0, 0);
+  DEFUSE_Add(entry, read, LOC_Scalar(3));
+  DEFUSE_Add(entry, computed, LOC_Scalar(4));
+  build_with(nullptr, entry, nullptr);
+  for (const auto& [value, location] : entry->entries) {
+    const VN* use = DAG_Record_Of_Value(value)->exit_use;
+    ASSERT_NE(use, nullptr);
+    ASSERT_EQ(LIST_Length(use->locations), 1);
+    EXPECT_EQ(use->locations.front(), location);
+  }
+  // The computed value leaves from the node that computed it.
+  EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().vn);
+}
+
+// A masked operation keeps the old elements of its destination. Where the code above has said which values come in,
+// a destination that is not among them has none to keep; where it has not, the old value may well be live, and is
+// kept however its readers' lengths agree.
+TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
+  // Traces of one block keep every old destination.
+  scoped_value traces(CG_Routine().TS_heuristic, TS_MUTUAL_MOST_LIKELY);
+  for (const bool entries_known : {false, true}) {
+    SCOPED_TRACE(entries_known ? "entry list" : "no entry list");
+    tstats.clear();
+    TEMP *result = vector(), *term = vector(), *total = vector();
+    VALUE *mask = CONST_Int(DTYPE_SI64, 1), *length = number(8);
+    const trace_stat* masked = add(OPER_New_Binary({OP_VFADD, TC_F64}, result, term, term, {mask, length}));
+    add(OPER_New_Binary({OP_VFADD, TC_F64}, total, result, result, {nullptr, length}));
+    def_use_list* entry = DEFUSE_New_Def(0, 1, 0, 0);
+    DEFUSE_Add(entry, term, LOC_Make_Register(REG_BANK_VECTOR, 0));
+    build({total}, entries_known ? entry : nullptr);
+    ASSERT_TRUE(DAG_Record_Of_Value(result)->vl_value_unique);
+    const VN* old = VN_Operand_In(masked->vn, SLOT_dest);
+    EXPECT_EQ(old != nullptr, !entries_known);
+    if (old) EXPECT_EQ(old, DAG_Record_Of_Value(result)->entry_def);
+    VN_Routine_Fini();
+  }
+}
+
+}  // namespace

@@ -16,7 +16,7 @@ void copy_to_result(const OPER* op, VALUE* source) {
   if (VOM_Is_Thread_Local(source)) {
     FCG_Save_Caller_Saved(op);
     VOM_Emit_Load_Address(0, VALUE_As_Ltconst(source));
-    FCG_Forget_Caller_Saved();
+    FCG_Init_Registers(/*full=*/false);
     FCG_Take_Result(op->dest(), scalar_reg(0));
   } else if (source != op->dest()) {
     if (VALUE_Is_Temp(source)) FCG_Use_Register(source);
@@ -33,8 +33,8 @@ bool share_mask_half(const OPER* op, machine_register half) {
   const fcg_binding& binding = FCG_Binding(dest);
   if (FCG_Binding(pair).live || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
     return false;
-  FCG_Release_Register(pair);
-  FCG_Release_Register(dest);
+  FCG_Set_Unbound(pair);
+  FCG_Set_Unbound(dest);
   FCG_Set_Binding(dest, half.number);
   return true;
 }

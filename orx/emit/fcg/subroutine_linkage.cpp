@@ -69,12 +69,12 @@ void FCG_Pass_Arguments(const OPER* call) {
 // An argument that nothing reads after the call gives its register back at once.
 void FCG_Release_Dead_Arguments(const OPER* call) {
   for (VALUE* argument : VOM_Register_Arguments(call))
-    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Release_Register(temp);
+    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Set_Unbound(temp);
 }
 
 // The call has destroyed every register that does not survive calls; the results are in the first of them.
 void FCG_Bind_Call_Results(const OPER* call) {
-  FCG_Forget_Caller_Saved();
+  FCG_Init_Registers(/*full=*/false);
   take_from_registers(VOM_Call_Results(call));
 }
 
@@ -83,7 +83,7 @@ void FCG_Place_Return_Values(const OPER* ret) { pass_in_registers(ret->returned(
 // Nothing reads a returned value after the return, so its register is free for the epilogue.
 void FCG_Release_Return_Values(const OPER* ret) {
   for (VALUE* value : ret->returned())
-    if (TEMP* temp = VALUE_As_Temp(value)) FCG_Release_Register(temp);
+    if (TEMP* temp = VALUE_As_Temp(value)) FCG_Set_Unbound(temp);
 }
 
 void FCG_Bind_Entry_Arguments(const OPER* entry) { take_from_registers(VOM_Register_Arguments(entry)); }

@@ -34,9 +34,6 @@ machine_register broadcast(VALUE* scalar) {
   return vector;
 }
 
-// A long jump or an exception comes back into such a routine with nothing in the preserved registers.
-bool survives_calls(const TEMP* temp) { return !PHASE2_no_optimization && VOM_Is_Preserved(FCG_Binding(temp).reg); }
-
 std::optional<machine_register> fixed_register(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);
   if (!temp || temp->reg_number == 0) return std::nullopt;
@@ -107,7 +104,7 @@ void FCG_Take_Result(VALUE* result, machine_register reg) {
   require(temp, "Illegal value type");
   const bool is_odd_pair = reg.count == 2 && reg.number % 2 != 0;
   if (!is_odd_pair && !FCG_Binding(temp).dedicated) return FCG_Set_Binding(temp, reg.number);
-  FCG_Release_Register(temp);
+  FCG_Set_Unbound(temp);
   VOM_Emit_Register_Move(FCG_Get_Register(temp), reg);
 }
 
@@ -132,10 +129,5 @@ void FCG_Set_Vector_Length(const OPER* op) {
 
 void FCG_Save_Caller_Saved(const OPER* op) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live && !survives_calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
-}
-
-void FCG_Forget_Caller_Saved() {
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (!survives_calls(temp)) FCG_Release_Register(temp);
+    if (FCG_Binding(temp).live && !FCG_Survives_Calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
 }

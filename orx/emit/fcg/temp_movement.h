@@ -36,5 +36,3 @@ void FCG_Set_Vector_Length(const OPER* op);
 
 // Before a call that `op` makes: stores what lives through it in registers that it may destroy.
 void FCG_Save_Caller_Saved(const OPER* op);
-// After it: those registers hold nothing.
-void FCG_Forget_Caller_Saved();

@@ -50,13 +50,6 @@ struct {
 
 register_bank& table_of(REG_BANK bank) { return tables.fcg_register_tables[bank]; }
 
-int register_width(machine_register reg) { return reg.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS; }
-
-// The vector bank has no pairs.
-machine_register register_shape(REG_BANK bank, int width) {
-  return {bank, 0, bank != REG_BANK_VECTOR && width == WIDE_VALUE_BITS ? 2 : 1};
-}
-
 bool is_excluded(REG_BANK bank, int number) {
   return bank == REG_BANK_SCALAR && (tables.fcg_asm_clobbers >> number & 1) != 0;
 }
@@ -104,7 +97,7 @@ void set_state(TEMP* temp, binding_state state) {
   fcg_binding& binding = FCG_Binding(temp);
   if (binding.dedicated) return;
   if (binding.in_register())
-    FCG_Release_Register(binding.reg.bank, binding.reg.number, register_width(binding.reg), temp);
+    FCG_Release_Register(binding.reg.bank, binding.reg.number, FCG_Register_Width(binding.reg), temp);
   if (binding.state == FCG_UNBOUND && state != FCG_UNBOUND) tables.with_values.push_back(temp);
   binding.state = state;
 }
@@ -248,7 +241,7 @@ machine_register find_salu_register(machine_register shape) {
 
 // A single register from the top, a pair from the bottom; the victim is a pair.
 machine_register FCG_Get_Salu_Register(int width, const TEMP* temp) {
-  return take(find_salu_register(register_shape(REG_BANK_SCALAR, width)), temp);
+  return take(find_salu_register(FCG_Register_Shape(REG_BANK_SCALAR, width)), temp);
 }
 
 machine_register find_valu_register(machine_register shape) {
@@ -259,7 +252,7 @@ machine_register find_valu_register(machine_register shape) {
 
 // From the top, and the victim is the highest register that the statement does not need.
 machine_register FCG_Get_Valu_Register(int width, const TEMP* temp) {
-  return take(find_valu_register(register_shape(REG_BANK_VECTOR, width)), temp);
+  return take(find_valu_register(FCG_Register_Shape(REG_BANK_VECTOR, width)), temp);
 }
 
 machine_register find_vmask_register(machine_register shape) {
@@ -271,7 +264,7 @@ machine_register find_vmask_register(machine_register shape) {
 
 // From the bottom, singles and pairs alike; the victim is a pair.
 machine_register FCG_Get_Vmask_Register(int width, const TEMP* temp) {
-  return take(find_vmask_register(register_shape(REG_BANK_MASK, width)), temp);
+  return take(find_vmask_register(FCG_Register_Shape(REG_BANK_MASK, width)), temp);
 }
 
 void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, char letter) {
@@ -297,6 +290,13 @@ int traced_register(const fcg_binding& binding) {
 }
 
 }  // namespace
+
+int FCG_Register_Width(machine_register reg) { return reg.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS; }
+
+// The vector bank has no pairs.
+machine_register FCG_Register_Shape(REG_BANK bank, int width) {
+  return {bank, 0, bank != REG_BANK_VECTOR && width == WIDE_VALUE_BITS ? 2 : 1};
+}
 
 // A long jump or an exception comes back into a routine compiled without optimisation with nothing in the preserved
 // registers, so there a call destroys them too.
@@ -375,7 +375,7 @@ void FCG_Set_Unbound(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
 // A pair is a pair in the scalar and the mask bank only.
 void FCG_Release_Register(REG_BANK bank, int reg, int width, [[maybe_unused]] const TEMP* temp) {
   require(bank == REG_BANK_SCALAR || bank == REG_BANK_VECTOR || bank == REG_BANK_MASK, "Unknown register bank name");
-  machine_register released = register_shape(bank, width);
+  machine_register released = FCG_Register_Shape(bank, width);
   released.number = reg;
   set_holder(released, nullptr);
 }
@@ -419,7 +419,7 @@ void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
   if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder))
     return FCG_Evict_Register(reg);
   FCG_Reserve_Register(reg);
-  const machine_register moved = FCG_Allocate_Register(held.bank, register_width(held), holder);
+  const machine_register moved = FCG_Allocate_Register(held.bank, FCG_Register_Width(held), holder);
   VOM_Emit_Register_Move(moved, held);
   FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, moved.number);
@@ -455,7 +455,7 @@ void FCG_Unlock_Operands(const OPER* op) {
 }
 
 machine_register FCG_Get_Scratch_Register(machine_register shape) {
-  const machine_register reg = FCG_Allocate_Register(shape.bank, register_width(shape), nullptr);
+  const machine_register reg = FCG_Allocate_Register(shape.bank, FCG_Register_Width(shape), nullptr);
   FCG_Reserve_Register(reg);
   return reg;
 }
@@ -463,7 +463,7 @@ machine_register FCG_Get_Scratch_Register(machine_register shape) {
 machine_register FCG_Get_Register(TEMP* temp) {
   const fcg_binding& binding = FCG_Binding(temp);
   if (!binding.in_register())
-    FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg.bank, register_width(binding.reg), temp).number);
+    FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp).number);
   return binding.reg;
 }
 

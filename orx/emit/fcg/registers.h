@@ -88,6 +88,9 @@ constexpr int FCG_NO_REGISTER = -2;
 // of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
 
+// 128 for a pair, else 64; and from a bank and a width, the shape of a register, numbered 0.
+int FCG_Register_Width(machine_register reg);
+machine_register FCG_Register_Shape(REG_BANK bank, int width);
 // A register of the bank, or a pair at a width of 128, for the temp, which becomes its holder; the caller binds it.
 machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* temp);
 // A free register of that shape, reserved and bound to nothing.

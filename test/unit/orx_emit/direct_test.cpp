@@ -9,6 +9,7 @@
 #include "fcg/fcg.h"
 #include "fcg/general_support.h"
 #include "fcg/registers.h"
+#include "fcg/temp_movement.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
 #include "p3p4oc/opcode.h"
@@ -618,6 +619,35 @@ TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
   FCG_Clear_Excluded_Registers();
   EXPECT_EQ(FCG_Get_Register(next).number, 63);
   EXPECT_DEATH(FCG_Allocate_Register(REG_BANK_MEMORY, 64, nullptr), "Bad register allocation bank");
+}
+
+// An operand brought into a register that the caller names is bound there only when asked, and the register it
+// leaves is free; without a register named it gets one of its own and is bound.
+TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
+  TEMP *spilled = temp(), *held = temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_In_Memory(spilled);
+  FCG_Set_Binding(held, 40);
+
+  std::string text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
+  EXPECT_EQ(one_line(text).rfind("ld %s3,", 0), 0u) << text;
+  EXPECT_EQ(FCG_Holder(scalar_reg(3)), nullptr);
+  EXPECT_EQ(FCG_Binding(spilled).state, FCG_BOUND_IN_MEMORY);
+
+  text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
+  EXPECT_EQ(one_line(text), "or %s5,0,%s40; ");
+  EXPECT_EQ(FCG_Holder(scalar_reg(5)), held);
+  EXPECT_EQ(FCG_Holder(scalar_reg(40)), nullptr);
+  EXPECT_EQ(FCG_Binding(held).reg.number, 5);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
+
+  machine_register own;
+  VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
+  EXPECT_TRUE(FCG_Binding(spilled).in_register());
+  EXPECT_EQ(FCG_Holder(own), spilled);
+  FCG_Set_In_Memory(spilled);
+  EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 }
 
 // Vectors and masks have banks of their own; every other temp that a register holds is a scalar.

@@ -8,7 +8,9 @@
 #include "const/const.h"
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
+#include "symtab/routine_state.h"
 #include "util/fatal.h"
+#include "vom/linkage.h"
 #include "vom/moves.h"
 #include "vom/vom_asm.h"
 
@@ -22,6 +24,9 @@ struct vacated_value {
   machine_register reg;  // the whole of what it held
 };
 
+// A preserved register that the routine has not written yet is saved again before the text destroys it, so that the
+// epilogue restores what the caller left there. An aligned frame has moved the frame pointer that the save is
+// relative to, and there the prologue's save, which every preserved register has, must do.
 void vacate(asm_operand_flags clobber, std::vector<vacated_value>& vacated) {
   const machine_register reg = ASM_Clobbered_Register(clobber);
   if (reg.bank == REG_BANK_NONE) return;
@@ -31,7 +36,13 @@ void vacate(asm_operand_flags clobber, std::vector<vacated_value>& vacated) {
       vacated.push_back({holder, FCG_Binding(holder).reg});
   }
   FCG_Evict_Register(reg);
-  FCG_Reserve_Register(reg);
+  if (reg.bank != REG_BANK_SCALAR) return FCG_Reserve_Register(reg);
+  for (int i = 0; i < reg.count; ++i) {
+    const int number = reg.number + i;
+    if (VOM_Is_Preserved(scalar_reg(number)) && !FCG_Register_Is_Used(number) && !routine_realigns_frame())
+      VOM_Emit_Save_Register(number);
+    FCG_Exclude_Scalar_Register(number);
+  }
 }
 
 bool is_written_by(const TEMP* temp, const OPER* op) {
@@ -48,7 +59,7 @@ void restore_vacated(const vacated_value& vacated, const OPER* op) {
   if (!FCG_Binding(temp).live || is_written_by(temp, op)) return;
   for (int i = 0; i < reg.count; ++i)
     if (FCG_Holder(reg.part(i)) && FCG_Holder(reg.part(i)) != temp) return;
-  FCG_Release_Register(temp);
+  FCG_Set_Unbound(temp);
   VOM_Emit_Register_Restores(reg, FCG_Spill_Slot(temp));
   FCG_Set_Binding(temp, reg.number);
 }
@@ -73,7 +84,7 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
   });
   if (output == placed.end() || !ASM_Is_Written(output->flags) || output->reg.count != VOM_Register_Shape(value).count)
     restriction_exit("Input and output operand constraints are inconsistent.");
-  FCG_Load_Operand(output->reg, value);
+  FCG_Load_Operand(output->reg.bank, value, FCG_Register_Width(output->reg), output->reg.number, /*bind=*/false);
   asm_placed_operand input = *output;
   input.flags.number = flags.number;
   return input;
@@ -84,7 +95,7 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
 // decimal text would not be its bits.
 asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
   if (const machine_register named = ASM_Named_Register(flags); named.bank != REG_BANK_NONE) {
-    FCG_Load_Operand(named, value);
+    FCG_Load_Operand(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/false);
     return {flags, value, named};
   }
   if (flags.in_register && !flags.immediate && CONST_Is_Int(value)) flags.immediate = true;
@@ -95,8 +106,7 @@ asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
 asm_placed_operand place_inout(VALUE* value, asm_operand_flags flags) {
   const machine_register named = ASM_Named_Register(flags);
   if (named.bank == REG_BANK_NONE) return place_input(value, flags);
-  FCG_Load_Operand(named, value);
-  FCG_Set_Binding(VALUE_As_Temp(value), named.number);
+  FCG_Load_Operand(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/true);
   return {flags, value, named};
 }
 
@@ -131,6 +141,7 @@ void FCG_Gen_EASM(const OPER* op) {
   }
 
   ASM_Emit_Extended(op->asm_text(), placed);
+  FCG_Clear_Excluded_Registers();
   for (int i = 0; i < outputs; ++i)
     if (ASM_Is_Written(placed[i].flags)) FCG_Take_Result(op->asm_outputs()[i], placed[i].reg);
   for (const vacated_value& each : vacated) restore_vacated(each, op);

@@ -45,9 +45,14 @@ struct {
   std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
   std::vector<fcg_binding> bindings;  // by temp number
   std::vector<TEMP*> with_values;     // at least all that are not unbound
+  uint64_t fcg_asm_clobbers = 0;      // bit n for %sn
 } tables;
 
 register_bank& table_of(REG_BANK bank) { return tables.fcg_register_tables[bank]; }
+
+bool is_excluded(REG_BANK bank, int number) {
+  return bank == REG_BANK_SCALAR && (tables.fcg_asm_clobbers >> number & 1) != 0;
+}
 
 // Counts as free for the allocator.
 bool is_free_entry(int entry) { return entry == FCG_REGISTER_FREE || entry == FCG_REGISTER_UNTOUCHED; }
@@ -91,7 +96,8 @@ void mark_used(machine_register reg) {
 void set_state(TEMP* temp, binding_state state) {
   fcg_binding& binding = FCG_Binding(temp);
   if (binding.dedicated) return;
-  if (binding.in_register()) set_holder(binding.reg, nullptr);
+  if (binding.in_register())
+    FCG_Release_Register(binding.reg.bank, binding.reg.number, FCG_Register_Width(binding.reg), temp);
   if (binding.state == FCG_UNBOUND && state != FCG_UNBOUND) tables.with_values.push_back(temp);
   binding.state = state;
 }
@@ -103,7 +109,8 @@ template <class Test>
 bool is_available(machine_register reg, Test test) {
   const register_bank& bank = table_of(reg.bank);
   for (int number = reg.number; number < reg.number + reg.count; ++number)
-    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED || !test(number))
+    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED ||
+        is_excluded(reg.bank, number) || !test(number))
       return false;
   return true;
 }
@@ -132,7 +139,7 @@ std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
     if (TEMP* temp = holder_of(table, number); temp && !is_needed(temp)) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
-      FCG_Release_Register(temp);
+      FCG_Set_Unbound(temp);
     }
   return freed;
 }
@@ -216,36 +223,48 @@ void clear_pair(REG_BANK bank, int reg, void (*spill)(REG_BANK, int, int), void 
   if (low || high) spill(bank, low ? reg : reg + 1, NARROW_VALUE_BITS);
 }
 
-// A single register from the top, a pair from the bottom; the victim is a pair.
-machine_register FCG_Get_Salu_Register(machine_register shape) {
+// The temp, if any, becomes the holder of what it is given.
+machine_register take(machine_register reg, const TEMP* temp) {
+  if (temp) {
+    set_holder(reg, const_cast<TEMP*>(temp));
+    mark_used(reg);
+  }
+  return reg;
+}
+
+machine_register find_salu_register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/shape.count == 1)) return *reg;
   if (auto reg = take_freed_register(shape)) return *reg;
   if (auto pair = choose_victim_pair(REG_BANK_SCALAR)) return evict_for(shape, pair);
   return evict_for(shape, choose_victim_register(shape));
 }
 
-// From the top, and the victim is the highest register that the statement does not need.
-machine_register FCG_Get_Valu_Register(machine_register shape) {
+// A single register from the top, a pair from the bottom; the victim is a pair.
+machine_register FCG_Get_Salu_Register(int width, const TEMP* temp) {
+  return take(find_salu_register(FCG_Register_Shape(REG_BANK_SCALAR, width)), temp);
+}
+
+machine_register find_valu_register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/true)) return *reg;
   if (auto reg = take_freed_register(shape)) return *reg;
   return evict_for(shape, choose_victim_register(shape));
 }
 
-// From the bottom, singles and pairs alike; the victim is a pair.
-machine_register FCG_Get_Vmask_Register(machine_register shape) {
+// From the top, and the victim is the highest register that the statement does not need.
+machine_register FCG_Get_Valu_Register(int width, const TEMP* temp) {
+  return take(find_valu_register(FCG_Register_Shape(REG_BANK_VECTOR, width)), temp);
+}
+
+machine_register find_vmask_register(machine_register shape) {
   if (auto reg = take_free_register(shape, /*downward=*/false)) return *reg;
   if (auto reg = take_freed_register(shape)) return *reg;
   if (auto pair = choose_victim_pair(REG_BANK_MASK)) return evict_for(shape, pair);
   return evict_for(shape, choose_victim_register(shape));
 }
 
-machine_register FCG_Allocate_Register(machine_register shape) {
-  switch (shape.bank) {
-    case REG_BANK_SCALAR: return FCG_Get_Salu_Register(shape);
-    case REG_BANK_VECTOR: return FCG_Get_Valu_Register(shape);
-    case REG_BANK_MASK: return FCG_Get_Vmask_Register(shape);
-    default: internal_error("Unknown register bank name");
-  }
+// From the bottom, singles and pairs alike; the victim is a pair.
+machine_register FCG_Get_Vmask_Register(int width, const TEMP* temp) {
+  return take(find_vmask_register(FCG_Register_Shape(REG_BANK_MASK, width)), temp);
 }
 
 void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, char letter) {
@@ -257,12 +276,13 @@ void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, ch
   }
 }
 
-// The trace of a failed spill gives the bank by its code, with a code of its own for a value that is in memory, whose
-// register is none.
-constexpr int TRACED_MEMORY_BANK = 3, TRACED_NO_REGISTER = -1;
+// The trace of a failed spill gives the bank by its code, counted from the scalar bank; a value in memory has the
+// memory's code, and no register.
+constexpr int TRACED_NO_REGISTER = -1;
 
 int traced_bank(const fcg_binding& binding) {
-  return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_MEMORY_BANK : int(binding.reg.bank) - int(REG_BANK_SCALAR);
+  const REG_BANK bank = binding.state == FCG_BOUND_IN_MEMORY ? REG_BANK_MEMORY : binding.reg.bank;
+  return int(bank) - int(REG_BANK_SCALAR);
 }
 
 int traced_register(const fcg_binding& binding) {
@@ -271,7 +291,26 @@ int traced_register(const fcg_binding& binding) {
 
 }  // namespace
 
-void FCG_Init_Registers() {
+int FCG_Register_Width(machine_register reg) { return reg.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS; }
+
+// The vector bank has no pairs.
+machine_register FCG_Register_Shape(REG_BANK bank, int width) {
+  return {bank, 0, bank != REG_BANK_VECTOR && width == WIDE_VALUE_BITS ? 2 : 1};
+}
+
+// A long jump or an exception comes back into a routine compiled without optimisation with nothing in the preserved
+// registers, so there a call destroys them too.
+bool FCG_Survives_Calls(const TEMP* temp) { return !PHASE2_no_optimization && VOM_Is_Preserved(FCG_Binding(temp).reg); }
+
+// After a call, the tables keep the temps of the preserved registers, and also the binding of every other temp that
+// they held says that it has no value there: a binding left to name a register that the call has destroyed would
+// read whatever the allocator puts there next.
+void FCG_Init_Registers(bool full) {
+  if (!full) {
+    for (TEMP* temp : FCG_Temps_In_Registers())
+      if (!FCG_Survives_Calls(temp)) FCG_Set_Unbound(temp);
+    return;
+  }
   init_bank(REG_BANK_SCALAR, REG_FIRST_PRESERVED);
   init_bank(REG_BANK_VECTOR, 0);
   init_bank(REG_BANK_MASK, REG_ALL_LANES + 1);
@@ -279,12 +318,16 @@ void FCG_Init_Registers() {
   std::fill(scalars.entries.begin() + REG_FIRST_PRESERVED, scalars.entries.begin() + VOM_Preserved_End(),
             FCG_REGISTER_UNTOUCHED);
   if (routine_realigns_frame()) scalars.entries[REG_GLOBAL_FP] = FCG_REGISTER_RESERVED;
+  tables.fcg_asm_clobbers = 0;
+}
+
+void FCG_Init_Bindings() {
   tables.bindings.assign(TEMP_Count(), {});
   tables.with_values.clear();
 }
 
 void FCG_Forget_Bindings() {
-  for (TEMP* temp : std::exchange(tables.with_values, {})) FCG_Release_Register(temp);
+  for (TEMP* temp : std::exchange(tables.with_values, {})) FCG_Set_Unbound(temp);
 }
 
 // The table may hold temps that no statement mentions, of types that no register takes, so a record is filled in late.
@@ -319,14 +362,33 @@ void FCG_Set_Binding(TEMP* temp, int reg) {
   set_state(temp, FCG_BOUND_IN_REGISTER);
   binding.reg.number = reg;
   for (int i = 0; i < binding.reg.count; ++i)
-    require(!FCG_Holder(binding.reg.part(i)), "FCG Bad internal binding state");
+    require(!FCG_Holder(binding.reg.part(i)) || FCG_Holder(binding.reg.part(i)) == temp,
+            "FCG Bad internal binding state");
   set_holder(binding.reg, temp);
   mark_used(binding.reg);
 }
 
 void FCG_Set_In_Memory(TEMP* temp) { set_state(temp, FCG_BOUND_IN_MEMORY); }
 
-void FCG_Release_Register(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
+void FCG_Set_Unbound(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
+
+// A pair is a pair in the scalar and the mask bank only.
+void FCG_Release_Register(REG_BANK bank, int reg, int width, [[maybe_unused]] const TEMP* temp) {
+  require(bank == REG_BANK_SCALAR || bank == REG_BANK_VECTOR || bank == REG_BANK_MASK, "Unknown register bank name");
+  machine_register released = FCG_Register_Shape(bank, width);
+  released.number = reg;
+  set_holder(released, nullptr);
+}
+
+machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* temp) {
+  switch (bank) {
+    case REG_BANK_SCALAR: return FCG_Get_Salu_Register(width, temp);
+    case REG_BANK_VECTOR: return FCG_Get_Valu_Register(width, temp);
+    case REG_BANK_MASK: return FCG_Get_Vmask_Register(width, temp);
+    case REG_BANK_MEMORY: internal_error("Bad register allocation bank");
+    default: internal_error("Unknown register bank name");
+  }
+}
 
 VAR* FCG_Spill_Slot(TEMP* temp) {
   fcg_binding& binding = FCG_Binding(temp);
@@ -346,7 +408,7 @@ void FCG_Spill_Temp(TEMP* temp, bool release) {
 
 void FCG_Evict_Register(machine_register reg) {
   for (int i = 0; i < reg.count; ++i)
-    if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Release_Register(temp);
+    if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Set_Unbound(temp);
 }
 
 // The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
@@ -357,9 +419,9 @@ void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
   if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder))
     return FCG_Evict_Register(reg);
   FCG_Reserve_Register(reg);
-  const machine_register moved = FCG_Allocate_Register(held);
+  const machine_register moved = FCG_Allocate_Register(held.bank, FCG_Register_Width(held), holder);
   VOM_Emit_Register_Move(moved, held);
-  FCG_Release_Register(holder);
+  FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, moved.number);
 }
 
@@ -379,6 +441,13 @@ void FCG_Reserve_Register(machine_register reg) {
   mark_used(reg);
 }
 
+void FCG_Exclude_Scalar_Register(int reg) {
+  tables.fcg_asm_clobbers |= uint64_t(1) << reg;
+  mark_used(scalar_reg(reg));
+}
+
+void FCG_Clear_Excluded_Registers() { tables.fcg_asm_clobbers = 0; }
+
 void FCG_Unlock_Operands(const OPER* op) {
   for (const VALUE* value : op->values())
     if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = false;
@@ -386,14 +455,15 @@ void FCG_Unlock_Operands(const OPER* op) {
 }
 
 machine_register FCG_Get_Scratch_Register(machine_register shape) {
-  const machine_register reg = FCG_Allocate_Register(shape);
+  const machine_register reg = FCG_Allocate_Register(shape.bank, FCG_Register_Width(shape), nullptr);
   FCG_Reserve_Register(reg);
   return reg;
 }
 
 machine_register FCG_Get_Register(TEMP* temp) {
   const fcg_binding& binding = FCG_Binding(temp);
-  if (!binding.in_register()) FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg).number);
+  if (!binding.in_register())
+    FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp).number);
   return binding.reg;
 }
 

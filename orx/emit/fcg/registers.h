@@ -25,8 +25,13 @@ struct fcg_binding {
   bool in_register() const { return state == FCG_BOUND_IN_REGISTER; }
 };
 
-// Begins a routine: no temp has a value, and no preserved register has been used.
-void FCG_Init_Registers();
+// Full: every register is free, and no preserved register has been used, as at the start of a routine. Otherwise
+// what a call has destroyed: the temps that it held have no value there any more.
+void FCG_Init_Registers(bool full);
+// Begins a routine: no temp has a value.
+void FCG_Init_Bindings();
+// Whether a call leaves the temp's register as it was.
+bool FCG_Survives_Calls(const TEMP* temp);
 // Begins a block that is entered by a branch: every register is free, and no temp has a value.
 void FCG_Forget_Bindings();
 
@@ -40,7 +45,9 @@ bool FCG_Register_Is_Used(int scalar);
 // These three write no code. The register must be free, or the temp's own.
 void FCG_Set_Binding(TEMP* temp, int reg);
 void FCG_Set_In_Memory(TEMP* temp);
-void FCG_Release_Register(TEMP* temp);
+void FCG_Set_Unbound(TEMP* temp);
+// Frees the register, or the pair at a width of 128, and leaves the binding as it is.
+void FCG_Release_Register(REG_BANK bank, int reg, int width, const TEMP* temp);
 
 // The temp's slot.
 VAR* FCG_Spill_Slot(TEMP* temp);
@@ -69,6 +76,9 @@ void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.
 void FCG_Reserve_Register(machine_register reg);
+// Keeps the scalar allocator away from the registers that an asm statement clobbers, while its operands are placed.
+void FCG_Exclude_Scalar_Register(int reg);
+void FCG_Clear_Excluded_Registers();
 // Undoes both.
 void FCG_Unlock_Operands(const OPER* op);
 
@@ -78,6 +88,11 @@ constexpr int FCG_NO_REGISTER = -2;
 // of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
 
+// 128 for a pair, else 64; and from a bank and a width, the shape of a register, numbered 0.
+int FCG_Register_Width(machine_register reg);
+machine_register FCG_Register_Shape(REG_BANK bank, int width);
+// A register of the bank, or a pair at a width of 128, for the temp, which becomes its holder; the caller binds it.
+machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* temp);
 // A free register of that shape, reserved and bound to nothing.
 machine_register FCG_Get_Scratch_Register(machine_register shape);
 // The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not

@@ -16,11 +16,12 @@ void copy_to_result(const OPER* op, VALUE* source) {
   if (VOM_Is_Thread_Local(source)) {
     FCG_Save_Caller_Saved(op);
     VOM_Emit_Load_Address(0, VALUE_As_Ltconst(source));
-    FCG_Forget_Caller_Saved();
+    FCG_Init_Registers(/*full=*/false);
     FCG_Take_Result(op->dest(), scalar_reg(0));
   } else if (source != op->dest()) {
     if (VALUE_Is_Temp(source)) FCG_Use_Register(source);
-    FCG_Load_Operand(FCG_Result_Register(op), source);
+    const machine_register dest = FCG_Result_Register(op);
+    FCG_Load_Operand(dest.bank, source, FCG_Register_Width(dest), dest.number, /*bind=*/false);
   }
 }
 
@@ -33,8 +34,8 @@ bool share_mask_half(const OPER* op, machine_register half) {
   const fcg_binding& binding = FCG_Binding(dest);
   if (FCG_Binding(pair).live || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
     return false;
-  FCG_Release_Register(pair);
-  FCG_Release_Register(dest);
+  FCG_Set_Unbound(pair);
+  FCG_Set_Unbound(dest);
   FCG_Set_Binding(dest, half.number);
   return true;
 }
@@ -71,8 +72,9 @@ void FCG_Gen_Byte_Swap(const OPER* op) {
 void FCG_Gen_Pair(const OPER* op) {
   const machine_register pair = FCG_Result_Register(op);
   require(pair.count == 2, "Bad Width for get reg bit size");
-  FCG_Load_Operand(pair.part(0), op->src1());
-  FCG_Load_Operand(pair.part(1), op->src2());
+  VALUE* const halves[] = {op->src1(), op->src2()};
+  for (int part : {0, 1})
+    FCG_Load_Operand(pair.bank, halves[part], FCG_Register_Width(pair.part(part)), pair.number + part, /*bind=*/false);
 }
 
 void FCG_Gen_Half(const OPER* op) {
@@ -83,7 +85,8 @@ void FCG_Gen_Half(const OPER* op) {
     if (op->is(OP_MGETHI, OP_MGETLO) && share_mask_half(op, pair.part(part))) return;
     VOM_Emit_Register_Move(FCG_Result_Register(op), pair.part(part));
   } else if (op->is(OP_MGETHI, OP_MGETLO)) {
-    FCG_Load_Operand(FCG_Result_Register(op), op->src1());
+    const machine_register dest = FCG_Result_Register(op);
+    FCG_Load_Operand(dest.bank, op->src1(), FCG_Register_Width(dest), dest.number, /*bind=*/false);
   } else {
     VOM_Emit_Load_Bits(FCG_Result_Register(op).number, VOM_Register_Image(op->src1(), part));
   }

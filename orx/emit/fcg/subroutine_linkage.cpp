@@ -15,7 +15,10 @@ namespace {
 
 void pass_in_registers(Span<VALUE* const> values) {
   register_sequence registers;
-  for (VALUE* value : values) FCG_Move_Operand(registers.next(value), value);
+  for (VALUE* value : values) {
+    const machine_register reg = registers.next(value);
+    FCG_Move_To_Register(reg.bank, value, FCG_Register_Width(reg), reg.number);
+  }
 }
 
 void take_from_registers(Span<VALUE* const> values) {
@@ -49,13 +52,13 @@ void pass_vector_length(VALUE* length) {
   if (VOM_Vector_Length_Is(length)) return;
   if (VALUE_Is_Temp(length) && FCG_Binding(VALUE_As_Temp(length)).in_register())
     return VOM_Set_Vector_Length(length, FCG_Use_Register(length));
-  FCG_Load_Operand(scalar_reg(REG_CALLEE), length);
+  FCG_Load_Operand(REG_BANK_SCALAR, length, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
   VOM_Set_Vector_Length(length, scalar_reg(REG_CALLEE));
 }
 
 void FCG_Emit_Call_Instruction(VALUE* callee) {
   if (!VALUE_Is_Temp(callee)) return VOM_Emit_Call(callee);
-  FCG_Load_Operand(scalar_reg(REG_CALLEE), callee);
+  FCG_Load_Operand(REG_BANK_SCALAR, callee, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
   VOM_Emit_Indirect_Call(REG_CALLEE);
 }
 
@@ -63,18 +66,19 @@ void FCG_Emit_Call_Instruction(VALUE* callee) {
 void FCG_Pass_Arguments(const OPER* call) {
   pass_in_registers(VOM_Register_Arguments(call));
   if (OPER_Is_Vector(call))
-    if (const auto mask = VOM_Mask_Argument(call)) FCG_Move_Operand(*mask, call->mask());
+    if (const auto mask = VOM_Mask_Argument(call))
+      FCG_Move_To_Register(mask->bank, call->mask(), FCG_Register_Width(*mask), mask->number);
 }
 
 // An argument that nothing reads after the call gives its register back at once.
 void FCG_Release_Dead_Arguments(const OPER* call) {
   for (VALUE* argument : VOM_Register_Arguments(call))
-    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Release_Register(temp);
+    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Set_Unbound(temp);
 }
 
 // The call has destroyed every register that does not survive calls; the results are in the first of them.
 void FCG_Bind_Call_Results(const OPER* call) {
-  FCG_Forget_Caller_Saved();
+  FCG_Init_Registers(/*full=*/false);
   take_from_registers(VOM_Call_Results(call));
 }
 
@@ -83,7 +87,7 @@ void FCG_Place_Return_Values(const OPER* ret) { pass_in_registers(ret->returned(
 // Nothing reads a returned value after the return, so its register is free for the epilogue.
 void FCG_Release_Return_Values(const OPER* ret) {
   for (VALUE* value : ret->returned())
-    if (TEMP* temp = VALUE_As_Temp(value)) FCG_Release_Register(temp);
+    if (TEMP* temp = VALUE_As_Temp(value)) FCG_Set_Unbound(temp);
 }
 
 void FCG_Bind_Entry_Arguments(const OPER* entry) { take_from_registers(VOM_Register_Arguments(entry)); }

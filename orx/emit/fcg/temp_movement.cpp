@@ -11,19 +11,43 @@
 
 namespace {
 
-void load_temp(machine_register dest, TEMP* temp) {
-  const fcg_binding& binding = FCG_Binding(temp);
-  if (binding.in_register()) {
-    require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank");
-    VOM_Emit_Register_Move(dest, binding.reg);
-  } else if (binding.state == FCG_BOUND_IN_MEMORY) {
-    FCG_Restore_Operand(dest, temp);
-  }
-}
-
 machine_register all_lanes(const VALUE* mask) {
   require(CONST_Is_Int(mask, 0), "Illegal value type");
   return mask_reg(REG_ALL_LANES);
+}
+
+bool is_register_bank(REG_BANK bank) {
+  return bank == REG_BANK_SCALAR || bank == REG_BANK_VECTOR || bank == REG_BANK_MASK;
+}
+
+// A register given is the caller's to keep; one that is not is reserved for the statement.
+machine_register target(REG_BANK bank, int width, int reg) {
+  if (reg == FCG_ANY_REGISTER) return FCG_Get_Scratch_Register(FCG_Register_Shape(bank, width));
+  machine_register dest = FCG_Register_Shape(bank, width);
+  dest.number = reg;
+  return dest;
+}
+
+// Without a register given, the operation always binds.
+void record(VALUE* value, machine_register dest, int reg, bool bind) {
+  if (bind || reg == FCG_ANY_REGISTER) FCG_Set_Binding(VALUE_As_Temp(value), dest.number);
+}
+
+machine_register load_constant(REG_BANK bank, VALUE* value, int width, int reg) {
+  const machine_register dest = reg == FCG_ANY_REGISTER ? FCG_Get_Scratch_Salu(width) : target(bank, width, reg);
+  if (dest.bank == REG_BANK_MASK) {
+    for (int i = 0; i < dest.count; ++i) VOM_Emit_Register_Move(dest.part(i), all_lanes(value));
+    return dest;
+  }
+  require(dest.bank == REG_BANK_SCALAR && dest.count == VOM_Register_Shape(value).count, "Bad bank");
+  if (const LTCONST* address = VALUE_As_Ltconst(value)) {
+    require(!VOM_Is_Thread_Local(address), "A thread-local address needs an operation of its own.");
+    VOM_Emit_Load_Address(dest.number, address);
+  } else {
+    require(DTYPE_Btype(value->dtype) <= BTYPE_F, "Bad BTYPE in oper");
+    VOM_Emit_Load_Constant(dest.number, value);
+  }
+  return dest;
 }
 
 machine_register broadcast(VALUE* scalar) {
@@ -33,9 +57,6 @@ machine_register broadcast(VALUE* scalar) {
   VOM_Emit_Instruction("vbrd", {vector, source});
   return vector;
 }
-
-// A long jump or an exception comes back into such a routine with nothing in the preserved registers.
-bool survives_calls(const TEMP* temp) { return !PHASE2_no_optimization && VOM_Is_Preserved(FCG_Binding(temp).reg); }
 
 std::optional<machine_register> fixed_register(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);
@@ -48,14 +69,9 @@ std::optional<machine_register> fixed_register(const VALUE* value) {
 }  // namespace
 
 machine_register FCG_Use_Register(VALUE* value) {
-  TEMP* temp = VALUE_As_Temp(value);
-  if (temp && FCG_Binding(temp).in_register()) return FCG_Binding(temp).reg;
   const machine_register shape = VOM_Register_Shape(value);
-  const machine_register reg = !temp && shape.bank == FCG_Salu_Bank() ? FCG_Get_Scratch_Salu(DTYPE_Width(value->dtype))
-                                                                      : FCG_Get_Scratch_Register(shape);
-  FCG_Load_Operand(reg, value);
-  if (temp) FCG_Set_Binding(temp, reg.number);
-  return reg;
+  const int width = VALUE_Is_Temp(value) ? FCG_Register_Width(shape) : DTYPE_Width(value->dtype);
+  return FCG_Load_Operand(shape.bank, value, width, FCG_ANY_REGISTER, /*bind=*/true);
 }
 
 machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
@@ -75,31 +91,48 @@ machine_register FCG_Result_Register(const OPER* op) {
   return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest()) : FCG_Get_Register(VALUE_As_Temp(op->dest()));
 }
 
-void FCG_Load_Operand(machine_register dest, VALUE* value) {
-  if (TEMP* temp = VALUE_As_Temp(value)) return load_temp(dest, temp);
-  if (dest.bank == REG_BANK_MASK) {
-    for (int i = 0; i < dest.count; ++i) VOM_Emit_Register_Move(dest.part(i), all_lanes(value));
-    return;
+// A temp in a register that is not the one given, or in another bank, is moved; its own register stays as it is.
+// One that has no value gets a register all the same, which nothing needs to fill.
+machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
+  TEMP* temp = VALUE_As_Temp(value);
+  if (!temp) return load_constant(bank, value, width, reg);
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (binding.in_register()) {
+    if (reg == FCG_ANY_REGISTER || binding.reg == target(bank, width, reg)) return binding.reg;
+    return FCG_Move_Operand(bank, value, width, reg, bind);
   }
-  require(dest.bank == REG_BANK_SCALAR && dest.count == VOM_Register_Shape(value).count, "Bad bank");
-  if (const LTCONST* address = VALUE_As_Ltconst(value)) {
-    require(!VOM_Is_Thread_Local(address), "A thread-local address needs an operation of its own.");
-    return VOM_Emit_Load_Address(dest.number, address);
-  }
-  require(DTYPE_Btype(value->dtype) <= BTYPE_F, "Bad BTYPE in oper");
-  VOM_Emit_Load_Constant(dest.number, value);
+  if (binding.state == FCG_BOUND_IN_MEMORY) return FCG_Restore_Operand(bank, value, width, reg, bind);
+  const machine_register dest = target(bank, width, reg);
+  record(value, dest, reg, bind);
+  return dest;
 }
 
-void FCG_Restore_Operand(machine_register dest, TEMP* temp) {
-  require(dest.bank == FCG_Binding(temp).reg.bank && dest.count == FCG_Binding(temp).reg.count,
-          "Bad bank to restore into");
-  VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
+machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
+  const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
+  require(is_register_bank(bank), "Bad bank to restore into");
+  const machine_register dest = target(bank, width, reg);
+  require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
+  VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(VALUE_As_Temp(value)));
+  record(value, dest, reg, bind);
+  return dest;
 }
 
-void FCG_Move_Operand(machine_register dest, VALUE* value) {
+machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
+  const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
+  require(binding.in_register(), "Bad location to move operand from.");
+  require(is_register_bank(bank), "Bad bank");
+  const machine_register dest = target(bank, width, reg);
+  require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank");
+  VOM_Emit_Register_Move(dest, binding.reg);
+  record(value, dest, reg, bind);
+  return dest;
+}
+
+void FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg) {
+  const machine_register dest = target(bank, width, reg);
   if (FCG_Holder(dest) == value && FCG_Binding(VALUE_As_Temp(value)).reg == dest) return;
   FCG_Evict_Register(dest);
-  FCG_Load_Operand(dest, value);
+  FCG_Load_Operand(bank, value, width, reg, /*bind=*/false);
 }
 
 void FCG_Take_Result(VALUE* result, machine_register reg) {
@@ -107,7 +140,7 @@ void FCG_Take_Result(VALUE* result, machine_register reg) {
   require(temp, "Illegal value type");
   const bool is_odd_pair = reg.count == 2 && reg.number % 2 != 0;
   if (!is_odd_pair && !FCG_Binding(temp).dedicated) return FCG_Set_Binding(temp, reg.number);
-  FCG_Release_Register(temp);
+  FCG_Set_Unbound(temp);
   VOM_Emit_Register_Move(FCG_Get_Register(temp), reg);
 }
 
@@ -117,8 +150,7 @@ void FCG_Bind_Fixed_Registers(const OPER* op) {
       TEMP* temp = VALUE_As_Temp(value);
       if (FCG_Holder(*reg) == temp && FCG_Binding(temp).reg == *reg) continue;
       FCG_Bind_Fixed_Register(temp, *reg);
-      FCG_Load_Operand(*reg, value);
-      FCG_Set_Binding(temp, reg->number);
+      FCG_Load_Operand(reg->bank, value, FCG_Register_Width(*reg), reg->number, /*bind=*/true);
     }
 }
 
@@ -132,10 +164,5 @@ void FCG_Set_Vector_Length(const OPER* op) {
 
 void FCG_Save_Caller_Saved(const OPER* op) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live && !survives_calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
-}
-
-void FCG_Forget_Caller_Saved() {
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (!survives_calls(temp)) FCG_Release_Register(temp);
+    if (FCG_Binding(temp).live && !FCG_Survives_Calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
 }

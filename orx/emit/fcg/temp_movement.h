@@ -19,12 +19,18 @@ inline bool FCG_Is_Undefined(const VALUE* value) {
   return VALUE_Is_Temp(value) && FCG_Binding(VALUE_As_Temp(value)).state == FCG_UNBOUND;
 }
 
-// Copies the value into a register, and changes no binding. As a mask, the constant zero stands for all lanes.
-void FCG_Load_Operand(machine_register dest, VALUE* value);
-// Reloads a temp whose value is in its slot. No binding changes.
-void FCG_Restore_Operand(machine_register dest, TEMP* temp);
-// FCG_Load_Operand after evicting whatever else the register holds; the copy lasts while nothing is allocated.
-void FCG_Move_Operand(machine_register dest, VALUE* value);
+// The register argument that leaves the choice to the allocator.
+constexpr int FCG_ANY_REGISTER = int(0xBAD0BAD0);
+// Puts the value into register `reg` of the bank, a pair at a width of 128, and gives the register. With `bind` the
+// temp is bound there; without a register given, it gets one of its own for the statement and is always bound. As a
+// mask, the constant zero stands for all lanes.
+machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
+// The two cases of a temp with a value: reloaded from its slot, or copied from the register that it is in.
+machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
+machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
+// Copies the value into the register after evicting whatever else it holds, and changes no binding; the copy lasts
+// while nothing is allocated.
+void FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg);
 // The temp's new value has turned up in a register that holds nothing else.
 void FCG_Take_Result(VALUE* result, machine_register reg);
 
@@ -36,5 +42,3 @@ void FCG_Set_Vector_Length(const OPER* op);
 
 // Before a call that `op` makes: stores what lives through it in registers that it may destroy.
 void FCG_Save_Caller_Saved(const OPER* op);
-// After it: those registers hold nothing.
-void FCG_Forget_Caller_Saved();

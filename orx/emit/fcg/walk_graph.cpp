@@ -48,7 +48,7 @@ void FCG_Forget_Live_Out() {
 // The registers of the temps that no successor reads are free.
 void FCG_Free_Registers_Not_Live() {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (!FCG_Binding(temp).live) FCG_Release_Register(temp);
+    if (!FCG_Binding(temp).live) FCG_Set_Unbound(temp);
 }
 
 void FCG_Save_Block_Bindings(const BBLOCK* succ) {
@@ -218,6 +218,7 @@ void FCG_Routine_End() {
   require_phase_info(INFO_LT_Compute);
   PHASE2_Output_Routine_Symbols();
   FCG_Reset_Line_State();
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   FCG_Generate_Routine();
 }

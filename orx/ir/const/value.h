@@ -24,7 +24,8 @@ struct VALUE {
   dag_record* dag = nullptr;  // the trace scheduler's, while it works on a routine
 };
 
-enum REG_BANK : int32_t { REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK };
+// The direct code generator counts the banks from the scalar one, so that its memory, where a spilled value lies, is 3.
+enum REG_BANK : int32_t { REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK, REG_BANK_MEMORY };
 
 // A pointer that several phases use in turn, each for a record of its own. A phase sets it before it reads it.
 class ScratchLink {

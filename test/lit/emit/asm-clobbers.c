@@ -20,3 +20,13 @@ long keeps_its_register(long a, long b) {
   long y = a - b;
   return x * y + a;
 }
+
+// A preserved register that the routine has not written is saved again before a text that clobbers it, and the
+// epilogue restores it.
+// CHECK-LABEL: clobbers_a_preserved_register:
+// CHECK:       # End of prologue
+// CHECK:       st %s20,[[SAVE:-?[0-9]+]](,%fp)
+// CHECK-NEXT:  #APP
+// CHECK:       # Start of epilogue
+// CHECK:       ld %s20,[[SAVE]](,%fp)
+void clobbers_a_preserved_register(void) { __asm__ volatile("or %%s20,2,(0)1" ::: "s20"); }

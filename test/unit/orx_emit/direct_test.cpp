@@ -9,6 +9,7 @@
 #include "fcg/fcg.h"
 #include "fcg/general_support.h"
 #include "fcg/registers.h"
+#include "fcg/temp_movement.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
 #include "p3p4oc/opcode.h"
@@ -85,7 +86,8 @@ class DirectGenerator : public RoutineTest {
     std::vector<TEMP*> held(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED), spare(spares);
     for (TEMP*& value : held) value = temp();
     for (TEMP*& value : spare) value = temp();
-    FCG_Init_Registers();
+    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Bindings();
     for (TEMP* value : held) {
       FCG_Get_Register(value);
       FCG_Binding(value).live = true;
@@ -378,7 +380,8 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
     std::string start;
     int lines;
   };
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   for (const case_& each :
        {case_{FCG_Dump_Salu_Registers, "FCG_regs_left_salu = 46\n# %s0 - t-1  # %s1 - t-1  \n", 33},
         case_{FCG_Dump_Valu_Registers, "FCG_regs_left_valu = 64\n# %v0 - v-1  # %v1 - v-1  \n", 33},
@@ -397,7 +400,8 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
 
   // An aligned frame keeps the old frame pointer in %s18, which is never handed out.
   GLOB_auto_align = 64;
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   testing::internal::CaptureStdout();
   FCG_Dump_Salu_Registers();
   const std::string aligned = testing::internal::GetCapturedStdout();
@@ -412,7 +416,8 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   std::vector<TEMP*> singles(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End() + 2);
   for (TEMP*& single : singles) single = temp();
   TEMP* wide = temp(DTYPE_F128);
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   std::vector<int> taken;
   for (TEMP* single : singles) taken.push_back(FCG_Get_Register(single).number);
   EXPECT_EQ(taken.front(), 63);
@@ -420,7 +425,8 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
   EXPECT_EQ(taken.back(), REG_FIRST_PRESERVED + 1);
 
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   const machine_register pair = FCG_Get_Register(wide);
   EXPECT_EQ(pair.count, 2);
   EXPECT_EQ(pair.number, VOM_Preserved_End());
@@ -433,7 +439,8 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   for (TEMP*& value : above) value = temp();
   fixed->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   for (TEMP* value : above) FCG_Get_Register(value);
   ASSERT_EQ(FCG_Get_Register(holder).number, TIED);
   FCG_Binding(holder).live = true;
@@ -447,8 +454,8 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   FCG_Unlock_Operands(OPER_New_Asm(""));
 
   FCG_Binding(holder).live = false;
-  FCG_Release_Register(fixed);
-  FCG_Release_Register(holder);
+  FCG_Set_Unbound(fixed);
+  FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, TIED);
   EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); }), "");
   EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
@@ -473,7 +480,8 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
 TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
   constexpr int PAIR = 40;
   TEMP *wide = temp(DTYPE_F128), *low = temp(), *high = temp(), *lanes = vector();
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   auto clear = [&](std::vector<std::pair<TEMP*, int>> held) {
     for (auto [value, reg] : held) FCG_Set_Binding(value, reg);
@@ -508,7 +516,8 @@ TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
 TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
   for (TEMP*& value : caller_saved) value = temp();
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 1);
   EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 2);
@@ -548,7 +557,8 @@ TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
 TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   TEMP *dead[3], *live = temp(), *lanes[2] = {vector(), vector()};
   for (TEMP*& value : dead) value = temp();
-  FCG_Init_Registers();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
   const int scalars[] = {40, 44, 41};
   for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
   FCG_Set_Binding(live, 45);
@@ -561,6 +571,83 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), FCG_NO_REGISTER);
   EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_VECTOR, 64), 3);
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+}
+
+// A call destroys every register but the preserved ones, and what a temp held in the others is gone; without
+// optimisation a long jump may come back with nothing in the preserved ones either.
+TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
+  const int PRESERVED = REG_FIRST_PRESERVED + 2;
+  TEMP *kept = temp(), *lost = temp(), *wide = temp(DTYPE_F128), *lane = vector();
+  auto hold_and_call = [&] {
+    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Bindings();
+    FCG_Set_Binding(kept, PRESERVED);
+    FCG_Set_Binding(lost, 40);
+    FCG_Set_Binding(wide, 2);
+    FCG_Set_Binding(lane, 5);
+    FCG_Init_Registers(/*full=*/false);
+  };
+  hold_and_call();
+  EXPECT_EQ(FCG_Holder(scalar_reg(PRESERVED)), kept);
+  EXPECT_TRUE(FCG_Binding(kept).in_register());
+  for (TEMP* gone : {lost, wide, lane}) EXPECT_EQ(FCG_Binding(gone).state, FCG_UNBOUND);
+  for (int number : {40, 2, 3}) EXPECT_EQ(FCG_Holder(scalar_reg(number)), nullptr) << number;
+  EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+
+  PHASE2_no_optimization = true;
+  hold_and_call();
+  PHASE2_no_optimization = false;
+  EXPECT_EQ(FCG_Binding(kept).state, FCG_UNBOUND);
+  EXPECT_EQ(FCG_Holder(scalar_reg(PRESERVED)), nullptr);
+  EXPECT_TRUE(FCG_Register_Is_Used(PRESERVED));
+}
+
+// Releasing frees a pair whole and leaves the binding to the caller; the registers that an asm statement clobbers are
+// passed over while they are excluded; memory is no bank to allocate in.
+TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
+  TEMP *wide = temp(DTYPE_F128), *single = temp(), *next = temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_Binding(wide, 40);
+  FCG_Release_Register(REG_BANK_SCALAR, 40, 128, wide);
+  EXPECT_EQ(FCG_Holder(scalar_reg(40)), nullptr);
+  EXPECT_EQ(FCG_Holder(scalar_reg(41)), nullptr);
+  EXPECT_TRUE(FCG_Binding(wide).in_register());
+
+  FCG_Exclude_Scalar_Register(63);
+  EXPECT_EQ(FCG_Get_Register(single).number, 62);
+  FCG_Clear_Excluded_Registers();
+  EXPECT_EQ(FCG_Get_Register(next).number, 63);
+  EXPECT_DEATH(FCG_Allocate_Register(REG_BANK_MEMORY, 64, nullptr), "Bad register allocation bank");
+}
+
+// An operand brought into a register that the caller names is bound there only when asked, and the register it
+// leaves is free; without a register named it gets one of its own and is bound.
+TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
+  TEMP *spilled = temp(), *held = temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_In_Memory(spilled);
+  FCG_Set_Binding(held, 40);
+
+  std::string text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
+  EXPECT_EQ(one_line(text).rfind("ld %s3,", 0), 0u) << text;
+  EXPECT_EQ(FCG_Holder(scalar_reg(3)), nullptr);
+  EXPECT_EQ(FCG_Binding(spilled).state, FCG_BOUND_IN_MEMORY);
+
+  text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
+  EXPECT_EQ(one_line(text), "or %s5,0,%s40; ");
+  EXPECT_EQ(FCG_Holder(scalar_reg(5)), held);
+  EXPECT_EQ(FCG_Holder(scalar_reg(40)), nullptr);
+  EXPECT_EQ(FCG_Binding(held).reg.number, 5);
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
+
+  machine_register own;
+  VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
+  EXPECT_TRUE(FCG_Binding(spilled).in_register());
+  EXPECT_EQ(FCG_Holder(own), spilled);
+  FCG_Set_In_Memory(spilled);
+  EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 }
 
 // Vectors and masks have banks of their own; every other temp that a register holds is a scalar.

@@ -17,7 +17,7 @@ void pass_in_registers(Span<VALUE* const> values) {
   register_sequence registers;
   for (VALUE* value : values) {
     const machine_register reg = registers.next(value);
-    FCG_Move_To_Register(reg.bank, value, FCG_Register_Width(reg), reg.number);
+    FCG_Load_Into_Register(reg.bank, value, FCG_Register_Width(reg), reg.number);
   }
 }
 
@@ -67,7 +67,7 @@ void FCG_Pass_Arguments(const OPER* call) {
   pass_in_registers(VOM_Register_Arguments(call));
   if (OPER_Is_Vector(call))
     if (const auto mask = VOM_Mask_Argument(call))
-      FCG_Move_To_Register(mask->bank, call->mask(), FCG_Register_Width(*mask), mask->number);
+      FCG_Load_Into_Register(mask->bank, call->mask(), FCG_Register_Width(*mask), mask->number);
 }
 
 // An argument that nothing reads after the call gives its register back at once.

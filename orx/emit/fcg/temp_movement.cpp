@@ -128,7 +128,7 @@ machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int re
   return dest;
 }
 
-void FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg) {
+void FCG_Load_Into_Register(REG_BANK bank, VALUE* value, int width, int reg) {
   const machine_register dest = target(bank, width, reg);
   if (FCG_Holder(dest) == value && FCG_Binding(VALUE_As_Temp(value)).reg == dest) return;
   FCG_Evict_Register(dest);

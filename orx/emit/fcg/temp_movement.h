@@ -30,7 +30,7 @@ machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int
 machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
 // Copies the value into the register after evicting whatever else it holds, and changes no binding; the copy lasts
 // while nothing is allocated.
-void FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg);
+void FCG_Load_Into_Register(REG_BANK bank, VALUE* value, int width, int reg);
 // The temp's new value has turned up in a register that holds nothing else.
 void FCG_Take_Result(VALUE* result, machine_register reg);
 

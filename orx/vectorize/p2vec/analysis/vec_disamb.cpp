@@ -234,6 +234,7 @@ class PairTest {
   bool varies() const { return !is_zero(a_.variant) || !is_zero(b_.variant); }
   bool same_variant() const { return DE_Sums_Equal(a_.variant, b_.variant); }
   bool same_stride() const { return DE_Sums_Equal(a_.stride, b_.stride); }
+  static const SUM* stride_of(const Motion& motion) { return motion.indexed ? motion.stride : nullptr; }
 
   // Whether the accesses share a byte when the first address less the second is somewhere in [low, high]; or is
   // `constant` plus any multiple of `unit`.
@@ -286,24 +287,17 @@ class PairTest {
     return overlap(conflict(), DI_UNKNOWN_CARRIED);
   }
 
-  // The difference of the addresses is linear in the two iteration numbers, so it has its extremes in the corners of
-  // the triangle in which one of them is the greater.
+  // Both strides are constants, and so is the distance between the starts.
   dep_mem_flags of_constant_pair() {
-    const wide_int start = distance_->constant(), a = a_.stride->constant(), b = b_.stride->constant();
-    const wide_int last = iteration_limit(loop_->info) - 1;
-    auto meet = [&](std::initializer_list<wide_int> corners) {
-      return overlap_within(start + std::min(corners), start + std::max(corners));
-    };
-    const bool together = conflict() != DI_NO_CONFLICT && meet({0, (a - b) * last});
-    const bool forward = last > 0 && meet({-b, -b * last, a * (last - 1) - b * last});
-    const bool backward = last > 0 && meet({a, a * last, a * last - b * (last - 1)});
-    if (!together && !forward && !backward) return never_meet;
-
+    const SUM *stride_a = stride_of(a_), *stride_b = stride_of(b_);
+    bool far_successor = false;
+    if (VDIS_Disjoint_By_Range(loop_->info->loop_length, distance_, stride_a, stride_b, size_a_, size_b_,
+                               conflict() == DI_NO_CONFLICT ? &far_successor : nullptr))
+      return never_meet;
+    answer_.VDIS_far_successor = far_successor;
     if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    const dep_mem_flag within = together ? conflict() : DI_NO_CONFLICT;
-    // An access to a fixed place is made once for all iterations, so no order is safe for it.
-    if (a == 0 || b == 0 || (forward && backward)) return overlap(within, DI_UNKNOWN_CARRIED);
-    return overlap(within, forward ? DI_PRED_CARRIED : backward ? DI_SUCC_CARRIED : DI_NO_CARRIED);
+    return overlap(conflict(),
+                   VDIS_Carried_Direction(stride_a, stride_b, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
   }
 
   dep_mem_flags of_symbolic_pair() {
@@ -314,7 +308,8 @@ class PairTest {
       if (verdict == DESCRIPTOR_NEVER_MEET) return never_meet;
       if (verdict == DESCRIPTOR_NOT_CARRIED) return overlap(DI_POSSIBLE_CONFLICT, DI_NO_CARRIED);
     }
-    return overlap(conflict(), distance_->is_constant() ? DI_COND_CARRIED : DI_UNKNOWN_CARRIED);
+    return overlap(conflict(),
+                   VDIS_Carried_Direction(a_.stride, b_.stride, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
   }
 
   // How many iterations after the first reference the second gets to the very same element, and to no other part of it.

@@ -8,6 +8,8 @@
 #include "diophantine/diophantine.h"
 #include "p2vec/analysis/vec_disamb.h"
 #include "p2vec/records/pools.h"
+#include "p2vec/records/queries.h"
+#include "symtab/var.h"
 #include "util/numeric.h"
 
 namespace {
@@ -26,7 +28,43 @@ std::optional<int64_t> constant_of(const SUM* stride) {
   return stride->constant();
 }
 
+bool is_dummy_descriptor(const char* name) {
+  return has_suffix(name, "_Dummy.dim.mult") || has_suffix(name, "_Dummy.dim.extent");
+}
+
+// Whether the stride is a multiple of the counter's step, or the step a multiple of the stride, as sums.
+bool moves_with_counter(const INDEX_INFO* counter, const SUM* stride) {
+  if (!counter || !counter->Incr_de) return false;
+  const std::optional<int64_t> up = VDIS_Sum_Distance(stride, counter->Incr_de);
+  const std::optional<int64_t> down = VDIS_Sum_Distance(counter->Incr_de, stride);
+  return (up && *up != 0) || (down && *down != 0);
+}
+
 }  // namespace
+
+// A loop that ends does not step its counter by zero, and an array with elements has no empty dimension. A dummy
+// argument's descriptor may describe an array that runs backwards.
+VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride) {
+  if (stride->is_constant())
+    return stride->constant() > 0   ? VDIS_STRIDE_POSITIVE
+           : stride->constant() < 0 ? VDIS_STRIDE_NEGATIVE
+                                    : VDIS_STRIDE_UNKNOWN;
+  const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
+  if (moves_with_counter(counter, stride)) return VDIS_STRIDE_NONZERO;
+  if (stride->pairs.size() > 2) return VDIS_STRIDE_UNKNOWN;
+  const auto [coefficient, term] = stride->pairs.back();
+  if ((stride->constant() != 0 && (coefficient < 0) != (stride->constant() < 0)) || term->factors.size() != 1)
+    return VDIS_STRIDE_UNKNOWN;
+  const DE_FACTOR* factor = term->factors[0];
+  const VALUE* value = factor->kind == DE_TEMP   ? factor->temp
+                       : factor->kind == DE_TDEF ? factor->tdef->value()
+                                                 : nullptr;
+  if (!value) return VDIS_STRIDE_UNKNOWN;
+  if (counter && counter->Incr == value) return VDIS_STRIDE_NONZERO;
+  if (!VDIS_Is_Descriptor_Factor(factor)) return VDIS_STRIDE_UNKNOWN;
+  if (is_dummy_descriptor(factor->tdef->stat->oper->var()->name)) return VDIS_STRIDE_NONZERO;
+  return coefficient > 0 ? VDIS_STRIDE_POSITIVE : VDIS_STRIDE_NEGATIVE;
+}
 
 bool VDIS_Disjoint_By_Range(const VALUE* loop_length, const SUM* distance, const SUM* stride_a, const SUM* stride_b,
                             int64_t size_a, int64_t size_b, bool* far_successor) {

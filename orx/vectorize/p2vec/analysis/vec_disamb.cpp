@@ -177,17 +177,6 @@ bool spans_two_packets(const SUM* distance) {
          (pairs[0].coefficient < 0) != (pairs[1].coefficient < 0);
 }
 
-// A loop that ends does not step its counter by zero, and an array with elements has no empty dimension.
-bool is_never_zero(const QLOOP* loop, const SUM* stride) {
-  if (stride->is_constant()) return stride->constant() != 0;
-  const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
-  if (counter && (VDIS_Sum_Distance(stride, counter->Incr_de) || VDIS_Sum_Distance(counter->Incr_de, stride)))
-    return !is_zero(counter->Incr_de);
-  const Span<DE_FACTOR*> factors = stride->pairs.back().term->factors;
-  return stride->pairs.size() == 2 && stride->constant() == 0 && factors.size() == 1 &&
-         VDIS_Is_Descriptor_Factor(factors[0]);
-}
-
 // The most iterations that the loop can make: its length, or the constant that a length is the minimum with.
 int64_t iteration_limit(const QLOOP_INFO* info) {
   const VALUE* limit = info->loop_length;
@@ -217,6 +206,12 @@ class PairTest {
   }
 
   pair_answer run() {
+    // Accesses of two sizes that share bytes in the same iteration: no order between them is known.
+    if (difference_->is_constant() && size_a_ != 0 && size_b_ != 0 && size_a_ != size_b_ &&
+        overlap_within(difference_->constant(), difference_->constant())) {
+      answer_.flags = DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_UNKNOWN_CARRIED | DI_UNUSABLE;
+      return answer_;
+    }
     const bool through_safe_loads = varies() && same_variant() && has_only_safe_factors(loop_, a_.variant);
     if (through_safe_loads) a_.variant = b_.variant = DE_Make_Constant_Sum(scratch, 0);
     const bool indexed = a_.indexed || b_.indexed;
@@ -303,18 +298,21 @@ class PairTest {
   dep_mem_flags of_symbolic_pair() {
     if (!a_.indexed || !b_.indexed || !same_stride()) return overlap(conflict(), DI_UNKNOWN_CARRIED);
     if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    if (!is_zero(distance_) && is_never_zero(loop_, a_.stride)) {
+    if (!is_zero(distance_) && VDIS_Stride_Sign_Class(loop_, a_.stride) != VDIS_STRIDE_UNKNOWN) {
       const descriptor_verdict verdict = VDIS_Descriptor_Test(distance_, a_.stride);
       if (verdict == DESCRIPTOR_NEVER_MEET) return never_meet;
       if (verdict == DESCRIPTOR_NOT_CARRIED) return overlap(DI_POSSIBLE_CONFLICT, DI_NO_CARRIED);
     }
+    // They meet within each iteration, and across iterations only if the stride is zero.
+    if (conflict() == DI_DEFINITE_CONFLICT) return overlap(DI_DEFINITE_CONFLICT, DI_COND_CARRIED);
     return overlap(conflict(),
                    VDIS_Carried_Direction(a_.stride, b_.stride, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
   }
 
   // How many iterations after the first reference the second gets to the very same element, and to no other part of it.
   std::optional<int64_t> exact_distance() const {
-    if (!same_stride() || size_a_ != size_b_ || !is_never_zero(loop_, a_.stride)) return std::nullopt;
+    if (!same_stride() || size_a_ != size_b_ || VDIS_Stride_Sign_Class(loop_, a_.stride) == VDIS_STRIDE_UNKNOWN)
+      return std::nullopt;
     if (magnitude(gcd_of_all(a_.stride)) < size_a_) return std::nullopt;
     return VDIS_Sum_Distance(distance_, a_.stride);
   }
@@ -328,7 +326,7 @@ class PairTest {
     const int64_t expected = VEC_Estimate_Count(loop_);
     if (expected > 0 && expected <= MVL && iterations <= -expected && !VEC_Is_Collapsed(loop_)) return never_meet;
     answer_.beyond_strip = iterations <= -MVL;
-    answer_.VDIS_far_successor = iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
+    answer_.VDIS_far_successor |= iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
     return overlap(DI_NO_CONFLICT, DI_SUCC_CARRIED);
   }
 

@@ -48,8 +48,11 @@ pair_answer VDIS_Sum_Pair_Test(QLOOP* loop, const reference_form& a, const refer
 
 // ---- Two references that move by strides (vec_carried.cpp)
 
-// What is known of the sign of a stride that includes its cofactors.
-enum VDIS_Stride_Sign { VDIS_STRIDE_UNKNOWN, VDIS_STRIDE_POSITIVE, VDIS_STRIDE_NEGATIVE, VDIS_STRIDE_LOOP_INCREMENT };
+// What is known of the sign of a stride that includes its cofactors. One that may be zero is unknown.
+enum VDIS_Stride_Sign { VDIS_STRIDE_UNKNOWN, VDIS_STRIDE_POSITIVE, VDIS_STRIDE_NEGATIVE, VDIS_STRIDE_NONZERO };
+
+// A constant, the step of the loop's counter, or a multiplier or extent of an array's descriptor, times a constant.
+VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride);
 
 // Whether two references, the first `distance` above the second in the first iteration, never meet while the loop
 // runs `loop_length` times. An absent stride is a reference that does not move. With a count that is not known, sets

@@ -32,6 +32,8 @@ LOOP(two_counters) { long k = 0; L a[k] = a[2 * i + 2] + 1, k += 2; return 0; } 
 LOOP(odd_from_even) { L a[2 * i + 3] = a[2 * i] + 1; return 0; }  // vector
 LOOP(compacting) { L a[i] = a[2 * i] + 1; return 0; }  // vector
 LOOP(spreading) { L a[2 * i] = a[i] + 1; return 0; }  // dependent
+LOOP(compacting_downwards) { L a[1300 - i] = a[1300 - 2 * i] + 1; return 0; }  // vector
+LOOP(spreading_downwards) { L a[1300 - 2 * i] = a[1300 - i] + 1; return 0; }  // dependent
 LOOP(crossing) { L a[i] = a[600 - i] + 1; return 0; }  // dependent
 LOOP(parting) { L a[600 + i] = a[599 - i] + 1; return 0; }  // vector
 LOOP(below_the_range) { L a[i + 1] = a[0] + b[i]; return 0; }  // vector
@@ -91,7 +93,8 @@ LOOP(inner_counter_started_early) {
 int main(void) {
   RUN(forward); RUN(exchanged); RUN(exchanged_anti); RUN(exchanged_output); RUN(cycle); RUN(downwards_ahead);
   RUN(downwards_behind); RUN(just_within_strip); RUN(one_strip_apart); RUN(beyond_the_end); RUN(at_the_end);
-  RUN(unknown_distance); RUN(two_counters); RUN(odd_from_even); RUN(compacting); RUN(spreading); RUN(crossing);
+  RUN(unknown_distance); RUN(two_counters); RUN(odd_from_even); RUN(compacting); RUN(spreading); RUN(compacting_downwards); RUN(spreading_downwards);
+  RUN(crossing);
   RUN(parting); RUN(below_the_range); RUN(within_the_range); RUN(stride_may_be_zero); RUN(stride_of_the_counter);
   RUN(other_row); RUN(down_a_column); RUN(any_two_rows); RUN(past_the_row); RUN(other_member); RUN(union_members);
   RUN(upper_halves); RUN(records_out_of_step); RUN(rows_out_of_step); RUN(arm_feeds_arm); RUN(arm_feeds_other_arm);

@@ -94,4 +94,84 @@ TEST_F(DisambiguationTest, ATemporaryMayStandInAnyVariablesPlace) {
   }
 }
 
+// Two references that move by constant strides; `none` for one that stays in place, `unknown` for a length that is not
+// known.
+constexpr int64_t none = INT64_MIN, unknown = -1;
+
+TEST_F(DisambiguationTest, ReferencesThatStayApartForTheWholeLoop) {
+  struct Case {
+    int64_t distance, stride_a, stride_b, length, size;
+    bool disjoint;
+  };
+  const Case cases[] = {
+      {8, 8, -8, unknown, 8, true},        // they move apart from the start
+      {4, 8, -8, unknown, 8, false},       // but the first starts within the second's first element
+      {-16, none, 8, unknown, 8, true},    // the second moves away from a fixed first
+      {-16, none, -8, unknown, 8, false},  // or towards it
+      {800, 8, 8, 100, 8, true},           // a[i + 100] and a[i] over 100 iterations
+      {792, 8, 8, 100, 8, false},          // a[i + 99] and a[i]
+      {8, 8, 8, unknown, 8, false},        //
+      {-8, int64_t(1) << 62, int64_t(1) << 62, 1000, 8, false},  // the last place overflows: no answer
+  };
+  pool_record& pool = DERIV_scratch_pool;
+  for (const Case& c : cases) {
+    auto stride = [&](int64_t s) { return s == none ? nullptr : DE_Make_Constant_Sum(pool, s); };
+    VALUE* length = c.length == unknown ? temp(DTYPE_SI64) : number(c.length);
+    EXPECT_EQ(VDIS_Disjoint_By_Range(length, DE_Make_Constant_Sum(pool, c.distance), stride(c.stride_a),
+                                     stride(c.stride_b), c.size, c.size),
+              c.disjoint)
+        << c.distance << ' ' << c.stride_a << ' ' << c.stride_b << ' ' << c.length;
+  }
+
+  // A successor four strides away or more is far, when the length is not known.
+  for (auto [distance, far] : {std::pair{-32, true}, {-24, false}}) {
+    bool far_successor = false;
+    const SUM* eight = DE_Make_Constant_Sum(pool, 8);
+    EXPECT_FALSE(VDIS_Disjoint_By_Range(temp(DTYPE_SI64), DE_Make_Constant_Sum(pool, distance), eight, eight, 8, 8,
+                                        &far_successor));
+    EXPECT_EQ(far_successor, far) << distance;
+  }
+}
+
+TEST_F(DisambiguationTest, TheOrderInWhichStridedReferencesMeet) {
+  struct Case {
+    int64_t distance, stride_a, stride_b;
+    dep_mem_flag carried;
+  };
+  const Case cases[] = {
+      {8, 8, 8, DI_PRED_CARRIED},       {-8, 8, 8, DI_SUCC_CARRIED},   {8, -8, -8, DI_SUCC_CARRIED},
+      {-8, -8, -8, DI_PRED_CARRIED},    {8, 4, 8, DI_UNKNOWN_CARRIED}, {8, 16, 8, DI_PRED_CARRIED},
+      {0, 16, 8, DI_PRED_CARRIED},      {0, -16, -8, DI_PRED_CARRIED}, {0, 8, 16, DI_UNKNOWN_CARRIED},
+      {0, -8, -16, DI_UNKNOWN_CARRIED},  // a[k - i] against a[k - 2 * i]: the first meets earlier iterations
+      {8, 0, -8, DI_UNKNOWN_CARRIED},    // a fixed place meets iterations on both sides
+  };
+  pool_record& pool = DERIV_scratch_pool;
+  auto constant = [&](int64_t n) { return DE_Make_Constant_Sum(pool, n); };
+  for (const Case& c : cases)
+    EXPECT_EQ(VDIS_Carried_Direction(constant(c.stride_a), constant(c.stride_b), constant(c.distance), nullptr,
+                                     VDIS_STRIDE_UNKNOWN, true),
+              c.carried)
+        << c.distance << ' ' << c.stride_a << ' ' << c.stride_b;
+  EXPECT_EQ(VDIS_Carried_Direction(nullptr, constant(8), constant(8), nullptr, VDIS_STRIDE_UNKNOWN, true),
+            DI_UNKNOWN_CARRIED);
+
+  // Strides that are one symbol n, and one that is n times a constant.
+  STAT* count = load(named("n", "n"), temp(DTYPE_P64));
+  require_def_use_chains();
+  const SUM* n = DE_Make_Factor_Sum(pool, DE_Factor_Tdef(count->tdefs[0]));
+  const SUM* eight_n = DE_Scale_Sum(pool, 8, n);
+  EXPECT_EQ(VDIS_Carried_Direction(n, n, constant(8), nullptr, VDIS_STRIDE_UNKNOWN, true), DI_COND_CARRIED);
+  EXPECT_EQ(VDIS_Carried_Direction(n, n, constant(0), nullptr, VDIS_STRIDE_UNKNOWN, true), DI_UNKNOWN_CARRIED);
+  const std::tuple<int64_t, VDIS_Stride_Sign, dep_mem_flag> scaled[] = {
+      {16, VDIS_STRIDE_POSITIVE, DI_PRED_CARRIED},
+      {16, VDIS_STRIDE_NEGATIVE, DI_PRED_CARRIED},  // two iterations on, whichever way n goes
+      {-8, VDIS_STRIDE_POSITIVE, DI_SUCC_CARRIED},
+      {16, VDIS_STRIDE_UNKNOWN, DI_UNKNOWN_CARRIED},  // n may be zero
+  };
+  for (auto [multiple, sign, carried] : scaled)
+    EXPECT_EQ(VDIS_Carried_Direction(constant(8), constant(8), DE_Scale_Sum(pool, multiple, n), eight_n, sign, true),
+              carried)
+        << multiple;
+}
+
 }  // namespace

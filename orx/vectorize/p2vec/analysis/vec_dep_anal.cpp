@@ -239,7 +239,7 @@ void VEC_Report_Dependences(QLOOP* loop) {
   for (VSTAT* source : loop->info->vstats())
     for (const DEP_INFO* dep : source->deps) {
       if (!dep->has(DI_UNVEC_DEP) || (is_call(source) && is_call(dep->target))) continue;
-      if (dep->has(DI_MEMORY_KINDS) && dep->has(DI_UNVEC_DEP_MEM)) report_memory_dependence(loop, source, dep);
+      if (dep->has(DI_MEMORY_KINDS)) report_memory_dependence(loop, source, dep);
       if (dep->has(DI_UNVEC_DEP_TEMP))
         report_once(loop, dep->has(DEF_REF_TEMP | DEF_DEF_TEMP) ? source : dep->target,
                     MSG_UNVECTORIZABLE_UNNAMED_DEPENDENCY);

@@ -177,17 +177,6 @@ bool spans_two_packets(const SUM* distance) {
          (pairs[0].coefficient < 0) != (pairs[1].coefficient < 0);
 }
 
-// A loop that ends does not step its counter by zero, and an array with elements has no empty dimension.
-bool is_never_zero(const QLOOP* loop, const SUM* stride) {
-  if (stride->is_constant()) return stride->constant() != 0;
-  const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
-  if (counter && (VDIS_Sum_Distance(stride, counter->Incr_de) || VDIS_Sum_Distance(counter->Incr_de, stride)))
-    return !is_zero(counter->Incr_de);
-  const Span<DE_FACTOR*> factors = stride->pairs.back().term->factors;
-  return stride->pairs.size() == 2 && stride->constant() == 0 && factors.size() == 1 &&
-         VDIS_Is_Descriptor_Factor(factors[0]);
-}
-
 // The most iterations that the loop can make: its length, or the constant that a length is the minimum with.
 int64_t iteration_limit(const QLOOP_INFO* info) {
   const VALUE* limit = info->loop_length;
@@ -217,6 +206,12 @@ class PairTest {
   }
 
   pair_answer run() {
+    // Accesses of two sizes that share bytes in the same iteration: no order between them is known.
+    if (difference_->is_constant() && size_a_ != 0 && size_b_ != 0 && size_a_ != size_b_ &&
+        overlap_within(difference_->constant(), difference_->constant())) {
+      answer_.flags = DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_UNKNOWN_CARRIED | DI_UNUSABLE;
+      return answer_;
+    }
     const bool through_safe_loads = varies() && same_variant() && has_only_safe_factors(loop_, a_.variant);
     if (through_safe_loads) a_.variant = b_.variant = DE_Make_Constant_Sum(scratch, 0);
     const bool indexed = a_.indexed || b_.indexed;
@@ -234,6 +229,7 @@ class PairTest {
   bool varies() const { return !is_zero(a_.variant) || !is_zero(b_.variant); }
   bool same_variant() const { return DE_Sums_Equal(a_.variant, b_.variant); }
   bool same_stride() const { return DE_Sums_Equal(a_.stride, b_.stride); }
+  static const SUM* stride_of(const Motion& motion) { return motion.indexed ? motion.stride : nullptr; }
 
   // Whether the accesses share a byte when the first address less the second is somewhere in [low, high]; or is
   // `constant` plus any multiple of `unit`.
@@ -286,40 +282,37 @@ class PairTest {
     return overlap(conflict(), DI_UNKNOWN_CARRIED);
   }
 
-  // The difference of the addresses is linear in the two iteration numbers, so it has its extremes in the corners of
-  // the triangle in which one of them is the greater.
+  // Both strides are constants, and so is the distance between the starts.
   dep_mem_flags of_constant_pair() {
-    const wide_int start = distance_->constant(), a = a_.stride->constant(), b = b_.stride->constant();
-    const wide_int last = iteration_limit(loop_->info) - 1;
-    auto meet = [&](std::initializer_list<wide_int> corners) {
-      return overlap_within(start + std::min(corners), start + std::max(corners));
-    };
-    const bool together = conflict() != DI_NO_CONFLICT && meet({0, (a - b) * last});
-    const bool forward = last > 0 && meet({-b, -b * last, a * (last - 1) - b * last});
-    const bool backward = last > 0 && meet({a, a * last, a * last - b * (last - 1)});
-    if (!together && !forward && !backward) return never_meet;
-
+    const SUM *stride_a = stride_of(a_), *stride_b = stride_of(b_);
+    bool far_successor = false;
+    if (VDIS_Disjoint_By_Range(loop_->info->loop_length, distance_, stride_a, stride_b, size_a_, size_b_,
+                               conflict() == DI_NO_CONFLICT ? &far_successor : nullptr))
+      return never_meet;
+    answer_.VDIS_far_successor = far_successor;
     if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    const dep_mem_flag within = together ? conflict() : DI_NO_CONFLICT;
-    // An access to a fixed place is made once for all iterations, so no order is safe for it.
-    if (a == 0 || b == 0 || (forward && backward)) return overlap(within, DI_UNKNOWN_CARRIED);
-    return overlap(within, forward ? DI_PRED_CARRIED : backward ? DI_SUCC_CARRIED : DI_NO_CARRIED);
+    return overlap(conflict(),
+                   VDIS_Carried_Direction(stride_a, stride_b, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
   }
 
   dep_mem_flags of_symbolic_pair() {
     if (!a_.indexed || !b_.indexed || !same_stride()) return overlap(conflict(), DI_UNKNOWN_CARRIED);
     if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    if (!is_zero(distance_) && is_never_zero(loop_, a_.stride)) {
+    if (!is_zero(distance_) && VDIS_Stride_Sign_Class(loop_, a_.stride) != VDIS_STRIDE_UNKNOWN) {
       const descriptor_verdict verdict = VDIS_Descriptor_Test(distance_, a_.stride);
       if (verdict == DESCRIPTOR_NEVER_MEET) return never_meet;
       if (verdict == DESCRIPTOR_NOT_CARRIED) return overlap(DI_POSSIBLE_CONFLICT, DI_NO_CARRIED);
     }
-    return overlap(conflict(), distance_->is_constant() ? DI_COND_CARRIED : DI_UNKNOWN_CARRIED);
+    // They meet within each iteration, and across iterations only if the stride is zero.
+    if (conflict() == DI_DEFINITE_CONFLICT) return overlap(DI_DEFINITE_CONFLICT, DI_COND_CARRIED);
+    return overlap(conflict(),
+                   VDIS_Carried_Direction(a_.stride, b_.stride, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
   }
 
   // How many iterations after the first reference the second gets to the very same element, and to no other part of it.
   std::optional<int64_t> exact_distance() const {
-    if (!same_stride() || size_a_ != size_b_ || !is_never_zero(loop_, a_.stride)) return std::nullopt;
+    if (!same_stride() || size_a_ != size_b_ || VDIS_Stride_Sign_Class(loop_, a_.stride) == VDIS_STRIDE_UNKNOWN)
+      return std::nullopt;
     if (magnitude(gcd_of_all(a_.stride)) < size_a_) return std::nullopt;
     return VDIS_Sum_Distance(distance_, a_.stride);
   }
@@ -333,7 +326,7 @@ class PairTest {
     const int64_t expected = VEC_Estimate_Count(loop_);
     if (expected > 0 && expected <= MVL && iterations <= -expected && !VEC_Is_Collapsed(loop_)) return never_meet;
     answer_.beyond_strip = iterations <= -MVL;
-    answer_.VDIS_far_successor = iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
+    answer_.VDIS_far_successor |= iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
     return overlap(DI_NO_CONFLICT, DI_SUCC_CARRIED);
   }
 

@@ -46,6 +46,23 @@ struct pair_answer {
 
 pair_answer VDIS_Sum_Pair_Test(QLOOP* loop, const reference_form& a, const reference_form& b);
 
+// ---- Two references that move by strides (vec_carried.cpp)
+
+// What is known of the sign of a stride that includes its cofactors. One that may be zero is unknown.
+enum VDIS_Stride_Sign { VDIS_STRIDE_UNKNOWN, VDIS_STRIDE_POSITIVE, VDIS_STRIDE_NEGATIVE, VDIS_STRIDE_NONZERO };
+
+// A constant, the step of the loop's counter, or a multiplier or extent of an array's descriptor, times a constant.
+VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride);
+
+// Whether two references, the first `distance` above the second in the first iteration, never meet while the loop
+// runs `loop_length` times. An absent stride is a reference that does not move. With a count that is not known, sets
+// `far_successor` (when given) for a successor that lies several strides away.
+bool VDIS_Disjoint_By_Range(const VALUE* loop_length, const SUM* distance, const SUM* stride_a, const SUM* stride_b,
+                            int64_t size_a, int64_t size_b, bool* far_successor = nullptr);
+// The one carried flag that says in which iterations the first reference meets the second.
+dep_mem_flag VDIS_Carried_Direction(const SUM* stride_a, const SUM* stride_b, const SUM* distance,
+                                    const SUM* scaled_stride, VDIS_Stride_Sign sign_class, bool shapes_agree);
+
 // ---- Arrays that are described by a record of bounds and multipliers (vec_descriptor.cpp)
 
 enum descriptor_verdict { DESCRIPTOR_NO_ANSWER, DESCRIPTOR_NEVER_MEET, DESCRIPTOR_NOT_CARRIED };

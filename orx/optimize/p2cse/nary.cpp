@@ -190,35 +190,56 @@ Terms take_terms(Terms& terms, const std::vector<bool>& chosen) {
   return taken;
 }
 
-// The node of a part that is computed just before the expression that it was taken from, in whichever block that is.
-CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole, cse_scratch& scratch) {
-  cse_lists<CSE_NODE*>::held operands(scratch.nodes);
-  part.write_back(*operands);
-  CSE_NODE* node = CSE_New_Node(part.op, *operands, whole->order);
-  TEMP* result = VALUE_As_Temp(part.op->dest());
+// Whether `node` may be read by `reader`: not if it already waits for the reader.
+bool can_precede(CSE_NODE* node, CSE_NODE* reader) {
+  return node->stat || CSE_Dependents_Among(reader, {node}).empty();
+}
+
+// The node of a part of `whole`: one at hand for the key if `whole` may read it, else a new one computed just before
+// `whole`, in whichever block that is. A node that is to be dropped is not taken, as nothing would compute it.
+CSE_NODE* CSE_Build_Expression_Node(OPER* op, Span<CSE_NODE* const> operands, cse_key key, CSE_NODE* whole) {
+  CSE_NODE* found = whole->stat ? nullptr : CSE_EXPR_Lookup(key);
+  if (found && !found->dead && can_precede(found, whole) && CSE_Find_Available_Node(key, op->dest())) {
+    CSE_Reuse(op, found);
+    return found;
+  }
+  CSE_NODE* node = CSE_New_Node(op, operands, whole->order);
+  TEMP* result = VALUE_As_Temp(op->dest());
   if (whole->stat) {
-    node->stat = STAT_Insert_Before(whole->stat, new_stat(part.op));
+    node->stat = STAT_Insert_Before(whole->stat, new_stat(op));
     node->name = node->orig_name = result;
     CSE_Name(result).interior = node;
   } else {
     node->barrier = whole->barrier;
     CSE_Node_Add_Dependence(node, node->barrier);
-    CSE_Node_Add_Label(node, result, part.op->position);
+    CSE_Node_Add_Label(node, result, op->position);
   }
-  enter(part, node, scratch);
+  CSE_Lookup_Expr_Node(key, node);
   return node;
 }
 
-// Makes the common terms a node of their own, which the earlier expression reads from now on.
-CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
+// Makes the common terms a node of their own, which the earlier expression reads from now on. The part subtracts or
+// divides by what the new expression does. A part written at once into an earlier block keeps the earlier
+// expression's names, which are the ones that hold the terms there.
+CSE_NODE* split_off(const Overlap& overlap, const Expression& e, cse_scratch& scratch) {
   CSE_NODE* whole = overlap.earlier;
   Expression rest(whole), part(whole);
-  part.terms = take_terms(rest.terms, overlap.in_earlier);
+  Terms earlier_terms = take_terms(rest.terms, overlap.in_earlier);
+  if (whole->stat) {
+    part.terms = earlier_terms;
+  } else {
+    Terms terms = e.terms;
+    part.terms = take_terms(terms, overlap.in_new);
+  }
   part.op = OPER_Copy(whole->oper);
   part.op->dest() = CSE_New_Reassoc_Temp(part.op->word(), whole->orig_name);
   if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
   if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
-  CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
+  cse_lists<CSE_NODE*>::held part_operands(scratch.nodes);
+  part.write_back(*part_operands);
+  cse_lists<int>::held entries(scratch.entries);
+  part.add_key_entries(*entries);
+  CSE_NODE* node = CSE_Build_Expression_Node(part.op, *part_operands, {part.op->word(), *entries}, whole);
 
   rest.terms.insert(rest.terms.begin(), term_of(node));
   CSE_Forget_Expr(whole);
@@ -282,9 +303,9 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
 
     const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
     if (!overlap.earlier) break;
-    if (overlap.is_all_of_new()) return split_off(overlap, scratch);
+    if (overlap.is_all_of_new()) return split_off(overlap, e, scratch);
     const Term common =
-        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, scratch));
+        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, e, scratch));
     take_terms(e.terms, overlap.in_new);
     e.terms.push_back(common);
   }

@@ -144,7 +144,7 @@ TEST_F(CseTest, ASubtractedTermComesFirst) {
 }
 
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
-// that it adds; the other way round it is.
+// that it adds; the other way round it is, and the common part subtracts the term as the new sum does.
 TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
   struct Case {
     bool earlier_subtracts;
@@ -152,7 +152,7 @@ TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
   };
   const Case cases[] = {
       {true, "x=GADD(a,d,-n) m=NEG(n) y=GADD(a,m,e) LRET(x,y)"},
-      {false, "m=NEG(n) new=GADD(m,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
+      {false, "new=GADD(-n,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
   };
   for (const Case& c : cases) {
     TearDown(), b.clear(), SetUp();
@@ -218,6 +218,39 @@ TEST_F(CseTest, FoldsBooleansAndConstantData) {
     put(0, OPER_New_Load({OP_LD, TC_SI64}, dest,
                          memory_address(table, LTCONST_Var_Address(DTYPE_P64, table), number(offset))));
   EXPECT_EQ(after({t("r"), t("x"), t("y"), t("z")}), "r=EQT(a,b) z=LD(#,4) LRET(r,9,0,z)");
+}
+
+// After p = q + 4, [p + 8] is [q + 12] and p - 8 is q - 4, kept as a subtraction in an unsigned sum; not where the
+// sum has more terms or q has been assigned since.
+TEST_F(CseTest, AConstantAddendMovesIntoTheAddressOrSum) {
+  struct Case {
+    DTYPE dtype;
+    bool third_term, q_assigned;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {DTYPE_SI64, false, false, "p=GADD(q,4) x=LD(q,12) u=GADD(q,-4) LRET(p,x,u)"},
+      {DTYPE_I64, false, false, "p=GADD(q,4) x=LD(q,12) u=GADD(q,-4) LRET(p,x,u)"},
+      {DTYPE_SI64, true, false, "p=GADD(q,r,4) x=LD(p,8) u=GADD(p,-8) LRET(p,x,u)"},
+      {DTYPE_SI64, false, true, "p=GADD(q,4) x=LD(p,8) u=GADD(p,-8) LRET(p,x,u)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    std::vector<VALUE*> terms = {t("q", c.dtype), number(4, c.dtype)};
+    if (c.third_term) terms.insert(terms.begin() + 1, t("r", c.dtype));
+    sum(0, t("p", c.dtype), terms);
+    if (c.q_assigned) copy(0, t("q", c.dtype), number(0, c.dtype));
+    VAR* place = variable(DTYPE_SI64, ALLOC_TEMPLATE);
+    put(0, OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(place, t("p", c.dtype), number(8))));
+    sum(0, t("u", c.dtype), {t("p", c.dtype), number(8, c.dtype)}, {0, 1});
+    EXPECT_EQ(after({t("p", c.dtype), t("x"), t("u", c.dtype)}), c.expected) << c.dtype << c.third_term;
+    const OPER* difference = b[0]->last_stat->prev->oper;
+    ASSERT_TRUE(difference->is(OP_GADD));
+    const int moved = c.third_term || c.q_assigned ? 8 : 4;
+    EXPECT_EQ(CONST_Int_Value(difference->operands()[1]), difference->inverted()[1] ? moved : -moved);
+    if (c.dtype == DTYPE_I64) EXPECT_TRUE(difference->inverted()[1]);
+  }
 }
 
 // 0 < x is x where x is 0 or 1: a comparison, or the exclusive or of two such values as they were when it was made.

@@ -100,15 +100,19 @@ void Expression::write_back(cse_nodes& operands) const {
 }
 
 // Temps, then addresses, then numbers; among each kind by the key entry, so that a term and its inverse stand
-// together and two expressions with terms in common list them in the same order. A stable sort, as the canonical form
-// keeps equal terms where they were.
+// together and two expressions with terms in common list them in the same order. Equal terms keep their places. The
+// lists are short, and an exchange sort leaves a sorted one after a single pass.
 void CSE_Sort_Operands(Expression& e) {
   if (!may_reorder(e)) return;
   auto rank = [&](const Term& term) {
     const int kind = VALUE_Is_Const(term.node->name) ? 2 : VALUE_Is_Ltconst(term.node->name);
     return std::pair(kind, e.key_entry(term));
   };
-  std::stable_sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
+  for (int end = e.size(), exchanged = true; exchanged; --end) {
+    exchanged = false;
+    for (int i = 1; i < end; ++i)
+      if (rank(e.terms[i]) < rank(e.terms[i - 1])) std::swap(e.terms[i], e.terms[i - 1]), exchanged = true;
+  }
 }
 
 void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
@@ -175,11 +179,10 @@ Overlap largest_overlap(const Expression& e) {
   for (const Term& term : e.terms)
     for (CSE_NODE* other : latest_successors(term.node)) {
       if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
-      if (e.size() == 2 && other->oper->operands().size() == 2) continue;
       if (!CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper)) continue;
       if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && is_candidate(overlap)) best = overlap;
     }
-  return can_be_shared(best) ? best : Overlap();
+  return best;
 }
 
 // Takes the chosen terms out of the list, and returns them.
@@ -270,25 +273,26 @@ std::vector<int> divisions_by(const CSE_NODE* divisor, const CSE_NODE* node, ope
   return places;
 }
 
-// One that has been computed, or a new one if the block has divided by this value before.
-CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
+// The reciprocal of the divisor: one at hand, read as a sum taken whole is, or a new one.
+Term reciprocal_of(const Term& divisor, const OPER* product) {
   const int entry = CSE_Key_Entry(divisor.node);
   const cse_key key = {{OP_RECIP, product->type()}, {&entry, 1}};
-  if (CSE_NODE* found = CSE_Find_Available_Node(key, product->dest())) return found;
-
-  for (const CSE_NODE* other : latest_successors(divisor.node)) {
-    if (divisions_by(divisor.node, other, product->type()).empty()) continue;
-    OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
-    CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
-    CSE_Lookup_Expr_Node(key, node);
-    return node;
-  }
-  return nullptr;
+  if (CSE_NODE* found = CSE_Find_Available_Node(key, product->dest())) return whole(found, product);
+  OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
+  CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
+  CSE_Lookup_Expr_Node(key, node);
+  return term_of(node);
 }
 
-void multiply_by_reciprocals(Expression& e) {
-  for (Term& term : e.terms)
-    if (CSE_NODE* reciprocal = term.inverted ? reciprocal_of(term, e.op) : nullptr) term = term_of(reciprocal);
+// A product that has a single term in common with an earlier one that is still to be written: when the first term
+// that they share is a divisor, both may multiply by its reciprocal. The new product does so from now on; the earlier
+// one stays a division. Whether there was such a divisor.
+bool multiply_by_shared_reciprocal(Expression& e, const Overlap& overlap) {
+  const int shared = std::find(overlap.in_new.begin(), overlap.in_new.end(), true) - overlap.in_new.begin();
+  Term& divisor = e.terms[shared];
+  if (!divisor.inverted) return false;
+  divisor = reciprocal_of(divisor, e.op);
+  return true;
 }
 
 // The node that has the expression's value, if there is one or can be. Otherwise as many of its terms as possible have
@@ -301,16 +305,20 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
     if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), *entries}, e.op->dest())) return found;
     if (!P2OPT_divide_to_multiply) return nullptr;
 
-    const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
-    if (!overlap.earlier) break;
+    // Taking a reciprocal for a divisor regroups nothing.
+    const bool regroups = may_regroup(e.op);
+    const Overlap overlap = regroups || e.op->is(OP_GFMUL) ? largest_overlap(e) : Overlap();
+    if (overlap.count == 1 && e.op->is(OP_GFMUL) && CSE_Node_Is_Pending(overlap.earlier)) {
+      if (multiply_by_shared_reciprocal(e, overlap)) continue;
+      return nullptr;
+    }
+    if (!regroups || !can_be_shared(overlap)) return nullptr;
     if (overlap.is_all_of_new()) return split_off(overlap, e, scratch);
     const Term common =
         overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, e, scratch));
     take_terms(e.terms, overlap.in_new);
     e.terms.push_back(common);
   }
-  if (e.op->is(OP_GFMUL)) multiply_by_reciprocals(e);
-  return nullptr;
 }
 
 }  // namespace

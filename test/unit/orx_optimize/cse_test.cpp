@@ -180,6 +180,33 @@ TEST_F(CseTest, DivisionsShareAReciprocal) {
             "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
 }
 
+// A product takes the reciprocal of a divisor only from the first earlier product that has the most terms in common
+// with it, when the first term that they share is that divisor; and never where divisions stay divisions.
+TEST_F(CseTest, AReciprocalIsSharedThroughTheFirstShareOnly) {
+  struct Case {
+    bool to_multiply, product_first;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, false, "w=GFMUL(b,-c) new=RECIP(c) y=GFMUL(new,a) LRET(w,y)"},
+      {false, false, "w=GFMUL(b,-c) y=GFMUL(-c,a) LRET(w,y)"},
+      {true, true, "x=GFMUL(a,e) w=GFMUL(b,-c) y=GFMUL(a,-c) LRET(x,w,y)"},
+  };
+  const bool setting = P2OPT_divide_to_multiply;
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_divide_to_multiply = c.to_multiply;
+    make_graph({{}});
+    if (c.product_first) nary(0, {OP_GFMUL, TC_F64}, f("x"), {f("a"), f("e")});
+    divide(f("w"), f("b"), f("c"));
+    divide(f("y"), f("a"), f("c"));
+    std::vector<VALUE*> returned = {f("w"), f("y")};
+    if (c.product_first) returned.insert(returned.begin(), f("x"));
+    EXPECT_EQ(after(returned), c.expected) << c.to_multiply << c.product_first;
+  }
+  P2OPT_divide_to_multiply = setting;
+}
+
 TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {
   GLOB_fast_math = CSE_run.dag_substitution = true;
   builtin_table_init();

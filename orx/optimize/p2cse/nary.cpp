@@ -5,6 +5,7 @@
 //   y = a + b + c     =>    x = t + d
 //                           y = t + c
 
+#include <optional>
 #include <tuple>
 
 #include "option/settings.h"
@@ -20,12 +21,30 @@ struct Term {
   CSE_NODE* node;
   VALUE* value;  // what the operation's slot says
   bool inverted;
+  CSE_NODE* inverse = nullptr;  // of a subtracted term or a divisor: its negation or reciprocal, which keys it
 };
 
 // Most expressions have two or three terms: their lists stay on the stack.
 using Terms = SmallVector<Term, 4>;
 
 Term term_of(CSE_NODE* node) { return {node, node->name ? node->name : node->orig_name, false}; }
+
+// What a subtracted term or a divisor of the operation stands for: its negation or its reciprocal. A division is a
+// product by a reciprocal only where divisions may become products. The vector forms and the bitwise groups key such a
+// term by its flag.
+std::optional<operation_word> inverse_word(const OPER* op) {
+  if (op->is(OP_GADD)) return operation_word{OP_NEG, op->type()};
+  if (op->is(OP_GFMUL) && P2OPT_divide_to_multiply) return operation_word{OP_RECIP, op->type()};
+  return {};
+}
+
+// The inverse node of a term that the chain knows, whether or not its value is at hand: in a key it only names a
+// value.
+CSE_NODE* known_inverse(const Term& term, const OPER* op) {
+  const auto word = term.inverted ? inverse_word(op) : std::nullopt;
+  const int entry = CSE_Key_Entry(term.node);
+  return word ? CSE_EXPR_Lookup({*word, {&entry, 1}}) : nullptr;
+}
 
 // An n-ary operation with the nodes of its operands.
 struct Expression {
@@ -38,8 +57,10 @@ struct Expression {
   Expression(OPER* op, const Nodes& operands) : op(op) {
     auto node = operands.begin();
     if (op->has(OPER_PROP_UPDATES_DEST)) old_dest = *node++;
-    for (int i = 0; i < op->operands().size(); ++i)
+    for (int i = 0; i < op->operands().size(); ++i) {
       terms.push_back({*node++, op->operands()[i], op->has(SLOT_inverted) && op->inverted()[i]});
+      terms.back().inverse = known_inverse(terms.back(), op);
+    }
     lanes.assign(node, operands.end());
   }
   explicit Expression(const CSE_NODE* node) : Expression(node->oper, node->operands) {}
@@ -66,19 +87,32 @@ bool CSE_Is_Commutative_Group(operation_word word) {
                  OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGFMUL);
 }
 
-bool is_inverse(const CSE_NODE* node, const Expression& e) {
-  if (!CSE_Node_Is(node, OP_NEG, OP_RECIP, OP_VNEG) || node->oper->type() != e.op->type()) return false;
-  switch (node->oper->group()) {
-    case OP_NEG: return e.op->is(OP_GADD);
-    case OP_RECIP: return e.op->is(OP_GFMUL) && P2OPT_divide_to_multiply;
-    default: return e.op->is(OP_VGADD) && !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
-  }
+// Of a vector sum: the negation of a term, over the same lanes.
+bool is_vector_negation(const CSE_NODE* node, const Expression& e) {
+  return CSE_Node_Is(node, OP_VNEG) && node->oper->type() == e.op->type() && e.op->is(OP_VGADD) &&
+         !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
 }
 
 // a - b and a + (-b) have one key, and so have a / b and a * (1 / b).
 int Expression::key_entry(const Term& term) const {
-  if (!term.inverted && is_inverse(term.node, *this)) return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
+  if (term.inverse) return CSE_Key_Entry(term.inverse);
+  if (!term.inverted && is_vector_negation(term.node, *this))
+    return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
   return CSE_Key_Entry(term.node, term.inverted);
+}
+
+// Gives each subtracted term and divisor its inverse node, made where the chain has none. An inverse costs nothing
+// unless an expression comes to read it: only what is read is written.
+void add_inverses(Expression& e) {
+  const auto word = inverse_word(e.op);
+  if (!word) return;
+  for (Term& term : e.terms) {
+    if (!term.inverted || term.inverse) continue;
+    OPER* op = OPER_New_Unary(*word, CSE_New_Reassoc_Temp(e.op->word(), e.op->dest()), term.value);
+    term.inverse = CSE_Build_Node(OPER_Inherit(op, e.op), {term.node});
+    const int entry = CSE_Key_Entry(term.node);
+    CSE_Lookup_Expr_Node({*word, {&entry, 1}}, term.inverse);
+  }
 }
 
 void Expression::add_key_entries(std::vector<int>& entries) const {
@@ -257,7 +291,7 @@ CSE_NODE* split_off(const Overlap& overlap, const Expression& e, cse_scratch& sc
 Term whole(CSE_NODE* earlier, const OPER* op) {
   CSE_Use(earlier);
   if (!CSE_Node_Is_Pending(earlier)) return term_of(earlier);
-  TEMP* name = CSE_New_Reassoc_Temp(earlier->oper->word(), earlier->orig_name);
+  TEMP* name = CSE_New_Reassoc_Temp(op->word(), earlier->orig_name);
   CSE_Node_Add_Label(earlier, name, op->position);
   return {earlier, name, false};
 }
@@ -334,6 +368,7 @@ void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch) {
   // The subtracted term first: a - b and -b + a are one sum, also where the terms keep their order.
   if (op->is(OP_GADD, OP_VGADD, OP_PVGADD) && e.size() >= 2 && !e.terms[0].inverted && e.terms[1].inverted)
     std::swap(e.terms[0], e.terms[1]);
+  if (reusable) add_inverses(e);
   if (!is_protected || !op->is(OP_GADD)) {
     if (CSE_NODE* found = reusable ? find_or_share(e, scratch) : nullptr) return CSE_Reuse(op, found);
     CSE_Sort_Operands(e);

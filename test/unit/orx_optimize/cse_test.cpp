@@ -143,6 +143,38 @@ TEST_F(CseTest, ASubtractedTermComesFirst) {
   EXPECT_EQ(after({f("x"), f("y"), f("z")}), "y=GADD(-b,a,c) z=GADD(-b,c,a) LRET(y,y,z)");
 }
 
+// a - b is -b + a, in either order, and a / b is a * (1 / b) where divisions may become products.
+TEST_F(CseTest, ASubtractedTermOrDivisorIsKeyedByItsInverse) {
+  struct Case {
+    bool inverse_first, product, to_multiply;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, false, true, "m=NEG(b) x=GADD(m,a) LRET(x,x)"},
+      {false, false, true, "y=GADD(a,-b) LRET(y,y)"},
+      {true, true, true, "m=RECIP(b) x=GFMUL(m,a) LRET(x,x)"},
+      {false, true, true, "m=RECIP(b) y=GFMUL(a,m) LRET(y,y)"},
+      {true, true, false, "m=RECIP(b) y=GFMUL(m,a) x=GFMUL(-b,a) LRET(y,x)"},
+  };
+  const bool setting = P2OPT_divide_to_multiply;
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_divide_to_multiply = c.to_multiply;
+    make_graph({{}});
+    const operation_word word = c.product ? operation_word{OP_GFMUL, TC_F64} : operation_word{OP_GADD, TC_F64};
+    auto inverted = [&] { nary(0, word, f("x"), {f("a"), f("b")}, {0, 1}); };
+    auto by_inverse = [&] {
+      put(0, OPER_New_Unary({c.product ? OP_RECIP : OP_NEG, TC_F64}, f("m"), f("b")));
+      nary(0, word, f("y"), {f("a"), f("m")});
+    };
+    if (c.inverse_first) by_inverse();
+    inverted();
+    if (!c.inverse_first) by_inverse();
+    EXPECT_EQ(after({f("y"), f("x")}), c.expected) << c.inverse_first << c.product << c.to_multiply;
+  }
+  P2OPT_divide_to_multiply = setting;
+}
+
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
 // that it adds; the other way round it is, and the common part subtracts the term as the new sum does.
 TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
@@ -151,7 +183,7 @@ TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
     const char* expected;
   };
   const Case cases[] = {
-      {true, "x=GADD(a,d,-n) m=NEG(n) y=GADD(a,m,e) LRET(x,y)"},
+      {true, "m=NEG(n) x=GADD(a,d,-n) y=GADD(a,m,e) LRET(x,y)"},
       {false, "new=GADD(-n,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
   };
   for (const Case& c : cases) {
@@ -177,7 +209,7 @@ TEST_F(CseTest, DivisionsShareAReciprocal) {
   divide(f("z"), f("a"), f("d"));
   put(0, OPER_New_Unary({OP_RECIP, TC_F64}, f("r"), f("d")));
   EXPECT_EQ(after({f("x"), f("y"), f("z")}),
-            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+            "new=RECIP(c) x=GFMUL(a,-c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
 }
 
 // A product takes the reciprocal of a divisor only from the first earlier product that has the most terms in common
@@ -188,7 +220,7 @@ TEST_F(CseTest, AReciprocalIsSharedThroughTheFirstShareOnly) {
     const char* expected;
   };
   const Case cases[] = {
-      {true, false, "w=GFMUL(b,-c) new=RECIP(c) y=GFMUL(new,a) LRET(w,y)"},
+      {true, false, "new=RECIP(c) w=GFMUL(b,-c) y=GFMUL(new,a) LRET(w,y)"},
       {false, false, "w=GFMUL(b,-c) y=GFMUL(-c,a) LRET(w,y)"},
       {true, true, "x=GFMUL(a,e) w=GFMUL(b,-c) y=GFMUL(a,-c) LRET(x,w,y)"},
   };

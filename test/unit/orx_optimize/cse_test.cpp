@@ -175,6 +175,16 @@ TEST_F(CseTest, ASubtractedTermOrDivisorIsKeyedByItsInverse) {
   P2OPT_divide_to_multiply = setting;
 }
 
+// The negation that keys a - b is not written where nobody reads it, but a later block of the chain still finds the
+// sum by it.
+TEST_F(CseTest, AnUnwrittenInverseStillKeysTheChainsLaterBlocks) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("a"), t("b")}, {0, 1});
+  sum(1, t("y"), {t("a"), t("b")}, {0, 1});
+  EXPECT_EQ(after({t("x"), t("y")}), "x=GADD(a,-b)");
+  EXPECT_EQ(listing(b[1]), "LRET(x,x)");
+}
+
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
 // that it adds; the other way round it is, and the common part subtracts the term as the new sum does.
 TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {

@@ -247,8 +247,10 @@ CSE_NODE* CSE_Build_Expression_Node(OPER* op, Span<CSE_NODE* const> operands, cs
     node->name = node->orig_name = result;
     CSE_Name(result).interior = node;
   } else {
+    // What `whole` follows, the part follows too: it takes the place of some of its terms.
     node->barrier = whole->barrier;
     CSE_Node_Add_Dependence(node, node->barrier);
+    for (CSE_NODE* pred : whole->constraining) CSE_Node_Add_Dependence(node, pred);
     CSE_Node_Add_Label(node, result, op->position);
   }
   CSE_Lookup_Expr_Node(key, node);

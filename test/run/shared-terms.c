@@ -36,6 +36,22 @@ APART static void unsigned_sums(unsigned a, unsigned b, unsigned c, unsigned* ou
   out[2] = b - c + 7u;
 }
 
+// a - b, -b + a and a + (-b) are one value, also with a branch between them.
+APART static void subtractions(long a, long b, long c, long* out) {
+  out[0] = a - b;
+  if (c > 0) out[1] = c;
+  long m = -b;
+  out[2] = m + a;
+  out[3] = a - b + c;
+  out[4] = c - b + a;
+}
+
+// After j = i + 4, base[j - 6] reads base[i - 2]: the constant moves into the address, also where it is negative.
+APART static long displaced(const long* base, unsigned long i) {
+  unsigned long j = i + 4;
+  return base[j - 6] * 3 + base[j + 2] + (long)(j - 9);
+}
+
 APART static void exclusive_ors(unsigned a, unsigned b, unsigned c, unsigned d, unsigned* out) {
   out[0] = ~(a ^ b);
   out[1] = ~(a ^ b ^ c);
@@ -55,6 +71,11 @@ int main(void) {
   unsigned u[4];
   unsigned_sums(0xfffffff0u, 0x20, 0x30, u);
   printf("%u %u %u\n", u[0], u[1], u[2]);
+  l[1] = 0;
+  subtractions(0x7fffffffffffff00, -0x20, 3, l);
+  printf("%ld %ld %ld %ld %ld\n", l[0], l[1], l[2], l[3], l[4]);
+  const long table[12] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
+  printf("%ld\n", displaced(table, 5));
   exclusive_ors(0x12345678, 0x0f0f0f0f, 0xdeadbeef, 0x00ff00ff, u);
   printf("%x %x %x %x\n", u[0], u[1], u[2], u[3]);
 }

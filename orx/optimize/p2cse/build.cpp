@@ -377,9 +377,12 @@ void CSE_Build_Comparison(OPER* op, cse_scratch& scratch) {
   CSE_Build_Generic(op, scratch);
 }
 
+// Also when the reciprocal was already there as the inverse of a divisor.
 void CSE_Build_Reciprocal(OPER* op, cse_scratch& scratch) {
-  CSE_NODE* node = CSE_Build_Generic(op, scratch);
-  if (CSE_Node_Is(node, OP_RECIP)) CSE_Share_Reciprocal(node);
+  VALUE* result = op->dest();
+  CSE_Build_Generic(op, scratch);
+  CSE_NODE* node = CSE_Interior_Node(result);
+  if (CSE_Node_Is(node, OP_RECIP) && CSE_Node_Is_Pending(node)) CSE_Share_Reciprocal(node);
 }
 
 // CMOV, the fences and the masked copies read what their destination held: their temp is pinned, and each is a node

@@ -11,6 +11,7 @@ pool_record* const chain_pools[] = {&CSE_node_pool,         &CSE_EXPR_table_pool
                                     &CSE_hash_table_pool_2, &CSE_PACK_table_pool, &CSE_entry_pool};
 
 void CSE_Full_Reset() {
+  CSE_Drop_Kept_Inverses();
   for (pool_record* pool : chain_pools) pool_rewind(*pool);
   pool_rewind(CSE_node_array_pool);
   CSE_Nodes_Init();

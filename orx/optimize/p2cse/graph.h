@@ -355,6 +355,8 @@ void CSE_Name_Block();
 // Whether the temp's value at the start of the block is one of the terms that the sum adds.
 bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp);
 void CSE_Schedule_Block(cse_scratch& scratch);
+// Gives back the operations of the negations and reciprocals that stayed unwritten in the table, at the end of a chain.
+void CSE_Drop_Kept_Inverses();
 
 // ---- Dumps (dump.cpp, intrinsics.cpp). Only the first has a setting; the others are for a debugger.
 

@@ -5,6 +5,7 @@
 //   y = a + b + c     =>    x = t + d
 //                           y = t + c
 
+#include <optional>
 #include <tuple>
 
 #include "option/settings.h"
@@ -20,12 +21,30 @@ struct Term {
   CSE_NODE* node;
   VALUE* value;  // what the operation's slot says
   bool inverted;
+  CSE_NODE* inverse = nullptr;  // of a subtracted term or a divisor: its negation or reciprocal, which keys it
 };
 
 // Most expressions have two or three terms: their lists stay on the stack.
 using Terms = SmallVector<Term, 4>;
 
 Term term_of(CSE_NODE* node) { return {node, node->name ? node->name : node->orig_name, false}; }
+
+// What a subtracted term or a divisor of the operation stands for: its negation or its reciprocal. A division is a
+// product by a reciprocal only where divisions may become products. The vector forms and the bitwise groups key such a
+// term by its flag.
+std::optional<operation_word> inverse_word(const OPER* op) {
+  if (op->is(OP_GADD)) return operation_word{OP_NEG, op->type()};
+  if (op->is(OP_GFMUL) && P2OPT_divide_to_multiply) return operation_word{OP_RECIP, op->type()};
+  return {};
+}
+
+// The inverse node of a term that the chain knows, whether or not its value is at hand: in a key it only names a
+// value.
+CSE_NODE* known_inverse(const Term& term, const OPER* op) {
+  const auto word = term.inverted ? inverse_word(op) : std::nullopt;
+  const int entry = CSE_Key_Entry(term.node);
+  return word ? CSE_EXPR_Lookup({*word, {&entry, 1}}) : nullptr;
+}
 
 // An n-ary operation with the nodes of its operands.
 struct Expression {
@@ -38,8 +57,10 @@ struct Expression {
   Expression(OPER* op, const Nodes& operands) : op(op) {
     auto node = operands.begin();
     if (op->has(OPER_PROP_UPDATES_DEST)) old_dest = *node++;
-    for (int i = 0; i < op->operands().size(); ++i)
+    for (int i = 0; i < op->operands().size(); ++i) {
       terms.push_back({*node++, op->operands()[i], op->has(SLOT_inverted) && op->inverted()[i]});
+      terms.back().inverse = known_inverse(terms.back(), op);
+    }
     lanes.assign(node, operands.end());
   }
   explicit Expression(const CSE_NODE* node) : Expression(node->oper, node->operands) {}
@@ -66,19 +87,32 @@ bool CSE_Is_Commutative_Group(operation_word word) {
                  OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGFMUL);
 }
 
-bool is_inverse(const CSE_NODE* node, const Expression& e) {
-  if (!CSE_Node_Is(node, OP_NEG, OP_RECIP, OP_VNEG) || node->oper->type() != e.op->type()) return false;
-  switch (node->oper->group()) {
-    case OP_NEG: return e.op->is(OP_GADD);
-    case OP_RECIP: return e.op->is(OP_GFMUL) && P2OPT_divide_to_multiply;
-    default: return e.op->is(OP_VGADD) && !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
-  }
+// Of a vector sum: the negation of a term, over the same lanes.
+bool is_vector_negation(const CSE_NODE* node, const Expression& e) {
+  return CSE_Node_Is(node, OP_VNEG) && node->oper->type() == e.op->type() && e.op->is(OP_VGADD) &&
+         !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
 }
 
 // a - b and a + (-b) have one key, and so have a / b and a * (1 / b).
 int Expression::key_entry(const Term& term) const {
-  if (!term.inverted && is_inverse(term.node, *this)) return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
+  if (term.inverse) return CSE_Key_Entry(term.inverse);
+  if (!term.inverted && is_vector_negation(term.node, *this))
+    return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
   return CSE_Key_Entry(term.node, term.inverted);
+}
+
+// Gives each subtracted term and divisor its inverse node, made where the chain has none. An inverse costs nothing
+// unless an expression comes to read it: only what is read is written.
+void add_inverses(Expression& e) {
+  const auto word = inverse_word(e.op);
+  if (!word) return;
+  for (Term& term : e.terms) {
+    if (!term.inverted || term.inverse) continue;
+    OPER* op = OPER_New_Unary(*word, CSE_New_Reassoc_Temp(e.op->word(), e.op->dest()), term.value);
+    term.inverse = CSE_Build_Node(OPER_Inherit(op, e.op), {term.node});
+    const int entry = CSE_Key_Entry(term.node);
+    CSE_Lookup_Expr_Node({*word, {&entry, 1}}, term.inverse);
+  }
 }
 
 void Expression::add_key_entries(std::vector<int>& entries) const {
@@ -100,15 +134,19 @@ void Expression::write_back(cse_nodes& operands) const {
 }
 
 // Temps, then addresses, then numbers; among each kind by the key entry, so that a term and its inverse stand
-// together and two expressions with terms in common list them in the same order. A stable sort, as the canonical form
-// keeps equal terms where they were.
+// together and two expressions with terms in common list them in the same order. Equal terms keep their places. The
+// lists are short, and an exchange sort leaves a sorted one after a single pass.
 void CSE_Sort_Operands(Expression& e) {
   if (!may_reorder(e)) return;
   auto rank = [&](const Term& term) {
     const int kind = VALUE_Is_Const(term.node->name) ? 2 : VALUE_Is_Ltconst(term.node->name);
     return std::pair(kind, e.key_entry(term));
   };
-  std::stable_sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
+  for (int end = e.size(), exchanged = true; exchanged; --end) {
+    exchanged = false;
+    for (int i = 1; i < end; ++i)
+      if (rank(e.terms[i]) < rank(e.terms[i - 1])) std::swap(e.terms[i], e.terms[i - 1]), exchanged = true;
+  }
 }
 
 void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
@@ -175,11 +213,10 @@ Overlap largest_overlap(const Expression& e) {
   for (const Term& term : e.terms)
     for (CSE_NODE* other : latest_successors(term.node)) {
       if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
-      if (e.size() == 2 && other->oper->operands().size() == 2) continue;
       if (!CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper)) continue;
       if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && is_candidate(overlap)) best = overlap;
     }
-  return can_be_shared(best) ? best : Overlap();
+  return best;
 }
 
 // Takes the chosen terms out of the list, and returns them.
@@ -190,35 +227,58 @@ Terms take_terms(Terms& terms, const std::vector<bool>& chosen) {
   return taken;
 }
 
-// The node of a part that is computed just before the expression that it was taken from, in whichever block that is.
-CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole, cse_scratch& scratch) {
-  cse_lists<CSE_NODE*>::held operands(scratch.nodes);
-  part.write_back(*operands);
-  CSE_NODE* node = CSE_New_Node(part.op, *operands, whole->order);
-  TEMP* result = VALUE_As_Temp(part.op->dest());
+// Whether `node` may be read by `reader`: not if it already waits for the reader.
+bool can_precede(CSE_NODE* node, CSE_NODE* reader) {
+  return node->stat || CSE_Dependents_Among(reader, {node}).empty();
+}
+
+// The node of a part of `whole`: one at hand for the key if `whole` may read it, else a new one computed just before
+// `whole`, in whichever block that is. A node that is to be dropped is not taken, as nothing would compute it.
+CSE_NODE* CSE_Build_Expression_Node(OPER* op, Span<CSE_NODE* const> operands, cse_key key, CSE_NODE* whole) {
+  CSE_NODE* found = whole->stat ? nullptr : CSE_EXPR_Lookup(key);
+  if (found && !found->dead && can_precede(found, whole) && CSE_Find_Available_Node(key, op->dest())) {
+    CSE_Reuse(op, found);
+    return found;
+  }
+  CSE_NODE* node = CSE_New_Node(op, operands, whole->order);
+  TEMP* result = VALUE_As_Temp(op->dest());
   if (whole->stat) {
-    node->stat = STAT_Insert_Before(whole->stat, new_stat(part.op));
+    node->stat = STAT_Insert_Before(whole->stat, new_stat(op));
     node->name = node->orig_name = result;
     CSE_Name(result).interior = node;
   } else {
+    // What `whole` follows, the part follows too: it takes the place of some of its terms.
     node->barrier = whole->barrier;
     CSE_Node_Add_Dependence(node, node->barrier);
-    CSE_Node_Add_Label(node, result, part.op->position);
+    for (CSE_NODE* pred : whole->constraining) CSE_Node_Add_Dependence(node, pred);
+    CSE_Node_Add_Label(node, result, op->position);
   }
-  enter(part, node, scratch);
+  CSE_Lookup_Expr_Node(key, node);
   return node;
 }
 
-// Makes the common terms a node of their own, which the earlier expression reads from now on.
-CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
+// Makes the common terms a node of their own, which the earlier expression reads from now on. The part subtracts or
+// divides by what the new expression does. A part written at once into an earlier block keeps the earlier
+// expression's names, which are the ones that hold the terms there.
+CSE_NODE* split_off(const Overlap& overlap, const Expression& e, cse_scratch& scratch) {
   CSE_NODE* whole = overlap.earlier;
   Expression rest(whole), part(whole);
-  part.terms = take_terms(rest.terms, overlap.in_earlier);
+  Terms earlier_terms = take_terms(rest.terms, overlap.in_earlier);
+  if (whole->stat) {
+    part.terms = earlier_terms;
+  } else {
+    Terms terms = e.terms;
+    part.terms = take_terms(terms, overlap.in_new);
+  }
   part.op = OPER_Copy(whole->oper);
   part.op->dest() = CSE_New_Reassoc_Temp(part.op->word(), whole->orig_name);
   if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
   if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
-  CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
+  cse_lists<CSE_NODE*>::held part_operands(scratch.nodes);
+  part.write_back(*part_operands);
+  cse_lists<int>::held entries(scratch.entries);
+  part.add_key_entries(*entries);
+  CSE_NODE* node = CSE_Build_Expression_Node(part.op, *part_operands, {part.op->word(), *entries}, whole);
 
   rest.terms.insert(rest.terms.begin(), term_of(node));
   CSE_Forget_Expr(whole);
@@ -233,7 +293,7 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
 Term whole(CSE_NODE* earlier, const OPER* op) {
   CSE_Use(earlier);
   if (!CSE_Node_Is_Pending(earlier)) return term_of(earlier);
-  TEMP* name = CSE_New_Reassoc_Temp(earlier->oper->word(), earlier->orig_name);
+  TEMP* name = CSE_New_Reassoc_Temp(op->word(), earlier->orig_name);
   CSE_Node_Add_Label(earlier, name, op->position);
   return {earlier, name, false};
 }
@@ -249,25 +309,26 @@ std::vector<int> divisions_by(const CSE_NODE* divisor, const CSE_NODE* node, ope
   return places;
 }
 
-// One that has been computed, or a new one if the block has divided by this value before.
-CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
+// The reciprocal of the divisor: one at hand, read as a sum taken whole is, or a new one.
+Term reciprocal_of(const Term& divisor, const OPER* product) {
   const int entry = CSE_Key_Entry(divisor.node);
   const cse_key key = {{OP_RECIP, product->type()}, {&entry, 1}};
-  if (CSE_NODE* found = CSE_Find_Available_Node(key, product->dest())) return found;
-
-  for (const CSE_NODE* other : latest_successors(divisor.node)) {
-    if (divisions_by(divisor.node, other, product->type()).empty()) continue;
-    OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
-    CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
-    CSE_Lookup_Expr_Node(key, node);
-    return node;
-  }
-  return nullptr;
+  if (CSE_NODE* found = CSE_Find_Available_Node(key, product->dest())) return whole(found, product);
+  OPER* op = OPER_New_Unary(key.word, CSE_New_Reassoc_Temp(product->word(), product->dest()), divisor.value);
+  CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
+  CSE_Lookup_Expr_Node(key, node);
+  return term_of(node);
 }
 
-void multiply_by_reciprocals(Expression& e) {
-  for (Term& term : e.terms)
-    if (CSE_NODE* reciprocal = term.inverted ? reciprocal_of(term, e.op) : nullptr) term = term_of(reciprocal);
+// A product that has a single term in common with an earlier one that is still to be written: when the first term
+// that they share is a divisor, both may multiply by its reciprocal. The new product does so from now on; the earlier
+// one stays a division. Whether there was such a divisor.
+bool multiply_by_shared_reciprocal(Expression& e, const Overlap& overlap) {
+  const int shared = std::find(overlap.in_new.begin(), overlap.in_new.end(), true) - overlap.in_new.begin();
+  Term& divisor = e.terms[shared];
+  if (!divisor.inverted) return false;
+  divisor = reciprocal_of(divisor, e.op);
+  return true;
 }
 
 // The node that has the expression's value, if there is one or can be. Otherwise as many of its terms as possible have
@@ -280,16 +341,20 @@ CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
     if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), *entries}, e.op->dest())) return found;
     if (!P2OPT_divide_to_multiply) return nullptr;
 
-    const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
-    if (!overlap.earlier) break;
-    if (overlap.is_all_of_new()) return split_off(overlap, scratch);
+    // Taking a reciprocal for a divisor regroups nothing.
+    const bool regroups = may_regroup(e.op);
+    const Overlap overlap = regroups || e.op->is(OP_GFMUL) ? largest_overlap(e) : Overlap();
+    if (overlap.count == 1 && e.op->is(OP_GFMUL) && CSE_Node_Is_Pending(overlap.earlier)) {
+      if (multiply_by_shared_reciprocal(e, overlap)) continue;
+      return nullptr;
+    }
+    if (!regroups || !can_be_shared(overlap)) return nullptr;
+    if (overlap.is_all_of_new()) return split_off(overlap, e, scratch);
     const Term common =
-        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, scratch));
+        overlap.is_all_of_earlier() ? whole(overlap.earlier, e.op) : term_of(split_off(overlap, e, scratch));
     take_terms(e.terms, overlap.in_new);
     e.terms.push_back(common);
   }
-  if (e.op->is(OP_GFMUL)) multiply_by_reciprocals(e);
-  return nullptr;
 }
 
 }  // namespace
@@ -305,6 +370,7 @@ void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch) {
   // The subtracted term first: a - b and -b + a are one sum, also where the terms keep their order.
   if (op->is(OP_GADD, OP_VGADD, OP_PVGADD) && e.size() >= 2 && !e.terms[0].inverted && e.terms[1].inverted)
     std::swap(e.terms[0], e.terms[1]);
+  if (reusable) add_inverses(e);
   if (!is_protected || !op->is(OP_GADD)) {
     if (CSE_NODE* found = reusable ? find_or_share(e, scratch) : nullptr) return CSE_Reuse(op, found);
     CSE_Sort_Operands(e);

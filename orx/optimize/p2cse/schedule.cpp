@@ -59,6 +59,16 @@ void CSE_Node_Discard(CSE_NODE* node) {
   node->oper = nullptr;
 }
 
+// A negation or reciprocal that nobody reads still names its value in the keys of the chain's later expressions, so it
+// stays in the table while its operand is there; it is never at hand, being dead.
+std::vector<CSE_NODE*> kept_inverses;
+
+bool is_kept_inverse(const CSE_NODE* node) {
+  if (!node->oper || !node->oper->is(OP_NEG, OP_RECIP, OP_VNEG) || node->operands.empty()) return false;
+  const CSE_NODE* operand = node->operands[0];
+  return operand->kind == CSE_LEAF || !operand->dead;
+}
+
 }  // namespace
 
 void CSE_Schedule_Block(cse_scratch& scratch) {
@@ -72,11 +82,19 @@ void CSE_Schedule_Block(cse_scratch& scratch) {
 
   for (CSE_NODE* node : scratch.ordered) {
     if (node->dead) {
-      CSE_Node_Discard(node);
+      if (is_kept_inverse(node))
+        kept_inverses.push_back(node);
+      else
+        CSE_Node_Discard(node);
       continue;
     }
     node->stat = node->written_def ? CSE_Node_Writer(node)->stat
                                    : BBLOCK_Append_Stat(CSE_block.block, new_stat(CSE_Finalize_Oper(node)));
     if (TEMP* name = VALUE_As_Temp(node->name)) CSE_Name(name).interior = node->plain_copy ? node->operands[0] : node;
   }
+}
+
+void CSE_Drop_Kept_Inverses() {
+  for (CSE_NODE* node : kept_inverses) OPER_Delete(node->oper);
+  kept_inverses.clear();
 }

@@ -143,16 +143,58 @@ TEST_F(CseTest, ASubtractedTermComesFirst) {
   EXPECT_EQ(after({f("x"), f("y"), f("z")}), "y=GADD(-b,a,c) z=GADD(-b,c,a) LRET(y,y,z)");
 }
 
+// a - b is -b + a, in either order, and a / b is a * (1 / b) where divisions may become products.
+TEST_F(CseTest, ASubtractedTermOrDivisorIsKeyedByItsInverse) {
+  struct Case {
+    bool inverse_first, product, to_multiply;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, false, true, "m=NEG(b) x=GADD(m,a) LRET(x,x)"},
+      {false, false, true, "y=GADD(a,-b) LRET(y,y)"},
+      {true, true, true, "m=RECIP(b) x=GFMUL(m,a) LRET(x,x)"},
+      {false, true, true, "m=RECIP(b) y=GFMUL(a,m) LRET(y,y)"},
+      {true, true, false, "m=RECIP(b) y=GFMUL(m,a) x=GFMUL(-b,a) LRET(y,x)"},
+  };
+  const bool setting = P2OPT_divide_to_multiply;
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_divide_to_multiply = c.to_multiply;
+    make_graph({{}});
+    const operation_word word = c.product ? operation_word{OP_GFMUL, TC_F64} : operation_word{OP_GADD, TC_F64};
+    auto inverted = [&] { nary(0, word, f("x"), {f("a"), f("b")}, {0, 1}); };
+    auto by_inverse = [&] {
+      put(0, OPER_New_Unary({c.product ? OP_RECIP : OP_NEG, TC_F64}, f("m"), f("b")));
+      nary(0, word, f("y"), {f("a"), f("m")});
+    };
+    if (c.inverse_first) by_inverse();
+    inverted();
+    if (!c.inverse_first) by_inverse();
+    EXPECT_EQ(after({f("y"), f("x")}), c.expected) << c.inverse_first << c.product << c.to_multiply;
+  }
+  P2OPT_divide_to_multiply = setting;
+}
+
+// The negation that keys a - b is not written where nobody reads it, but a later block of the chain still finds the
+// sum by it.
+TEST_F(CseTest, AnUnwrittenInverseStillKeysTheChainsLaterBlocks) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("a"), t("b")}, {0, 1});
+  sum(1, t("y"), {t("a"), t("b")}, {0, 1});
+  EXPECT_EQ(after({t("x"), t("y")}), "x=GADD(a,-b)");
+  EXPECT_EQ(listing(b[1]), "LRET(x,x)");
+}
+
 // A term that the earlier sum subtracts is shared only with one that the new sum subtracts too, not with a negation
-// that it adds; the other way round it is.
+// that it adds; the other way round it is, and the common part subtracts the term as the new sum does.
 TEST_F(CseTest, ASubtractedTermIsSharedOnlyWithASubtractedOne) {
   struct Case {
     bool earlier_subtracts;
     const char* expected;
   };
   const Case cases[] = {
-      {true, "x=GADD(a,d,-n) m=NEG(n) y=GADD(a,m,e) LRET(x,y)"},
-      {false, "m=NEG(n) new=GADD(m,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
+      {true, "m=NEG(n) x=GADD(a,d,-n) y=GADD(a,m,e) LRET(x,y)"},
+      {false, "new=GADD(-n,a) x=GADD(new,d) y=GADD(e,new) LRET(x,y)"},
   };
   for (const Case& c : cases) {
     TearDown(), b.clear(), SetUp();
@@ -177,7 +219,34 @@ TEST_F(CseTest, DivisionsShareAReciprocal) {
   divide(f("z"), f("a"), f("d"));
   put(0, OPER_New_Unary({OP_RECIP, TC_F64}, f("r"), f("d")));
   EXPECT_EQ(after({f("x"), f("y"), f("z")}),
-            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+            "new=RECIP(c) x=GFMUL(a,-c) y=GFMUL(new,b) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+}
+
+// A product takes the reciprocal of a divisor only from the first earlier product that has the most terms in common
+// with it, when the first term that they share is that divisor; and never where divisions stay divisions.
+TEST_F(CseTest, AReciprocalIsSharedThroughTheFirstShareOnly) {
+  struct Case {
+    bool to_multiply, product_first;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, false, "new=RECIP(c) w=GFMUL(b,-c) y=GFMUL(new,a) LRET(w,y)"},
+      {false, false, "w=GFMUL(b,-c) y=GFMUL(-c,a) LRET(w,y)"},
+      {true, true, "x=GFMUL(a,e) w=GFMUL(b,-c) y=GFMUL(a,-c) LRET(x,w,y)"},
+  };
+  const bool setting = P2OPT_divide_to_multiply;
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_divide_to_multiply = c.to_multiply;
+    make_graph({{}});
+    if (c.product_first) nary(0, {OP_GFMUL, TC_F64}, f("x"), {f("a"), f("e")});
+    divide(f("w"), f("b"), f("c"));
+    divide(f("y"), f("a"), f("c"));
+    std::vector<VALUE*> returned = {f("w"), f("y")};
+    if (c.product_first) returned.insert(returned.begin(), f("x"));
+    EXPECT_EQ(after(returned), c.expected) << c.to_multiply << c.product_first;
+  }
+  P2OPT_divide_to_multiply = setting;
 }
 
 TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {
@@ -218,6 +287,39 @@ TEST_F(CseTest, FoldsBooleansAndConstantData) {
     put(0, OPER_New_Load({OP_LD, TC_SI64}, dest,
                          memory_address(table, LTCONST_Var_Address(DTYPE_P64, table), number(offset))));
   EXPECT_EQ(after({t("r"), t("x"), t("y"), t("z")}), "r=EQT(a,b) z=LD(#,4) LRET(r,9,0,z)");
+}
+
+// After p = q + 4, [p + 8] is [q + 12] and p - 8 is q - 4, kept as a subtraction in an unsigned sum; not where the
+// sum has more terms or q has been assigned since.
+TEST_F(CseTest, AConstantAddendMovesIntoTheAddressOrSum) {
+  struct Case {
+    DTYPE dtype;
+    bool third_term, q_assigned;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {DTYPE_SI64, false, false, "p=GADD(q,4) x=LD(q,12) u=GADD(q,-4) LRET(p,x,u)"},
+      {DTYPE_I64, false, false, "p=GADD(q,4) x=LD(q,12) u=GADD(q,-4) LRET(p,x,u)"},
+      {DTYPE_SI64, true, false, "p=GADD(q,r,4) x=LD(p,8) u=GADD(p,-8) LRET(p,x,u)"},
+      {DTYPE_SI64, false, true, "p=GADD(q,4) x=LD(p,8) u=GADD(p,-8) LRET(p,x,u)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    std::vector<VALUE*> terms = {t("q", c.dtype), number(4, c.dtype)};
+    if (c.third_term) terms.insert(terms.begin() + 1, t("r", c.dtype));
+    sum(0, t("p", c.dtype), terms);
+    if (c.q_assigned) copy(0, t("q", c.dtype), number(0, c.dtype));
+    VAR* place = variable(DTYPE_SI64, ALLOC_TEMPLATE);
+    put(0, OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(place, t("p", c.dtype), number(8))));
+    sum(0, t("u", c.dtype), {t("p", c.dtype), number(8, c.dtype)}, {0, 1});
+    EXPECT_EQ(after({t("p", c.dtype), t("x"), t("u", c.dtype)}), c.expected) << c.dtype << c.third_term;
+    const OPER* difference = b[0]->last_stat->prev->oper;
+    ASSERT_TRUE(difference->is(OP_GADD));
+    const int moved = c.third_term || c.q_assigned ? 8 : 4;
+    EXPECT_EQ(CONST_Int_Value(difference->operands()[1]), difference->inverted()[1] ? moved : -moved);
+    if (c.dtype == DTYPE_I64) EXPECT_TRUE(difference->inverted()[1]);
+  }
 }
 
 // 0 < x is x where x is 0 or 1: a comparison, or the exclusive or of two such values as they were when it was made.

@@ -229,12 +229,15 @@ void dwarf_write_abbrev_specs(die_record* die) {
   }
 }
 
+// The walk meets the DIEs that introduced an abbreviation in the order of the sizing walk, so counting them again
+// gives each its code.
 void dwarf_write_debug_abbrev(die_record* root) {
+  output.abbrev_codes = 0;
   walk_tree(
       root,
       [](die_record* die) {
         if (!is_needed(die) || !die->new_abbreviation) return;
-        dwarf_write_abbrev_code(die->abbreviation_code);
+        dwarf_write_abbrev_code(++output.abbrev_codes);
         VOM_Uleb128(die->tag);
         dwarf_tag_comment(die);
         if (die->first_child) {
@@ -297,15 +300,18 @@ bool dwarf_die_is_written(const die_record* die) {
   return false;
 }
 
-void dwarf_string_label(const char* text) {
+int& dwarf_string_label_counter() { return output.string_labels; }
+
+bool dwarf_string_label(const die_record* die, int slot, int label_number) {
+  const char* text = dwarf_attribute_string(die, slot);
   for (const debug_string_record* record = output.strings; record; record = record->next) {
     if (strcmp(record->text, text) == 0) {
       VOM_Data4_Symbol(record->label);
-      return;
+      return false;
     }
   }
   debug_string_record* record = static_cast<debug_string_record*>(dwarf_alloc(sizeof(debug_string_record)));
-  *record = debug_string_record{nullptr, label_copy(format_text(".LASF%d", output.string_labels++)), text};
+  *record = debug_string_record{nullptr, label_copy(format_text(".LASF%d", label_number)), text};
   if (output.last_string) {
     output.last_string->next = record;
   } else {
@@ -313,6 +319,7 @@ void dwarf_string_label(const char* text) {
   }
   output.last_string = record;
   VOM_Data4_Symbol(record->label);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -202,7 +202,8 @@ bool scan_orx_parallel_for(a_pragma* pragma) {
   return !expect_end_of_pragma();
 }
 
-bool rescan_orx_intrinsic(a_pragma* pragma) {
+// `pending` is the pragma read at the next token; its entry joins the routine that the directive names.
+bool rescan_orx_intrinsic(a_pragma* pragma, a_pending_pragma* pending) {
   get_token();
   const char* name = pragma_identifier_text();
   if (!name) {
@@ -226,14 +227,18 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
       signature->exception_specification = nullptr;
   if (il_header().source_language == sl_c && routine->special_kind == sfk_none)
     routine->builtin_function_kind = uint16_t(builtin_lookup(std::string(kBuiltinPrefix) + name));
-  pragma->entity_kind = iek_routine;
-  pragma->entity = routine;
+  if (pending) {
+    add_pragma_to_il(pending, iek_routine, routine);
+  } else {
+    pragma->entity_kind = iek_routine;
+    pragma->entity = routine;
+  }
   pragma->directive_kind = orx_intrinsic;
   get_token();
   return !expect_end_of_pragma();
 }
 
-void scan_orx_directive(a_pragma* pragma) {
+void scan_orx_directive(a_pragma* pragma, a_pending_pragma* pending = nullptr) {
   const int kind = lookup_orx_directive();
   const orx_directive_info& directive = directives[kind];
   if (directive.syntax == SYNTAX_REJECTED) {
@@ -253,7 +258,7 @@ void scan_orx_directive(a_pragma* pragma) {
     case SYNTAX_EXPRESSION_ARGUMENT: parsed = scan_orx_argument_directive(pragma, kind); break;
     case SYNTAX_CONCURRENT: parsed = scan_orx_concurrent(pragma); break;
     case SYNTAX_PARALLEL_FOR: parsed = scan_orx_parallel_for(pragma); break;
-    case SYNTAX_INTRINSIC: parsed = rescan_orx_intrinsic(pragma); break;
+    case SYNTAX_INTRINSIC: parsed = rescan_orx_intrinsic(pragma, pending); break;
     case SYNTAX_REJECTED: break;
   }
   if (!parsed) fail(pragma);
@@ -306,14 +311,16 @@ void process_orx_pragma(a_pragma* pragma) {
 
 void process_orx_pragma_next_token(a_pending_pragma* pending) {
   require_kind(pending->descriptor->kind, pk_orx, "process_orx_pragma_next_token");
+  if (current_scope_defers_pragmas()) return;
   a_pragma* pragma = pending->il_entry ? pending->il_entry : create_il_entry_for_pending_pragma(pending, nullptr);
   orx_data(pragma);
   rescan scan(pragma);
-  scan_orx_directive(pragma);
+  scan_orx_directive(pragma, pending);
 }
 
 void process_ivdep(a_pragma* pragma) {
   require_kind(pragma->kind, pk_ivdep, "process_ivdep");
+  if (current_scope_defers_pragmas()) return;
   if (!P1OPT_naked_ivdep) {
     pos_diagnostic(es_warning, msg_unrecognized_pragma, pragma->position);
     return;

@@ -3,8 +3,6 @@
 
 #include "cfei/pragma_routing.h"
 
-#include <cstring>
-
 #include "cfei/messages.h"
 #include "cfei/pragma_orx.h"
 #include "kit/operations.h"
@@ -13,16 +11,13 @@ using namespace kit;
 
 namespace {
 
-// The pragma's first word, read from its saved tokens; null when it starts with no word.
-const char* first_word(const a_pending_pragma* pending) {
-  const a_token* token = pending->tokens;
-  return token && token->kind == tok_identifier ? token->text : nullptr;
-}
-
+// Whether the pragma's first word, read again from its saved tokens, is `word`.
 bool starts_with(const a_pending_pragma* pending, a_pragma_kind kind, const char* word) {
   if (pending->descriptor->kind != kind) return false;
-  const char* first = first_word(pending);
-  return first && strcmp(first, word) == 0;
+  begin_rescan_of_tokens(pending->tokens, pending->position);
+  const bool equal = !compare_pragma_names(pragma_identifier_text(), word);
+  end_rescan_of_pragma_tokens(true);
+  return equal;
 }
 
 bool is_silent(const a_pending_pragma* pending) { return pending->descriptor->unbound_severity == pds_silent; }

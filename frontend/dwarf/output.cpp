@@ -89,8 +89,8 @@ void set_text(die_record* die, int slot, const std::string& text) {
 void close_routine_ranges() {
   if (VOM_Routine_Ranges().empty()) return;
   bool in_text = true;
-  ROUTINE_RANGE* unit = VOM_Routine_Ranges().head;
-  for (ROUTINE_RANGE* range = unit->next; range; range = range->next) {
+  routine_range* unit = VOM_Routine_Ranges().head;
+  for (routine_range* range = unit->next; range; range = range->next) {
     range->end_label = range->end_label + "-" + range->begin_label;
     in_text = in_text && range->section.empty();
   }
@@ -108,7 +108,7 @@ void assign_routine_ranges(die_record* root) {
     if (die->tag != DW_TAG_subprogram || is_pure_declaration(die)) continue;
     const int name_slot = dwarf_has_attribute(die, slot_linkage_name) ? slot_linkage_name : slot_name;
     const char* name = dwarf_attribute_string(die, name_slot);
-    for (const ROUTINE_RANGE& range : VOM_Routine_Ranges()) {
+    for (const routine_range& range : VOM_Routine_Ranges()) {
       if (!name || range.name != name) continue;
       set_text(die, slot_low_pc, range.begin_label);
       set_text(die, slot_high_pc, range.end_label);
@@ -151,7 +151,7 @@ void dwarf_assign_abbrev(die_record* die, const std::string& key) {
 
 void dwarf_size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
-  const ROUTINE_RANGE* unit = VOM_Routine_Ranges().head;
+  const routine_range* unit = VOM_Routine_Ranges().head;
   if (die->tag == DW_TAG_compile_unit && unit && !unit->end_label.empty()) {
     set_text(die, slot_low_pc, unit->begin_label);
     set_text(die, slot_high_pc, unit->end_label);
@@ -229,12 +229,15 @@ void dwarf_write_abbrev_specs(die_record* die) {
   }
 }
 
+// The walk meets the DIEs that introduced an abbreviation in the order of the sizing walk, so counting them again
+// gives each its code.
 void dwarf_write_debug_abbrev(die_record* root) {
+  output.abbrev_codes = 0;
   walk_tree(
       root,
       [](die_record* die) {
         if (!is_needed(die) || !die->new_abbreviation) return;
-        dwarf_write_abbrev_code(die->abbreviation_code);
+        dwarf_write_abbrev_code(++output.abbrev_codes);
         VOM_Uleb128(die->tag);
         dwarf_tag_comment(die);
         if (die->first_child) {
@@ -297,15 +300,18 @@ bool dwarf_die_is_written(const die_record* die) {
   return false;
 }
 
-void dwarf_string_label(const char* text) {
+int& dwarf_string_label_counter() { return output.string_labels; }
+
+bool dwarf_string_label(const die_record* die, int slot, int label_number) {
+  const char* text = dwarf_attribute_string(die, slot);
   for (const debug_string_record* record = output.strings; record; record = record->next) {
     if (strcmp(record->text, text) == 0) {
       VOM_Data4_Symbol(record->label);
-      return;
+      return false;
     }
   }
   debug_string_record* record = static_cast<debug_string_record*>(dwarf_alloc(sizeof(debug_string_record)));
-  *record = debug_string_record{nullptr, label_copy(format_text(".LASF%d", output.string_labels++)), text};
+  *record = debug_string_record{nullptr, label_copy(format_text(".LASF%d", label_number)), text};
   if (output.last_string) {
     output.last_string->next = record;
   } else {
@@ -313,6 +319,7 @@ void dwarf_string_label(const char* text) {
   }
   output.last_string = record;
   VOM_Data4_Symbol(record->label);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

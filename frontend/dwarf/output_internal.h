@@ -54,8 +54,10 @@ void dwarf_write_integer_value(const die_record* die, recipe_item item);
 // Whether the DIE is written: it and all that holds it are needed, up to the compile unit.
 bool dwarf_die_is_written(const die_record* die);
 
-// The string table, filled while .debug_info is written.
-void dwarf_string_label(const char* text);
+// The string table, filled while .debug_info is written: the label of the slot's text, a new one numbered
+// `label_number` when the text is new (then true). The caller counts the labels made.
+bool dwarf_string_label(const die_record* die, int slot, int label_number);
+int& dwarf_string_label_counter();
 
 // Comments. A value line's comment is joined to it; in .debug_info mode attribute comments name the attribute, in
 // .debug_abbrev mode they put it in parentheses.

@@ -491,7 +491,7 @@ void write_value(die_record* die, recipe_item item) {
         const char* text = text_of(die, item.slot);
         VOM_String(text, strlen(text) + 1);
       } else {
-        dwarf_string_label(text_of(die, item.slot));
+        if (dwarf_string_label(die, item.slot, dwarf_string_label_counter())) ++dwarf_string_label_counter();
       }
       break;
     case value_byte_size:

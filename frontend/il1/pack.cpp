@@ -347,6 +347,7 @@ VAR* pack_variable(a_variable* variable) {
   } else if (has_pack) {
     PACK* pack = new_variable_pack(variable, source_name);
     VAR_Set_Pack(pack, var);
+    if (pack->alloc == ALLOC_KSTATIC) internal_error("Unknown allocate kind.");
     var->address_directly_taken = false;
     var->address_taken = pack->alloc == ALLOC_STATIC || pack->alloc == ALLOC_TEMPLATE;
   }
@@ -391,8 +392,10 @@ VISIBILITY IL1_Visibility_Of(an_elf_visibility_kind kind) {
     case evk_hidden: return VISIBILITY_HIDDEN;
     case evk_protected: return VISIBILITY_PROTECTED;
     case evk_internal: return VISIBILITY_INTERNAL;
-    default: return VISIBILITY_DEFAULT;
+    case evk_unspecified:
+    case evk_default: return VISIBILITY_DEFAULT;
   }
+  internal_error("Unknown visivility kind.");
 }
 
 DTYPE IL1_Complex_Part_Dtype(a_type* complex_type, const char* unknown) {

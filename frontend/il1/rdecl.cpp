@@ -9,6 +9,7 @@
 #include "il1/generate.h"
 #include "il1/symbol_support.h"
 #include "intrin/intrin.h"
+#include "kit/macros.h"
 #include "kit/operations.h"
 #include "option/settings.h"
 #include "p2mem/levels.h"
@@ -55,11 +56,11 @@ void remember(a_routine* routine, RDECL* rdecl) {
   rdecl->info = info;
 }
 
-// A declaration of `__builtin_f` stands for the user's own `f` when the unit declares one, unless C leaves the name `f`
-// to the program (a `powi` of its own is not the builtin's).
+// In GNU mode a declaration of `__builtin_f` stands for the user's own `f` when the unit declares one, unless C leaves
+// the name `f` to the program (a `powi` of its own is not the builtin's).
 a_routine* user_routine_for_builtin(const a_routine* builtin) {
-  if (P1OPT_ignore_hidden_builtin || builtin->special_kind != sfk_none || !builtin->builtin_function_kind ||
-      !begins_with(builtin->name, kBuiltinPrefix) ||
+  if (!predefinition_mode().gnu_mode || P1OPT_ignore_hidden_builtin || builtin->special_kind != sfk_none ||
+      !builtin->builtin_function_kind || !begins_with(builtin->name, kBuiltinPrefix) ||
       INTRIN_Leaves_Plain_Name(builtin_kind(builtin->builtin_function_kind)))
     return nullptr;
   const char* plain = builtin->name + kBuiltinPrefix.size();

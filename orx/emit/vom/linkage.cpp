@@ -52,8 +52,8 @@ routine_range_chain& VOM_Routine_Ranges() { return routine_range_list; }
 
 void routine_range_chain::append(std::string name, std::string begin_label, std::string end_label,
                                  std::string section) {
-  ROUTINE_RANGE* record =
-      new ROUTINE_RANGE{nullptr, std::move(name), std::move(begin_label), std::move(end_label), std::move(section)};
+  routine_range* record =
+      new routine_range{nullptr, std::move(name), std::move(begin_label), std::move(end_label), std::move(section)};
   (tail ? tail->next : head) = record;
   tail = record;
 }

@@ -58,8 +58,8 @@ void VOM_Emit_Return(bool with_tables);
 // GLOB_emit_dwarf_info, and that the DWARF writer reads and empties at the end of the module. Its first record stands
 // for the whole unit: it is named after its begin label, and has no end label yet. A routine outside the text section
 // names its section, as no one range of the unit's code holds it.
-struct ROUTINE_RANGE {
-  ROUTINE_RANGE* next = nullptr;
+struct routine_range {
+  routine_range* next = nullptr;
   std::string name;
   std::string begin_label;
   std::string end_label;
@@ -68,12 +68,12 @@ struct ROUTINE_RANGE {
 
 // The records lie on the heap, in the order of their routines, from `head` to `tail`.
 struct routine_range_chain {
-  ROUTINE_RANGE* head = nullptr;
-  ROUTINE_RANGE* tail = nullptr;
+  routine_range* head = nullptr;
+  routine_range* tail = nullptr;
 
   struct iterator {
-    ROUTINE_RANGE* at;
-    ROUTINE_RANGE& operator*() const { return *at; }
+    routine_range* at;
+    routine_range& operator*() const { return *at; }
     iterator& operator++() {
       at = at->next;
       return *this;

@@ -34,6 +34,29 @@ int64_t constant_argument(const a_pragma* entry) {
   return int64_t(value);
 }
 
+// The keyword of every directive kind, in the order of the kinds.
+TEST(OrxDirectiveTable, KeywordsInKindOrder) {
+  const std::vector<std::string> keywords = comma_separated(
+      "none,assoc,noassoc,assume,noassume,atomic,cncall,collapse,nocollapse,concurrent,noconcurrent,"
+      "concurrent_threshold,delinearize,nodelinearize,dependency_test,nodependency_test,nodiagnostic,force_vector,"
+      "gather_reorder,inline,noinline,inner,noinner,interchange,nointerchange,intrinsic,ivdep,list_vector,"
+      "nolist_vector,lstval,nolstval,loop_count,loop_count_test,noloop_count_test,move,move_unsafe,nomove,"
+      "outerloop_unroll,noouterloop_unroll,options,parallel for,parallel sections,retain,section,select_vector,"
+      "shortloop,shortloop_reduction,noshortloop_reduction,sparse,nosparse,split,nosplit,sync,nosync,notransform,"
+      "unroll,nounroll,vector,novector,vector_length,vector_mask,vector_threshold,verror_check,noverror_check,vob,"
+      "novob,vovertake,novovertake,vreg,pvreg,vwork,novwork,vwork_max_size,info_fused,info_collapsed,"
+      "info_interchanged,info_unrolled,info_unrolled_copied,info_unrolled_completely,info_rerolled,"
+      "info_runtime_copied,info_runtime_scalar,info_runtime_vector,info_runtime_shortloop,info_split,"
+      "info_stripmined,info_strip_loop,info_parallelized,_lastprivate_if,move_invariants_outer,"
+      "nomove_invariants_outer,nofuse,packed_vector,nopacked_vector,packed_stencil,unroll_completely,"
+      "select_concurrent,nofma,forced_collapse,parallel,for,replace_loop_equation,gather_combine,advance_gather,"
+      "noadvance_gather,always_inline,never_inline,inline_complete,outerloop_unroll_stencil,"
+      "noouterloop_unroll_stencil,unroll_complete");
+  ASSERT_EQ(orx_directive_count, 111);
+  ASSERT_EQ(keywords.size(), size_t(orx_directive_count));
+  for (int kind = 0; kind < orx_directive_count; ++kind) EXPECT_EQ(orx_directive(kind).keyword, keywords[kind]) << kind;
+}
+
 TEST_F(OrxPragma, EachLineRecordsItsDirectiveOrReportsWhyNot) {
   b::variable(il_header().primary_scope, "n", int_type());
   const parsed_line lines[] = {

@@ -81,6 +81,10 @@ TEST_F(PragmaRouting, ATemplateKeepsItsPragmasForItsInstantiations) {
   ASSERT_TRUE(broken->il_entry);
   EXPECT_EQ(broken->il_entry->directive_kind, orx_none);
   EXPECT_EQ(broken->il_entry->orx, nullptr);
+  P1OPT_naked_ivdep = true;
+  a_pragma* ivdep = create_il_entry_for_pending_pragma(pending("ivdep", ""), nullptr);
+  EXPECT_EQ(stderr_of([&] { process_ivdep(ivdep); }), "");
+  EXPECT_EQ(ivdep->directive_kind, orx_none);
 
   set_current_scope(il_header().primary_scope);
   broken = pending("_ORX", "loop_count(");

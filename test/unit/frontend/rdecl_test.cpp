@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "intrin/intrin.h"
+#include "kit/macros.h"
 #include "symbols_fixture.h"
 #include "symtab/rdecl.h"
 #include "symtab/routine_state.h"
@@ -95,6 +96,11 @@ TEST_F(RoutineSymbols, SetjmpStopsTheOptimiserForItsRoutineAndBuiltinsMapToUserR
   a_routine* builtin = declared("__builtin_fabs");
   builtin->builtin_function_kind = setjmp_builtin;  // any builtin number
   builtin->called = true;
+  predefinition_mode().gnu_mode = false;
+  IL1_Pack_Routine_Entry(builtin, iek_routine);
+  EXPECT_EQ(builtin->builtin_function_kind, setjmp_builtin) << "only GNU mode maps builtins onto user routines";
+  builtin->be_info = nullptr;
+  predefinition_mode().gnu_mode = true;
   IL1_Pack_Routine_Entry(builtin, iek_routine);
   EXPECT_EQ(builtin->builtin_function_kind, 0);
   EXPECT_EQ(IL1_Rdecl_Symbol(builtin), IL1_Rdecl_Symbol(user));

@@ -65,11 +65,6 @@ bool has_one_source(const VSTAT* reader, const VALUE* value) {
 
 enum class Step { Keep, Negate, Add, SubtractFrom, Multiply, And, Or, Xor, Maximum, Minimum };
 
-bool IDIOM_Shift_Is_Multiply(const OPER* op) {
-  return (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) && CONST_Is_Int(op->src2()) &&
-         CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
-}
-
 // Of a select that chooses one of the two values that it compares. The vector code passes over a NaN.
 std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
   if (TC_Is_Float(op->type()) && op->if_false() != value && !GLOB_fast_math) return std::nullopt;
@@ -163,7 +158,8 @@ class Reduction {
     changes_sign_ = inverted.subtractions > 0;
     if (!collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
     const VS_TYPE kind = classify();
-    if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
+    if (kind == VS_NORMAL || !is_counted_as(kind, inverted) || !is_allowed(kind) || !IDIOM_Check_Member_Stores())
+      return false;
     record(kind);
     return true;
   }
@@ -185,6 +181,22 @@ class Reduction {
     VSTAT* vstat;
     VSTAT* member;
   };
+
+  // Whether the chain's counts make it an idiom of the kind's family.
+  bool is_counted_as(VS_TYPE kind, InvertedOperands inverted) const {
+    std::optional<IdiomCensus> census = IDIOM_Take_Census(candidate_);
+    if (!census) return false;
+    census->subtractions = inverted.subtractions;
+    census->divisions = inverted.divisions;
+    switch (IDIOM_Census_Family(candidate_, *census)) {
+      case IDIOM_SUM: return kind == VS_SUM || kind == VS_IT_A;
+      case IDIOM_PRODUCT: return kind == VS_PROD;
+      case IDIOM_SELECT: return kind == VS_MAXMIN_F;
+      case IDIOM_ITERATION: return VS_TYPE_Is_Iteration(kind);
+      case IDIOM_BITOP: return kind == VS_BITOP_MAC;
+      default: return false;
+    }
+  }
 
   // Reduces the chain to its runs of like steps.
   bool take_census() {
@@ -548,15 +560,6 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
 }
 
-// A shift that computes a subscript is part of an address, whatever else reads it.
-bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
-  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
-  const OPER* load = dep ? dep->target->oper() : nullptr;
-  if (!load || !load->is(OP_ALD)) return false;
-  const VALUE* result = shift->oper()->dest();
-  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
-}
-
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
@@ -572,6 +575,20 @@ void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
 }
 
 }  // namespace
+
+// A shift by the width or more is no multiplication.
+bool IDIOM_Shift_Is_Multiply(const OPER* op) {
+  return op->is(OP_SHIFT) && op->shift() == SHIFT_ASHL && CONST_Is_Int(op->src2()) &&
+         CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
+}
+
+bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
+  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
+  const OPER* load = dep ? dep->target->oper() : nullptr;
+  if (!load || !load->is(OP_ALD)) return false;
+  const VALUE* result = shift->oper()->dest();
+  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
+}
 
 bool IDIOM_Keeps_Value(const OPER* op) {
   if (!op->is(OP_ASSIGN, OP_CONV) || !are_alike(op->dest()->dtype, op->src1()->dtype)) return false;

@@ -62,11 +62,18 @@ class Runs {
   std::vector<Run> runs_;
 };
 
+// Its address is the same for all elements.
+bool has_uniform_address(const VSTAT* vstat) {
+  for (const VALUE* part : VEC_Address_Parts(vstat->oper()))
+    if (!VEC_Is_Uniform(part)) return false;
+  return true;
+}
+
 // A store to a fixed place just before an inner loop that reads it is not worth a work vector.
 void reject_stores_feeding(const QLOOP* inner, const OPER* load) {
   for (VSTAT* vstat = inner->info->first_vstat->prev; vstat; vstat = vstat->prev) {
     const OPER* store = vstat->oper();
-    if (vstat->block()->qloop != inner->parent || !store->is(OP_AST) || !VEC_Stat_Address_Invariant(vstat)) return;
+    if (vstat->block()->qloop != inner->parent || !store->is(OP_AST) || !has_uniform_address(vstat)) return;
     if (store->var() == load->var() || DIS_Alias_Conflict(store, load) == DIS_DEFINITE_CONFLICT) vstat->rejected = true;
   }
 }

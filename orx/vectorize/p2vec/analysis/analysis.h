@@ -34,6 +34,9 @@ void VEC_Report_Dependences(QLOOP* loop);
 void PACKED_Stencil_Screen(QLOOP* loop);
 // Divides the loop into vector and scalar pieces.
 void VEC_Partial_Vectorize(QLOOP* loop);
+// The values that the piece takes from the rest of the loop and hands to it. Counts the iteration counts of inner loops
+// among them, which cost nothing to pass; gives the piece's last statement.
+VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int* inner_len_out);
 // Marks the accesses of an inner loop that are the same in each iteration of the loop around it.
 void VEC_Move_Out_Vmem(QLOOP* inner);
 // Finds the values that pass from piece to piece.

@@ -2,6 +2,7 @@
 // (vec_idiom_maxmin.cpp).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "p2vec/records/qloop_info.h"
@@ -35,3 +36,24 @@ VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation);
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate);
 // `if (x > high) high = x; else if (x < low) low = x`, once the second half has been recognised.
 bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate);
+
+// A shift to the left by a constant amount, short of the width.
+bool IDIOM_Shift_Is_Multiply(const OPER* op);
+// A shift that computes a subscript is part of an address, whatever else reads it.
+bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift);
+
+// The members of a chain by what they do. The last two count the members that take the chain's value with a minus
+// sign, or as a divisor.
+struct IdiomCensus {
+  int loads_a = 0, stores_a = 0, loads = 0, stores = 0, compares = 0, assigns = 0, negs = 0, adds = 0, fmuls = 0;
+  int index_shifts = 0, imuls = 0, bitops_a = 0, bitops_b = 0, xors = 0, selects01 = 0, selects = 0, fabs = 0;
+  int fmaxs = 0, fmins = 0;
+  int subtractions = 0, divisions = 0;
+};
+
+// What the counts allow a chain to be.
+enum idiom_family { IDIOM_NONE, IDIOM_SUM, IDIOM_PRODUCT, IDIOM_SELECT, IDIOM_ITERATION, IDIOM_BITOP, IDIOM_SEARCH };
+
+// None when a member does what no idiom does.
+std::optional<IdiomCensus> IDIOM_Take_Census(const IdiomCandidate& candidate);
+idiom_family IDIOM_Census_Family(const IdiomCandidate& candidate, IdiomCensus census);

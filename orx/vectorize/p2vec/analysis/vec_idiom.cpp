@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "const/const.h"
+#include "disamb/alias.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/idiom.h"
@@ -63,11 +64,6 @@ bool has_one_source(const VSTAT* reader, const VALUE* value) {
 // ---- What a member does to the value
 
 enum class Step { Keep, Negate, Add, SubtractFrom, Multiply, And, Or, Xor, Maximum, Minimum };
-
-bool IDIOM_Shift_Is_Multiply(const OPER* op) {
-  return (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) && CONST_Is_Int(op->src2()) &&
-         CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
-}
 
 // Of a select that chooses one of the two values that it compares. The vector code passes over a NaN.
 std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
@@ -162,7 +158,8 @@ class Reduction {
     changes_sign_ = inverted.subtractions > 0;
     if (!collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
     const VS_TYPE kind = classify();
-    if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
+    if (kind == VS_NORMAL || !is_counted_as(kind, inverted) || !is_allowed(kind) || !IDIOM_Check_Member_Stores())
+      return false;
     record(kind);
     return true;
   }
@@ -184,6 +181,22 @@ class Reduction {
     VSTAT* vstat;
     VSTAT* member;
   };
+
+  // Whether the chain's counts make it an idiom of the kind's family.
+  bool is_counted_as(VS_TYPE kind, InvertedOperands inverted) const {
+    std::optional<IdiomCensus> census = IDIOM_Take_Census(candidate_);
+    if (!census) return false;
+    census->subtractions = inverted.subtractions;
+    census->divisions = inverted.divisions;
+    switch (IDIOM_Census_Family(candidate_, *census)) {
+      case IDIOM_SUM: return kind == VS_SUM || kind == VS_IT_A;
+      case IDIOM_PRODUCT: return kind == VS_PROD;
+      case IDIOM_SELECT: return kind == VS_MAXMIN_F;
+      case IDIOM_ITERATION: return VS_TYPE_Is_Iteration(kind);
+      case IDIOM_BITOP: return kind == VS_BITOP_MAC;
+      default: return false;
+    }
+  }
 
   // Reduces the chain to its runs of like steps.
   bool take_census() {
@@ -229,10 +242,8 @@ class Reduction {
     return inverted;
   }
 
-  // A reader that comes before the chain is complete is put off until then.
-  bool IDIOM_Check_Outside_Use(const VSTAT* reader) const {
-    // A statement takes the values of one recorded chain at most.
-    if (reader->idiom.outside_ok) return false;
+  // A reader that comes before the chain is complete is put off until then, so it must not feed what lies between.
+  bool can_wait_for_head(const VSTAT* reader) const {
     if (reader->isn > last_step_->isn) return true;
     if (!reader->is(VS_NORMAL) || reader->unsupported || reader->idiom.consumed || OPER_Is_Branch(reader->oper()) ||
         reader->block() != last_step_->block())
@@ -241,6 +252,69 @@ class Reduction {
       if (!can_wait_for_chain(dep) && !(dep->target->idiom.in_chain && !dep->has(DEF_REF_TEMP | DI_MEMORY_KINDS)))
         return false;
     return true;
+  }
+
+  // 1 when the statement may read a member's value from outside the chain; -1 when it may not, and 0 when the head
+  // reads what the statement, a store or a copy, writes (only asked in mode 1). A statement so accepted is
+  // `outside_ok`, and takes the values of this chain only.
+  int IDIOM_Check_Outside_Use(VSTAT* reader, int mode) const {
+    const OPER* op = reader->oper();
+    if (reader->idiom.in_chain) return -1;
+    if (reader->isn < head_->isn && (!reader->is(VS_NORMAL) || OPER_Is_Branch(op))) return -1;
+    if (mode == 1 && (OPER_Is_Store(op) || op->is(OP_ASSIGN)))
+      for (const VALUE* operand : op->operands())
+        if (OPER_Reads_Value(head_->oper(), operand)) return 0;
+    if (!can_wait_for_head(reader)) return -1;
+    reader->idiom.visiting = true;
+    for (const DEP_INFO* dep : reader->deps) {
+      const VSTAT* target = dep->target;
+      if (!is_screened(dep)) continue;
+      const bool is_placed = target->isn <= reader->isn || target->isn >= head_->isn;
+      if (target->idiom.in_chain || !is_placed || !IDIOM_Mark_Dependents(dep->target)) {
+        reader->idiom.visiting = false;
+        return -1;
+      }
+    }
+    if (reader->idiom.outside_ok) return -1;
+    reader->idiom.outside_ok = true;
+    return 1;
+  }
+
+  // The dependences that take a value or an order on; those of the chain itself are resolved by it.
+  static bool is_screened(const DEP_INFO* dep) {
+    return dep->has(DEF_REF_TEMP | DEF_DEF_TEMP | DEF_REF_MEM | DEF_DEF_MEM) && !dep->has(DI_UNVEC_MAC | DI_UNVEC_ITER);
+  }
+
+  // Whether what the statement feeds, and what that feeds in turn, keeps out of the chain, goes back to a statement
+  // that is being screened or stays between the head and the statement that feeds it. A walk over an explicit stack:
+  // a statement is `visiting` while it is on the stack.
+  bool IDIOM_Mark_Dependents(VSTAT* vstat) const {
+    struct Frame {
+      VSTAT* vstat;
+      Chain<DEP_INFO>::iterator next;
+      bool was_visiting;
+    };
+    std::vector<Frame> stack{{vstat, vstat->deps.begin(), std::exchange(vstat->idiom.visiting, true)}};
+    bool passes = true;
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (!passes || !(frame.next != frame.vstat->deps.end())) {
+        frame.vstat->idiom.visiting = frame.was_visiting;
+        stack.pop_back();
+        continue;
+      }
+      const DEP_INFO* dep = *frame.next;
+      ++frame.next;
+      VSTAT* target = dep->target;
+      if (!is_screened(dep) || (target->idiom.visiting && !target->idiom.in_chain)) continue;
+      const int low = std::min(head_->isn, frame.vstat->isn), high = std::max(head_->isn, frame.vstat->isn);
+      if (target->idiom.in_chain || target->isn < low || target->isn > high) {
+        passes = false;
+        continue;
+      }
+      stack.push_back({target, target->deps.begin(), std::exchange(target->idiom.visiting, true)});
+    }
+    return passes;
   }
 
   // An index has its values for all statements, wherever it is stepped.
@@ -260,7 +334,7 @@ class Reduction {
         }
         const bool is_overwritten =
             member != head_ && member->oper()->dest() == variable_ && !candidate_.is_in_memory();
-        if (is_overwritten || target->list_pair || !IDIOM_Check_Outside_Use(target)) return false;
+        if (is_overwritten || target->list_pair || IDIOM_Check_Outside_Use(target, 0) != 1) return false;
         readers_.push_back({target, member});
       }
     return true;
@@ -336,14 +410,41 @@ class Reduction {
     return kind == VS_MAXMIN_F || (P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || !DTYPE_Is_Float(dtype)));
   }
 
-  // Of the values on the way, the code behind the loop can only have those that equal the result.
+  // Of the values on the way, the code behind the loop can only have those that equal the result, and those that a
+  // statement outside the chain, or the head, passes on. So can the memory that a member stores.
   bool IDIOM_Check_Member_Stores() const {
     if (loop_->info->loop_begin_stat && loop_->info->directives->lstval.off()) return true;
     return std::all_of(candidate_.members.begin(), candidate_.members.end() - 1, [&](const VSTAT* member) {
-      const VALUE* result = member->oper()->dest();
-      if (!VTEMP_Info_Of(result)->live_out || (result == variable_ && !candidate_.is_in_memory())) return true;
-      return member->isn >= last_step_->isn && runs_always(loop_, head_);
+      return is_handed_on(member) && (!OPER_Is_Store(member->oper()) || is_stored_on(member)) &&
+             keeps_final_value(member);
     });
+  }
+
+  bool feeds(const VSTAT* member, dep_flag kind, const VSTAT* other) const {
+    for (const DEP_INFO* dep : member->deps)
+      if (dep->has(kind) && (dep->target->idiom.visiting || dep->target == other)) return true;
+    return false;
+  }
+
+  bool is_handed_on(const VSTAT* member) const {
+    const VALUE* result = member->oper()->value_in(SLOT_dest);
+    if (!result || !VALUE_Is_Temp(result) || result == head_->oper()->value_in(SLOT_dest) ||
+        !VTEMP_Info_Of(result)->live_out)
+      return true;
+    const bool head_takes_it = OPER_Is_Store(head_->oper()) || head_->oper()->is(OP_ASSIGN);
+    return feeds(member, DEF_REF_TEMP, head_takes_it ? head_ : nullptr);
+  }
+
+  bool is_stored_on(const VSTAT* member) const {
+    const OPER *store = member->oper(), *head = head_->oper();
+    if (OPER_Is_Store(head) && DIS_Alias_Conflict(store, head) == DIS_DEFINITE_CONFLICT) return true;
+    return feeds(member, DEF_REF_MEM, nullptr);
+  }
+
+  bool keeps_final_value(const VSTAT* member) const {
+    const VALUE* result = member->oper()->dest();
+    if (!VTEMP_Info_Of(result)->live_out || (result == variable_ && !candidate_.is_in_memory())) return true;
+    return member->isn >= last_step_->isn && runs_always(loop_, head_);
   }
 
   // Links the members from the head on, the load that takes the first value marked `of_load`. Each member is of one of
@@ -459,15 +560,6 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
 }
 
-// A shift that computes a subscript is part of an address, whatever else reads it.
-bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
-  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
-  const OPER* load = dep ? dep->target->oper() : nullptr;
-  if (!load || !load->is(OP_ALD)) return false;
-  const VALUE* result = shift->oper()->dest();
-  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
-}
-
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
@@ -478,10 +570,25 @@ void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
     IdiomCandidate candidate{loop, head, start, {}};
     if (recognize(candidate)) consume(candidate);
     leave_chain(candidate);
+    for (VSTAT* vstat : loop->info->vstats()) vstat->idiom.visiting = false;
   }
 }
 
 }  // namespace
+
+// A shift by the width or more is no multiplication.
+bool IDIOM_Shift_Is_Multiply(const OPER* op) {
+  return op->is(OP_SHIFT) && op->shift() == SHIFT_ASHL && CONST_Is_Int(op->src2()) &&
+         CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
+}
+
+bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift) {
+  const DEP_INFO* dep = shift->oper()->is(OP_SHIFT) ? IDIOM_Single_Order_Dep(shift) : nullptr;
+  const OPER* load = dep ? dep->target->oper() : nullptr;
+  if (!load || !load->is(OP_ALD)) return false;
+  const VALUE* result = shift->oper()->dest();
+  return load->value_in(SLOT_array_displacement) == result || load->value_in(SLOT_offset) == result;
+}
 
 bool IDIOM_Keeps_Value(const OPER* op) {
   if (!op->is(OP_ASSIGN, OP_CONV) || !are_alike(op->dest()->dtype, op->src1()->dtype)) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "disamb/alias.h"
+#include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/flow_through_fences.h"
@@ -61,11 +62,18 @@ class Runs {
   std::vector<Run> runs_;
 };
 
+// Its address is the same for all elements.
+bool has_uniform_address(const VSTAT* vstat) {
+  for (const VALUE* part : VEC_Address_Parts(vstat->oper()))
+    if (!VEC_Is_Uniform(part)) return false;
+  return true;
+}
+
 // A store to a fixed place just before an inner loop that reads it is not worth a work vector.
 void reject_stores_feeding(const QLOOP* inner, const OPER* load) {
   for (VSTAT* vstat = inner->info->first_vstat->prev; vstat; vstat = vstat->prev) {
     const OPER* store = vstat->oper();
-    if (vstat->block()->qloop != inner->parent || !store->is(OP_AST) || !VEC_Stat_Address_Invariant(vstat)) return;
+    if (vstat->block()->qloop != inner->parent || !store->is(OP_AST) || !has_uniform_address(vstat)) return;
     if (store->var() == load->var() || DIS_Alias_Conflict(store, load) == DIS_DEFINITE_CONFLICT) vstat->rejected = true;
   }
 }
@@ -142,11 +150,39 @@ void add_shared_result(PLOOP* ploop, TEMP* temp) {
   }
 }
 
-void PLOOP_Compute_Temp_Sets(PLOOP* ploop) {
-  const QLOOP* loop = ploop->loop;
+// A loop inside `loop` whose iteration count is a temp that the vectoriser made; the piece that computes it hands it to
+// the piece that runs the inner loop.
+const QLOOP* inner_loop_counted_by(const QLOOP* loop, const VALUE* temp) {
+  std::vector<const QLOOP*> nested;
+  for (const QLOOP* child : loop->children()) nested.push_back(child);
+  for (size_t i = 0; i < nested.size(); ++i) {
+    const QLOOP_INFO* info = nested[i]->info;
+    if (info && info->new_loop_length_p && info->loop_length == temp) return nested[i];
+    for (const QLOOP* child : nested[i]->children()) nested.push_back(child);
+  }
+  return nullptr;
+}
+
+// The iteration count of the inner loop that the statement opens, when the vectoriser made it.
+TEMP* inner_loop_length(const QLOOP* loop, const VSTAT* vstat) {
+  const QLOOP* inner = vstat->block()->qloop;
+  if (!vstat->oper()->is(OP_LOOP_BEGIN) || inner == loop || !inner->info || !inner->info->new_loop_length_p)
+    return nullptr;
+  VALUE* length = inner->info->loop_length;
+  return length && VALUE_Is_Temp(length) ? VALUE_As_Temp(length) : nullptr;
+}
+
+}  // namespace
+
+VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int* inner_len_out) {
   BITSET_Clear(ploop->temp_in);
   BITSET_Clear(ploop->temp_out);
+  *inner_len_in = *inner_len_out = 0;
   for (VSTAT* vstat : ploop->vstats()) {
+    if (TEMP* length = inner_loop_length(loop, vstat)) {
+      TEMP_Set_Add(ploop->temp_in, length);
+      ++*inner_len_in;
+    }
     if (vstat->is(VS_NOP, VS_INDEX)) continue;
     for (const TUSE* use : vstat->stat->tuses) {
       if (VEC_Is_Induction(use->value()) || !VEC_Use_Needs_Value(loop, use)) continue;
@@ -155,22 +191,30 @@ void PLOOP_Compute_Temp_Sets(PLOOP* ploop) {
     }
     for (const TDEF* def : vstat->stat->tdefs) {
       TEMP* temp = VALUE_As_Temp(def->value());
+      if (inner_loop_counted_by(loop, temp)) {
+        TEMP_Set_Add(ploop->temp_out, temp);
+        ++*inner_len_out;
+      }
       if (temp->vtemp_info->live_out) add_shared_result(ploop, temp);
       for (const TUSE* use : VEC_Real_Uses(loop, def))
         if (loop->contains(use->stat->bblock) && !ploop->contains(use->stat->vstat) && VEC_Use_Needs_Value(loop, use))
           TEMP_Set_Add(ploop->temp_out, temp);
     }
   }
+  return ploop->last;
 }
+
+namespace {
 
 // ---- Whether a vector piece pays
 
 struct PieceCost {
   int operations = 0;          // that it saves
   int address_operations = 0;  // among these
-  int fixed_accesses = 0;
+  std::vector<const STAT*> fixed_accesses;
 };
 
+// Loop constants cost nothing to pass, and neither do the indexes, unless an outer loop is to be vectorised boldly.
 bool has_varying_operand(const QLOOP* loop, const OPER* op) {
   const bool indexes_are_free = !loop->first_child || !P2OPT_vec_aggressive_outerloop;
   for (VALUE* operand : op->uses())
@@ -178,24 +222,63 @@ bool has_varying_operand(const QLOOP* loop, const OPER* op) {
   return false;
 }
 
-void add_cost(const QLOOP* loop, const VSTAT* vstat, PieceCost& cost) {
+operation_group scalar_group(const OPER* op) {
+  if (op->is(OP_VLSHIFT, OP_PVLSHIFT)) return OP_LSHIFT;
+  const operation_group scalar = OP_Scalar_Of_Vector(op->group());
+  return scalar == OP_NONE ? op->group() : scalar;
+}
+
+bool is_shift_or_logical(operation_group group) {
+  switch (group) {
+    case OP_SHIFT:
+    case OP_LSHIFT:
+    case OP_GANDOR:
+    case OP_GBANDOR:
+    case OP_BANDOR:
+    case OP_BEQVOP:
+    case OP_GBXOROP: return true;
+    default: return false;
+  }
+}
+
+// Each operand after the first is one operation.
+bool is_nary(operation_group group) {
+  switch (group) {
+    case OP_GADD:
+    case OP_GIMUL:
+    case OP_GFMUL:
+    case OP_GANDOR:
+    case OP_GBANDOR:
+    case OP_GBXOROP: return true;
+    default: return false;
+  }
+}
+
+void add_operations(const QLOOP* loop, const VSTAT* vstat, PieceCost& cost) {
   constexpr int call_weight = 10;
   const OPER* op = vstat->oper();
-  if (vstat->is(VS_NOP, VS_ARG_ST, VS_ARG_LD, VS_MACRO_LD, VS_INDEX)) return;
-
+  if (vstat->is(VS_NOP, VS_ARG_ST, VS_ARG_LD, VS_MACRO_LD, VS_IT_LD, VS_MAXMIN_INIT, VS_INDEX)) return;
   if (vstat->is(VS_CALL, VS_TCALL)) {
     if (!std::all_of(op->arguments().begin(), op->arguments().end(), VEC_Is_Invariant)) cost.operations += call_weight;
-  } else if (OPER_Is_Memref(op)) {
-    if (VEC_Address_Invariant(loop, vstat))
-      ++cost.fixed_accesses;
-    else
-      cost.operations += OPER_Is_Load(op) || P2OPT_vec_divloop_more;
-  } else if (!vstat->is(VS_IT_LD, VS_MAXMIN_INIT) && has_varying_operand(loop, op)) {
-    const bool typed = op->has(OPER_PROP_TYPED);
-    if (!typed && !op->is(OP_SHIFT, OP_GANDOR, OP_GBANDOR, OP_GBXOROP)) return;
-    const int count = op->has(SLOT_operands) ? op->operands().size() - 1 : 1;
-    cost.operations += count;
-    if (typed && op->type() == TC_P64) cost.address_operations += count;
+    return;
+  }
+  const bool arithmetic = op->has(OPER_PROP_TYPED);
+  const operation_group group = scalar_group(op);
+  if ((!arithmetic && !is_shift_or_logical(group)) || !has_varying_operand(loop, op)) return;
+  const int count = is_nary(group) ? op->operands().size() - 1 : 1;
+  cost.operations += count;
+  if (arithmetic && op->type() == TC_P64) cost.address_operations += count;
+}
+
+// A place that stays put is passed to the neighbours like a value.
+void add_memory_access(const QLOOP* loop, const VSTAT* vstat, PieceCost& cost) {
+  const OPER* op = vstat->oper();
+  if (vstat->is(VS_MACRO_LD) || !OPER_Is_Memref(op)) return;
+  if (VEC_Address_Invariant(loop, vstat)) {
+    if (std::find(cost.fixed_accesses.begin(), cost.fixed_accesses.end(), vstat->stat) == cost.fixed_accesses.end())
+      cost.fixed_accesses.push_back(vstat->stat);
+  } else {
+    cost.operations += OPER_Is_Load(op) || P2OPT_vec_divloop_more;
   }
 }
 
@@ -204,16 +287,22 @@ bool is_tracing() { return std::strcmp(P2OPT_vec_debug, "SPL_msg") == 0; }
 bool should_merge(PLOOP* ploop) {
   QLOOP* loop = ploop->loop;
   PieceCost cost;
-  for (VSTAT* vstat : ploop->vstats()) add_cost(loop, vstat, cost);
-  PLOOP_Compute_Temp_Sets(ploop);
+  for (VSTAT* vstat : ploop->vstats()) {
+    add_operations(loop, vstat, cost);
+    add_memory_access(loop, vstat, cost);
+  }
+  int inner_len_in = 0, inner_len_out = 0;
+  PLOOP_Compute_Temp_Sets(loop, ploop, &inner_len_in, &inner_len_out);
   scoped_pool pool;
-  const int crossing = BITSET_Count(BITSET_New_Union(ploop->temp_in, ploop->temp_out, pool)) + cost.fixed_accesses;
-  if (is_tracing()) PLOOP_Print_Cost(ploop, crossing, cost.fixed_accesses, cost.operations);
+  const int fixed_accesses = cost.fixed_accesses.size();
+  const int crossing = BITSET_Count(BITSET_New_Union(ploop->temp_in, ploop->temp_out, pool)) + fixed_accesses -
+                       inner_len_in - inner_len_out;
+  if (is_tracing()) PLOOP_Print_Cost(ploop, crossing, fixed_accesses, cost.operations);
 
-  const bool too_dear = crossing * P2OPT_vec_vwork_ratio >= cost.operations + (loop->first_child != nullptr) ||
-                        (crossing == 0 && cost.operations == 0);
+  const double saved = cost.operations + (loop->first_child != nullptr);
+  const bool too_dear = double(crossing) * P2OPT_vec_vwork_ratio >= saved || (crossing == 0 && cost.operations == 0);
   if (P2OPT_vec_divloop_always || !(too_dear || P2OPT_vec_divloop_never)) return false;
-  if (cost.operations > cost.address_operations) loop->info->large_loop_division_overhead = true;
+  if (cost.operations - cost.address_operations > 0) loop->info->large_loop_division_overhead = true;
   if (is_tracing()) fputs("  ** Merge PLOOP **\n", stderr);
   return true;
 }
@@ -257,7 +346,8 @@ void PLOOP_Split_And_Merge(QLOOP* loop) {
     BITSET_Clear(ploop->temp_in);
     BITSET_Clear(ploop->temp_out);
     if (!info->is_divided()) continue;
-    PLOOP_Compute_Temp_Sets(ploop);
+    int inner_len_in = 0, inner_len_out = 0;
+    PLOOP_Compute_Temp_Sets(loop, ploop, &inner_len_in, &inner_len_out);
     if (is_tracing()) PLOOP_Print_Lines(ploop);
   }
   info->unvectorizable = !info->is_divided() && !info->ploops.first->vector;

@@ -103,17 +103,8 @@ std::optional<int64_t> count_by_array_bounds(const QLOOP* loop) {
 
 // ---- Work vectors
 
-// Those with the larger elements come first, so that each is aligned.
-void VEC_List_Add(LIST<WORK_VECTOR*>& list, WORK_VECTOR* work_vector) {
-  if (LIST_Member(list, work_vector)) return;
-  if (work_vector->size > 4)
-    LIST_Push(list, work_vector, VEC_Pools().per_loop);
-  else
-    LIST_Append(list, work_vector, VEC_Pools().per_loop);
-}
-
 WORK_VECTOR* VEC_New_Work_Vector(QLOOP* loop, work_vector_kind kind, DTYPE dtype) {
-  WORK_VECTOR* work_vector = pool_new<WORK_VECTOR>(VEC_Pools().per_loop);
+  WORK_VECTOR* work_vector = VEC_New_List_Record();
   work_vector->kind = kind;
   work_vector->size = DTYPE_Width(dtype) <= 32 ? 4 : 8;
   VEC_List_Add(loop->info->work_vectors, work_vector);

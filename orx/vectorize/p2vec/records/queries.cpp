@@ -2,12 +2,14 @@
 #include "p2vec/records/queries.h"
 
 #include <algorithm>
+#include <new>
 
 #include "analysis/loop_nest.h"
 #include "const/const.h"
 #include "il/dominators.h"
 #include "intrin/intrin.h"
 #include "option/settings.h"
+#include "p2vec/records/pools.h"
 #include "report/report.h"
 #include "symtab/var.h"
 #include "tdu/tdu.h"
@@ -204,4 +206,17 @@ bool VEC_Stat_Address_Invariant(const VSTAT* vstat) {
 bool VEC_Call_Is_Vectorisable(const STAT* call) {
   const builtin_kind builtin = INTRIN_Kind(STAT_Callee(call));
   return call->oper->is(OP_TCALL) && builtin != bfk_none && INTRIN_Has_Vector_Variant(builtin);
+}
+
+void* VEC_Alloc_Callback(size_t size) { return VEC_Pools().per_loop.allocate(size); }
+
+WORK_VECTOR* VEC_New_List_Record() { return new (VEC_Alloc_Callback(sizeof(WORK_VECTOR))) WORK_VECTOR{}; }
+
+void VEC_List_Add(LIST<WORK_VECTOR*>& list, WORK_VECTOR* work_vector) {
+  constexpr int word_size = 4;
+  if (LIST_Member(list, work_vector)) return;
+  if (work_vector->size > word_size)
+    LIST_Push(list, work_vector, VEC_Pools().per_loop);
+  else
+    LIST_Append(list, work_vector, VEC_Pools().per_loop);
 }

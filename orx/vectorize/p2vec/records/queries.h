@@ -91,3 +91,11 @@ bool VEC_Address_Invariant(const QLOOP* loop, const VSTAT* vstat);
 bool VEC_Stat_Address_Invariant(const VSTAT* vstat);  // in the loop in hand
 // A call of an intrinsic that has a vector form.
 bool VEC_Call_Is_Vectorisable(const STAT* call);
+
+// ---- Lists of work vectors, in the memory of the nest in hand
+
+// What the work-vector records and their lists' cells are made of.
+void* VEC_Alloc_Callback(size_t size);
+WORK_VECTOR* VEC_New_List_Record();
+// Once each; those with the larger elements come first, so that each is aligned.
+void VEC_List_Add(LIST<WORK_VECTOR*>& list, WORK_VECTOR* work_vector);

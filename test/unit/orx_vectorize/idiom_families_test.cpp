@@ -1,0 +1,55 @@
+// What the counts of a chain's members allow it to be, one case a row.
+#include <gtest/gtest.h>
+
+#include "p2vec/analysis/idiom.h"
+
+namespace {
+
+struct FamilyCase {
+  const char* chain;
+  IdiomCensus census;
+  idiom_family family;
+};
+
+IdiomCensus with(void (*fill)(IdiomCensus&)) {
+  IdiomCensus census;
+  fill(census);
+  return census;
+}
+
+TEST(IdiomFamilies, TheCountsDecide) {
+  const FamilyCase cases[] = {
+      {"s = s + a", with([](IdiomCensus& c) { c.adds = 1; }), IDIOM_SUM},
+      {"s = s - a", with([](IdiomCensus& c) { c.adds = 1, c.subtractions = 1; }), IDIOM_SUM},
+      {"p = p * a", with([](IdiomCensus& c) { c.fmuls = 1; }), IDIOM_PRODUCT},
+      {"p = p / a", with([](IdiomCensus& c) { c.fmuls = 1, c.divisions = 1; }), IDIOM_NONE},
+      {"x = a * x + b", with([](IdiomCensus& c) { c.fmuls = 1, c.adds = 1; }), IDIOM_ITERATION},
+      {"float and integer products", with([](IdiomCensus& c) { c.fmuls = 1, c.imuls = 1; }), IDIOM_NONE},
+      {"s = s ^ a", with([](IdiomCensus& c) { c.xors = 1; }), IDIOM_BITOP},
+      {"s = (s ^ a) & b", with([](IdiomCensus& c) { c.xors = 1, c.bitops_a = 1; }), IDIOM_NONE},
+      {"s = (s | a) + b", with([](IdiomCensus& c) { c.bitops_b = 1, c.adds = 1; }), IDIOM_NONE},
+      {"m = fmax(m, a)", with([](IdiomCensus& c) { c.fmaxs = 1; }), IDIOM_SELECT},
+      {"m = fmax(m, a) + b", with([](IdiomCensus& c) { c.fmaxs = 1, c.adds = 1; }), IDIOM_NONE},
+      {"m = fmin(fmax(m, a), b)", with([](IdiomCensus& c) { c.fmaxs = 1, c.fmins = 1; }), IDIOM_NONE},
+      {"m = a > m ? a : m", with([](IdiomCensus& c) { c.selects = 1; }), IDIOM_SELECT},
+      {"k = a > m ? 1 : 0", with([](IdiomCensus& c) { c.selects01 = 1; }), IDIOM_SEARCH},
+      {"s = -s + a", with([](IdiomCensus& c) { c.negs = 1, c.adds = 1; }), IDIOM_NONE},
+      {"p = -(p * a)", with([](IdiomCensus& c) { c.negs = 1, c.fmuls = 1; }), IDIOM_PRODUCT},
+      {"s = fabs(s) + a", with([](IdiomCensus& c) { c.fabs = 1, c.adds = 1; }), IDIOM_NONE},
+      {"a sum in memory", with([](IdiomCensus& c) { c.loads = 1, c.stores = 1, c.adds = 1; }), IDIOM_SUM},
+      {"a stored sum read twice", with([](IdiomCensus& c) { c.loads = 2, c.stores = 1, c.adds = 1; }), IDIOM_NONE},
+      {"an array sum", with([](IdiomCensus& c) { c.loads_a = 1, c.stores_a = 1, c.adds = 1; }), IDIOM_SUM},
+  };
+  VSTAT first;
+  DEP_INFO start;
+  start.target = &first;
+  start.Dep_Flags.add(DI_UNVEC_DEP | DI_UNVEC_MAC);
+  const IdiomCandidate candidate{nullptr, &first, &start, {}};
+  for (const FamilyCase& row : cases) EXPECT_EQ(IDIOM_Census_Family(candidate, row.census), row.family) << row.chain;
+
+  // A recurrence of temps alone is an iteration, even when it only adds.
+  start.Dep_Flags = DI_UNVEC_DEP | DI_UNVEC_ITER;
+  EXPECT_EQ(IDIOM_Census_Family(candidate, with([](IdiomCensus& c) { c.adds = 1; })), IDIOM_ITERATION);
+}
+
+}  // namespace

@@ -34,7 +34,7 @@ class Dag : public RoutineTest {
     PHASE2_Reset_Routine_State();
     Machine_Model_Select(1, 1);
     SCH_Process_Init();
-    CG_Routine().CG_scalar_regs_used.reset();
+    CG_Routine().callee_saved_used.reset();
     block = new_bblock();
     base = temp(DTYPE_P64);
   }
@@ -369,7 +369,7 @@ TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {
   EXPECT_LT(chosen.index(), 21);
   EXPECT_EQ(vn->operands[0]->location, chosen);
   for (LOC lost : {chosen, LOC_Scalar(25)})
-    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_Routine().CG_scalar_regs_used[lost.index()] &&
+    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_Routine().callee_saved_used[lost.index()] &&
                 !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, lost));
   EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(3)));
 }

@@ -29,12 +29,15 @@ bool is_spill_copy(const VN* vn) { return vn->is(VN_COPY) && vn->spill; }
 
 // ---- Grading a victim
 
-// When it is next needed in a register.
+int VN_Rd_Priority(const VN* vn);
+
+// When it is next needed: by the first of its readers and of the nodes that must follow it.
 int VN_Min_Reader_Rd(const VN* vn) {
   int least = INT32_MAX;
   for (const VN* reader : vn->reading)
-    if (!reader->scheduled && !reader->dead && !is_spill_copy(reader))
-      least = std::min(least, VN_Min_Rd_Number(reader));
+    if (!reader->scheduled) least = std::min(least, VN_Rd_Priority(reader));
+  for (VN_EDGE edge : vn->constrained)
+    if (!edge.vn()->scheduled) least = std::min(least, VN_Rd_Priority(edge.vn()));
   return least;
 }
 

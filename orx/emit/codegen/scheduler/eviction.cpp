@@ -162,16 +162,22 @@ bool is_vector_reduction(const VN* vn) {
                                                            OP_VFIM, OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS, OP_PVSUM);
 }
 
-// Whether the readers of some held location are all ready, and lead only to stores.
-bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates, int now) {
-  auto is_on_its_way = [now](const VN* reader) {
-    return reader->scheduled || (reader->enqueued && reader->trace_stat && reader->cycle <= now &&
-                                 std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
+// Whether some held location will soon be free without an eviction: the readers of all its occupants are ready and
+// lead only to stores, and no branch that keeps one live is still to be made ready.
+bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates) {
+  auto is_store = [](const VN* reader) { return reader->trace_stat && OPER_Is_Store(reader->trace_stat->stat->oper); };
+  auto is_on_its_way = [&](const VN* reader) {
+    return reader->scheduled ||
+           (reader->enqueued && std::all_of(reader->reading.begin(), reader->reading.end(), is_store));
+  };
+  auto is_waiting = [](const VN* branch) { return !branch->scheduled && !branch->enqueued; };
+  auto lets_go = [&](const VN* occupant) {
+    return std::all_of(occupant->reading.begin(), occupant->reading.end(), is_on_its_way) &&
+           std::none_of(occupant->off_live_reading.begin(), occupant->off_live_reading.end(), is_waiting);
   };
   return std::any_of(candidates.begin(), candidates.end(), [&](LOC location) {
-    const VN* holder = REG_Holder(location);
-    return holder && std::all_of(holder->reading.begin(), holder->reading.end(), is_on_its_way) &&
-           std::all_of(holder->off_live_reading.begin(), holder->off_live_reading.end(), is_on_its_way);
+    const std::vector<VN*> holders = holders_of(location);
+    return REG_Is_Held(location) && std::all_of(holders.begin(), holders.end(), lets_go);
   });
 }
 
@@ -394,7 +400,7 @@ SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool f
 void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank) {
   const int now = sch.clock.SCH_current_cycle;
   const std::vector<LOC> candidates = REG_Candidates_In_Bank(vn, bank);
-  if (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now))
+  if (P3OPT_delay_for_free_register && REG_Register_Frees_Soon(candidates))
     return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 
   SPILL_TYPE best_kind = spill_MAXIMUM;

@@ -319,15 +319,6 @@ VN* REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
 
 namespace {
 
-// No register can be taken: the node waits for the reader that is due, or polls.
-void wait_for_earlier_nodes(const sch_cycle_state& clock, VN* vn) {
-  const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
-  if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
-    SCH_Postpone(clock, vn);
-  else
-    SCH_Wait_For(vn, SCH_Rd_Cursor());
-}
-
 bool wants_fixed_register(const VN* reader) {
   return (VN_Is_Argument(reader) || (reader->is(VN_USE1) && !reader->open)) && LOC_Is_Register(reader->location);
 }
@@ -434,8 +425,7 @@ void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank) {
     if (copy && !(copy->dead && vn->opcode == OC(MCOMB))) SCH_Wait_For(vn, copy);
     return SCH_Reconsider(sch.clock, vn);
   }
-  if (choice || REG_Bank_Has_Busy_Register(vn, candidates)) return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
-  wait_for_earlier_nodes(sch.clock, vn);
+  SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 }
 
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {

@@ -862,7 +862,8 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   trace_stat *soon = sum(t[0], base), *late = sum(t[1], base);
   trace_stat *soon_reader = sum(t[2], t[0]), *late_reader = sum(t[3], t[1]);
   trace_stat *waiting = sum(t[4], base), *spilling = sum(t[5], base), *retrying = sum(t[6], base);
-  trace_dag dag = build({t[2], t[3], t[4], t[5], t[6]});
+  trace_stat* freeing = sum(t[7], base);
+  trace_dag dag = build({t[2], t[3], t[4], t[5], t[6], t[7]});
   const LOC first = LOC_Make_Register(REG_BANK_SCALAR, 20), second = LOC_Make_Register(REG_BANK_SCALAR, 21);
   for (const auto& [made, location] : {std::pair(soon, first), std::pair(late, second)}) {
     made->vn->register_cycle = 0;
@@ -890,6 +891,11 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   REG_Evict_For_Vn(sch, retrying->vn, second);
   EXPECT_EQ(copies(late->vn), 1);
   EXPECT_EQ(retrying->vn->cycle, 6);
+  // With only dead readers left the value goes to a copy that has nothing to store: it dies at once.
+  soon_reader->vn->dead = true;
+  VN* dead = REG_Evict_For_Vn(sch, freeing->vn, first);
+  ASSERT_NE(dead, nullptr);
+  EXPECT_TRUE(dead->dead);
 }
 
 // What an occupant's readers still need decides how the node gets its register. A value that only a scheduled branch

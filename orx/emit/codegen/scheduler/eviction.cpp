@@ -225,6 +225,8 @@ VN* spill_free_register(const sch_context& sch, VN* victim, VN* preceding_call, 
   spill->predecessors_left = 0;
   VN_Set_Reason_Spill_Restore(spill, REASON_spill_free_register);
   SCH_Hand_Over(clock, victim, spill, staying);
+  // Taking over only dead readers, the copy need not store anything: it dies, and the register is free once it has.
+  if (VN_Is_Dead_Definition(spill, now)) VN_Kill(clock, spill);
   return spill;
 }
 

@@ -321,34 +321,6 @@ VN* REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
 
 namespace {
 
-bool wants_fixed_register(const VN* reader) {
-  return (VN_Is_Argument(reader) || (reader->is(VN_USE1) && !reader->open)) && LOC_Is_Register(reader->location);
-}
-
-// The register that an added copy must deliver to, if it exists only to feed arguments and exits.
-LOC fixed_target(const VN* copy) {
-  if (!VN_Is_Added_Copy(copy) || copy->spill) return LOC_NULL;
-  const VN* first = nullptr;
-  for (const VN* reader : copy->reading) {
-    if (!wants_fixed_register(reader)) return LOC_NULL;
-    if (!first || reader->rd_number < first->rd_number) first = reader;
-  }
-  return first ? first->location : LOC_NULL;
-}
-
-// Whether copies that are about to issue will empty its register. Those that wait for each other in a ring will not.
-bool is_moving_away(VN* vn, int now) {
-  if (std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation) return false;
-  if (VN_Off_Live_Reading_Pending(vn, now)) return false;
-  return std::all_of(vn->reading.begin(), vn->reading.end(), [now](const VN* reader) {
-    if (reader->scheduled || is_spill_copy(reader)) return true;
-    const LOC target = fixed_target(reader);
-    if (!target || reader->predecessors_left > 0 || !SCH_Is_Due(reader)) return false;
-    const std::vector<VN*> holders = holders_of(target);
-    return std::all_of(holders.begin(), holders.end(), [now](VN* holder) { return is_moving_away(holder, now); });
-  });
-}
-
 bool outlives(const VN* vn, const VN* call, int now) {
   return VN_Off_Live_Reading_Pending(vn, now) ||
          std::any_of(vn->reading.begin(), vn->reading.end(), [&](const VN* reader) {

@@ -36,7 +36,7 @@ struct cg_routine_state {
   bool routine_is_leaf = false;
 
   // The scalar registers that its code writes; the prologue saves the preserved ones among them.
-  std::bitset<64> CG_scalar_regs_used;
+  std::bitset<64> callee_saved_used;
   // For the listing: the registers that were assigned, by bank number.
   std::bitset<64> CG_assigned_registers[ME_BANK_COUNT];
   // For the listing too: the vector registers of its `vreg` temps, and its operations as they were written.

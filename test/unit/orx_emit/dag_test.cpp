@@ -278,7 +278,7 @@ TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {
   EXPECT_LT(chosen.index(), 21);
   EXPECT_EQ(vn->operands[0]->location, chosen);
   for (LOC lost : {chosen, LOC_Scalar(25)})
-    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_Routine().CG_scalar_regs_used[lost.index()] &&
+    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_Routine().callee_saved_used[lost.index()] &&
                 !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, lost));
   EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(3)));
 }
@@ -771,7 +771,8 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   trace_stat *soon = sum(t[0], base), *late = sum(t[1], base);
   trace_stat *soon_reader = sum(t[2], t[0]), *late_reader = sum(t[3], t[1]);
   trace_stat *waiting = sum(t[4], base), *spilling = sum(t[5], base), *retrying = sum(t[6], base);
-  trace_dag dag = build({t[2], t[3], t[4], t[5], t[6]});
+  trace_stat* freeing = sum(t[7], base);
+  trace_dag dag = build({t[2], t[3], t[4], t[5], t[6], t[7]});
   const LOC first = LOC_Make_Register(REG_BANK_SCALAR, 20), second = LOC_Make_Register(REG_BANK_SCALAR, 21);
   for (const auto& [made, location] : {std::pair(soon, first), std::pair(late, second)}) {
     made->vn->register_cycle = 0;
@@ -786,42 +787,64 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
     return std::count_if(vn->reading.begin(), vn->reading.end(), [](const VN* r) { return r->is(VN_COPY); });
   };
 
-  REG_Evict_For_Vn(sch, waiting->vn, first);
+  EXPECT_EQ(REG_Evict_For_Vn(sch, waiting->vn, first), nullptr);
   EXPECT_EQ(copies(soon->vn), 0);
   EXPECT_TRUE(VN_Depends_On(soon_reader->vn, waiting->vn, NOT_BEFORE));
-  REG_Evict_For_Vn(sch, spilling->vn, second);
+  VN* spill = REG_Evict_For_Vn(sch, spilling->vn, second);
   EXPECT_EQ(copies(late->vn), 1);
+  ASSERT_NE(spill, nullptr);
+  EXPECT_TRUE(spill->spill && VN_Reads(spill, late->vn));
   EXPECT_FALSE(VN_Depends_On(late_reader->vn, spilling->vn, NOT_BEFORE));
   // The copy is queued: another requester tries again in the next cycle and makes no second one.
   for (VN* copy : late->vn->reading) copy->enqueued = true;
   REG_Evict_For_Vn(sch, retrying->vn, second);
   EXPECT_EQ(copies(late->vn), 1);
   EXPECT_EQ(retrying->vn->cycle, 6);
+  // With only dead readers left the value goes to a copy that has nothing to store: it dies at once.
+  soon_reader->vn->dead = true;
+  VN* dead = REG_Evict_For_Vn(sch, freeing->vn, first);
+  ASSERT_NE(dead, nullptr);
+  EXPECT_TRUE(dead->dead);
 }
 
-// An occupant that only a spill copy still reads frees its register when that copy issues: the node follows the copy
-// and makes no second one.
-TEST_F(Dag, ANodeFollowsTheSpillCopyThatEmptiesItsRegister) {
+// What an occupant's readers still need decides how the node gets its register. A value that only a scheduled branch
+// keeps live frees it once the branch has its result: the node is tried again then. One that only a spill copy still
+// reads frees it when that copy issues: the node follows the copy and makes no second one. A copy that the victim's
+// own copy waits for makes way itself, as a spill that vacates.
+TEST_F(Dag, AnEvictionWaitsForWhatTheOccupantIsStillNeededFor) {
   TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64);
   trace_stat* made = sum(x, base);
   trace_stat* added = sum(y, x);
+  trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+  branch->off_live = set_of({x});
   trace_stat* requesting = sum(z, base);
   trace_dag dag = build({y, z});
   VN *value = made->vn, *requester = requesting->vn;
   const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
   value->register_cycle = 0;
   REG_Hold_For_Vn(value, location, 0);
-  added->vn->scheduled = true;
-  VN* copy = splice_new_reading_vn(value, VN_COPY);
-  copy->spill = true;
+  added->vn->scheduled = branch->vn->scheduled = true;
+  branch->vn->register_cycle = 9;
   sch_context sch = {dag, {}};
   sch.clock.SCH_current_cycle = 5;
+  EXPECT_EQ(REG_Evict_For_Vn(sch, requester, location), nullptr);
+  EXPECT_EQ(requester->cycle, 9);
+
+  branch->vn->register_cycle = 0;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  copy->spill = true;
   VN* victim = nullptr;
   ASSERT_EQ(REG_Spill_Kind(requester, location, &victim, true, 5), spill_SPILL_READ_ONLY);
-
-  REG_Evict_For_Vn(sch, requester, location);
+  EXPECT_EQ(REG_Evict_For_Vn(sch, requester, location), nullptr);
   EXPECT_TRUE(VN_Depends_On(copy, requester, NOT_BEFORE));
   EXPECT_EQ(std::count_if(value->reading.begin(), value->reading.end(), [](const VN* r) { return r->is(VN_COPY); }), 1);
+
+  added->vn->scheduled = false;
+  VN* making_way = splice_new_reading_vn(added->vn, VN_COPY);
+  VN_Add_Constraint(splice_new_reading_vn(value, VN_COPY), making_way, NOT_BEFORE);
+  EXPECT_EQ(REG_Evict_For_Vn(sch, making_way, location), nullptr);
+  EXPECT_TRUE(making_way->spill && making_way->vacate);
+  EXPECT_EQ(making_way->cycle, 5);
 }
 
 }  // namespace

@@ -5,19 +5,22 @@
 #include <sstream>
 #include <string_view>
 
+#include "../routine_fixture.h"
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"
+#include "codegen/asmwriter/texts.h"
 #include "codegen/machine/loc.h"
 #include "codegen/machine/me.h"
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/state.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/queries.h"
 #include "codegen/valuenodes/vn.h"
 #include "const/const.h"
-#include "../routine_fixture.h"
+#include "symtab/level.h"
 
 namespace {
 
@@ -646,6 +649,55 @@ TEST_F(MachineOperations, TextOfTheFrameSavesIsMadeLater) {
   EXPECT_EQ(MOP_Text(save), "");
   EXPECT_EQ(MOP_Format(slot), "slot");
   EXPECT_EQ(MOP_Format(nullptr), "nil");
+}
+
+// The frame's size decides the stack-pointer set-up and whether the stack limit is checked; beyond 2 GiB the size no
+// longer fits one displacement.
+TEST_F(MachineOperations, TheFrameTextsFollowTheFramesSize) {
+  const uint64_t TWO_GIB = uint64_t(1) << 31;
+  MOP* set_up = MOP_New_Without_Text(MOP_SET_STACK_SIZE, OC(LEA), nullptr);
+  MOP* end = MOP_New_Without_Text(MOP_END_OF_PROLOGUE, OC_NULL, nullptr);
+  const int routine = PHASE2_module_routine_count;
+  const std::string label = ".L_" + std::to_string(routine) + ".EoP";
+  const std::string check = "\tbrge.l.t\t%sp,%sl," + label + "\n\tld\t%s61,0x18(,%tp)\n\tor\t%s62,0,%s0\n" +
+                            "\tlea\t%s63,0x13b\n\tshm.l\t%s63,0x0(%s61)\n\tshm.l\t%sl,0x8(%s61)\n" +
+                            "\tshm.l\t%sp,0x10(%s61)\n\tmonc\n\tor\t%s0,0,%s62\n" + label + ":\n";
+  const struct {
+    uint64_t size;
+    std::string set_up;
+  } cases[] = {
+      {0, ""},
+      {16, "\tlea     %sp,-16(,%fp)\n"},
+      {TWO_GIB, "\tlea     %sp,-2147483648(,%fp)\n"},
+      {TWO_GIB + 16,
+       "\tlea.sl\t%s13,0xffffffff(,%fp)\n\tlea\t%sp,0x7ffffff0(,%s13)\t# 0xffffffff7ffffff0 2147483664 Bytes\n"},
+      {uint64_t(0x123456789),
+       "\tlea.sl\t%s13,0xffffffff(,%fp)\n\tlea\t%sp,0xdcba9877(,%s13)\t# 0xfffffffedcba9877 4886718345 Bytes\n"},
+  };
+  for (const auto& each : cases) {
+    CG_Routine().frame_sizes.total = each.size;
+    cg_scalar_registers_used().reset();
+    EXPECT_EQ(EMIT_Mop_Text(set_up), each.set_up) << each.size;
+    EXPECT_EQ(EMIT_Mop_Text(end), (each.size ? check : "") + "# End of prologue codes\n") << each.size;
+    EXPECT_EQ(cg_scalar_registers_used()[61] && cg_scalar_registers_used()[63], each.size != 0) << each.size;
+  }
+  CG_Routine().frame_sizes = {};
+}
+
+// Only the preserved registers that the code uses are saved; a realigned frame also keeps the caller's frame pointer in
+// s18, and its epilogue takes it back before the loads.
+TEST_F(MachineOperations, TheCalleeSavesAreTheUsedPreservedRegisters) {
+  MOP* save = MOP_New_Without_Text(MOP_OPTIMIZE_SAVE, OC(ST2_I64), nullptr);
+  MOP* restore = MOP_New_Without_Text(MOP_OPTIMIZE_RESTORE, OC(LD2_ND_I64), nullptr);
+  const int align = GLOB_auto_align;
+  CG_Routine().callee_saved_used.reset().set(5).set(19).set(33).set(34);
+  EXPECT_EQ(EMIT_Mop_Text(save), "\tst\t%s19,56(,%fp)\n\tst\t%s33,168(,%fp)\n");
+  EXPECT_EQ(EMIT_Mop_Text(restore), "# Start of epilogue codes\n\tld\t%s19,56(,%fp)\n\tld\t%s33,168(,%fp)\n");
+  GLOB_auto_align = 32;
+  CG_Routine().callee_saved_used.reset();
+  EXPECT_EQ(EMIT_Mop_Text(save), "\tst\t%s18,48(,%fp)\n");
+  EXPECT_EQ(EMIT_Mop_Text(restore), "# Start of epilogue codes\n\tor\t%fp,0,%s18\n\tld\t%s18,48(,%fp)\n");
+  GLOB_auto_align = align;
 }
 
 TEST_F(MachineOperations, RegisterOperandsComeFromTheirBanksTables) {

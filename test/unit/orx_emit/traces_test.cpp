@@ -327,7 +327,7 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   mi* origin = first_mi(after);
   cycle two;
   CYCLE_Append(&two, MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n"), origin);
-  CYCLE_Append(&two, MOP_NOP, nullptr);
+  CYCLE_Append(&two, nop_mop, nullptr);
   const std::string named = format_text("mi(%d) ", origin->number);
   EXPECT_EQ(CYCLE_Format(&two), "\t" + named + "\t\tnop\n\n\tmi(NIL)\tnop");
   EXPECT_EQ(CYCLE_Format_Compact(&two), "  " + named + "\tnop\n");
@@ -369,13 +369,13 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   CYCLE_Reset_Slots(none, 2);
   EXPECT_EQ(CYCLE_Get_Count(none), 2);
   CYCLE_Set_Mop(none, add, 0);
-  CYCLE_Set_Mop(none, MOP_NOP, 1);
+  CYCLE_Set_Mop(none, nop_mop, 1);
   CYCLE_Set_Mi(none, nullptr, 0);
   CYCLE_Set_Mi(none, nullptr, 1);
   CYCLE_Reset_Slots(none, 5);
   EXPECT_EQ(CYCLE_Get_Count(none), 5);
   EXPECT_EQ(CYCLE_Get_Mops(none)[0], add);
-  EXPECT_EQ(CYCLE_Get_Mops(none)[1], MOP_NOP);
+  EXPECT_EQ(CYCLE_Get_Mops(none)[1], nop_mop);
   CYCLE_Set_Count(none, 2);
   EXPECT_EQ(CYCLE_Format(none), "\tmi(NIL)\t\tadd\n\n\tmi(NIL)\tnop");
 
@@ -599,8 +599,8 @@ TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
 }
 
 // A slot starts with the room that the setting gives and doubles when full. Its operations are the shared no-op
-// array while every item is MOP_NOP, whatever their count, and an array of its own from the first other operation,
-// which keeps MOP_NOP for the items before; the record's cycle shows the slot's operations.
+// array while every item is nop_mop, whatever their count, and an array of its own from the first other operation,
+// which keeps nop_mop for the items before; the record's cycle shows the slot's operations.
 TEST_F(Traces, ASlotSharesTheNoOpArrayUntilAnItemHasAnOperation) {
   MOP* add = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tadd\n");
   for (const int room : {1, 5}) {
@@ -612,7 +612,7 @@ TEST_F(Traces, ASlotSharesTheNoOpArrayUntilAnItemHasAnOperation) {
     EXPECT_EQ(record.slots[1].mops, nullptr);
     int expected = room;
     for (int added = 1; added <= 6; added++) {
-      SCHED_Cycle_Append(&record, 1, nullptr, MOP_NOP, nullptr);
+      SCHED_Cycle_Append(&record, 1, nullptr, nop_mop, nullptr);
       if (added > expected) expected *= 2;
       EXPECT_EQ(record.slots[1].capacity, expected) << room;
       EXPECT_EQ(record.slots[1].mops, MOP_NOP_ARRAY) << room;
@@ -623,7 +623,7 @@ TEST_F(Traces, ASlotSharesTheNoOpArrayUntilAnItemHasAnOperation) {
     const SCHED_SLOT& slot = record.slots[1];
     ASSERT_NE(slot.mops, MOP_NOP_ARRAY);
     EXPECT_EQ(slot.count, 7);
-    EXPECT_EQ(std::count(slot.mops, slot.mops + 6, MOP_NOP), 6);
+    EXPECT_EQ(std::count(slot.mops, slot.mops + 6, nop_mop), 6);
     EXPECT_EQ(slot.mops[6], add);
     EXPECT_EQ(CYCLE_Get_Mops(&cycles[1]), slot.mops);
     EXPECT_EQ(CYCLE_Get_Count(&cycles[1]), 7);
@@ -632,7 +632,7 @@ TEST_F(Traces, ASlotSharesTheNoOpArrayUntilAnItemHasAnOperation) {
     EXPECT_EQ(record.slots[0].count, 0);
     EXPECT_EQ(CYCLE_Get_Count(&cycles[0]), 0);
     SCHED_Release_Cycles(&record);
-    EXPECT_EQ(MOP_NOP_ARRAY[MOP_NOP_ARRAY_SIZE - 1], MOP_NOP);
+    EXPECT_EQ(MOP_NOP_ARRAY[MOP_NOP_ARRAY_SIZE - 1], nop_mop);
   }
 }
 
@@ -656,12 +656,12 @@ TEST_F(Traces, TheDominatingCandidateIsTheLikeliestMiOnTheWayToTheJoin) {
   for (int i = 0; i < LENGTH; i++) {
     mi* m = order.emplace_back(MI_New(MI_UNCOMPACT));
     m->first_cycle = i, m->trace_position = i, m->expect = expects[i], m->stat = entry->first_stat;
-    CYCLE_Append(&cycles[i], MOP_NOP, m);
+    CYCLE_Append(&cycles[i], nop_mop, m);
   }
   mi* later = order.emplace_back(MI_New(MI_UNCOMPACT));
   later->first_cycle = 2, later->trace_position = LENGTH, later->expect = 3, later->stat = entry->first_stat;
-  CYCLE_Append(&cycles[2], MOP_NOP, later);
-  CYCLE_Append(&cycles[3], MOP_NOP, order[1]);  // it started earlier
+  CYCLE_Append(&cycles[2], nop_mop, later);
+  CYCLE_Append(&cycles[3], nop_mop, order[1]);  // it started earlier
   const comp_schedule trace = {&record, chain, order};
   auto found = [&](int first, int join) {
     COMP_Candidates_Init(LENGTH);
@@ -824,7 +824,7 @@ class Joins : public Traces {
     made->join_cycles = target;
     made->join_wind = &wind;
     made->length = count;
-    for (int i = 0; i <= END; i++) SCHED_Cycle_Append(made, i, &quiet, i == END ? last : MOP_NOP, nullptr);
+    for (int i = 0; i <= END; i++) SCHED_Cycle_Append(made, i, &quiet, i == END ? last : nop_mop, nullptr);
     return made;
   }
 
@@ -879,7 +879,7 @@ TEST_F(Joins, TheTargetOverlapsTheEndOfTheScheduleWhereNothingStandsInTheWay) {
       branch->me = ME_Bank(REG_BANK_SCALAR);
       branch->trace_stat = &branch_stat;
       branch->scheduled_cycle = each.branch_cycle, branch->register_cycle = each.branch_ready;
-      SCHED_Cycle_Append(schedule, each.branch_cycle, branch, MOP_NOP, nullptr);
+      SCHED_Cycle_Append(schedule, each.branch_cycle, branch, nop_mop, nullptr);
     }
     EXPECT_EQ(SCHED_Join_Traces(schedule, each.limit, &join), each.expected) << each.limit << each.wind_count;
     EXPECT_EQ(schedule->join_cycle, each.expected);
@@ -934,23 +934,23 @@ TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
   long_running->scheduled_cycle = 5, long_running->final_cycle = 8;
   MOP* started = MOP_New(MOP_NORMAL, OC(LVL), nullptr, "long\n");
   SCHED_Cycle_Append(schedule, 5, long_running, started, nullptr);
-  for (int i = 6; i <= 8; i++) SCHED_Cycle_Append(schedule, i, long_running, MOP_NOP, nullptr);
+  for (int i = 6; i <= 8; i++) SCHED_Cycle_Append(schedule, i, long_running, nop_mop, nullptr);
   SCHED_Build_Live_Sets(schedule);
 
   location_reach* in = SCHED_Make_Wind_Up(schedule, 7);
   ASSERT_EQ(CYCLESEQ_Get_Count(in->schedule), 2);
   EXPECT_EQ(CYCLE_Get_Count(in->schedule->cycles[0]), 1);
   EXPECT_EQ(CYCLE_Get_Mops(in->schedule->cycles[0])[0], started);
-  EXPECT_EQ(CYCLE_Get_Mops(in->schedule->cycles[1])[0], MOP_NOP);
+  EXPECT_EQ(CYCLE_Get_Mops(in->schedule->cycles[1])[0], nop_mop);
   // From its start at 5 to the cut, then four cycles more: the trace's last issue at 10 leaves room for them.
   EXPECT_EQ(in->wind_state->count, (7 - 5) + 3);
 
   location_reach* out = SCHED_Make_Wind_Down(schedule, 7, 0);
   ASSERT_EQ(CYCLESEQ_Get_Count(out->schedule), 1);
-  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], MOP_NOP);
-  schedule->cycles[8].mops[1] = MOP_HARD_NOP;  // the operation holds cycle 8 to itself
+  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], nop_mop);
+  schedule->cycles[8].mops[1] = hard_nop_mop;  // the operation holds cycle 8 to itself
   out = SCHED_Make_Wind_Down(schedule, 7, 0);
-  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], MOP_HARD_NOP);
+  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], hard_nop_mop);
 
   EXPECT_EQ(CYCLESEQ_Get_Count(SCHED_Make_Wind_Up(schedule, 0)->schedule), 0);
   location_reach* at_end = SCHED_Make_Wind_Down(schedule, schedule->length, 0);
@@ -967,7 +967,7 @@ TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
   branch->me = ME_Bank(REG_BANK_SCALAR);
   branch->trace_stat = &branch_stat;
   branch->scheduled_cycle = branch->final_cycle = 5;
-  SCHED_Cycle_Append(schedule, 5, branch, MOP_NOP, nullptr);
+  SCHED_Cycle_Append(schedule, 5, branch, nop_mop, nullptr);
   EXPECT_EQ(SCHED_Make_Wind_Up(schedule, 3)->wind_state->count, 2);
 }
 
@@ -1006,11 +1006,11 @@ TEST_F(Joins, ANodeOutsideItsCyclesIsReported) {
   VN* vn = VN_Allocate(VN_OPERATION, 0);
   vn->me = ME_NOP;
   vn->scheduled_cycle = 2, vn->final_cycle = 4;
-  SCHED_Cycle_Append(schedule, 2, vn, MOP_NOP, nullptr);
+  SCHED_Cycle_Append(schedule, 2, vn, nop_mop, nullptr);
   EXPECT_TRUE(SCHED_Slot_Holds(vn, 2));
   EXPECT_FALSE(SCHED_Slot_Holds(vn, 3) || SCHED_Slot_Holds(vn, -1) || SCHED_Slot_Holds(vn, SCHED_slot_count));
   EXPECT_EQ(printed_by([&] { SCHED_Check_Vn_Cycles(vn); }), "");
-  SCHED_Cycle_Append(schedule, 3, vn, MOP_NOP, nullptr);
+  SCHED_Cycle_Append(schedule, 3, vn, nop_mop, nullptr);
   const std::string dump = printed_by([&] { SCHED_Check_Vn_Cycles(vn); });
   EXPECT_NE(dump, "");
   EXPECT_EQ(printed_by([&] { VN_Print_Json(vn); }), dump);

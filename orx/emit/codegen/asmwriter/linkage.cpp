@@ -36,9 +36,17 @@ std::string frame_text(frame_line line) {
   return VOM_Captured_Text([&] { VOM_Emit_Frame_Line(line); });
 }
 
+// A realigned frame keeps the caller's frame pointer in the first preserved register, which is saved with the others.
 void for_each_saved_register(void (*emit)(int reg)) {
   for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++)
-    if (CG_Routine().CG_scalar_regs_used[reg] || (reg == REG_GLOBAL_FP && routine_realigns_frame())) emit(reg);
+    if (CG_Routine().callee_saved_used[reg] || (reg == REG_GLOBAL_FP && routine_realigns_frame())) emit(reg);
+}
+
+void EMIT_Callee_Saves() { for_each_saved_register(VOM_Emit_Save_Register); }
+
+void EMIT_Callee_Restores() {
+  VOM_Emit_Epilogue_Start();
+  for_each_saved_register(VOM_Emit_Load_Saved_Register);
 }
 
 void emit_frame_allocation(uint64_t size) {
@@ -107,18 +115,14 @@ std::string called_routine_names(const VN* call) {
 }  // namespace
 
 // The saves, the frame and the stack-limit check are known only once the routine is scheduled whole.
-std::string MOP_Output_Text(const MOP* mop) {
+std::string EMIT_Mop_Text(const MOP* mop) {
   const uint64_t frame_size = CG_Routine().frame_sizes.total;
   switch (mop->kind) {
-    case MOP_OPTIMIZE_SAVE: return VOM_Captured_Text([] { for_each_saved_register(VOM_Emit_Save_Register); });
+    case MOP_OPTIMIZE_SAVE: return VOM_Captured_Text(EMIT_Callee_Saves);
     case MOP_SET_STACK_SIZE:
       return frame_size ? VOM_Captured_Text([&] { emit_frame_allocation(frame_size); }) : std::string();
     case MOP_END_OF_PROLOGUE: return VOM_Captured_Text([&] { emit_prologue_end(frame_size); });
-    case MOP_OPTIMIZE_RESTORE:
-      return VOM_Captured_Text([] {
-        VOM_Emit_Epilogue_Start();
-        for_each_saved_register(VOM_Emit_Load_Saved_Register);
-      });
+    case MOP_OPTIMIZE_RESTORE: return VOM_Captured_Text(EMIT_Callee_Restores);
     default: return std::string(MOP_Text(mop));
   }
 }

@@ -9,7 +9,7 @@
 
 // The text of any operation, once all traces are scheduled and the frame's size is known. The header of a routine comes
 // with its first operation, but its section and alignment are the caller's to write.
-std::string MOP_Output_Text(const MOP* mop);
+std::string EMIT_Mop_Text(const MOP* mop);
 
 // Sets the vector length to a constant, or to a temp that is in that register or slot.
 std::string ASM_Lvl_Line(const VALUE* length, LOC location);

@@ -479,7 +479,7 @@ std::string MOP_Text_With_Label(const MOP* mop, std::string_view label) {
 
 std::string MOP_Format(const MOP* mop) {
   if (!mop) return "nil";
-  if (MOP_Is_Nop(mop)) return mop == MOP_NOP ? "nop" : "hard-nop";
+  if (MOP_Is_Nop(mop)) return mop == nop_mop ? "nop" : "hard-nop";
   return mop->kind == MOP_PSEUDO_SLOT ? "slot" : std::string(MOP_Text(mop));
 }
 

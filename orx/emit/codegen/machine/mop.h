@@ -114,14 +114,14 @@ struct MOP {
 
 // An empty slot of a cycle, and one that is held by an operation from an earlier cycle. Neither is written.
 MOP* MOP_Marker(int which);
-inline MOP* const MOP_NOP = MOP_Marker(0);
-inline MOP* const MOP_HARD_NOP = MOP_Marker(1);
+inline MOP* const nop_mop = MOP_Marker(0);
+inline MOP* const hard_nop_mop = MOP_Marker(1);
 
-// The shared operations of a cycle whose every operation is MOP_NOP. It is never written.
+// The shared operations of a cycle whose every operation is nop_mop. It is never written.
 constexpr int MOP_NOP_ARRAY_SIZE = 300;
 extern MOP* MOP_NOP_ARRAY[MOP_NOP_ARRAY_SIZE];
 
-inline bool MOP_Is_Nop(const MOP* mop) { return mop == MOP_NOP || mop == MOP_HARD_NOP; }
+inline bool MOP_Is_Nop(const MOP* mop) { return mop == nop_mop || mop == hard_nop_mop; }
 inline bool MOP_Is_If(const MOP* mop) { return mop->kind == MOP_IF; }
 
 // Vector instruction classes, as the printers give them.

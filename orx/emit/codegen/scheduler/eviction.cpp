@@ -29,12 +29,15 @@ bool is_spill_copy(const VN* vn) { return vn->is(VN_COPY) && vn->spill; }
 
 // ---- Grading a victim
 
-// When it is next needed in a register.
+int VN_Rd_Priority(const VN* vn);
+
+// When it is next needed: by the first of its readers and of the nodes that must follow it.
 int VN_Min_Reader_Rd(const VN* vn) {
   int least = INT32_MAX;
   for (const VN* reader : vn->reading)
-    if (!reader->scheduled && !reader->dead && !is_spill_copy(reader))
-      least = std::min(least, VN_Min_Rd_Number(reader));
+    if (!reader->scheduled) least = std::min(least, VN_Rd_Priority(reader));
+  for (VN_EDGE edge : vn->constrained)
+    if (!edge.vn()->scheduled) least = std::min(least, VN_Rd_Priority(edge.vn()));
   return least;
 }
 
@@ -159,38 +162,76 @@ bool is_vector_reduction(const VN* vn) {
                                                            OP_VFIM, OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS, OP_PVSUM);
 }
 
-// Whether the readers of some held location are all ready, and lead only to stores.
-bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates, int now) {
-  auto is_on_its_way = [now](const VN* reader) {
-    return reader->scheduled || (reader->enqueued && reader->trace_stat && reader->cycle <= now &&
-                                 std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
+// Whether some held location will soon be free without an eviction: the readers of all its occupants are ready and
+// lead only to stores, and no branch that keeps one live is still to be made ready.
+bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates) {
+  auto is_store = [](const VN* reader) { return reader->trace_stat && OPER_Is_Store(reader->trace_stat->stat->oper); };
+  auto is_on_its_way = [&](const VN* reader) {
+    return reader->scheduled ||
+           (reader->enqueued && std::all_of(reader->reading.begin(), reader->reading.end(), is_store));
+  };
+  auto is_waiting = [](const VN* branch) { return !branch->scheduled && !branch->enqueued; };
+  auto lets_go = [&](const VN* occupant) {
+    return std::all_of(occupant->reading.begin(), occupant->reading.end(), is_on_its_way) &&
+           std::none_of(occupant->off_live_reading.begin(), occupant->off_live_reading.end(), is_waiting);
   };
   return std::any_of(candidates.begin(), candidates.end(), [&](LOC location) {
-    const VN* holder = REG_Holder(location);
-    return holder && std::all_of(holder->reading.begin(), holder->reading.end(), is_on_its_way) &&
-           std::all_of(holder->off_live_reading.begin(), holder->off_live_reading.end(), is_on_its_way);
+    const std::vector<VN*> holders = holders_of(location);
+    return REG_Is_Held(location) && std::all_of(holders.begin(), holders.end(), lets_go);
   });
 }
 
 // ---- Evicting
 
-// Null if the victim needs no spill. A spill that vacates tries another register first.
-VN* spill_free_register(const sch_context& sch, VN* victim, VN* requester, bool vacates) {
+// Whether the node that reads the occupant waits for `vn`. An argument stands for its call or asm.
+bool reader_waits_for(const VN* vn, VN* reader) {
+  if (VN_Is_Argument(reader) && !reader->reading.empty()) reader = VN_Get_First_Reader(reader);
+  return VN_Is_Reachable(vn, reader);
+}
+
+// Frees the victim's register for the requester: by having the value again where it stands (a constant, a fixed
+// register, its home in memory), by issuing it again, or by a spill copy, which is returned. Null when there is no
+// copy; the requester then tries again.
+VN* spill_free_register(const sch_context& sch, VN* victim, VN* preceding_call, VN* following_call, VN* requester,
+                        bool force) {
+  const sch_cycle_state& clock = sch.clock;
+  const int now = clock.SCH_current_cycle;
   const VN* staying = VN_Is_Call_Like(requester) ? requester : nullptr;
-  if (VN* supplier = SCH_Standing_Supplier(sch, victim)) {
-    SCH_Hand_Over(sch.clock, victim, supplier, staying);
+  if (!VN_Has_Temp_Value(victim)) {
+    SCH_Hand_Over(clock, victim, SCH_Standing_Supplier(sch, victim), staying);
+    requester->cycle = now;
     return nullptr;
   }
+  if (force && SCH_Reissue_For_Reader(clock, victim, requester)) {
+    requester->cycle = now;
+    return nullptr;
+  }
+  // A copy could not read the value before it is there.
+  if (now < victim->register_cycle) {
+    requester->cycle = now + 1;
+    return nullptr;
+  }
+  if (VN* supplier = SCH_Standing_Supplier(sch, victim)) {
+    SCH_Hand_Over(clock, victim, supplier, staying);
+    requester->cycle = now;
+    return nullptr;
+  }
+  VN_Set_Reason_Spill_Restore(victim, REASON_spill_free_register);
   VN* spill = splice_new_reading_vn(victim, VN_COPY);
   spill->spill = true;
-  spill->vacate = vacates;
   spill->spilled_vn = requester;
-  spill->preceding_call = REG_Last_Call();
-  VN_Set_Reason_Spill_Restore(victim, REASON_spill_free_register);
+  spill->preceding_call = preceding_call;
+  spill->following_call = following_call;
+  spill->predecessors_left = 0;
   VN_Set_Reason_Spill_Restore(spill, REASON_spill_free_register);
-  SCH_Hand_Over(sch.clock, victim, spill, staying);
-  SCH_Wait_For(requester, spill);
+  SCH_Hand_Over(clock, victim, spill, staying);
+  // Taking over only dead readers, the copy need not store anything: it dies, and the register is free once it has.
+  if (VN_Is_Dead_Definition(spill, now)) VN_Kill(clock, spill);
   return spill;
+}
+
+VN* spill_for(const sch_context& sch, VN* victim, VN* requester, bool force) {
+  return spill_free_register(sch, victim, requester->preceding_call, requester->following_call, requester, force);
 }
 
 void hurry_stores(const sch_cycle_state& clock, const VN* victim) {
@@ -216,16 +257,6 @@ int latest_off_live_result(const VN* vn) {
   return latest;
 }
 
-// A copy that vacates goes to a refuge; one that comes from memory, or vacates already, has nowhere else to go.
-bool may_vacate(const VN* vn) { return vn->is(VN_COPY) && !vn->vacate && !VN_Is_Copy_From_Memory(vn); }
-
-// A value that may be issued again, whose followers all come after the requester, is issued again rather than copied
-// away, even where its next reader waits for the requester too.
-bool is_needed_first(const VN* vn, const VN* victim, int now) {
-  return VN_Rd_Priority(vn) < VN_Min_Constrained_Rd(victim) && now != victim->scheduled_cycle &&
-         VN_Reissue_Allowed_A(victim, vn);
-}
-
 // Of the occupant's readers that the node could let go first (a spill copy only for a spill copy), the one needed
 // first; of equal ones the earliest reading.
 VN* next_reader(const VN* vn, const VN* occupant) {
@@ -237,95 +268,58 @@ VN* next_reader(const VN* vn, const VN* occupant) {
   return next;
 }
 
-// A node that polls for its register tries again in the next cycle; otherwise it follows the reader, unless that
-// would close a cycle.
-void wait_for_reader(const sch_cycle_state& clock, VN* vn, VN* reader, LOC location) {
+// The occupant is needed by the node's time: the node waits for the reader that is due, unless that reader needs
+// the node, or leaves the trace, and so must have the register taken from its value now. A node that polls for its
+// register tries again in the next cycle.
+VN* evict_needed_value(const sch_context& sch, VN* vn, VN* victim, LOC location) {
+  const int now = sch.clock.SCH_current_cycle;
+  const int own = VN_Rd_Priority(vn);
+  VN* next = next_reader(vn, victim);
+  if (!next || own < VN_Rd_Priority(next)) return spill_for(sch, victim, vn, own < VN_Min_Constrained_Rd(victim));
+  if (next->is(VN_USE1, VN_IGOTO, VN_RETURN) || reader_waits_for(vn, next)) return spill_for(sch, victim, vn, false);
   const bool keeps_readers = !vn->is(VN_COPY) || std::any_of(vn->reading.begin(), vn->reading.end(),
                                                              [](const VN* r) { return !r->is(VN_USE1); });
   const bool polls = P3OPT_worst_case_compile_times && (!LOC_Is_Vector_Bank(location) || P3OPT_requeue_for_register) &&
-                     VN_Rd_Priority(vn) != VN_Rd_Priority(reader) && keeps_readers;
-  if (!polls && !VN_Is_Reachable(reader, vn))
-    SCH_Wait_For(vn, reader);
+                     own != VN_Rd_Priority(next) && keeps_readers;
+  if (!polls && !VN_Is_Reachable(next, vn) && !VN_Is_Reachable(vn, next))
+    SCH_Wait_For(vn, next);
   else
-    vn->cycle = clock.SCH_current_cycle + 1;
+    vn->cycle = now + 1;
+  return nullptr;
 }
 
 }  // namespace
 
-void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
+VN* REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   const sch_cycle_state& clock = sch.clock;
-  for (VN* victim : holders_of(location)) {
-    const SPILL_TYPE kind = occupant_kind(vn, victim, clock.SCH_current_cycle);
-    // A spill copy of the victim is on its way already: a second one would only take another register.
-    if (std::any_of(victim->reading.begin(), victim->reading.end(),
-                    [](const VN* reader) { return is_spill_copy(reader) && !reader->vacate && reader->enqueued; })) {
-      vn->cycle = clock.SCH_current_cycle + 1;
-      break;
-    }
-    if (kind == spill_SCHEDULED_OFF_LIVE_READ_ONLY) {
-      vn->cycle = std::max(vn->cycle, latest_off_live_result(victim));
-    } else if (kind == spill_REQUESTOR && may_vacate(vn)) {
+  const int now = clock.SCH_current_cycle;
+  VN* victim = nullptr;
+  const SPILL_TYPE kind = REG_Spill_Kind(vn, location, &victim, /*force=*/true, now);
+  // Without a victim, or with a spill copy of it on its way already, which a second one would only follow.
+  if (!victim || std::any_of(victim->reading.begin(), victim->reading.end(), [](const VN* reader) {
+        return is_spill_copy(reader) && !reader->vacate && reader->enqueued;
+      })) {
+    vn->cycle = now + 1;
+    return nullptr;
+  }
+  switch (kind) {
+    case spill_DEAD_READ_ONLY: return spill_for(sch, victim, vn, false);
+    case spill_SCHEDULED_OFF_LIVE_READ_ONLY: vn->cycle = latest_off_live_result(victim); return nullptr;
+    case spill_DATA_READY_STORE_READ_ONLY:
+      hurry_stores(clock, victim);
+      vn->cycle = now + 1;
+      return nullptr;
+    case spill_SPILL_READ_ONLY: follow_pending_readers(vn, victim); return nullptr;
+    case spill_REQUESTOR:
       // The victim's copy waits for the requester, so the requester makes way instead.
       vn->spill = vn->vacate = true;
-      vn->cycle = clock.SCH_current_cycle;
-    } else if (kind == spill_DATA_READY_STORE_READ_ONLY) {
-      hurry_stores(clock, victim);
-      vn->cycle = clock.SCH_current_cycle + 1;
-    } else if (kind == spill_SPILL_READ_ONLY) {
-      follow_pending_readers(vn, victim);
-    } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
-      SCH_Reissue_For(clock, vn, victim);
-    } else if (VN* next = next_reader(vn, victim); next && VN_Rd_Priority(vn) >= VN_Rd_Priority(next) &&
-                                                   !next->is(VN_USE1, VN_IGOTO, VN_RETURN) &&
-                                                   !VN_Is_Reachable(vn, next)) {
-      // The victim is needed no later than the node, and its reader does not wait for the node: the node waits.
-      wait_for_reader(clock, vn, next, location);
-      break;
-    } else {
-      spill_free_register(sch, victim, vn, /*vacates=*/false);
-    }
+      vn->cycle = now;
+      return nullptr;
+    default: return evict_needed_value(sch, vn, victim, location);
   }
-  SCH_Reconsider(clock, vn);
 }
 
 namespace {
-
-// No register can be taken: the node waits for the reader that is due, or polls.
-void wait_for_earlier_nodes(const sch_cycle_state& clock, VN* vn) {
-  const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
-  if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
-    SCH_Postpone(clock, vn);
-  else
-    SCH_Wait_For(vn, SCH_Rd_Cursor());
-}
-
-bool wants_fixed_register(const VN* reader) {
-  return (VN_Is_Argument(reader) || (reader->is(VN_USE1) && !reader->open)) && LOC_Is_Register(reader->location);
-}
-
-// The register that an added copy must deliver to, if it exists only to feed arguments and exits.
-LOC fixed_target(const VN* copy) {
-  if (!VN_Is_Added_Copy(copy) || copy->spill) return LOC_NULL;
-  const VN* first = nullptr;
-  for (const VN* reader : copy->reading) {
-    if (!wants_fixed_register(reader)) return LOC_NULL;
-    if (!first || reader->rd_number < first->rd_number) first = reader;
-  }
-  return first ? first->location : LOC_NULL;
-}
-
-// Whether copies that are about to issue will empty its register. Those that wait for each other in a ring will not.
-bool is_moving_away(VN* vn, int now) {
-  if (std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation) return false;
-  if (VN_Off_Live_Reading_Pending(vn, now)) return false;
-  return std::all_of(vn->reading.begin(), vn->reading.end(), [now](const VN* reader) {
-    if (reader->scheduled || is_spill_copy(reader)) return true;
-    const LOC target = fixed_target(reader);
-    if (!target || reader->predecessors_left > 0 || !SCH_Is_Due(reader)) return false;
-    const std::vector<VN*> holders = holders_of(target);
-    return std::all_of(holders.begin(), holders.end(), [now](VN* holder) { return is_moving_away(holder, now); });
-  });
-}
 
 bool outlives(const VN* vn, const VN* call, int now) {
   return VN_Off_Live_Reading_Pending(vn, now) ||
@@ -371,7 +365,7 @@ SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool f
 void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank) {
   const int now = sch.clock.SCH_current_cycle;
   const std::vector<LOC> candidates = REG_Candidates_In_Bank(vn, bank);
-  if (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now))
+  if (P3OPT_delay_for_free_register && REG_Register_Frees_Soon(candidates))
     return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 
   SPILL_TYPE best_kind = spill_MAXIMUM;
@@ -399,22 +393,20 @@ void VN_Choose_Register(const sch_context& sch, VN* vn, const ME* bank) {
   const std::optional<victim> choice = best ? best : sharing ? sharing : last_resort;
   const bool is_cheap = best_kind == spill_DATA_READY_STORE_READ_ONLY || best_kind == spill_CONSTANT ||
                         best_kind == spill_SPLITABLE;
-  if (choice && (is_cheap || !REG_Bank_Has_Busy_Register(vn, candidates) || is_vector_reduction(vn)))
-    return REG_Evict_For_Vn(sch, vn, choice->location);
-  if (choice || REG_Bank_Has_Busy_Register(vn, candidates)) return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
-  wait_for_earlier_nodes(sch.clock, vn);
+  if (choice && (is_cheap || !REG_Bank_Has_Busy_Register(vn, candidates) || is_vector_reduction(vn))) {
+    // A pair of masks made from a dead copy's half needs not wait for the copy.
+    VN* copy = REG_Evict_For_Vn(sch, vn, choice->location);
+    if (copy && !(copy->dead && vn->opcode == OC(MCOMB))) SCH_Wait_For(vn, copy);
+    return SCH_Reconsider(sch.clock, vn);
+  }
+  SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 }
 
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {
-  const int now = sch.clock.SCH_current_cycle;
-  for (VN* holder : holders_of(location)) {
-    ++VN_Store().VN_search_generation;
-    if (is_moving_away(holder, now))
-      vn->cycle = now + 1;
-    else if (VN_Reissue_Allowed_B(holder, vn))
-      SCH_Reissue_For(sch.clock, vn, holder);
-    else
-      spill_free_register(sch, holder, vn, /*vacates=*/true);
+  if (VN* copy = REG_Evict_For_Vn(sch, vn, location)) {
+    copy->vacate = true;
+    VN_Requeue(sch.clock, copy);
+    SCH_Wait_For(vn, copy);
   }
   SCH_Reconsider(sch.clock, vn);
 }
@@ -428,7 +420,10 @@ bool SCH_Save_Across_Call(const sch_context& sch, VN* call) {
     if (!holder || LOC_Is_Special_Register(holder->location) || !outlives(holder, call, sch.clock.SCH_current_cycle))
       continue;
     if (index > holder->location.index() && destroyed[index - 1]) continue;
-    if (spill_free_register(sch, holder, call, /*vacates=*/false)) is_safe = false;
+    if (VN* spill = spill_for(sch, holder, call, /*force=*/false)) {
+      SCH_Wait_For(call, spill);
+      is_safe = false;
+    }
   }
   return is_safe;
 }

@@ -154,7 +154,8 @@ SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool f
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location);
 // Takes the location for the node from its occupants: by a spill copy, by issuing one again, or by letting the node
 // wait where an occupant is needed no later than the node.
-void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location);
+// The spill copy that frees it is returned: the node is then to follow the copy.
+VN* REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location);
 // Whether an operand of the node, or of its arguments where it is a call or an asm, holds the location.
 bool VN_Reads_Location(const VN* vn, LOC location);
 // Whether one node reads both, also through copies and arguments.

@@ -116,7 +116,7 @@ void CYCLE_Init(cycle* each, int count, MOP** mops) {
 
 void CYCLE_Alloc_Mops(cycle* each, int n) {
   each->mops = {pool_new_array<MOP*>(pool, n), each->mops.count, n};
-  std::fill_n(each->mops.items, each->mops.count, MOP_NOP);
+  std::fill_n(each->mops.items, each->mops.count, nop_mop);
 }
 
 void CYCLE_Grow_Mops(cycle* each, int n) { each->mops.reserve(n, pool); }
@@ -167,7 +167,7 @@ std::string CYCLE_Format(const cycle* each) {
 std::string CYCLE_Format_Compact(const cycle* each) {
   std::string text;
   for (int i = 0; each && i < each->mops.size(); i++) {
-    if (each->mops[i] == MOP_NOP) continue;
+    if (each->mops[i] == nop_mop) continue;
     const std::string line = mop_text(each->mops[i]);
     text += "  " + mi_text(each->mis[i]) + (line.empty() ? "\n" : line);
   }

@@ -331,12 +331,12 @@ cycle_sequence* SCHED_Wind_Down_Cycles(const SCHEDULE_RECORD* record, int a) {
     for (int i = a + 1; i <= r->final_cycle && i < record->slots.size(); i++) {
       const Span<VN*> items = slot(record, i);
       for (int k = 0; k < items.size(); k++)
-        if (items[k] == r && record->cycles[i].mops[k] == MOP_HARD_NOP) hard = true;
+        if (items[k] == r && record->cycles[i].mops[k] == hard_nop_mop) hard = true;
     }
     e = std::max(e, r->final_cycle);
   }
   cycle_sequence* sequence = CYCLESEQ_New(e - a);
-  for (cycle* each : sequence->cycles) CYCLE_Append(each, hard ? MOP_HARD_NOP : MOP_NOP, nullptr);
+  for (cycle* each : sequence->cycles) CYCLE_Append(each, hard ? hard_nop_mop : nop_mop, nullptr);
   return sequence;
 }
 

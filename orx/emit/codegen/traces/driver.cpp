@@ -51,7 +51,7 @@ void require_analyses() {
 }
 
 // The prologue and epilogue save and restore those of them that are preserved.
-void TSCG_Clear_Used_Scalar_Registers() { CG_Routine().CG_scalar_regs_used.reset(); }
+void TSCG_Clear_Used_Scalar_Registers() { CG_Routine().callee_saved_used.reset(); }
 
 void cg_routine_init() {
   CG_Routine().CG_Empty_Temp_Set = BITSET_New_Empty(0, P3MEM_Routine_Temp_Set_Pool);

@@ -89,7 +89,7 @@ void emit_operation(MOP* mop, const mi* m) {
   if (mop->stat) EMIT_Line_Directives(state.listing_stat = mop->stat);
   if (!MOP_Should_Emit(mop)) return;
   if (const std::string comment = MI_Expect_Comment(m); !comment.empty()) VOM_Text(comment);
-  VOM_Text(MOP_Output_Text(mop));
+  VOM_Text(EMIT_Mop_Text(mop));
   mop->emit_stat = state.listing_stat;
   CG_Routine().CG_emitted_mops.push_back(mop);
 }

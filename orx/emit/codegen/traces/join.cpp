@@ -161,7 +161,7 @@ void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_
   if (k == 0) {
     VN* vn = VN_Allocate_Wind_Up();
     vn->scheduled_cycle = vn->final_cycle = b;
-    SCHED_Cycle_Append(record, b, vn, MOP_NOP, nullptr);
+    SCHED_Cycle_Append(record, b, vn, nop_mop, nullptr);
     return;
   }
   // A lane of the target runs through all its cycles, so that code entering the joined schedule at one of them runs
@@ -172,10 +172,10 @@ void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_
   for (int i = 0; i < lanes; i++) {
     VN* w = VN_Allocate_Wind_Up();
     w->final_cycle = b;
-    SCHED_Cycle_Append(record, b, w, MOP_NOP, nullptr);
+    SCHED_Cycle_Append(record, b, w, nop_mop, nullptr);
     for (int j = k - 1; j >= 0; j--) {
       const cycle* source = join_cycles->cycles[j];
-      MOP* mop = i < CYCLE_Get_Count(source) ? CYCLE_Get_Mops(source)[i] : MOP_NOP;
+      MOP* mop = i < CYCLE_Get_Count(source) ? CYCLE_Get_Mops(source)[i] : nop_mop;
       SCHED_Cycle_Append(record, r + j, w, mop, first_mi_of(source));
       w->scheduled_cycle = r + j;
     }

@@ -79,10 +79,10 @@ void add_node(VN* vn) {
     std::stable_sort(printing.operations.begin(), printing.operations.end(),
                      [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
 
-  if (printing.operations.empty()) add_item(vn, vn->scheduled_cycle, MOP_NOP);
+  if (printing.operations.empty()) add_item(vn, vn->scheduled_cycle, nop_mop);
   for (printed_operation each : printing.operations) add_item(vn, vn->scheduled_cycle, each.mop);
   if (is_cancelled(vn) || VN_Is_Conditional_Branch(vn)) return;
-  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(vn, cycle, MOP_NOP);
+  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(vn, cycle, nop_mop);
 }
 
 // What the code above has left running.
@@ -230,13 +230,13 @@ void SCHED_Slot_Add(SCHED_SLOT* slot, VN* vn, MOP* mop) {
     return true;
   };
   // The shared array has room for so many items only; past that the slot takes an array of its own.
-  if ((!slot->mops || slot->has_nop_marker()) && mop == MOP_NOP && k < MOP_NOP_ARRAY_SIZE) {
+  if ((!slot->mops || slot->has_nop_marker()) && mop == nop_mop && k < MOP_NOP_ARRAY_SIZE) {
     slot->mops = MOP_NOP_ARRAY;
     grow_items();
   } else if (!slot->mops || slot->has_nop_marker()) {
     grow_items();
     slot->mops = pool_new_array<MOP*>(operations_pool, slot->capacity);
-    std::fill_n(slot->mops, k, MOP_NOP);
+    std::fill_n(slot->mops, k, nop_mop);
     slot->mops[k] = mop;
   } else {
     const int old_capacity = slot->capacity;
@@ -329,7 +329,7 @@ void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi
 
 bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle) {
   const auto& mops = record->cycles[cycle].mops;
-  return std::all_of(mops.begin(), mops.end(), [](const MOP* mop) { return mop == MOP_NOP; });
+  return std::all_of(mops.begin(), mops.end(), [](const MOP* mop) { return mop == nop_mop; });
 }
 
 bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle) {

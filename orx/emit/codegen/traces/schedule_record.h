@@ -2,7 +2,7 @@
 // until the next trace starts.
 //
 // The machine waits for operands by itself, so only the order of the text decides what the code computes. All
-// instructions of a node therefore stand in its first cycle, and it fills its further cycles with MOP_NOP. A
+// instructions of a node therefore stand in its first cycle, and it fills its further cycles with nop_mop. A
 // conditional branch takes one cycle and comes last in it.
 #pragma once
 
@@ -16,7 +16,7 @@
 struct trace_stat;
 
 // The items of one cycle while the schedule is built: the nodes that occupy it and, parallel to them, their
-// operations. `mops` stays null while the cycle is empty and is MOP_NOP_ARRAY while every item's operation is MOP_NOP;
+// operations. `mops` stays null while the cycle is empty and is MOP_NOP_ARRAY while every item's operation is nop_mop;
 // it becomes an array of its own, of `capacity` entries, with the first item that has another. The cycle of the
 // record shares it.
 struct SCHED_SLOT {
@@ -87,7 +87,7 @@ void SCHED_Keep_Routine_Record(const SCHEDULE_RECORD* record);
 void SCHED_Release_Cycles(SCHEDULE_RECORD* record);
 
 // For the printer that is running. The cycles only put the operations of its node in order: the record gives them
-// all to the node's first cycle, and MOP_NOP to each further one.
+// all to the node's first cycle, and nop_mop to each further one.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);
 inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_cycle*/) {
   SCHED_Add_Item(vn, first_cycle, mop);

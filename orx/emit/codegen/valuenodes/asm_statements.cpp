@@ -84,7 +84,7 @@ LOC tied_location(const std::vector<placed_output>& outputs, const VALUE* input,
 // The prologue must save it if it is preserved, and no value that merely passes through the trace may be bound to it.
 void note_overwritten(LOC location) {
   if (!LOC_Is_Callee_Saved_Scalar(location) || TSCG_Trace().dag_estimating) return;
-  CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(location);
+  CG_Routine().callee_saved_used |= LOC_Register_Bits(location);
   DAG_Trace_Remove_Location(location);
 }
 

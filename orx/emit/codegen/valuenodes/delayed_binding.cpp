@@ -79,7 +79,7 @@ void Loc_Bind(LOC binding, LOC location, VN* vn) {
   VN_Set_Location(vn, location, PLACED_del_bind_Loc_Bind);
   if (!LOC_Is_Register(location)) return;
   for (dag_trace_record* trace : root->traces) LOC_SET_Remove_Location(trace->allowed_regs, location);
-  if (LOC_Is_Scalar_Bank(location)) CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(location);
+  if (LOC_Is_Scalar_Bank(location)) CG_Routine().callee_saved_used |= LOC_Register_Bits(location);
 }
 
 bool LOC_Fits_All_Users(LOC location, LOC binding) {

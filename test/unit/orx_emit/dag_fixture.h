@@ -48,7 +48,7 @@ class Dag : public SchedulerTest {
  protected:
   void SetUp() override {
     SchedulerTest::SetUp();
-    CG_Routine().CG_scalar_regs_used.reset();
+    CG_Routine().callee_saved_used.reset();
     block = new_bblock();
     base = temp(DTYPE_P64);
   }

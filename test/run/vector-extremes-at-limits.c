@@ -1,7 +1,8 @@
 // Searches for an extreme, with and without its position, whose answers lie where a lane-wise search is easily led
 // astray: elements and starts at the limits of their type, unsigned 64-bit values above the largest signed one, equal
 // extremes in several strips (the first wins a strict test, the last one that holds on equality), a start that no
-// element beats, a loop that leaves early, a mask, and floating values that are NaNs or zeros of either sign.
+// element beats, a loop that leaves early, a mask, and floating values that are NaNs or zeros of either sign (no
+// search here takes fmax or fmin over zeros, whose sign C leaves open).
 // QX-FLAGS: -fno-fast-math
 #include <limits.h>
 #include <math.h>
@@ -105,6 +106,16 @@ APART double double_max(int n, double m) {
   return m;
 }
 
+APART double double_fmax(int n, double m) {
+  for (int i = 0; i < n; i++) m = fmax(m, d[i]);
+  return m;
+}
+
+APART float float_fmin(int n, float m) {
+  for (int i = 0; i < n; i++) m = fminf(f[i], m);
+  return m;
+}
+
 APART int max_until(int n, int m) {
   int p = -7;
   for (int i = 0; i < n; i++) {
@@ -149,6 +160,21 @@ static void searches(void) {
   }
 }
 
+// fmax and fmin pass over NaNs: with every element one the start stays, and a NaN start gives way to any number.
+static void nan_searches(void) {
+  double r;
+  for (int i = 0; i < N; i++) f[i] = NAN, d[i] = NAN;
+  for (int j = 0; j < 2; j++) {
+    for (int q = 0; q < sizeof lengths / sizeof *lengths; q++) {
+      const int n = lengths[q];
+      printf("%d:", n);
+      REAL(double_fmax(n, 2.5)), REAL(double_fmax(n, NAN)), REAL(float_fmin(n, -1.5f)), REAL(float_fmin(n, NAN));
+      printf("\n");
+    }
+    f[100] = -9, d[150] = 7;
+  }
+}
+
 int main(void) {
   for (int i = 0; i < N; i++) {
     a[i] = (i * 37) % 101 - 50, k[i] = i % 3 != 1, l[i] = ((i * 7919) % 1009 - 500) * 1000000007L;
@@ -163,4 +189,5 @@ int main(void) {
   }
   a[612] = 12345;
   searches();
+  nan_searches();
 }

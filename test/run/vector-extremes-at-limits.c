@@ -106,6 +106,23 @@ APART double double_max(int n, double m) {
   return m;
 }
 
+// Of one strip, whose length is a constant: the strip is never empty.
+APART int max_first_of_strip(int m) {
+  int p = -7;
+  for (int i = 0; i < 64; i++)
+    if (a[i] > m) m = a[i], p = i;
+  where = p;
+  return m;
+}
+
+APART double min_last_of_strip(double m) {
+  int p = -7;
+  for (int i = 0; i < 1; i++)
+    if (d[i] <= m) m = d[i], p = i;
+  where = p;
+  return m;
+}
+
 APART double double_fmax(int n, double m) {
   for (int i = 0; i < n; i++) m = fmax(m, d[i]);
   return m;
@@ -156,6 +173,8 @@ static void searches(void) {
     REAL(double_min_last(n, -0.0)), REAL(double_max(n, -INFINITY)), REAL(double_max(n, NAN));
     REAL(double_max(n, -0.0)), REAL(double_max(n, 0.0));
     INT(max_until(n, INT_MIN)), INT(magnitude_at(n));
+    INT(max_first_of_strip(n - 300)), INT(max_first_of_strip(INT_MIN)), INT(max_first_of_strip(INT_MAX));
+    REAL(min_last_of_strip(n - 300.0)), REAL(min_last_of_strip(-0.0));
     printf("\n");
   }
 }

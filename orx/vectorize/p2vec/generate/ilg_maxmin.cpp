@@ -176,7 +176,9 @@ class ExtremeSearch {
     TEMP* element = ILG_Emit_Maxmin_Reduction(at_, candidates_, is_min_, last_wins_).element;
     take_winner(at_, candidates_, element);
     iteration_ = element;
-    done_ = ILG_Begin_If(piece_.after, element, CMP_GE, si64(0));
+    // A strip of no elements has no winner, and the test of the running value would read an extreme that the
+    // reduction never made. A constant length is at least one here.
+    if (!VALUE_Is_Const(piece_.info().loop_length)) done_ = ILG_Begin_If(piece_.after, element, CMP_GE, si64(0));
   }
 
   // Each element keeps its best candidate and the first iteration of the strip that had it.

@@ -86,10 +86,13 @@ class router {
         last->second = slot;
       if (VN* copy = VN_Route_Reader(reader, slot)) VN_Move_Reader(source_, copy, reader, slot);
     }
-    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && !VN_Value_Is_Flagged(source_))
-      for (VN* copy : source_->reading.snapshot())
-        if (copy->is(VN_COPY) && !copy->enqueued && !copy->scheduled && !copy->dead)
-          VN_Constrain_First_Copy_Reader(source_, copy);
+    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && VN_Has_Temp_Value(source_) &&
+        !VN_Value_Is_Flagged(source_)) {
+      const Span<VN*> copies = source_->reading.snapshot();
+      for (int i = copies.size() - 1; i >= 0; i--)
+        if (copies[i]->is(VN_COPY) && !copies[i]->enqueued && !copies[i]->scheduled && !copies[i]->dead)
+          VN_Constrain_First_Copy_Reader(source_, copies[i]);
+    }
     if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) VN_Route_Off_Live_Readings();
   }
 
@@ -247,9 +250,26 @@ class router {
     if (!element) return pathless_copy_ ? pathless_copy_ : pathless_copy_ = VN_Plain_Copy_For_Reader(reader);
     if (HEAP_Me_Is_Current(element) && HEAP_Me_Entry(element)->value == source_->value) return HEAP_Me_Entry(element);
     if (reissue_for(reader, slot, element)) return nullptr;
+    if (VN* nearer = copy_nearer_than(element, reader, slot)) return nearer;
     VN* copy = VN_Plain_Copy_For_Reader(reader);
     HEAP_Me_Stamp(element, copy);
     return copy;
+  }
+
+  // A copy already made for another reader, in an element that the value reaches and from which the port is nearer
+  // than the element in hand is from the value, serves this reader too.
+  VN* copy_nearer_than(const ME* element, const VN* reader, int slot) const {
+    const int bits = VN_Value_Bits(source_);
+    if (element->ports.empty() || slot >= reader->me->ports.size()) return nullptr;
+    const int delay = ME_Port_Delay(bank_, element->ports[0], bits);
+    for (int i = 0; i < bank_->result_banks.size(); i++) {
+      ME* other = bank_->result_banks[i];
+      if (bank_->result_widths[i] < bits || (ME_Is_Bank(other) && other->register_count == 0)) continue;
+      if (other == element || !HEAP_Me_Is_Current(other) || !reads_source(HEAP_Me_Entry(other))) continue;
+      if (ME_Accepts(other, source_) && ME_Port_Delay(other, reader->me->ports[slot], bits) < delay)
+        return HEAP_Me_Entry(other);
+    }
+    return nullptr;
   }
 
   // One copy for each call that has not issued and each element. A reader with no way to the value gets its own.

@@ -1483,7 +1483,7 @@ TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
 
 // A spill that is not to stay in a register, but has been given one, hands its readers a spill of its own.
 TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
-  build();
+  trace_dag dag = build();
   VN* spill = VN_Allocate(VN_COPY, 1);
   spill->spill = spill->scheduled = true;
   spill->location = LOC_Scalar(20);
@@ -1500,4 +1500,17 @@ TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
   VN_Add_Reader(spill, other);
   VN_Prepare_Spill_Search(spill);
   EXPECT_EQ(other->operands[0], spill);
+
+  // A value routed before the prologue has issued, as a live-in value is, is spilled after it.
+  spill->vacate = false;
+  VN* entry = VN_Allocate(VN_ENTRY, 0);
+  dag.dag_entry_vn = entry;
+  sch_context sch = {dag, {}};
+  VN_Routing_Trace_Begin(&sch);
+  VN* early = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, early);
+  VN_Prepare_Spill_Search(spill);
+  VN_Routing_Trace_Begin(nullptr);
+  ASSERT_NE(early->operands[0], spill);
+  EXPECT_TRUE(VN_Depends_On(entry, early->operands[0], NOT_BEFORE));
 }

@@ -314,6 +314,8 @@ class router {
     spill_->vacate = may_stay_in_a_register(reader);
     spill_->reason_spill_restore = spill_reason(reader);
     VN_Insert_In_Call_Chain(source_, spill_);
+    // A spill touches the frame, which is not there before the prologue: a live-in value is routed before it issues.
+    if (routing_trace) SCH_Wait_For(spill_, routing_trace->dag.dag_entry_vn);
     return spill_;
   }
 

@@ -1432,6 +1432,55 @@ TEST_F(Dag, ReadersOfASpilledValueShareOneRestoreForEachCallBeforeThem) {
   EXPECT_EQ(spilled->reading.size(), 4);  // three restores and the exit
 }
 
+// A constant that a port cannot take is loaded into a register: readers between the value's own calls share one load,
+// readers behind a call that has not issued share one for each call, and a later routing of the same value makes
+// loads of its own rather than reuse one that an earlier routing made.
+TEST_F(Dag, ReadersOfAConstantShareOneLoadForEachCallWithinOneRouting) {
+  build();
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  VN* constant = VN_Allocate(VN_DEF1, 1);
+  constant->value = CONST_Int(DTYPE_SI64, 1000);
+  constant->me = adder->ports[0]->generators[0];
+  constant->scheduled = true;
+  ASSERT_EQ(ME_Port_Path_Step(constant->me, adder->ports[1], 64), ME_Bank(REG_BANK_SCALAR));
+  VN *first_call = VN_Allocate(VN_CALL, 0), *second_call = VN_Allocate(VN_CALL, 0);
+  auto adder_after = [&](VN* call) {
+    VN* reader = VN_Allocate(VN_OPERATION, 2);
+    reader->me = const_cast<ME*>(adder);
+    reader->preceding_call = call;
+    VN_Add_Operand(reader, VN_Allocate(VN_DEF, 0));
+    VN_Add_Reader(constant, reader);
+    return reader;
+  };
+  VN *near = adder_after(nullptr), *also_near = adder_after(nullptr);
+  VN *behind_first = adder_after(first_call), *also_behind_first = adder_after(first_call);
+  VN* behind_second = adder_after(second_call);
+  VN_Prepare_Spill_Search(constant);
+
+  VN* load = near->operands[1];
+  ASSERT_NE(load, constant);
+  EXPECT_TRUE(load->is(VN_COPY));
+  EXPECT_EQ(also_near->operands[1], load);
+  VN *after_first = behind_first->operands[1], *after_second = behind_second->operands[1];
+  EXPECT_EQ(also_behind_first->operands[1], after_first);
+  for (auto [copy, call] : {std::pair{after_first, first_call}, {after_second, second_call}}) {
+    EXPECT_NE(copy, load);
+    EXPECT_FALSE(copy->call_restore);
+    EXPECT_EQ(VN_Constraint_Kind(call, copy), STRICTLY_AFTER);
+  }
+  EXPECT_NE(after_first, after_second);
+  EXPECT_EQ(constant->reading.size(), 3);
+
+  VN *late = adder_after(nullptr), *late_behind_first = adder_after(first_call);
+  VN_Prepare_Spill_Search(constant);
+  for (VN* reader : {late, late_behind_first}) {
+    EXPECT_NE(reader->operands[1], constant);
+    EXPECT_NE(reader->operands[1], load);
+    EXPECT_NE(reader->operands[1], after_first);
+  }
+  EXPECT_NE(late->operands[1], late_behind_first->operands[1]);
+}
+
 // A spill copy goes before the first of the value's calls that has not issued, past those that have.
 TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
   build();
@@ -1457,7 +1506,7 @@ TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
 
 // A spill that is not to stay in a register, but has been given one, hands its readers a spill of its own.
 TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
-  build();
+  trace_dag dag = build();
   VN* spill = VN_Allocate(VN_COPY, 1);
   spill->spill = spill->scheduled = true;
   spill->location = LOC_Scalar(20);
@@ -1474,4 +1523,17 @@ TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
   VN_Add_Reader(spill, other);
   VN_Prepare_Spill_Search(spill);
   EXPECT_EQ(other->operands[0], spill);
+
+  // A value routed before the prologue has issued, as a live-in value is, is spilled after it.
+  spill->vacate = false;
+  VN* entry = VN_Allocate(VN_ENTRY, 0);
+  dag.dag_entry_vn = entry;
+  sch_context sch = {dag, {}};
+  VN_Routing_Trace_Begin(&sch);
+  VN* early = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, early);
+  VN_Prepare_Spill_Search(spill);
+  VN_Routing_Trace_Begin(nullptr);
+  ASSERT_NE(early->operands[0], spill);
+  EXPECT_TRUE(VN_Depends_On(entry, early->operands[0], NOT_BEFORE));
 }

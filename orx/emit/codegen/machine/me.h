@@ -94,6 +94,8 @@ struct ME {
   int use_stamp = 0;
   VN* holder = nullptr;
   int visit_stamp = 0;
+  int heap_stamp = 0;
+  VN* heap_entry = nullptr;
 };
 
 constexpr int ME_COUNT = 130;

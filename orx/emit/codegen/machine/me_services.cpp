@@ -7,6 +7,7 @@
 namespace {
 
 int mark_generation = 0;
+int heap_generation = 0;
 
 ME* unit_by_value(const VN* vn, OPCODE vector, OPCODE mask, OPCODE pair, OPCODE scalar) {
   if (VN_Value_Is_Vector_Temp(vn)) return OC_Find_Unit(vn, vector);
@@ -23,6 +24,15 @@ bool ME_MARK_Is_Set(const ME* me, int) { return me->use_stamp == mark_generation
 void ME_MARK_Set(int, ME* me, VN* vn) {
   me->use_stamp = mark_generation;
   me->holder = vn;
+}
+
+int HEAP_Next_Generation() { return ++heap_generation; }
+
+bool HEAP_Me_Is_Current(const ME* me) { return heap_generation && me->heap_stamp == heap_generation; }
+
+void HEAP_Me_Stamp(ME* me, VN* vn) {
+  me->heap_stamp = heap_generation;
+  me->heap_entry = vn;
 }
 
 ME* OC_Find_Unit(const VN* vn, OPCODE opcode) {

@@ -24,3 +24,12 @@ inline void ME_MARK_End(int) {}
 bool ME_MARK_Is_Set(const ME* me, int generation);
 inline VN* ME_MARK_Get(int, const ME* me) { return me->holder; }
 void ME_MARK_Set(int generation, ME* me, VN* vn);
+
+// ---- A node remembered with an element for the length of one generation, which the next generation forgets without
+// anything being cleared. Apart from the marks above, so that a search by marks may run inside a generation.
+
+int HEAP_Next_Generation();
+inline void HEAP_Noop(int) {}
+bool HEAP_Me_Is_Current(const ME* me);
+void HEAP_Me_Stamp(ME* me, VN* vn);
+inline VN* HEAP_Me_Entry(const ME* me) { return me->heap_entry; }

@@ -125,7 +125,9 @@ bool VN_Needs_Register_Soon(const VN* vn, const ME* bank);
 // ---- routing.cpp
 
 // The node has its place: each of its readings that cannot be served from there is handed to a copy, which the
-// search for a register may later spill or restore.
+// search for a register may later spill or restore. Readers share a copy within one routing only.
+void VN_Route_Readers(VN* vn);
+// What the scheduler calls once a node has its place: the routing of its readers.
 void VN_Prepare_Spill_Search(VN* vn);
 // The trace whose readers are routed from now on: its DAG's counts, and the clock at which a re-issued load is queued.
 void VN_Routing_Trace_Begin(const sch_context* sch);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "codegen/machine/me_services.h"
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/registers.h"
@@ -57,7 +58,17 @@ class router {
       : source_(source),
         location_(source->location),
         bank_(LOC_Is_Register(location_) ? LOC_Bank(location_) : source->me),
-        reissue_allowed_(routing_trace && VN_Reissue_Allowed_B(source, nullptr)) {}
+        reissue_allowed_(routing_trace && VN_Reissue_Allowed_B(source, nullptr)),
+        mark_(CG_Next_Mark()),
+        memo_(CG_Next_Memo()),
+        heap_(HEAP_Next_Generation()) {}
+
+  // Copies are recorded on call nodes and elements against this routing's generations, so none outlives it.
+  ~router() {
+    CG_Noop_Mark(mark_);
+    CG_Noop_Memo(memo_);
+    HEAP_Noop(heap_);
+  }
 
   void route_all() {
     // A reader that reads the value at several positions stands once for each in the list; each is routed once.
@@ -75,10 +86,13 @@ class router {
         last->second = slot;
       if (VN* copy = VN_Route_Reader(reader, slot)) VN_Move_Reader(source_, copy, reader, slot);
     }
-    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && !VN_Value_Is_Flagged(source_))
-      for (VN* copy : source_->reading.snapshot())
-        if (copy->is(VN_COPY) && !copy->enqueued && !copy->scheduled && !copy->dead)
-          VN_Constrain_First_Copy_Reader(source_, copy);
+    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && VN_Has_Temp_Value(source_) &&
+        !VN_Value_Is_Flagged(source_)) {
+      const Span<VN*> copies = source_->reading.snapshot();
+      for (int i = copies.size() - 1; i >= 0; i--)
+        if (copies[i]->is(VN_COPY) && !copies[i]->enqueued && !copies[i]->scheduled && !copies[i]->dead)
+          VN_Constrain_First_Copy_Reader(source_, copies[i]);
+    }
     if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) VN_Route_Off_Live_Readings();
   }
 
@@ -168,15 +182,18 @@ class router {
   // Readers between the same two calls share a restore; each call that has not issued has its own.
   VN* VN_Restore_For_Reader(const VN* reader) {
     if (!behind_another_call(reader)) return restore_ ? restore_ : restore_ = VN_Plain_Copy_For_Reader(reader);
-    for (const auto& [call, restore] : call_restores_)
-      if (call == reader->preceding_call) return restore;
+    VN* call = reader->preceding_call;
+    if (VN_Memo_Is_Current(call) && reads_source(VN_Memo_Get(call))) return VN_Memo_Get(call);
     VN* restore = VN_Plain_Copy_For_Reader(reader);
     restore->call_restore = true;
     restore->reason_spill_restore = REASON_call_restore;
-    return call_restores_.emplace_back(reader->preceding_call, restore).second;
+    VN_Memo_Set(call, restore);
+    return restore;
   }
 
-  // The element through which the value reaches the reader's port.
+  bool reads_source(const VN* copy) const { return copy && !copy->operands.empty() && copy->operands[0] == source_; }
+
+  // The element through which the value reaches the reader's port; null where there is no way.
   ME* copy_element(const VN* reader, int slot) const {
     if (!reader->me || slot >= reader->me->ports.size()) return nullptr;
     const me_port* port = reader->me->ports[slot];
@@ -186,7 +203,7 @@ class router {
 
   // Where the trace computes more than it loads, a load that its unit can write straight into the element is issued
   // again for the reader instead of being copied. The first issue keeps a dead reading while nothing else reads it.
-  bool reissue_for(VN* reader, int slot, const ME* element) {
+  bool reissue_for(VN* reader, int slot, ME* element) {
     const int bits = VN_Value_Bits(source_);
     if (!reissue_allowed_ || !element || VN_Value_Is_Flagged(source_) || !source_->me || bank_ == reader->me)
       return false;
@@ -194,7 +211,7 @@ class router {
     if (routing_trace->dag.dag_memref_op_count >= routing_trace->dag.dag_float_op_count) return false;
     VN* again = SCH_Reissue_Vn(source_);
     SCH_Enqueue_Vn(routing_trace->clock, again, routing_trace->clock.SCH_current_cycle);
-    copies_.push_back({nullptr, element, again});
+    HEAP_Me_Stamp(element, again);
     VN_Move_Reader(source_, again, reader, slot);
     const int now = routing_trace->clock.SCH_current_cycle;
     const bool off_live_pending = std::any_of(source_->off_live_reading.begin(), source_->off_live_reading.end(),
@@ -228,12 +245,42 @@ class router {
   VN* VN_Copy_For_Reader(VN* reader, int slot) {
     if (P3OPT_vox_avoid_varreadbusy && source_->pseudo_vmad && routing_trace)
       return pseudo_vmad_copy(reader, slot), nullptr;
-    const VN* call = behind_another_call(reader) ? reader->preceding_call : nullptr;
-    const ME* element = copy_element(reader, slot);
-    for (const auto& copy : copies_)
-      if (copy.call == call && copy.element == element) return copy.vn;
-    if (!call && reissue_for(reader, slot, element)) return nullptr;
-    return copies_.push_back({call, element, VN_Plain_Copy_For_Reader(reader)}), copies_.back().vn;
+    ME* element = copy_element(reader, slot);
+    if (behind_another_call(reader)) return copy_behind_call(reader, element);
+    if (!element) return pathless_copy_ ? pathless_copy_ : pathless_copy_ = VN_Plain_Copy_For_Reader(reader);
+    if (HEAP_Me_Is_Current(element) && HEAP_Me_Entry(element)->value == source_->value) return HEAP_Me_Entry(element);
+    if (reissue_for(reader, slot, element)) return nullptr;
+    if (VN* nearer = copy_nearer_than(element, reader, slot)) return nearer;
+    VN* copy = VN_Plain_Copy_For_Reader(reader);
+    HEAP_Me_Stamp(element, copy);
+    return copy;
+  }
+
+  // A copy already made for another reader, in an element that the value reaches and from which the port is nearer
+  // than the element in hand is from the value, serves this reader too.
+  VN* copy_nearer_than(const ME* element, const VN* reader, int slot) const {
+    const int bits = VN_Value_Bits(source_);
+    if (element->ports.empty() || slot >= reader->me->ports.size()) return nullptr;
+    const int delay = ME_Port_Delay(bank_, element->ports[0], bits);
+    for (int i = 0; i < bank_->result_banks.size(); i++) {
+      ME* other = bank_->result_banks[i];
+      if (bank_->result_widths[i] < bits || (ME_Is_Bank(other) && other->register_count == 0)) continue;
+      if (other == element || !HEAP_Me_Is_Current(other) || !reads_source(HEAP_Me_Entry(other))) continue;
+      if (ME_Accepts(other, source_) && ME_Port_Delay(other, reader->me->ports[slot], bits) < delay)
+        return HEAP_Me_Entry(other);
+    }
+    return nullptr;
+  }
+
+  // One copy for each call that has not issued and each element. A reader with no way to the value gets its own.
+  VN* copy_behind_call(const VN* reader, const ME* element) {
+    VN* call = reader->preceding_call;
+    if (!ME_Is_Bank(element)) return VN_Plain_Copy_For_Reader(reader);
+    if (VN_Bank_Marked(call, element) && reads_source(VN_Bank_Entry(call, element)))
+      return VN_Bank_Entry(call, element);
+    VN* copy = VN_Plain_Copy_For_Reader(reader);
+    VN_Bank_Mark(call, element, copy);
+    return copy;
   }
 
   REASON_SPILL_RESTORE_TYPE spill_reason(const VN* reader) const {
@@ -267,6 +314,8 @@ class router {
     spill_->vacate = may_stay_in_a_register(reader);
     spill_->reason_spill_restore = spill_reason(reader);
     VN_Insert_In_Call_Chain(source_, spill_);
+    // A spill touches the frame, which is not there before the prologue: a live-in value is routed before it issues.
+    if (routing_trace) SCH_Wait_For(spill_, routing_trace->dag.dag_entry_vn);
     return spill_;
   }
 
@@ -290,13 +339,10 @@ class router {
   VN* spill_ = nullptr;
   VN* restore_ = nullptr;
   VN* use1_restore_ = nullptr;
-  std::vector<std::pair<const VN*, VN*>> call_restores_;  // by the call that has not issued
-  struct shared_copy {
-    const VN* call;
-    const ME* element;
-    VN* vn;
-  };
-  std::vector<shared_copy> copies_;
+  VN* pathless_copy_ = nullptr;
+  const int mark_;  // copies behind a call, on the call for each bank
+  const int memo_;  // restores behind a call, on the call
+  const int heap_;  // copies between the value's own calls, on their element
 };
 
 }  // namespace
@@ -340,7 +386,9 @@ std::vector<VN*> unscheduled_readers(const VN* vn) {
 
 }  // namespace
 
-void VN_Prepare_Spill_Search(VN* vn) { router(vn).route_all(); }
+void VN_Route_Readers(VN* vn) { router(vn).route_all(); }
+
+void VN_Prepare_Spill_Search(VN* vn) { VN_Route_Readers(vn); }
 
 void VN_Routing_Trace_Begin(const sch_context* sch) { routing_trace = sch; }
 

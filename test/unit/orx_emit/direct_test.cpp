@@ -17,6 +17,7 @@
 #include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/linkage.h"
 #include "vom/loads.h"
@@ -821,3 +822,60 @@ TEST(GeneralSupport, MaskInstructionsReadMasks) {
 }
 
 }  // namespace
+
+// Each group that is one instruction reads each operand word in its bank: S a scalar register, V a vector register, E
+// either (a vector, or a scalar or an immediate), M a mask register. The unary vector operations read a vector only,
+// a scalar being broadcast first: none of their instructions takes a scalar register.
+TEST(GeneralSupport, PlacesTheOperandsOfEachGroupInItsBank) {
+  const struct {
+    std::vector<operation_group> groups;
+    std::map<int, char> banks;  // by operand word
+  } rows[] = {
+      {{OP_ADD, OP_FADD, OP_SUB, OP_FSUB, OP_MUL, OP_FMUL, OP_DIV, OP_FDIV, OP_CMP, OP_FCMP, OP_LSHIFT, OP_MAX, OP_MIN,
+        OP_FMAX, OP_FMIN, OP_BANDOR, OP_BEQVOP},
+       {{3, 'S'}, {4, 'S'}}},
+      {{OP_MAND, OP_MOR, OP_MXOR, OP_MEQV, OP_MNND}, {{3, 'M'}, {4, 'M'}}},
+      {{OP_LDZ, OP_PCNT, OP_BRV}, {{3, 'S'}}},
+      {{OP_MNEG}, {{3, 'M'}}},
+      {{OP_CMOV, OP_FCMOV}, {{3, 'S'}, {5, 'S'}}},
+      {{OP_SVL, OP_SMVL, OP_SVOB}, {}},
+      {{OP_VLD, OP_VLD2D, OP_PVLD, OP_VPFCH}, {{5, 'S'}, {8, 'S'}}},
+      {{OP_VBRD, OP_PVBRD}, {{3, 'S'}}},
+      {{OP_VSEQUENCE, OP_PVSEQUENCE}, {}},
+      {{OP_VMV}, {{3, 'V'}, {5, 'S'}}},
+      {{OP_VADD,   OP_VSUB,   OP_VMUL,   OP_VCMP,   OP_VMAX,  OP_VMIN,   OP_VBAND,  OP_VBOR,
+        OP_VBXOR,  OP_VEQV,   OP_VFADD,  OP_VFSUB,  OP_VFMUL, OP_VFCMP,  OP_VFMAX,  OP_VFMIN,
+        OP_PVADD,  OP_PVSUB,  OP_PVCMP,  OP_PVMAX,  OP_PVMIN, OP_PVFADD, OP_PVFSUB, OP_PVFMUL,
+        OP_PVFCMP, OP_PVFMAX, OP_PVFMIN, OP_PVBAND, OP_PVBOR, OP_PVBXOR, OP_PVEQV},
+       {{3, 'E'}, {4, 'V'}}},
+      {{OP_VDIV, OP_VFDIV}, {{3, 'E'}, {4, 'E'}}},
+      {{OP_VLSHIFT, OP_PVLSHIFT}, {{3, 'V'}, {4, 'E'}}},
+      {{OP_VLDZ,      OP_VPOPCNT,  OP_VBITREVERSE, OP_VFSQRT,   OP_VFRECIP,  OP_VFRSQRT,  OP_VFIX,
+        OP_VILFLOAT,  OP_VFCNV,    OP_VSUM,        OP_VFSUM,    OP_VMAXIMUM, OP_VMINIMUM, OP_VFMAXIMUM,
+        OP_VFMINIMUM, OP_VRAND,    OP_VROR,        OP_VRXOR,    OP_PVLDZ,    OP_PVPOPCNT, OP_PVBITREVERSE,
+        OP_PVFRECIP,  OP_PVFRSQRT, OP_PVFIX,       OP_PVILFLOAT},
+       {{3, 'V'}}},
+      {{OP_VFMADD, OP_VFMSUB, OP_VFNMADD, OP_VFNMSUB, OP_PVFMADD, OP_PVFMSUB, OP_PVFNMADD, OP_PVFNMSUB},
+       {{3, 'E'}, {4, 'E'}, {5, 'V'}}},
+      {{OP_VSFA}, {{3, 'V'}, {4, 'S'}, {5, 'S'}}},
+      {{OP_VSLD, OP_VSRD, OP_VSHUFFLE}, {{3, 'V'}, {4, 'V'}, {5, 'S'}}},
+      {{OP_VFIA, OP_VFIS, OP_VFIM}, {{3, 'S'}, {4, 'V'}}},
+      {{OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS}, {{3, 'S'}, {4, 'V'}, {5, 'V'}}},
+      {{OP_VMRG, OP_PVMRG}, {{3, 'V'}, {4, 'E'}}},
+      {{OP_VCOMPRESS, OP_VEXPAND, OP_VFM, OP_PVFM}, {{3, 'V'}}},
+      {{OP_MPOPCNT, OP_MLDZ, OP_MTONE}, {{3, 'M'}}},
+  };
+  auto bank_of = [](operand_position position) {
+    if (position.form == FORM_V) return 'V';
+    if (position.form == FORM_M) return 'M';
+    return position.takes_vector ? 'E' : 'S';
+  };
+  for (const auto& row : rows)
+    for (operation_group group : row.groups) {
+      const instruction_form* form = VOM_Instruction_Form(group);
+      ASSERT_NE(form, nullptr) << int(group);
+      std::map<int, char> banks;
+      for (operand_position position : form->positions) banks[slot_places[position.slot].word] = bank_of(position);
+      EXPECT_EQ(banks, row.banks) << int(group);
+    }
+}

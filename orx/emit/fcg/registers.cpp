@@ -222,7 +222,7 @@ void spill_register(REG_BANK bank, int reg, int width) {
   require(temp, "Spilling a temp not in a register");
   const machine_register held = FCG_Binding(temp).reg;
   require(width != WIDE_VALUE_BITS || (held.count == 2 && held.number == reg), "Spilling a temp not in a register");
-  FCG_Spill_Temp(temp, true);
+  FCG_Spill_Temp(held.number, bank, temp, true);
 }
 
 // A pair whose two registers hold one value is stored as one.
@@ -415,19 +415,23 @@ VAR* FCG_Spill_Slot(TEMP* temp) {
   return binding.slot;
 }
 
-void FCG_Spill_Temp(TEMP* temp, bool release) {
-  if (const fcg_binding& binding = FCG_Binding(temp); !binding.in_register()) {
+void FCG_Spill_Temp(int reg, REG_BANK bank, TEMP* temp, bool mark) {
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (!binding.in_register()) {
     fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
             traced_register(binding), traced_bank(binding));
     internal_error("Spilling a temp not in a register");
   }
-  VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));
-  if (release) FCG_Set_In_Memory(temp);
+  VOM_Emit_Register_Saves({bank, reg, binding.reg.count}, FCG_Spill_Slot(temp));
+  if (mark) FCG_Set_In_Memory(temp);
 }
 
 void FCG_Evict_Register(machine_register reg) {
   for (int i = 0; i < reg.count; ++i)
-    if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Set_Unbound(temp);
+    if (TEMP* temp = FCG_Holder(reg.part(i))) {
+      const machine_register held = FCG_Binding(temp).reg;
+      is_needed(temp) ? FCG_Spill_Temp(held.number, held.bank, temp, true) : FCG_Set_Unbound(temp);
+    }
 }
 
 // The register is reserved first, so that the allocator does not hand it back for the value that leaves it.

@@ -53,8 +53,9 @@ void FCG_Release_Register(REG_BANK bank, int reg, int width, const TEMP* temp);
 
 // The temp's slot.
 VAR* FCG_Spill_Slot(TEMP* temp);
-// Stores a temp that is in a register; with `release` it leaves the register.
-void FCG_Spill_Temp(TEMP* temp, bool release);
+// Stores a temp from the register of the bank that holds it, a pair whole; with `mark` it is in memory only and leaves
+// the register.
+void FCG_Spill_Temp(int reg, REG_BANK bank, TEMP* temp, bool mark);
 // Frees a register or pair, after storing what is still needed of its holders.
 void FCG_Evict_Register(machine_register reg);
 

@@ -507,7 +507,8 @@ TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
 
   const std::string trace = "TEMP t" + std::to_string(high->number) + "\nLOC: bb \nREG: -1 \nBNK: 3 \n";
-  EXPECT_EXIT(FCG_Spill_Temp(high, true), testing::ExitedWithCode(1), trace + ".*Spilling a temp not in a register");
+  EXPECT_EXIT(FCG_Spill_Temp(PAIR + 1, REG_BANK_SCALAR, high, true), testing::ExitedWithCode(1),
+              trace + ".*Spilling a temp not in a register");
   EXPECT_EXIT(FCG_Evict_Scalar_Pair(REG_BANK_MASK, 2), testing::ExitedWithCode(1), "Bank bank to dump an f128 form");
   EXPECT_EXIT(FCG_Evict_Vector_Or_Mask(REG_BANK_SCALAR, PAIR), testing::ExitedWithCode(1), "Invalid Bank");
 }

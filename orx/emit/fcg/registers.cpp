@@ -5,6 +5,7 @@
 #include <bitset>
 #include <optional>
 
+#include "const/value.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -104,15 +105,27 @@ void set_state(TEMP* temp, binding_state state) {
 
 bool is_needed(const TEMP* temp) { return FCG_Binding(temp).live || FCG_Binding(temp).locked; }
 
+// Whether the register lies in the pool and is not kept for the statement, whatever an asm statement clobbers, and
+// `test` holds for the number of each of its parts.
+template <class Test>
+bool is_open(machine_register reg, Test test) {
+  const register_bank& bank = table_of(reg.bank);
+  for (int number = reg.number; number < reg.number + reg.count; ++number)
+    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED || !test(number))
+      return false;
+  return true;
+}
+
+int excluded_parts(machine_register reg) {
+  int excluded = 0;
+  for (int number = reg.number; number < reg.number + reg.count; ++number) excluded += is_excluded(reg.bank, number);
+  return excluded;
+}
+
 // Whether the allocator may have the register, and `test` holds for the number of each of its parts.
 template <class Test>
 bool is_available(machine_register reg, Test test) {
-  const register_bank& bank = table_of(reg.bank);
-  for (int number = reg.number; number < reg.number + reg.count; ++number)
-    if (number < bank.first || bank.reserved[number] || bank.entries[number] == FCG_REGISTER_RESERVED ||
-        is_excluded(reg.bank, number) || !test(number))
-      return false;
-  return true;
+  return is_open(reg, test) && excluded_parts(reg) == 0;
 }
 
 // A register of the shape that holds nothing, searched from the top or the bottom of the bank. One that has been
@@ -160,12 +173,18 @@ bool is_unlocked(const register_bank& bank, int number) {
   return !in_lock_words && !FCG_Binding(holder).locked;
 }
 
+// How many registers of a victim pair an asm statement may clobber: a scratch register needs only one of the two.
+enum class clobbered_parts { NONE, ONE };
+
 // The pairs are taken in turn, downward from the last one taken, round the bank and on into the next routine.
-std::optional<machine_register> choose_victim_pair(REG_BANK bank_code) {
+std::optional<machine_register> choose_victim_pair(REG_BANK bank_code,
+                                                   clobbered_parts allowed = clobbered_parts::NONE) {
   register_bank& bank = table_of(bank_code);
+  const int most_excluded = allowed == clobbered_parts::ONE ? 1 : 0;
   for (int step = 2; step <= bank.end; step += 2) {
     const machine_register pair = {bank_code, (bank.victim_position + bank.end - step) % bank.end, 2};
-    if (!is_available(pair, [&](int number) { return is_unlocked(bank, number); })) continue;
+    if (!is_open(pair, [&](int number) { return is_unlocked(bank, number); }) || excluded_parts(pair) > most_excluded)
+      continue;
     bank.victim_position = pair.number;
     return pair;
   }
@@ -203,7 +222,7 @@ void spill_register(REG_BANK bank, int reg, int width) {
   require(temp, "Spilling a temp not in a register");
   const machine_register held = FCG_Binding(temp).reg;
   require(width != WIDE_VALUE_BITS || (held.count == 2 && held.number == reg), "Spilling a temp not in a register");
-  FCG_Spill_Temp(temp, true);
+  FCG_Spill_Temp(held.number, bank, temp, true);
 }
 
 // A pair whose two registers hold one value is stored as one.
@@ -396,33 +415,49 @@ VAR* FCG_Spill_Slot(TEMP* temp) {
   return binding.slot;
 }
 
-void FCG_Spill_Temp(TEMP* temp, bool release) {
-  if (const fcg_binding& binding = FCG_Binding(temp); !binding.in_register()) {
+void FCG_Spill_Temp(int reg, REG_BANK bank, TEMP* temp, bool mark) {
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (!binding.in_register()) {
     fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
             traced_register(binding), traced_bank(binding));
     internal_error("Spilling a temp not in a register");
   }
-  VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));
-  if (release) FCG_Set_In_Memory(temp);
+  VOM_Emit_Register_Saves({bank, reg, binding.reg.count}, FCG_Spill_Slot(temp));
+  if (mark) FCG_Set_In_Memory(temp);
 }
 
 void FCG_Evict_Register(machine_register reg) {
   for (int i = 0; i < reg.count; ++i)
-    if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Set_Unbound(temp);
+    if (TEMP* temp = FCG_Holder(reg.part(i))) {
+      const machine_register held = FCG_Binding(temp).reg;
+      is_needed(temp) ? FCG_Spill_Temp(held.number, held.bank, temp, true) : FCG_Set_Unbound(temp);
+    }
 }
 
 // The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
-void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
+machine_register FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
   TEMP* holder = FCG_Holder(reg);
-  if (!holder) return;
+  if (!holder) return reg;
   const machine_register held = FCG_Binding(holder).reg;
-  if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder))
-    return FCG_Evict_Register(reg);
+  if (holder == temp && held == reg && FCG_Binding(holder).in_register()) return reg;
+  if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder)) {
+    FCG_Evict_Register(reg);
+    return reg;
+  }
   FCG_Reserve_Register(reg);
   const machine_register moved = FCG_Allocate_Register(held.bank, FCG_Register_Width(held), holder);
   VOM_Emit_Register_Move(moved, held);
   FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, moved.number);
+  return reg;
+}
+
+std::optional<machine_register> FCG_Fixed_Register(const VALUE* value) {
+  const TEMP* temp = VALUE_As_Temp(value);
+  if (!temp || temp->reg_number == 0) return std::nullopt;
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (binding.dedicated || binding.reg.bank != REG_BANK_SCALAR) return std::nullopt;
+  return machine_register{REG_BANK_SCALAR, temp->reg_number, binding.reg.count};
 }
 
 void FCG_Lock_Operands(const OPER* op) {
@@ -460,11 +495,16 @@ machine_register FCG_Get_Scratch_Register(machine_register shape) {
   return reg;
 }
 
-machine_register FCG_Get_Register(TEMP* temp) {
+// A temp that holds a register of another bank gives it up first.
+machine_register FCG_Get_Register(REG_BANK bank, int width, VALUE* value) {
+  if (VALUE_Is_Const(value)) return FCG_Get_Scratch_Salu(width);
+  TEMP* temp = VALUE_As_Temp(value);
+  require(temp, "Illegal value type");
+  if (const auto fixed = FCG_Fixed_Register(value)) return FCG_Bind_Fixed_Register(temp, *fixed);
   const fcg_binding& binding = FCG_Binding(temp);
-  if (!binding.in_register())
-    FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp).number);
-  return binding.reg;
+  if (binding.in_register() && binding.reg.bank == bank) return binding.reg;
+  if (binding.in_register()) FCG_Set_Unbound(temp);
+  return FCG_Allocate_Register(bank, width, temp);
 }
 
 // Of the registers that dead temps give back, the highest scalar, the lowest vector or mask register. A pair is found
@@ -485,17 +525,27 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
   return FCG_NO_REGISTER;
 }
 
+// An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,
+// since a constant put where the statement writes first would be lost.
 machine_register FCG_Get_Scratch_Salu(int width) {
   const register_bank& bank = table_of(REG_BANK_SCALAR);
-  machine_register shape = {REG_BANK_SCALAR, 0, width == WIDE_VALUE_BITS ? 2 : 1};
+  const machine_register shape = FCG_Register_Shape(REG_BANK_SCALAR, width);
+  if (shape.count == 2) return FCG_Get_Scratch_Register(shape);
   auto is_free = [&](int number) { return is_free_entry(bank.entries[number]); };
-  if (shape.count == 1)
-    for (shape.number = bank.end - 1; shape.number >= bank.first; --shape.number)
-      if (is_available(shape, is_free)) {
-        FCG_Reserve_Register(shape);
-        return shape;
-      }
-  return FCG_Get_Scratch_Register(shape);
+  machine_register reg = shape;
+  for (reg.number = bank.end - 1; reg.number >= bank.first; --reg.number)
+    if (is_available(reg, is_free)) break;
+  if (reg.number < bank.first) {
+    if (auto freed = take_freed_register(shape)) {
+      reg = *freed;
+    } else {
+      const auto pair = choose_victim_pair(REG_BANK_SCALAR, clobbered_parts::ONE);
+      reg = evict_for(shape, pair ? pair : choose_victim_register(shape));
+      if (is_excluded(REG_BANK_SCALAR, reg.number)) ++reg.number;
+    }
+  }
+  FCG_Reserve_Register(reg);
+  return reg;
 }
 
 void FCG_Spill_Salu_Register(REG_BANK bank, int reg, int width) {

@@ -4,12 +4,14 @@
 // that a generator has obtained stays valid while it obtains others.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "vom/convention.h"
 
 struct OPER;
 struct VAR;
+struct VALUE;
 
 // The values show in the trace of a failed spill.
 enum binding_state : uint32_t { FCG_BOUND_IN_REGISTER = 0xAA, FCG_BOUND_IN_MEMORY = 0xBB, FCG_UNBOUND = 0xDD };
@@ -51,8 +53,9 @@ void FCG_Release_Register(REG_BANK bank, int reg, int width, const TEMP* temp);
 
 // The temp's slot.
 VAR* FCG_Spill_Slot(TEMP* temp);
-// Stores a temp that is in a register; with `release` it leaves the register.
-void FCG_Spill_Temp(TEMP* temp, bool release);
+// Stores a temp from the register of the bank that holds it, a pair whole; with `mark` it is in memory only and leaves
+// the register.
+void FCG_Spill_Temp(int reg, REG_BANK bank, TEMP* temp, bool mark);
 // Frees a register or pair, after storing what is still needed of its holders.
 void FCG_Evict_Register(machine_register reg);
 
@@ -69,9 +72,11 @@ void FCG_Clear_Salu_Pair(int reg);
 void FCG_Clear_Valu_Register(int reg);
 void FCG_Clear_Vmask_Pair(int reg);
 
-// Frees the register that the program has tied the temp to. A value that another temp keeps there moves to a register
-// of its own; one that nothing needs any more, or a pair, leaves.
-void FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
+// The scalar register that the program has tied the value to, if it is a temp and has one.
+std::optional<machine_register> FCG_Fixed_Register(const VALUE* value);
+// Frees the register that the program has tied the temp to, and gives it. A value that another temp keeps there moves
+// to a register of its own; one that nothing needs any more, or a pair, leaves. One the temp holds already stays.
+machine_register FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
 
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.
@@ -106,8 +111,9 @@ inline REG_BANK FCG_Salu_Bank() { return REG_BANK_SCALAR; }
 int FCG_regs_left_salu();
 int FCG_regs_left_valu();
 int FCG_regs_left_vmask();
-// The register of a temp that is about to be written; the temp is bound to it.
-machine_register FCG_Get_Register(TEMP* temp);
+// The register of the bank that receives a result: a constant's is a scratch register, a temp's its fixed register,
+// the one it holds, or a new one. The caller binds the temp to it.
+machine_register FCG_Get_Register(REG_BANK bank, int width, VALUE* value);
 
 // To standard output, for the debugger.
 void FCG_Dump_Salu_Registers();

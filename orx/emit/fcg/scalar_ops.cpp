@@ -44,9 +44,9 @@ bool share_mask_half(const OPER* op, machine_register half) {
 
 void FCG_Gen_Scalar_Access(const OPER* op) {
   if (OPER_Is_Store(op) && FCG_Is_Undefined(op->src1())) return;
-  const machine_register base = FCG_Use_Operand(op->base(), FORM_S).reg;
-  const machine_operand index = FCG_Use_Operand(op->index(), FORM_Y);
-  const machine_register data = OPER_Is_Store(op) ? FCG_Use_Operand(op->src1(), FORM_S).reg : FCG_Result_Register(op);
+  const machine_register base = FCG_Form_Operand(op->base(), FORM_S).reg;
+  const machine_operand index = FCG_Form_Operand(op->index(), FORM_Y);
+  const machine_register data = OPER_Is_Store(op) ? FCG_Form_Operand(op->src1(), FORM_S).reg : FCG_Result_Register(op);
   VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()), index, base);
 }
 
@@ -55,17 +55,17 @@ void FCG_Gen_Address(const OPER* op) { copy_to_result(op, op->base()); }
 void FCG_Gen_Copy(const OPER* op) { copy_to_result(op, op->src1()); }
 
 void FCG_Gen_Load_Immediate(const OPER* op) {
-  const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : FCG_Use_Operand(op->src1(), FORM_S);
+  const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : FCG_Form_Operand(op->src1(), FORM_S);
   VOM_Emit_Load_Immediate(*op, FCG_Result_Register(op), VOM_Displacement(op->src2()), base);
 }
 
 void FCG_Gen_Conversion(const OPER* op) {
-  const machine_register source = FCG_Use_Operand(op->src1(), FORM_S).reg;
+  const machine_register source = FCG_Form_Operand(op->src1(), FORM_S).reg;
   VOM_Emit_Unary(*op, FCG_Result_Register(op), source);
 }
 
 void FCG_Gen_Byte_Swap(const OPER* op) {
-  const machine_operand source = FCG_Use_Operand(op->src1(), FORM_Z);
+  const machine_operand source = FCG_Form_Operand(op->src1(), FORM_Z);
   VOM_Emit_Byte_Swap(op, FCG_Result_Register(op), source);
 }
 
@@ -98,8 +98,8 @@ void FCG_Gen_Branch(const STAT* stat) {
   const BBLOCK* other = BBLOCK_Second_Succ(stat->bblock);
   require(taken && other, "A conditional branch needs two successors.");
 
-  const machine_operand a = FCG_Use_Operand(op->src1(), VOM_Y_Form(op));
-  const machine_operand b = op->is(OP_IF_CMPZ) ? machine_operand(0) : FCG_Use_Operand(op->src2(), VOM_Y_Form(op));
+  const machine_operand a = FCG_Form_Operand(op->src1(), VOM_Y_Form(op));
+  const machine_operand b = op->is(OP_IF_CMPZ) ? machine_operand(0) : FCG_Form_Operand(op->src2(), VOM_Y_Form(op));
   FCG_Prepare_Successors(stat->bblock);
   VOM_Emit_Conditional_Branch(*op, a, b, taken->number);
   VOM_Emit_Branch_To_Label(other->number);

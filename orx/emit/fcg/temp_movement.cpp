@@ -51,30 +51,32 @@ machine_register load_constant(REG_BANK bank, VALUE* value, int width, int reg) 
 }
 
 machine_register broadcast(VALUE* scalar) {
-  const machine_operand source = FCG_Use_Operand(scalar, FORM_Y);
+  const machine_operand source = FCG_Form_Operand(scalar, FORM_Y);
   const machine_register vector = FCG_Get_Scratch_Register({REG_BANK_VECTOR});
   VOM_Set_Full_Vector_Length();
   VOM_Emit_Instruction("vbrd", {vector, source});
   return vector;
 }
 
-std::optional<machine_register> fixed_register(const VALUE* value) {
-  const TEMP* temp = VALUE_As_Temp(value);
-  if (!temp || temp->reg_number == 0) return std::nullopt;
-  const fcg_binding& binding = FCG_Binding(temp);
-  if (binding.dedicated || binding.reg.bank != REG_BANK_SCALAR) return std::nullopt;
-  return machine_register{REG_BANK_SCALAR, temp->reg_number, binding.reg.count};
-}
-
 }  // namespace
+
+std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int width, bool bind) {
+  if (VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) return std::nullopt;
+  require(VALUE_Is_Temp(value), "Illegal value type");
+  if (const auto fixed = FCG_Fixed_Register(value)) {
+    FCG_Bind_Fixed_Register(VALUE_As_Temp(value), *fixed);
+    return FCG_Load_Operand(bank, value, width, fixed->number, bind);
+  }
+  return FCG_Load_Operand(bank, value, width, FCG_ANY_REGISTER, bind);
+}
 
 machine_register FCG_Use_Register(VALUE* value) {
   const machine_register shape = VOM_Register_Shape(value);
-  const int width = VALUE_Is_Temp(value) ? FCG_Register_Width(shape) : DTYPE_Width(value->dtype);
-  return FCG_Load_Operand(shape.bank, value, width, FCG_ANY_REGISTER, /*bind=*/true);
+  if (VALUE_Is_Temp(value)) return *FCG_Use_Operand(shape.bank, value, FCG_Register_Width(shape), /*bind=*/true);
+  return FCG_Load_Operand(shape.bank, value, DTYPE_Width(value->dtype), FCG_ANY_REGISTER, /*bind=*/true);
 }
 
-machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
+machine_operand FCG_Form_Operand(VALUE* value, operand_form form) {
   if (const auto immediate = VOM_Immediate(value, form)) return *immediate;
   if (form == FORM_M && !VALUE_Is_Temp(value)) return all_lanes(value);
   if (form == FORM_V && !VALUE_Is_Vector_Temp(value)) return broadcast(value);
@@ -86,9 +88,18 @@ machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
   return reg;
 }
 
+// %fp and the like hold their registers already.
+machine_register FCG_Bound_Result_Register(TEMP* temp) {
+  const fcg_binding& binding = FCG_Binding(temp);
+  const machine_register reg = FCG_Get_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp);
+  if (!binding.in_register() || binding.reg != reg) FCG_Set_Binding(temp, reg.number);
+  return reg;
+}
+
 machine_register FCG_Result_Register(const OPER* op) {
   require(VALUE_Is_Temp(op->dest()), "Illegal value type");
-  return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest()) : FCG_Get_Register(VALUE_As_Temp(op->dest()));
+  return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest())
+                                         : FCG_Bound_Result_Register(VALUE_As_Temp(op->dest()));
 }
 
 // A temp in a register that is not the one given, or in another bank, is moved; its own register stays as it is.
@@ -141,16 +152,15 @@ void FCG_Take_Result(VALUE* result, machine_register reg) {
   const bool is_odd_pair = reg.count == 2 && reg.number % 2 != 0;
   if (!is_odd_pair && !FCG_Binding(temp).dedicated) return FCG_Set_Binding(temp, reg.number);
   FCG_Set_Unbound(temp);
-  VOM_Emit_Register_Move(FCG_Get_Register(temp), reg);
+  VOM_Emit_Register_Move(FCG_Bound_Result_Register(temp), reg);
 }
 
 void FCG_Bind_Fixed_Registers(const OPER* op) {
   for (VALUE* value : op->values())
-    if (const auto reg = fixed_register(value)) {
+    if (const auto reg = FCG_Fixed_Register(value)) {
       TEMP* temp = VALUE_As_Temp(value);
       if (FCG_Holder(*reg) == temp && FCG_Binding(temp).reg == *reg) continue;
-      FCG_Bind_Fixed_Register(temp, *reg);
-      FCG_Load_Operand(reg->bank, value, FCG_Register_Width(*reg), reg->number, /*bind=*/true);
+      FCG_Use_Operand(reg->bank, value, FCG_Register_Width(*reg), /*bind=*/true);
     }
 }
 
@@ -159,10 +169,12 @@ void FCG_Set_Vector_Length(const OPER* op) {
   if (!length)
     VOM_Set_Full_Vector_Length();
   else if (!VOM_Vector_Length_Is(length))
-    VOM_Set_Vector_Length(length, FCG_Use_Operand(length, FORM_LENGTH));
+    VOM_Set_Vector_Length(length, FCG_Form_Operand(length, FORM_LENGTH));
 }
 
 void FCG_Save_Caller_Saved(const OPER* op) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live && !FCG_Survives_Calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
+    if (const fcg_binding& binding = FCG_Binding(temp);
+        binding.live && !FCG_Survives_Calls(temp) && !op->defs().contains(temp))
+      FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, true);
 }

@@ -6,11 +6,17 @@
 #include "fcg/registers.h"
 #include "vom/operands.h"
 
+// For an operand that must be in a register of the bank: a temp goes to its fixed register if the program has tied it
+// to one, else to whichever the allocator gives; `bind` records it there. A constant is left to the generator, which
+// encodes or loads it itself, and gives nothing.
+std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int width, bool bind);
 // The register that holds the value from now to the end of the statement. A temp that has no value gets one too.
 machine_register FCG_Use_Register(VALUE* value);
 // An immediate where the form has room for the value, else a register.
-machine_operand FCG_Use_Operand(VALUE* value, operand_form form);
+machine_operand FCG_Form_Operand(VALUE* value, operand_form form);
 
+// The register of a temp that is about to be written, which the temp holds from now on.
+machine_register FCG_Bound_Result_Register(TEMP* temp);
 // An operation that keeps part of its destination finds the old value there.
 machine_register FCG_Result_Register(const OPER* op);
 

@@ -36,7 +36,8 @@ bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Re
 // With `release`, the values are left in memory only: the text goes on with a block that finds them there.
 void FCG_Store_Live_Out(bool release) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live) FCG_Spill_Temp(temp, release);
+    if (const fcg_binding& binding = FCG_Binding(temp); binding.live)
+      FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, release);
 }
 
 // After a conditional branch, whose generator has stored what both successors need or taken snapshots for them.

@@ -17,6 +17,7 @@
 #include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/linkage.h"
 #include "vom/loads.h"
@@ -89,7 +90,7 @@ class DirectGenerator : public RoutineTest {
     FCG_Init_Registers(/*full=*/true);
     FCG_Init_Bindings();
     for (TEMP* value : held) {
-      FCG_Get_Register(value);
+      FCG_Bound_Result_Register(value);
       FCG_Binding(value).live = true;
     }
     return spare;
@@ -419,7 +420,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   std::vector<int> taken;
-  for (TEMP* single : singles) taken.push_back(FCG_Get_Register(single).number);
+  for (TEMP* single : singles) taken.push_back(FCG_Bound_Result_Register(single).number);
   EXPECT_EQ(taken.front(), 63);
   EXPECT_EQ(taken[taken.size() - 3], VOM_Preserved_End());
   EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
@@ -427,7 +428,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
 
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
-  const machine_register pair = FCG_Get_Register(wide);
+  const machine_register pair = FCG_Bound_Result_Register(wide);
   EXPECT_EQ(pair.count, 2);
   EXPECT_EQ(pair.number, VOM_Preserved_End());
 }
@@ -441,8 +442,8 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   fixed->reg_number = TIED;
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
-  for (TEMP* value : above) FCG_Get_Register(value);
-  ASSERT_EQ(FCG_Get_Register(holder).number, TIED);
+  for (TEMP* value : above) FCG_Bound_Result_Register(value);
+  ASSERT_EQ(FCG_Bound_Result_Register(holder).number, TIED);
   FCG_Binding(holder).live = true;
   const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); });
   const int moved = FCG_Binding(holder).reg.number;
@@ -468,7 +469,7 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
   auto evicted = [&] {
     TEMP* another = hold_every_scalar(1)[0];
     int number = -1;
-    VOM_Captured_Text([&] { number = FCG_Get_Register(another).number; });
+    VOM_Captured_Text([&] { number = FCG_Bound_Result_Register(another).number; });
     return number;
   };
   const int first = evicted();
@@ -506,7 +507,8 @@ TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
 
   const std::string trace = "TEMP t" + std::to_string(high->number) + "\nLOC: bb \nREG: -1 \nBNK: 3 \n";
-  EXPECT_EXIT(FCG_Spill_Temp(high, true), testing::ExitedWithCode(1), trace + ".*Spilling a temp not in a register");
+  EXPECT_EXIT(FCG_Spill_Temp(PAIR + 1, REG_BANK_SCALAR, high, true), testing::ExitedWithCode(1),
+              trace + ".*Spilling a temp not in a register");
   EXPECT_EXIT(FCG_Evict_Scalar_Pair(REG_BANK_MASK, 2), testing::ExitedWithCode(1), "Bank bank to dump an f128 form");
   EXPECT_EXIT(FCG_Evict_Vector_Or_Mask(REG_BANK_SCALAR, PAIR), testing::ExitedWithCode(1), "Invalid Bank");
 }
@@ -539,17 +541,83 @@ TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
   const std::vector<TEMP*> spare = hold_every_scalar(2);
   TEMP *first = spare[0], *second = spare[1];
   int taken = -1;
-  VOM_Captured_Text([&] { taken = FCG_Get_Register(first).number; });
+  VOM_Captured_Text([&] { taken = FCG_Bound_Result_Register(first).number; });
   FCG_Binding(first).live = true;
   const int next = taken == REG_FIRST_PRESERVED ? SCALARS - 2 : taken - 2;
   const OPER* op = OPER_New_Binary({OP_ADD, TC_SI64}, FCG_Holder(scalar_reg(next)), FCG_Holder(scalar_reg(next)),
                                    FCG_Holder(scalar_reg(next + 1)));
   FCG_Lock_Operands(op);
   FCG_Unlock_Operands(op);
-  VOM_Captured_Text([&] { taken = FCG_Get_Register(second).number; });
+  VOM_Captured_Text([&] { taken = FCG_Bound_Result_Register(second).number; });
   EXPECT_NE(taken, next);
   EXPECT_NE(taken, next + 1);
   FCG_Lock_Operands(OPER_New_Asm(""));
+}
+
+// A constant may take the free half of an evicted pair whose other half an asm statement clobbers, never the clobbered
+// half, and passes over a pair that it clobbers whole; a temp passes over a pair with either half clobbered.
+TEST_F(DirectGenerator, EvictsAroundTheRegistersAnAsmClobbers) {
+  const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
+  auto after = [&](int pair) { return pair == REG_FIRST_PRESERVED ? SCALARS - 2 : pair - 2; };
+  int pair = -1;
+  TEMP* first = hold_every_scalar(1)[0];
+  VOM_Captured_Text([&] { pair = FCG_Bound_Result_Register(first).number; });
+  const struct {
+    std::vector<int> excluded;  // counted from the pair that is next in turn
+    bool constant;
+    int taken;  // counted likewise
+  } cases[] = {{{0}, true, 1}, {{1}, true, 0}, {{0, 1}, true, -2}, {{1}, false, -2}, {{}, false, 0}};
+  for (const auto& c : cases) {
+    TEMP* spare = hold_every_scalar(1)[0];
+    pair = after(pair);
+    for (int offset : c.excluded) FCG_Exclude_Scalar_Register(pair + offset);
+    machine_register taken;
+    VOM_Captured_Text([&] { taken = c.constant ? FCG_Get_Scratch_Salu(64) : FCG_Bound_Result_Register(spare); });
+    EXPECT_EQ(taken.number, c.taken < 0 ? after(pair) : pair + c.taken) << pair;
+    if (c.taken < 0) pair = after(pair);
+    FCG_Clear_Excluded_Registers();
+    FCG_Unlock_Operands(OPER_New_Asm(""));
+  }
+}
+
+// A result's register is the caller's to bind: a constant gets a scratch register, a temp tied to a register gets that
+// one, and a temp that holds a register keeps it.
+TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
+  constexpr int TIED = 50;
+  TEMP *fresh = temp(), *fixed = temp();
+  fixed->reg_bank = REG_BANK_SCALAR;
+  fixed->reg_number = TIED;
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  const machine_register scratch = FCG_Get_Register(REG_BANK_VECTOR, 64, number(7));
+  EXPECT_EQ(scratch, scalar_reg(VOM_Bank_Size(REG_BANK_SCALAR) - 1));
+  EXPECT_EQ(FCG_Holder(scratch), nullptr);
+  const machine_register reg = FCG_Get_Register(REG_BANK_SCALAR, 64, fresh);
+  EXPECT_EQ(FCG_Binding(fresh).state, FCG_UNBOUND);
+  FCG_Set_Binding(fresh, reg.number);
+  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fresh), reg);
+  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fixed), scalar_reg(TIED));
+  FCG_Unlock_Operands(OPER_New_Asm(""));
+}
+
+// An operand tied to a register is brought there, and bound only when asked; a constant is left to the generator.
+TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
+  constexpr int TIED = 50;
+  TEMP* fixed = temp();
+  fixed->reg_bank = REG_BANK_SCALAR;
+  fixed->reg_number = TIED;
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_In_Memory(fixed);
+  std::optional<machine_register> reg;
+  std::string text = VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/false); });
+  EXPECT_EQ(reg, scalar_reg(TIED));
+  EXPECT_EQ(one_line(text).rfind("ld %s50,", 0), 0u) << text;
+  EXPECT_EQ(FCG_Binding(fixed).state, FCG_BOUND_IN_MEMORY);
+  VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/true); });
+  EXPECT_EQ(FCG_Binding(fixed).reg, scalar_reg(TIED));
+  EXPECT_TRUE(FCG_Binding(fixed).in_register());
+  EXPECT_EQ(FCG_Use_Operand(REG_BANK_SCALAR, number(3), 64, /*bind=*/true), std::nullopt);
 }
 
 // Dead temps give their registers back only when asked; the scalar bank offers the highest, the others the lowest, and
@@ -615,9 +683,9 @@ TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
   EXPECT_TRUE(FCG_Binding(wide).in_register());
 
   FCG_Exclude_Scalar_Register(63);
-  EXPECT_EQ(FCG_Get_Register(single).number, 62);
+  EXPECT_EQ(FCG_Bound_Result_Register(single).number, 62);
   FCG_Clear_Excluded_Registers();
-  EXPECT_EQ(FCG_Get_Register(next).number, 63);
+  EXPECT_EQ(FCG_Bound_Result_Register(next).number, 63);
   EXPECT_DEATH(FCG_Allocate_Register(REG_BANK_MEMORY, 64, nullptr), "Bad register allocation bank");
 }
 
@@ -755,3 +823,60 @@ TEST(GeneralSupport, MaskInstructionsReadMasks) {
 }
 
 }  // namespace
+
+// Each group that is one instruction reads each operand word in its bank: S a scalar register, V a vector register, E
+// either (a vector, or a scalar or an immediate), M a mask register. The unary vector operations read a vector only,
+// a scalar being broadcast first: none of their instructions takes a scalar register.
+TEST(GeneralSupport, PlacesTheOperandsOfEachGroupInItsBank) {
+  const struct {
+    std::vector<operation_group> groups;
+    std::map<int, char> banks;  // by operand word
+  } rows[] = {
+      {{OP_ADD, OP_FADD, OP_SUB, OP_FSUB, OP_MUL, OP_FMUL, OP_DIV, OP_FDIV, OP_CMP, OP_FCMP, OP_LSHIFT, OP_MAX, OP_MIN,
+        OP_FMAX, OP_FMIN, OP_BANDOR, OP_BEQVOP},
+       {{3, 'S'}, {4, 'S'}}},
+      {{OP_MAND, OP_MOR, OP_MXOR, OP_MEQV, OP_MNND}, {{3, 'M'}, {4, 'M'}}},
+      {{OP_LDZ, OP_PCNT, OP_BRV}, {{3, 'S'}}},
+      {{OP_MNEG}, {{3, 'M'}}},
+      {{OP_CMOV, OP_FCMOV}, {{3, 'S'}, {5, 'S'}}},
+      {{OP_SVL, OP_SMVL, OP_SVOB}, {}},
+      {{OP_VLD, OP_VLD2D, OP_PVLD, OP_VPFCH}, {{5, 'S'}, {8, 'S'}}},
+      {{OP_VBRD, OP_PVBRD}, {{3, 'S'}}},
+      {{OP_VSEQUENCE, OP_PVSEQUENCE}, {}},
+      {{OP_VMV}, {{3, 'V'}, {5, 'S'}}},
+      {{OP_VADD,   OP_VSUB,   OP_VMUL,   OP_VCMP,   OP_VMAX,  OP_VMIN,   OP_VBAND,  OP_VBOR,
+        OP_VBXOR,  OP_VEQV,   OP_VFADD,  OP_VFSUB,  OP_VFMUL, OP_VFCMP,  OP_VFMAX,  OP_VFMIN,
+        OP_PVADD,  OP_PVSUB,  OP_PVCMP,  OP_PVMAX,  OP_PVMIN, OP_PVFADD, OP_PVFSUB, OP_PVFMUL,
+        OP_PVFCMP, OP_PVFMAX, OP_PVFMIN, OP_PVBAND, OP_PVBOR, OP_PVBXOR, OP_PVEQV},
+       {{3, 'E'}, {4, 'V'}}},
+      {{OP_VDIV, OP_VFDIV}, {{3, 'E'}, {4, 'E'}}},
+      {{OP_VLSHIFT, OP_PVLSHIFT}, {{3, 'V'}, {4, 'E'}}},
+      {{OP_VLDZ,      OP_VPOPCNT,  OP_VBITREVERSE, OP_VFSQRT,   OP_VFRECIP,  OP_VFRSQRT,  OP_VFIX,
+        OP_VILFLOAT,  OP_VFCNV,    OP_VSUM,        OP_VFSUM,    OP_VMAXIMUM, OP_VMINIMUM, OP_VFMAXIMUM,
+        OP_VFMINIMUM, OP_VRAND,    OP_VROR,        OP_VRXOR,    OP_PVLDZ,    OP_PVPOPCNT, OP_PVBITREVERSE,
+        OP_PVFRECIP,  OP_PVFRSQRT, OP_PVFIX,       OP_PVILFLOAT},
+       {{3, 'V'}}},
+      {{OP_VFMADD, OP_VFMSUB, OP_VFNMADD, OP_VFNMSUB, OP_PVFMADD, OP_PVFMSUB, OP_PVFNMADD, OP_PVFNMSUB},
+       {{3, 'E'}, {4, 'E'}, {5, 'V'}}},
+      {{OP_VSFA}, {{3, 'V'}, {4, 'S'}, {5, 'S'}}},
+      {{OP_VSLD, OP_VSRD, OP_VSHUFFLE}, {{3, 'V'}, {4, 'V'}, {5, 'S'}}},
+      {{OP_VFIA, OP_VFIS, OP_VFIM}, {{3, 'S'}, {4, 'V'}}},
+      {{OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS}, {{3, 'S'}, {4, 'V'}, {5, 'V'}}},
+      {{OP_VMRG, OP_PVMRG}, {{3, 'V'}, {4, 'E'}}},
+      {{OP_VCOMPRESS, OP_VEXPAND, OP_VFM, OP_PVFM}, {{3, 'V'}}},
+      {{OP_MPOPCNT, OP_MLDZ, OP_MTONE}, {{3, 'M'}}},
+  };
+  auto bank_of = [](operand_position position) {
+    if (position.form == FORM_V) return 'V';
+    if (position.form == FORM_M) return 'M';
+    return position.takes_vector ? 'E' : 'S';
+  };
+  for (const auto& row : rows)
+    for (operation_group group : row.groups) {
+      const instruction_form* form = VOM_Instruction_Form(group);
+      ASSERT_NE(form, nullptr) << int(group);
+      std::map<int, char> banks;
+      for (operand_position position : form->positions) banks[slot_places[position.slot].word] = bank_of(position);
+      EXPECT_EQ(banks, row.banks) << int(group);
+    }
+}

@@ -19,109 +19,47 @@ float f[N];
 double d[N];
 int where;
 
-APART int max_first(int n, int m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (a[i] > m) m = a[i], p = i;
-  where = p;
-  return m;
-}
+// One search for the extreme and its position per function, each loop of its own: a test `array[i] relation m` over
+// `n` elements (`cond` also holds), or over a strip of constant `length`.
+#define SEARCH_AT(name, type, array, relation, cond)        \
+  APART type name(int n, type m) {                          \
+    int p = -7;                                             \
+    for (int i = 0; i < n; i++)                             \
+      if (cond && array[i] relation m) m = array[i], p = i; \
+    where = p;                                              \
+    return m;                                               \
+  }
+#define STRIP_AT(name, type, array, relation, length) \
+  APART type name(type m) {                           \
+    int p = -7;                                       \
+    for (int i = 0; i < length; i++)                  \
+      if (array[i] relation m) m = array[i], p = i;   \
+    where = p;                                        \
+    return m;                                         \
+  }
+// The extreme alone, as a select.
+#define EXTREME(name, type, array, relation)                            \
+  APART type name(int n, type m) {                                      \
+    for (int i = 0; i < n; i++) m = array[i] relation m ? array[i] : m; \
+    return m;                                                           \
+  }
 
-APART int max_last(int n, int m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (a[i] >= m) m = a[i], p = i;
-  where = p;
-  return m;
-}
-
-APART int min_first(int n, int m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (a[i] < m) m = a[i], p = i;
-  where = p;
-  return m;
-}
-
-APART int min_last(int n, int m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (a[i] <= m) m = a[i], p = i;
-  where = p;
-  return m;
-}
-
-APART long min_masked(int n, long m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (k[i] && l[i] < m) m = l[i], p = i;
-  where = p;
-  return m;
-}
-
-APART unsigned long unsigned_max_at(int n, unsigned long m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (ul[i] > m) m = ul[i], p = i;
-  where = p;
-  return m;
-}
-
-APART unsigned long unsigned_max(int n, unsigned long m) {
-  for (int i = 0; i < n; i++) m = ul[i] > m ? ul[i] : m;
-  return m;
-}
-
-APART unsigned long unsigned_min(int n, unsigned long m) {
-  for (int i = 0; i < n; i++) m = ul[i] < m ? ul[i] : m;
-  return m;
-}
-
-APART unsigned unsigned_min_last(int n, unsigned m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (u[i] <= m) m = u[i], p = i;
-  where = p;
-  return m;
-}
-
-APART float float_max_at(int n, float m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (f[i] > m) m = f[i], p = i;
-  where = p;
-  return m;
-}
-
-APART double double_min_last(int n, double m) {
-  int p = -7;
-  for (int i = 0; i < n; i++)
-    if (d[i] <= m) m = d[i], p = i;
-  where = p;
-  return m;
-}
-
-APART double double_max(int n, double m) {
-  for (int i = 0; i < n; i++) m = d[i] > m ? d[i] : m;
-  return m;
-}
+SEARCH_AT(max_first, int, a, >, 1)
+SEARCH_AT(max_last, int, a, >=, 1)
+SEARCH_AT(min_first, int, a, <, 1)
+SEARCH_AT(min_last, int, a, <=, 1)
+SEARCH_AT(min_masked, long, l, <, k[i])
+SEARCH_AT(unsigned_max_at, unsigned long, ul, >, 1)
+EXTREME(unsigned_max, unsigned long, ul, >)
+EXTREME(unsigned_min, unsigned long, ul, <)
+SEARCH_AT(unsigned_min_last, unsigned, u, <=, 1)
+SEARCH_AT(float_max_at, float, f, >, 1)
+SEARCH_AT(double_min_last, double, d, <=, 1)
+EXTREME(double_max, double, d, >)
 
 // Of one strip, whose length is a constant: the strip is never empty.
-APART int max_first_of_strip(int m) {
-  int p = -7;
-  for (int i = 0; i < 64; i++)
-    if (a[i] > m) m = a[i], p = i;
-  where = p;
-  return m;
-}
-
-APART double min_last_of_strip(double m) {
-  int p = -7;
-  for (int i = 0; i < 1; i++)
-    if (d[i] <= m) m = d[i], p = i;
-  where = p;
-  return m;
-}
+STRIP_AT(max_first_of_strip, int, a, >, 64)
+STRIP_AT(min_last_of_strip, double, d, <=, 1)
 
 APART double double_fmax(int n, double m) {
   for (int i = 0; i < n; i++) m = fmax(m, d[i]);

@@ -6,7 +6,6 @@
 
 #include "kit/operations.h"
 #include "kit/startup.h"
-#include "option/options.h"
 #include "option/settings.h"
 
 namespace {
@@ -68,7 +67,7 @@ bool CFEI_Skip_Routine_Report(const kit::a_routine* routine) {
   if (!routine || routine->is_prototype_instantiation || routine->is_consteval) return true;
   if (is_copied_from_secondary_unit(routine)) return true;
   if (routine->always_inline && !routine->inlining_failed) return true;
-  const bool remove_unneeded = OPT_VAR_fremove_unneeded_entities;
+  const bool remove_unneeded = kit::front_end_switches().remove_unneeded_entities;
   // The stand-in front end emits every routine that it defines.
   const bool needed = routine->needed || routine->defined;
   if (!needed && remove_unneeded && GLOB_opt_level > 0) return true;

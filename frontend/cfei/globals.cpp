@@ -9,7 +9,9 @@
 #include "cfei/macro.h"
 #include "kit/init_lowering.h"
 #include "kit/operations.h"
+#include "kit/startup.h"
 #include "option/opp.h"
+#include "option/options.h"
 #include "option/settings.h"
 #include "phase2/life_cycle.h"
 #include "vom/directives.h"
@@ -40,6 +42,8 @@ void CFEI_Install_Init_Lowering_Hooks() {
 }
 
 void CFEI_Install_Front_End_Hooks() {
+  // The command line sets the front end's switch.
+  kit::front_end_switches().remove_unneeded_entities = OPT_VAR_fremove_unneeded_entities;
   CFEI_Install_Macro_Hooks();
   CFEI_Install_Init_Lowering_Hooks();
   CFEI_Install_Display_Hooks();

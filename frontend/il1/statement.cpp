@@ -142,11 +142,11 @@ void IL1_Gen_Vector_If(kit::a_statement* statement) {
   }
   if (kit::a_statement* else_statement = statement->if_stmt.else_statement) {
     VALUE* negated = IL1_New_Mask_Temp();
-    IL1_Emit(OPER_New_Unary(OP_MNEG, negated, condition));
+    IL1_Emit_Mneg(negated, condition);
     VALUE* mask = negated;
     if (saved != CONST_No_Mask()) {
       mask = IL1_New_Mask_Temp();
-      IL1_Emit(OPER_New_Binary(OP_MAND, mask, saved, negated));
+      IL1_Emit_Mand(mask, saved, negated);
     }
     set_current_vector_mask(mask);
     IL1_Gen_Statement(else_statement);

@@ -41,10 +41,11 @@ void start_front_end(bool plain_char_is_signed = true);
 const TargetTypes& target_types();
 
 // The front end's own switches for how far it takes a translation unit: it may stop before it lowers its IL, or
-// before it hands the IL on for code.
+// before it hands the IL on for code; and it may leave out the routines that nothing needs.
 struct FrontEndSwitches {
   bool no_il_lowering = false;
   bool no_code_gen = false;
+  bool remove_unneeded_entities = true;
 };
 FrontEndSwitches& front_end_switches();
 

@@ -95,6 +95,15 @@ TEST_F(services, TheReportsLeaveOutRoutinesThatAreNotCompiled) {
   EXPECT_FALSE(CFEI_Skip_Routine_Report(g)) << "a routine that is defined is emitted, so it is needed";
   g->is_prototype_instantiation = true;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g));
+
+  // A front end that keeps what nothing needs has every such routine reported, at any level.
+  a_routine* h = routine("h", routine_type(void_type(), {}));
+  h->defined = false;
+  h->is_inline = true;
+  EXPECT_TRUE(CFEI_Skip_Routine_Report(h));
+  front_end_switches().remove_unneeded_entities = false;
+  EXPECT_FALSE(CFEI_Skip_Routine_Report(h));
+  front_end_switches() = {};
 }
 
 TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {

@@ -47,6 +47,18 @@
 // KEPT: int orx = 1;
 int orx = __ORX__;
 
+// The front end's own special macros stand beside them.
+#if !defined(__BASE_FILE__) || !defined(__COUNTER__) || !defined(__TIMESTAMP__) || !defined(__has_include) || \
+    !defined(__is_identifier)
+#error the front end's special macros are missing
+#endif
+#if __COUNTER__ != 0 || __COUNTER__ != 1 || !__has_include(<stddef.h>) || __has_include(<no-such-header.h>) || \
+    !__has_builtin(__builtin_expect) || !__has_attribute(aligned) || __is_identifier(int) || !__is_identifier(orx)
+#error the front end's special macros answer wrongly
+#endif
+_Static_assert(sizeof __BASE_FILE__ == sizeof __FILE__ && sizeof __TIMESTAMP__ == sizeof "Sun Jan  3 06:00:00 2027",
+               "the primary file and the time of its last change");
+
 _Static_assert(sizeof(vr256df) == 2048 && sizeof(vr256si) == 1024 && sizeof(vm256) == 32, "sizes");
 _Static_assert(_Alignof(vr256si) == _Alignof(int) && _Alignof(vr256p) == _Alignof(void*), "alignment");
 

@@ -247,6 +247,36 @@ TEST_F(Vectors, ASelectionMergesTheFalseOperandUnderTheComplement) {
   EXPECT_EQ(merge->mask(), otherwise->dest());
 }
 
+// An if on a mask branches nowhere: each arm runs under its lanes, the else arm under those the condition leaves
+// within the enclosing mask, and both mask operations keep the vector length that a directive has set.
+TEST_F(Vectors, AVectorIfRunsEachArmUnderItsMask) {
+  a_variable *v = variable(si, "v"), *a = variable(si, "a"), *b = variable(si, "b");
+  TEMP* outer = IL1_New_Mask_Temp();
+  set_current_vector_mask(outer);
+  VALUE* length = IL1_New_Temp(DTYPE_SI32);
+  set_current_vector_length(length);
+  a_statement* choice = statement(stmk_if, op(eok_vector_lt, mask, ref(a), ref(b)));
+  choice->if_stmt.then_statement = statement(stmk_expr, op(eok_assign, si, ref(v, true), ref(a)));
+  choice->if_stmt.else_statement = statement(stmk_expr, op(eok_assign, si, ref(v, true), ref(b)));
+  IL1_Gen_Statement(choice);
+
+  EXPECT_TRUE(IL1_Current_Bblock()->succs.empty());
+  EXPECT_TRUE(opers(OP_IF_EQT).empty());
+  const VALUE* condition = opers(OP_VFM).front()->dest();
+  const std::vector<const OPER*> stores = opers(OP_VSTSTORE);
+  ASSERT_EQ(stores.size(), 2u);
+  EXPECT_EQ(stores[0]->mask(), condition);
+  const OPER* negated = opers(OP_MNEG).front();
+  const OPER* rest = opers(OP_MAND).front();
+  EXPECT_EQ(negated->src1(), condition);
+  EXPECT_EQ(rest->src1(), outer);
+  EXPECT_EQ(rest->src2(), negated->dest());
+  EXPECT_EQ(stores[1]->mask(), rest->dest());
+  EXPECT_EQ(negated->lanes().length, length);
+  EXPECT_EQ(rest->lanes().length, length);
+  EXPECT_EQ(current_vector_mask(), outer);
+}
+
 TEST_F(Vectors, AnElementIsUpdatedThroughTheWholeVector) {
   a_variable *v = variable(sl, "v"), *i = variable(int_type(), "i");
   auto element = [&] {

@@ -1,7 +1,11 @@
 #include "il1_fixture.h"
 
+#include "cfei/pragma_orx.h"
+#include "directive/statement_directives.h"
 #include "il1/generation_parts.h"
 #include "il1/temps.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
 
 namespace {
 
@@ -202,6 +206,27 @@ TEST_F(Statements, ARoutineThatReadsAVariableAsAnotherTypeNamesNothing) {
   half->is_lvalue = true;
   routine_of(block({assign(whole, 1), statement(kit::stmk_expr, op(kit::eok_assign, int_type(), half, number(0)))}));
   EXPECT_TRUE(stats_of(OP_SSTORE).empty());
+}
+
+// The vectoriser reads a loop's retained variables as the back end's symbols, whatever kind of loop it is.
+TEST_F(Statements, EveryLoopHandsItsRetainedVariablesOnAsSymbols) {
+  create_default_directive_set();
+  kit::a_variable* kept = variable(int_type(), "kept");
+  orx_variable_cell cells[2] = {{nullptr, kit::iek_variable, kept}, {nullptr, kit::iek_variable, kept}};
+  kit::a_statement* loops[2] = {statement(kit::stmk_while, op(kit::eok_lt, int_type(), ref(i), ref(n))),
+                                statement(kit::stmk_end_test_while, op(kit::eok_lt, int_type(), ref(i), ref(n)))};
+  for (int k = 0; k < 2; ++k) {
+    loops[k]->loop.statement = assign(i, k);
+    loops[k]->directives = new_statement_directive_set();
+    loops[k]->directives->retain.cells = &cells[k];
+  }
+  routine_of(block({loops[0], loops[1]}));
+  for (kit::a_statement* loop : loops) {
+    sym_info** symbols = loop->directives->retain.symbols;
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(symbols[0], SYM_Hook_Symbol_Of(FE_Entity(kept))->info);
+    EXPECT_EQ(symbols[1], nullptr);
+  }
 }
 
 TEST_F(Statements, UnknownStatementsStopTheCompilation) {

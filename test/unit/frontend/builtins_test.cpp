@@ -1,5 +1,6 @@
 // Builtin routine entries, the builtin vector types and the predefined macros.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,79 @@ TEST_F(Predefinitions, MacrosDependOnTheLanguageAndTheSettings) {
   EXPECT_EQ(order[1], "__ORX__");
   EXPECT_EQ(order[3], "__need_stdc_predef");
   EXPECT_EQ(order.back(), "__ATOMIC_SEQ_CST");
+}
+
+// The target's macros as they are entered, a row a line: name, replacement text, whether the source may touch it,
+// and when it is there ("parallel": under GLOB_parallel, "strict": unless P1OPT_strict_ansi_mode, "gnu": outside GNU
+// mode, "c++": in C++).
+constexpr const char* target_macro_rows = R"(__need_stdc_predef | 1 | protected | always
+unix | 1 | open | strict
+__unix | 1 | open | always
+__unix__ | 1 | open | always
+__linux | 1 | open | always
+__linux__ | 1 | open | always
+linux | 1 | open | always
+__gnu_linux__ | 1 | open | always
+__qx | 1 | protected | always
+__qx__ | 1 | protected | always
+_LP64 | 1 | protected | always
+__LP64__ | 1 | protected | always
+__ELF__ | 1 | protected | always
+__BIGGEST_ALIGNMENT__ | 16 | open | always
+__GCC_IEC_559 | 2 | protected | always
+__GCC_IEC_559_COMPLEX | 2 | protected | always
+__PTRDIFF_TYPE__ | long int | protected | always
+__SIZE_TYPE__ | long unsigned int | protected | always
+__WCHAR_TYPE__ | int | protected | always
+__WINT_TYPE__ | unsigned int | protected | always
+__STDC_ISO_10646__ | 201103L | protected | always
+__NO_INLINE__ | 1 | protected | always
+_REENTRANT | 1 | protected | parallel
+_THREAD_SAFE | 1 | protected | parallel
+__STRICT_ANSI__ | 1 | open | gnu
+__gnuc_va_list | va_list | open | gnu
+_GNU_SOURCE | 1 | open | c++
+__ATOMIC_RELAXED | 0 | protected | always
+__ATOMIC_CONSUME | 1 | protected | always
+__ATOMIC_ACQUIRE | 2 | protected | always
+__ATOMIC_RELEASE | 3 | protected | always
+__ATOMIC_ACQ_REL | 4 | protected | always
+__ATOMIC_SEQ_CST | 5 | protected | always
+)";
+
+TEST_F(Predefinitions, TheTargetMacrosStandInTheirOrder) {
+  // Once with every condition holding, once with none.
+  for (const bool all : {true, false}) {
+    P1OPT_strict_ansi_mode = !all;
+    GLOB_parallel = all;
+    enter(all, !all);
+    std::vector<const a_macro*> entered;
+    bool after_compiler = false;
+    for (const a_macro* macro = macro_list(); macro; macro = macro->next) {
+      if (after_compiler) entered.push_back(macro);
+      after_compiler |= std::string(macro->name) == "__ORX_VERSION__";
+    }
+    std::istringstream table(target_macro_rows);
+    size_t at = 0;
+    for (std::string line; std::getline(table, line);) {
+      std::vector<std::string> cells;
+      for (size_t from = 0, bar; from != std::string::npos; from = bar == std::string::npos ? bar : bar + 3) {
+        bar = line.find(" | ", from);
+        cells.push_back(line.substr(from, bar == std::string::npos ? bar : bar - from));
+      }
+      ASSERT_EQ(cells.size(), 4u) << line;
+      if (!all && cells[3] != "always") {
+        EXPECT_EQ(body(cells[0].c_str()), "-") << line;
+        continue;
+      }
+      ASSERT_LT(at, entered.size()) << line;
+      const a_macro* macro = entered[at++];
+      EXPECT_EQ(macro->name, cells[0]);
+      EXPECT_EQ(macro->body, cells[1]) << line;
+      EXPECT_EQ(macro->is_protected, cells[2] == "protected") << line;
+    }
+    EXPECT_EQ(at, entered.size());
+  }
 }
 
 TEST_F(Predefinitions, TheSourceMayUndefineOnlyUnprotectedMacros) {

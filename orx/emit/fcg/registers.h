@@ -76,7 +76,7 @@ void FCG_Clear_Vmask_Pair(int reg);
 std::optional<machine_register> FCG_Fixed_Register(const VALUE* value);
 // Frees the register that the program has tied the temp to, and gives it. A value that another temp keeps there moves
 // to a register of its own; one that nothing needs any more, or a pair, leaves. One the temp holds already stays.
-machine_register FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
+machine_register FCG_Bind_Fixed_Register(REG_BANK bank, int width, VALUE* value, int reg);
 
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.

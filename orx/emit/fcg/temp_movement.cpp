@@ -64,7 +64,7 @@ std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int
   if (VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) return std::nullopt;
   require(VALUE_Is_Temp(value), "Illegal value type");
   if (const auto fixed = FCG_Fixed_Register(value)) {
-    FCG_Bind_Fixed_Register(VALUE_As_Temp(value), *fixed);
+    FCG_Bind_Fixed_Register(fixed->bank, FCG_Register_Width(*fixed), value, fixed->number);
     return FCG_Load_Operand(bank, value, width, fixed->number, bind);
   }
   return FCG_Load_Operand(bank, value, width, FCG_ANY_REGISTER, bind);

@@ -445,7 +445,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   for (TEMP* value : above) FCG_Bound_Result_Register(value);
   ASSERT_EQ(FCG_Bound_Result_Register(holder).number, TIED);
   FCG_Binding(holder).live = true;
-  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); });
+  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); });
   const int moved = FCG_Binding(holder).reg.number;
   EXPECT_TRUE(FCG_Binding(holder).in_register());
   EXPECT_NE(moved, TIED);
@@ -458,7 +458,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   FCG_Set_Unbound(fixed);
   FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, TIED);
-  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); }), "");
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); }), "");
   EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
 }
 

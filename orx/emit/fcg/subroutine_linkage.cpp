@@ -26,9 +26,15 @@ void take_from_registers(Span<VALUE* const> values) {
   for (VALUE* value : values) FCG_Take_Result(value, registers.next(value));
 }
 
+// The symbol's directives and label, which the trace scheduler's prologue writes alike; under GLOB_emit_dwarf_info
+// the routine's code range too, which the entry block's label begins.
+void FCG_Emit_Routine_Header(const STAT* entry) {
+  VOM_Emit_Routine_Header(entry->oper->routine(), VOM_Block_Label(entry->bblock->number));
+}
+
 // What the routine will use is not known yet, so it saves all.
 void FCG_Emit_Prologue(const STAT* entry) {
-  VOM_Emit_Routine_Header(entry->oper->routine(), VOM_Block_Label(entry->bblock->number));
+  FCG_Emit_Routine_Header(entry);
   VOM_Emit_Frame_Setup(/*with_tables=*/true);
   for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); ++reg) VOM_Emit_Save_Register(reg);
   VOM_Emit_Frame_Realignment();

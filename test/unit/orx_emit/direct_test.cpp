@@ -721,6 +721,36 @@ TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 }
 
+// A vector result keeps the elements that its instruction leaves alone, unless the instruction writes them all. The
+// vector rows of the generators' table, each with its rule.
+TEST_F(DirectGenerator, KeepsTheOldValueOfAVectorResultWhereElementsStay) {
+  const std::pair<operation_group, bool> rows[] = {
+      {OP_VLD, false},      {OP_VLD2D, false},   {OP_PVLD, false},  {OP_VGT, false},      {OP_VASSIGN, false},
+      {OP_LSV, true},       {OP_VBRD, true},     {OP_PVBRD, true},  {OP_VSEQUENCE, true}, {OP_PVSEQUENCE, true},
+      {OP_VMV, true},       {OP_VADD, true},     {OP_PVFADD, true}, {OP_VDIV, true},      {OP_VFDIV, true},
+      {OP_VLSHIFT, true},   {OP_PVLSHIFT, true}, {OP_VLDZ, true},   {OP_VFSUM, true},     {OP_PVILFLOAT, true},
+      {OP_VFMADD, true},    {OP_PVFNMSUB, true}, {OP_VSFA, true},   {OP_VSLD, true},      {OP_VSRD, true},
+      {OP_VFIA, true},      {OP_VFIMS, true},    {OP_VMRG, true},   {OP_PVMRG, true},     {OP_VSHUFFLE, true},
+      {OP_VCOMPRESS, true}, {OP_VEXPAND, true},
+  };
+  for (const auto& [group, keeps] : rows) EXPECT_EQ(FCG_Keeps_Destination(operation_word(group)), keeps) << group;
+
+  TEMP *kept = vector(), *first = vector();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_Binding(kept, 40);
+  VOM_Captured_Text([&] { FCG_Spill_Temp(40, REG_BANK_VECTOR, kept, /*mark=*/true); });
+  const std::string reloaded = VOM_Captured_Text([&] {
+    FCG_Result_Register(OPER_New_Binary({OP_VADD, TC_SI64}, kept, first, first, {nullptr, length}));
+  });
+  EXPECT_NE(reloaded.find("vld"), reloaded.npos) << reloaded;
+  EXPECT_TRUE(FCG_Binding(kept).in_register());
+  EXPECT_EQ(VOM_Captured_Text([&] {
+              FCG_Result_Register(OPER_New_Binary({OP_VADD, TC_SI64}, first, kept, kept, {nullptr, length}));
+            }),
+            "");
+}
+
 // Vectors and masks have banks of their own; every other temp that a register holds is a scalar.
 TEST_F(DirectGenerator, ChoosesTheBankOfATemp) {
   EXPECT_EQ(Choose_dest_bank_type(vector()), REG_BANK_VECTOR);

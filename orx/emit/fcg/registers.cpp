@@ -530,6 +530,10 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
   return FCG_NO_REGISTER;
 }
 
+void FCG_Free_Dead_Registers_All_Banks() {
+  for (REG_BANK bank : BANKS) release_dead_holders(bank);
+}
+
 // An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,
 // since a constant put where the statement writes first would be lost.
 machine_register FCG_Get_Scratch_Salu(int width) {

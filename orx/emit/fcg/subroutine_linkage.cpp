@@ -88,7 +88,10 @@ void FCG_Bind_Call_Results(const OPER* call) {
   take_from_registers(VOM_Call_Results(call));
 }
 
-void FCG_Place_Return_Values(const OPER* ret) { pass_in_registers(ret->returned()); }
+void FCG_Place_Return_Values(const OPER* ret) {
+  FCG_Free_Dead_Registers_All_Banks();
+  pass_in_registers(ret->returned());
+}
 
 // Nothing reads a returned value after the return, so its register is free for the epilogue.
 void FCG_Release_Return_Values(const OPER* ret) {
@@ -115,6 +118,7 @@ void FCG_Gen_Entry(const STAT* stat) {
 }
 
 void FCG_Gen_Call(const OPER* op) {
+  FCG_Free_Dead_Registers_All_Banks();
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   FCG_Make_Call(op);
@@ -122,6 +126,7 @@ void FCG_Gen_Call(const OPER* op) {
 
 // The length is set last, as saving the caller's vectors may have set another.
 void FCG_Gen_Vector_Call(const OPER* op) {
+  FCG_Free_Dead_Registers_All_Banks();
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   pass_vector_length(op->vector_length());

@@ -73,7 +73,7 @@ void generate_by_traces() {
 
 void PHASE3_Process_Begin() {
   VOM_trace_label_hook = TSCG_Emit_Trace_Label;
-  if (!schedules_traces()) return;
+  if (!schedules_traces()) return FCG_Process_Begin();
   PHASE3_Set_Machine_Parameters();
   cg_process_init();
   EMIT_Process_Begin();
@@ -85,19 +85,26 @@ void PHASE3_Process_End() {
   if (schedules_traces()) {
     EMIT_Process_End();
     MOP_Process_End();
+  } else {
+    FCG_Process_End();
   }
   pool_release(P3MEM_Code_Pool_A);
 }
 
 void PHASE3_Module_Begin() {
-  cg_routine_index = 0;
   VOM_Routine_Ranges().clear();
-  if (schedules_traces()) MOP_Module_Begin();
+  if (!schedules_traces()) return FCG_Module_Begin();
+  cg_routine_index = 0;
+  MOP_Module_Begin();
 }
 
 void PHASE3_Module_End() {
-  if (schedules_traces()) MOP_Module_End();
-  RDECL_Output_Level();
+  if (schedules_traces()) {
+    MOP_Module_End();
+    RDECL_Output_Level();
+  } else {
+    FCG_Module_End();
+  }
   VOM_Emit_Long_Jump_Routines();
   if (P3OPT_emit_traceback_info) TSCG_Emit_Trace_Section();
 }
@@ -112,6 +119,8 @@ void PHASE3_Routine_Begin() {
   if (schedules_traces()) {
     TSCG_Routine_Begin();
     MOP_Routine_Begin();
+  } else {
+    FCG_Routine_Begin();
   }
   if (P3OPT_emit_traceback_info) TSCG_Begin_Routine_Trace_Labels();
 }

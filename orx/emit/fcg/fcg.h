@@ -8,5 +8,11 @@
 //   registers      where each temp is, and who gives way when a bank is full
 #pragma once
 
+// The hooks that the code-generation driver calls when it does not schedule traces.
+void FCG_Process_Begin();
+void FCG_Process_End();
+void FCG_Module_Begin();
+void FCG_Module_End();
+void FCG_Routine_Begin();
 // Generates the routine in hand, which is in IL-3.
 void FCG_Routine_End();

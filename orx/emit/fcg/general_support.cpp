@@ -24,3 +24,7 @@ int FCG_Get_Reg_Bit_Size(operand_type_code type) {
 REG_BANK OPCODE_Mask_Bank_Type(OPCODE opcode) {
   return opcode >= OC(MAND) && opcode <= OC(SVM) ? REG_BANK_MASK : REG_BANK_SCALAR;
 }
+
+bool FCG_Keeps_Destination(operation_word word) {
+  return !word.is(OP_VLD, OP_VLD2D, OP_PVLD, OP_VGT, OP_PVGT, OP_VASSIGN, OP_PVASSIGN);
+}

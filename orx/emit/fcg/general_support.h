@@ -10,3 +10,6 @@
 int FCG_Get_Reg_Bit_Size(operand_type_code type);
 // The mask instructions read masks; every other instruction reads scalars.
 REG_BANK OPCODE_Mask_Bank_Type(OPCODE opcode);
+// Whether a vector result keeps the elements that the instruction leaves alone, from the value that its temp had: it
+// does unless the instruction writes every element, as a load, a gather and a copy do.
+bool FCG_Keeps_Destination(operation_word word);

@@ -8,6 +8,9 @@
 
 void FCG_Reset_Line_State();
 void FCG_Generate_Statement(const STAT* stat);
+// The generator of a statement of the group, or null for a group that the direct generator does not take.
+using FCG_Statement_Generator = void (*)(const STAT*);
+FCG_Statement_Generator FCG_Generator_Of(operation_word word);
 
 // Returns false, having done nothing, unless instruction_forms.def has the group.
 bool FCG_Gen_Plain_Operation(const OPER* op);

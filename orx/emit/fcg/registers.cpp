@@ -435,7 +435,11 @@ void FCG_Evict_Register(machine_register reg) {
 }
 
 // The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
-machine_register FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg) {
+machine_register FCG_Bind_Fixed_Register(REG_BANK bank, int width, VALUE* value, int number) {
+  const TEMP* temp = VALUE_As_Temp(value);
+  require(temp, "Illegal value type");
+  machine_register reg = FCG_Register_Shape(bank, width);
+  reg.number = number;
   TEMP* holder = FCG_Holder(reg);
   if (!holder) return reg;
   const machine_register held = FCG_Binding(holder).reg;
@@ -500,7 +504,8 @@ machine_register FCG_Get_Register(REG_BANK bank, int width, VALUE* value) {
   if (VALUE_Is_Const(value)) return FCG_Get_Scratch_Salu(width);
   TEMP* temp = VALUE_As_Temp(value);
   require(temp, "Illegal value type");
-  if (const auto fixed = FCG_Fixed_Register(value)) return FCG_Bind_Fixed_Register(temp, *fixed);
+  if (const auto fixed = FCG_Fixed_Register(value))
+    return FCG_Bind_Fixed_Register(fixed->bank, FCG_Register_Width(*fixed), value, fixed->number);
   const fcg_binding& binding = FCG_Binding(temp);
   if (binding.in_register() && binding.reg.bank == bank) return binding.reg;
   if (binding.in_register()) FCG_Set_Unbound(temp);
@@ -523,6 +528,10 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
     if (shape.number >= table.first && freed[shape.number] && is_available(shape, is_free)) return shape.number;
   }
   return FCG_NO_REGISTER;
+}
+
+void FCG_Free_Dead_Registers_All_Banks() {
+  for (REG_BANK bank : BANKS) release_dead_holders(bank);
 }
 
 // An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,

@@ -76,7 +76,7 @@ void FCG_Clear_Vmask_Pair(int reg);
 std::optional<machine_register> FCG_Fixed_Register(const VALUE* value);
 // Frees the register that the program has tied the temp to, and gives it. A value that another temp keeps there moves
 // to a register of its own; one that nothing needs any more, or a pair, leaves. One the temp holds already stays.
-machine_register FCG_Bind_Fixed_Register(const TEMP* temp, machine_register reg);
+machine_register FCG_Bind_Fixed_Register(REG_BANK bank, int width, VALUE* value, int reg);
 
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.
@@ -92,6 +92,8 @@ constexpr int FCG_NO_REGISTER = -2;
 // Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
 // of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
+// The same in every bank, before a call or a return, and before the call that finds a thread-local address.
+void FCG_Free_Dead_Registers_All_Banks();
 
 // 128 for a pair, else 64; and from a bank and a width, the shape of a register, numbered 0.
 int FCG_Register_Width(machine_register reg);

@@ -26,9 +26,15 @@ void take_from_registers(Span<VALUE* const> values) {
   for (VALUE* value : values) FCG_Take_Result(value, registers.next(value));
 }
 
+// The symbol's directives and label, which the trace scheduler's prologue writes alike; under GLOB_emit_dwarf_info
+// the routine's code range too, which the entry block's label begins.
+void FCG_Emit_Routine_Header(const STAT* entry) {
+  VOM_Emit_Routine_Header(entry->oper->routine(), VOM_Block_Label(entry->bblock->number));
+}
+
 // What the routine will use is not known yet, so it saves all.
 void FCG_Emit_Prologue(const STAT* entry) {
-  VOM_Emit_Routine_Header(entry->oper->routine(), VOM_Block_Label(entry->bblock->number));
+  FCG_Emit_Routine_Header(entry);
   VOM_Emit_Frame_Setup(/*with_tables=*/true);
   for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); ++reg) VOM_Emit_Save_Register(reg);
   VOM_Emit_Frame_Realignment();
@@ -82,7 +88,10 @@ void FCG_Bind_Call_Results(const OPER* call) {
   take_from_registers(VOM_Call_Results(call));
 }
 
-void FCG_Place_Return_Values(const OPER* ret) { pass_in_registers(ret->returned()); }
+void FCG_Place_Return_Values(const OPER* ret) {
+  FCG_Free_Dead_Registers_All_Banks();
+  pass_in_registers(ret->returned());
+}
 
 // Nothing reads a returned value after the return, so its register is free for the epilogue.
 void FCG_Release_Return_Values(const OPER* ret) {
@@ -109,6 +118,7 @@ void FCG_Gen_Entry(const STAT* stat) {
 }
 
 void FCG_Gen_Call(const OPER* op) {
+  FCG_Free_Dead_Registers_All_Banks();
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   FCG_Make_Call(op);
@@ -116,6 +126,7 @@ void FCG_Gen_Call(const OPER* op) {
 
 // The length is set last, as saving the caller's vectors may have set another.
 void FCG_Gen_Vector_Call(const OPER* op) {
+  FCG_Free_Dead_Registers_All_Banks();
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   pass_vector_length(op->vector_length());

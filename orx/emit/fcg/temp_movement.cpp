@@ -2,6 +2,7 @@
 
 #include "const/const.h"
 #include "const/ltconst.h"
+#include "fcg/general_support.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -64,7 +65,7 @@ std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int
   if (VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) return std::nullopt;
   require(VALUE_Is_Temp(value), "Illegal value type");
   if (const auto fixed = FCG_Fixed_Register(value)) {
-    FCG_Bind_Fixed_Register(VALUE_As_Temp(value), *fixed);
+    FCG_Bind_Fixed_Register(fixed->bank, FCG_Register_Width(*fixed), value, fixed->number);
     return FCG_Load_Operand(bank, value, width, fixed->number, bind);
   }
   return FCG_Load_Operand(bank, value, width, FCG_ANY_REGISTER, bind);
@@ -96,10 +97,12 @@ machine_register FCG_Bound_Result_Register(TEMP* temp) {
   return reg;
 }
 
+// A vector result that keeps elements finds the temp's old value in its register, reloaded if it was stored.
 machine_register FCG_Result_Register(const OPER* op) {
-  require(VALUE_Is_Temp(op->dest()), "Illegal value type");
-  return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest())
-                                         : FCG_Bound_Result_Register(VALUE_As_Temp(op->dest()));
+  TEMP* dest = VALUE_As_Temp(op->dest());
+  require(dest, "Illegal value type");
+  const bool keeps = dest->vector_reg && FCG_Keeps_Destination(*op) && FCG_Binding(dest).state != FCG_UNBOUND;
+  return op->has(OPER_PROP_UPDATES_DEST) || keeps ? FCG_Use_Register(dest) : FCG_Bound_Result_Register(dest);
 }
 
 // A temp in a register that is not the one given, or in another bank, is moved; its own register stays as it is.

@@ -5,6 +5,7 @@
 #include "source_info/position.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 
 namespace {
@@ -30,49 +31,25 @@ void mark_line(const POSITION* position) {
   if (P3OPT_emit_line_numbers) VOM_Loc(fcg_current_file, fcg_current_line, 0);
 }
 
-void generate(const STAT* stat) {
-  const OPER* op = stat->oper;
-  switch (op->group()) {
-    case OP_LD2:
-    case OP_ST2: return FCG_Gen_Scalar_Access(op);
-    case OP_LEA: return FCG_Gen_Address(op);
-    case OP_LI: return FCG_Gen_Load_Immediate(op);
-    case OP_ASSIGN: return FCG_Gen_Copy(op);
-    case OP_FCNV:
-    case OP_FIX:
-    case OP_ILFLOAT: return FCG_Gen_Conversion(op);
-    case OP_BSWP: return FCG_Gen_Byte_Swap(op);
-    case OP_COMB:
-    case OP_MCOMB: return FCG_Gen_Pair(op);
-    case OP_GETHI:
-    case OP_GETLO:
-    case OP_MGETHI:
-    case OP_MGETLO: return FCG_Gen_Half(op);
-    case OP_IF_EQT:
-    case OP_IF_REL:
-    case OP_IF_CMPZ: return FCG_Gen_Branch(stat);
-
-    case OP_LVL: return FCG_Gen_Set_Length(op);
-    case OP_VASSIGN: return FCG_Gen_Vector_Copy(op);
-    case OP_VST:
-    case OP_VST2D:
-    case OP_PVST: return FCG_Gen_Vector_Store(op);
-    case OP_VGT:
-    case OP_VSC: return FCG_Gen_Gather_Or_Scatter(op);
-    case OP_LSV:
-    case OP_LVS: return FCG_Gen_Element_Move(op);
-    case OP_LVM: return FCG_Gen_Set_Mask_Words(op);
-    case OP_SVM: return FCG_Gen_Get_Mask_Words(op);
-
-    case OP_LENTRY_AU: return FCG_Gen_Entry(stat);
-    case OP_LCALL_AU: return FCG_Gen_Call(op);
-    case OP_LCALL_AU_V: return FCG_Gen_Vector_Call(op);
-    case OP_LRET_AU: return FCG_Gen_Return(op);
-    case OP_ASM: return FCG_Gen_ASM(stat);
-    case OP_EASM: return FCG_Gen_EASM(op);
-    default: require(FCG_Gen_Plain_Operation(op), "Unexpected IL-2");
-  }
+// Most generators need only the operation; those of the linkage, branches and plain inline assembly also its place.
+template <void (*GENERATE)(const OPER*)>
+void of_operation(const STAT* stat) {
+  GENERATE(stat->oper);
 }
+
+void no_code(const STAT*) {}
+
+void plain_operation(const STAT* stat) { FCG_Gen_Plain_Operation(stat->oper); }
+
+// One row of fcg/generators.def.
+struct statement_generator_row {
+  operation_group group;
+  FCG_Statement_Generator generator;
+};
+constexpr statement_generator_row STATEMENT_GENERATORS[] = {
+#define GENERATOR(group, generator) {OP_##group, generator},
+#include "fcg/generators.def"
+};
 
 }  // namespace
 
@@ -83,10 +60,20 @@ void FCG_Reset_Line_State() {
   fcg_last_line = fcg_last_file = NO_MARKER;
 }
 
+// The loop and assertion markers make no code.
+FCG_Statement_Generator FCG_Generator_Of(operation_word word) {
+  for (const statement_generator_row& row : STATEMENT_GENERATORS)
+    if (word.is(row.group)) return row.generator;
+  if (OPER_property_table[word.group()].flags & OPER_PROP_PSEUDO) return no_code;
+  return VOM_Instruction_Form(word.group()) ? plain_operation : nullptr;
+}
+
 void FCG_Generate_Statement(const STAT* stat) {
   const OPER* op = stat->oper;
   mark_line(op->position);
-  if (OPER_Is_Pseudo(op)) return;
+  const FCG_Statement_Generator generate = FCG_Generator_Of(*op);
+  require(generate, "Unexpected IL-2");
+  if (generate == no_code) return;
 
   FCG_Lock_Operands(op);
   if (!OPER_Is_Entry(op)) FCG_Bind_Fixed_Registers(op);

@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "codegen/phase3.h"
+#include "codegen/state.h"
 #include "const/temp_set.h"
 #include "fcg/fcg.h"
 #include "fcg/generators.h"
 #include "fcg/registers.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
+#include "symtab/data_output.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"
@@ -213,7 +215,20 @@ void FCG_Prepare_Successors(const BBLOCK* block) {
 
 bool FCG_In_Last_Block() { return walk.blocks_left == 0; }
 
+// The opcode bases are laid out when the program is compiled (OC_Init_Bases), so a process begins with them.
+void FCG_Process_Begin() {}
+// The walk keeps nothing beyond a routine.
+void FCG_Process_End() {}
+void FCG_Routine_Begin() {}
+
+// The labels of a module's routines are numbered from the first routine on. The label number itself is the one that
+// the routine life cycle counts for both generators.
+void FCG_Module_Begin() { cg_routine_index = 0; }
+
+void FCG_Module_End() { RDECL_Output_Level(); }
+
 void FCG_Routine_End() {
+  cg_routine_index++;
   // Finding the loops may add blocks, so it comes first.
   require_phase_info(INFO_QLOOP_Compute);
   require_phase_info(INFO_LT_Compute);

@@ -122,10 +122,17 @@ std::string ASM_Operand_Text(const asm_placed_operand& operand) {
   restriction_exit(flags.constraint_u ? "Constraint \"U\" is not still supported." : "Unexpected constraint.");
 }
 
-std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands) {
-  std::string result;
+void ASM_Template_Buffer_Append(asm_template_buffer& buffer, std::string_view bytes) {
+  size_t capacity = buffer.text.capacity();
+  while (buffer.text.size() + bytes.size() > capacity) capacity += asm_template_buffer::GROWTH_STEP;
+  buffer.text.reserve(capacity);
+  buffer.text += bytes;
+}
+
+void ASM_Substitute_Template(asm_template_buffer& buffer, std::string_view text,
+                             Span<const asm_placed_operand> operands) {
   for (size_t percent; (percent = text.find('%')) != text.npos;) {
-    result += text.substr(0, percent);
+    ASM_Template_Buffer_Append(buffer, text.substr(0, percent));
     // A run of percent signs stands for one, and it may still open a reference.
     text.remove_prefix(std::min(text.find_first_not_of('%', percent), text.size()));
 
@@ -134,13 +141,13 @@ std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed
     const auto operand = std::find_if(operands.begin(), operands.end(),
                                       [&](const asm_placed_operand& each) { return each.flags.number == number; });
     if (error == std::errc() && operand != operands.end()) {
-      result += ASM_Operand_Text(*operand);
+      ASM_Template_Buffer_Append(buffer, ASM_Operand_Text(*operand));
       text.remove_prefix(digits_end - text.data());
     } else {
-      result += '%';
+      ASM_Template_Buffer_Append(buffer, "%");
     }
   }
-  return result += text;
+  ASM_Template_Buffer_Append(buffer, text);
 }
 
 std::string Replace_Placeholder(std::string_view text, std::string_view pattern, std::string_view replacement) {
@@ -189,8 +196,11 @@ void ASM_Emit_Plain(std::string_view text) {
 
 void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands, asm_substitution substitution) {
   if (text.empty()) return;
-  const std::string substituted = substitution == ASM_BY_NUMBER ? substitute_by_number(text, operands)
-                                                                : ASM_Substitute_Template(text, operands);
-  VOM_Text("#APP\n\t" + substituted + "\n#NO_APP\n");
+  asm_template_buffer buffer(text.size());
+  if (substitution == ASM_BY_NUMBER)
+    buffer.text = substitute_by_number(text, operands);
+  else
+    ASM_Substitute_Template(buffer, text, operands);
+  VOM_Text("#APP\n\t" + buffer.text + "\n#NO_APP\n");
   forget_machine_state();
 }

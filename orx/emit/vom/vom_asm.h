@@ -34,9 +34,19 @@ void ASM_Check_Named_Registers(const OPER* op);
 // An operand that does not meet its constraint ends the compilation.
 std::string ASM_Operand_Text(const asm_placed_operand& operand);
 
+// The text of a template with its operands put in. It starts with room for the template and one step more, and grows
+// a step at a time.
+struct asm_template_buffer {
+  static constexpr size_t GROWTH_STEP = 0x4000;
+  std::string text;
+  explicit asm_template_buffer(size_t template_length) { text.reserve(template_length + GROWTH_STEP); }
+};
+void ASM_Template_Buffer_Append(asm_template_buffer& buffer, std::string_view bytes);
+
 // From left to right, a run of "%" gives one, and "%N" the operand with that number (a reference to no operand stays
 // as it is). Everything else stays as it is.
-std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands);
+void ASM_Substitute_Template(asm_template_buffer& buffer, std::string_view text,
+                             Span<const asm_placed_operand> operands);
 
 // A copy of `text` with each `pattern` that no digit follows replaced. The search goes on at the replacement, so a run
 // of "%%" for the pattern "%%" ends as one "%".

@@ -3,11 +3,13 @@
 #include <cinttypes>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "../routine_fixture.h"
 #include "codegen/stat_queries.h"
 #include "fcg/fcg.h"
 #include "fcg/general_support.h"
+#include "fcg/generators.h"
 #include "fcg/registers.h"
 #include "fcg/temp_movement.h"
 #include "il1/temps.h"
@@ -354,7 +356,10 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   asm_operand_flags first = {};
   first.number = first.in_register = 1;
   const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
-  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %", {operands, 1}), "%s5 %s5 %s5 %10 %s1 %s1 %x %");
+  const std::string_view text = "%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %";
+  asm_template_buffer buffer(text.size());
+  ASM_Substitute_Template(buffer, text, {operands, 1});
+  EXPECT_EQ(buffer.text, "%s5 %s5 %s5 %10 %s1 %s1 %x %");
 }
 
 // An integer constant that the text reads from a register is written into the text; a floating one, whose decimal
@@ -445,7 +450,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   for (TEMP* value : above) FCG_Bound_Result_Register(value);
   ASSERT_EQ(FCG_Bound_Result_Register(holder).number, TIED);
   FCG_Binding(holder).live = true;
-  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); });
+  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); });
   const int moved = FCG_Binding(holder).reg.number;
   EXPECT_TRUE(FCG_Binding(holder).in_register());
   EXPECT_NE(moved, TIED);
@@ -458,7 +463,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   FCG_Set_Unbound(fixed);
   FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, TIED);
-  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(fixed, scalar_reg(TIED)); }), "");
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); }), "");
   EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
 }
 
@@ -716,6 +721,220 @@ TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   EXPECT_EQ(FCG_Holder(own), spilled);
   FCG_Set_In_Memory(spilled);
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
+}
+
+// The groups that the direct generator takes, as its dispatch table gives them: every other one is refused. The
+// scalar square root is in the table too, but IL-3 has no instruction for it and so never holds one; a marker of no
+// code is taken as the other markers are.
+TEST_F(DirectGenerator, TakesTheGroupsOfItsTableAndNoOther) {
+  const std::set<int> taken = {
+      OP_ADD,
+      OP_ASM,
+      OP_ASSERT_EQT,
+      OP_ASSERT_EQT_MOD,
+      OP_ASSERT_REL,
+      OP_ASSIGN,
+      OP_BANDOR,
+      OP_BEQVOP,
+      OP_BRV,
+      OP_BSWP,
+      OP_CMOV,
+      OP_CMP,
+      OP_COMB,
+      OP_DERIV_ASSIGN,
+      OP_DERIV_FENCE,
+      OP_DIV,
+      OP_EASM,
+      OP_FADD,
+      OP_FCMOV,
+      OP_FCMP,
+      OP_FCNV,
+      OP_FDIV,
+      OP_FIX,
+      OP_FMAX,
+      OP_FMIN,
+      OP_FMUL,
+      OP_FSUB,
+      OP_GETHI,
+      OP_GETLO,
+      OP_IF_CMPZ,
+      OP_IF_EQT,
+      OP_IF_REL,
+      OP_ILFLOAT,
+      OP_LCALL_AU,
+      OP_LCALL_AU_V,
+      OP_LD2,
+      OP_LDZ,
+      OP_LEA,
+      OP_LENTRY_AU,
+      OP_LI,
+      OP_LOOP_BEGIN,
+      OP_LRET_AU,
+      OP_LSHIFT,
+      OP_LSV,
+      OP_LVL,
+      OP_LVM,
+      OP_LVS,
+      OP_MAND,
+      OP_MAX,
+      OP_MCOMB,
+      OP_MEQV,
+      OP_MGETHI,
+      OP_MGETLO,
+      OP_MIN,
+      OP_MLDZ,
+      OP_MNEG,
+      OP_MNND,
+      OP_MOR,
+      OP_MPOPCNT,
+      OP_MTONE,
+      OP_MUL,
+      OP_MXOR,
+      OP_PCNT,
+      OP_PVADD,
+      OP_PVBAND,
+      OP_PVBITREVERSE,
+      OP_PVBOR,
+      OP_PVBRD,
+      OP_PVBXOR,
+      OP_PVCMP,
+      OP_PVEQV,
+      OP_PVFADD,
+      OP_PVFCMP,
+      OP_PVFIX,
+      OP_PVFM,
+      OP_PVFMADD,
+      OP_PVFMAX,
+      OP_PVFMIN,
+      OP_PVFMSUB,
+      OP_PVFMUL,
+      OP_PVFNMADD,
+      OP_PVFNMSUB,
+      OP_PVFRECIP,
+      OP_PVFRSQRT,
+      OP_PVFSUB,
+      OP_PVILFLOAT,
+      OP_PVLD,
+      OP_PVLDZ,
+      OP_PVLSHIFT,
+      OP_PVMAX,
+      OP_PVMIN,
+      OP_PVMRG,
+      OP_PVPOPCNT,
+      OP_PVSEQUENCE,
+      OP_PVST,
+      OP_PVSUB,
+      OP_QLOOP_BACK_EDGE,
+      OP_QLOOP_ENTRANCE,
+      OP_QLOOP_EXIT,
+      OP_SMVL,
+      OP_ST2,
+      OP_SUB,
+      OP_SVL,
+      OP_SVM,
+      OP_SVOB,
+      OP_VADD,
+      OP_VASSIGN,
+      OP_VBAND,
+      OP_VBITREVERSE,
+      OP_VBOR,
+      OP_VBRD,
+      OP_VBXOR,
+      OP_VCMP,
+      OP_VCOMPRESS,
+      OP_VDIV,
+      OP_VEQV,
+      OP_VEXPAND,
+      OP_VFADD,
+      OP_VFCMP,
+      OP_VFCNV,
+      OP_VFDIV,
+      OP_VFIA,
+      OP_VFIAM,
+      OP_VFIM,
+      OP_VFIMA,
+      OP_VFIMS,
+      OP_VFIS,
+      OP_VFISM,
+      OP_VFIX,
+      OP_VFM,
+      OP_VFMADD,
+      OP_VFMAX,
+      OP_VFMAXIMUM,
+      OP_VFMIN,
+      OP_VFMINIMUM,
+      OP_VFMSUB,
+      OP_VFMUL,
+      OP_VFNMADD,
+      OP_VFNMSUB,
+      OP_VFRECIP,
+      OP_VFRSQRT,
+      OP_VFSQRT,
+      OP_VFSUB,
+      OP_VFSUM,
+      OP_VGT,
+      OP_VILFLOAT,
+      OP_VLD,
+      OP_VLD2D,
+      OP_VLDZ,
+      OP_VLSHIFT,
+      OP_VMAX,
+      OP_VMAXIMUM,
+      OP_VMIN,
+      OP_VMINIMUM,
+      OP_VMRG,
+      OP_VMUL,
+      OP_VMV,
+      OP_VPFCH,
+      OP_VPOPCNT,
+      OP_VRAND,
+      OP_VROR,
+      OP_VRXOR,
+      OP_VSC,
+      OP_VSEQUENCE,
+      OP_VSFA,
+      OP_VSHUFFLE,
+      OP_VSLD,
+      OP_VSRD,
+      OP_VST,
+      OP_VST2D,
+      OP_VSUB,
+      OP_VSUM,
+      OP_NOP,
+  };
+  for (int group = 0; group < operation_group_count; ++group)
+    EXPECT_EQ(FCG_Generator_Of(operation_word(operation_group(group))) != nullptr, taken.count(group) == 1)
+        << operation_group_names[group];
+}
+
+// A vector result keeps the elements that its instruction leaves alone, unless the instruction writes them all. The
+// vector rows of the generators' table, each with its rule.
+TEST_F(DirectGenerator, KeepsTheOldValueOfAVectorResultWhereElementsStay) {
+  const std::pair<operation_group, bool> rows[] = {
+      {OP_VLD, false},      {OP_VLD2D, false},   {OP_PVLD, false},  {OP_VGT, false},      {OP_VASSIGN, false},
+      {OP_LSV, true},       {OP_VBRD, true},     {OP_PVBRD, true},  {OP_VSEQUENCE, true}, {OP_PVSEQUENCE, true},
+      {OP_VMV, true},       {OP_VADD, true},     {OP_PVFADD, true}, {OP_VDIV, true},      {OP_VFDIV, true},
+      {OP_VLSHIFT, true},   {OP_PVLSHIFT, true}, {OP_VLDZ, true},   {OP_VFSUM, true},     {OP_PVILFLOAT, true},
+      {OP_VFMADD, true},    {OP_PVFNMSUB, true}, {OP_VSFA, true},   {OP_VSLD, true},      {OP_VSRD, true},
+      {OP_VFIA, true},      {OP_VFIMS, true},    {OP_VMRG, true},   {OP_PVMRG, true},     {OP_VSHUFFLE, true},
+      {OP_VCOMPRESS, true}, {OP_VEXPAND, true},
+  };
+  for (const auto& [group, keeps] : rows) EXPECT_EQ(FCG_Keeps_Destination(operation_word(group)), keeps) << group;
+
+  TEMP *kept = vector(), *first = vector();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_Binding(kept, 40);
+  VOM_Captured_Text([&] { FCG_Spill_Temp(40, REG_BANK_VECTOR, kept, /*mark=*/true); });
+  const std::string reloaded = VOM_Captured_Text([&] {
+    FCG_Result_Register(OPER_New_Binary({OP_VADD, TC_SI64}, kept, first, first, {nullptr, length}));
+  });
+  EXPECT_NE(reloaded.find("vld"), reloaded.npos) << reloaded;
+  EXPECT_TRUE(FCG_Binding(kept).in_register());
+  EXPECT_EQ(VOM_Captured_Text([&] {
+              FCG_Result_Register(OPER_New_Binary({OP_VADD, TC_SI64}, first, kept, kept, {nullptr, length}));
+            }),
+            "");
 }
 
 // Vectors and masks have banks of their own; every other temp that a register holds is a scalar.

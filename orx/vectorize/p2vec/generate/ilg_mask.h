@@ -34,6 +34,25 @@ void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask);
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }
 
+// ---- Logical combinations
+
+enum mask_held : bool { HELD_PLAIN, HELD_COMPLEMENTED };
+enum operand_sense : bool { OPERAND_PLAIN, OPERAND_NEGATED };
+enum mask_order : bool { OPERAND_FIRST, HELD_FIRST };
+enum mask_fusing : bool { NO_FUSING, FUSES };
+// One row of mask_steps.def.
+struct mask_step {
+  logic_kind logic;
+  mask_held held;
+  operand_sense operand;
+  operation_group emitted;
+  mask_order order;
+  mask_held held_after;
+  mask_fusing fusing;
+};
+Span<const mask_step> ILG_Mask_Steps();
+const mask_step& ILG_Mask_Step(logic_kind logic, mask_held held, operand_sense operand);
+
 // Whether some operand that the statement reads is defined only where the code of its block may have been skipped, in
 // other blocks of the statement's loop. A stored value does not count.
 bool ILG_Defs_In_Marked_Blocks(const STAT* stat);

@@ -6,10 +6,6 @@
 
 namespace {
 
-bool is_dead_copy(const STAT* stat) {
-  return stat->oper->is(OP_ASSIGN) && stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.empty();
-}
-
 // The others are expanded into sequences, calls or copies that may write every element of their destination.
 bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
   if (at.packed_form() || divides) return false;
@@ -124,9 +120,13 @@ VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
 
 }  // namespace
 
+bool ILG_Is_Dead_Copy(const STAT* stat) {
+  return stat->oper->is(OP_ASSIGN) && stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.empty();
+}
+
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  if (is_dead_copy(vstat->stat)) return;
+  if (ILG_Is_Dead_Copy(vstat->stat)) return;
   if (ILG_Uses_Only_Scalars(op))
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (ILG_Is_Mask_Producer(vstat->stat)) return ILG_Gen_Mask_Stat(piece, vstat);

@@ -308,10 +308,62 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
   edge->second = second;
 }
 
-void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target, linked_blocks& linked) {
+  if (!edge->direct) {
+    ILG_Link_To_Join(target, edge->source, linked);
+    return;
+  }
   add_flow_edge(edge->source, target);
   if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
     BBLOCK_Swap_Succs(edge->source);
+}
+
+BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from, linked_blocks& linked) {
+  std::vector<BBLOCK*> work{from};
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    while (block != join && linked.insert(block).second) {
+      if (block->succs.empty()) {
+        add_flow_edge(block, join);
+        break;
+      }
+      BBLOCK* only = BBLOCK_Only_Succ(block);
+      if (only && BBLOCK_Only_Pred(only)) {
+        block = only;
+        continue;
+      }
+      BBLOCK *a = BBLOCK_First_Succ(block), *b = BBLOCK_Second_Succ(block);
+      auto leads_to = [&](BBLOCK* arm, BBLOCK* other) {
+        return BBLOCK_Only_Pred(arm) == block && BBLOCK_Only_Succ(arm) == other && LIST_Length(other->preds) == 2;
+      };
+      BBLOCK* shape_join = nullptr;
+      if (LIST_Length(block->succs) == 2) {
+        if (leads_to(a, b))
+          shape_join = b;
+        else if (leads_to(b, a))
+          shape_join = a;
+        else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
+                 BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
+          shape_join = BBLOCK_Only_Succ(a);
+      }
+      if (shape_join) {
+        block = shape_join;
+        continue;
+      }
+      const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
+      work.insert(work.end(), succs.rbegin(), succs.rend());
+      break;
+    }
+  }
+  return join;
+}
+
+BBLOCK* ILG_Link_Edges(BBLOCK* scalar) {
+  BBLOCK* target = ILG_Edge_Target_Block(scalar);
+  linked_blocks linked;
+  for (const MASK_EDGE* edge : vblock(scalar).edges) ILG_Link_Edge(edge, target, linked);
+  return target;
 }
 
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
@@ -428,62 +480,9 @@ void MaskFlow::put_in_front(BBLOCK* holder, BBLOCK* target) {
   vblock(target).partner = holder;
 }
 
-// Walks the generated region from `from` on and links each of its ends to the join. The arms of a masked branch
-// follow one another, so the walk from the branch to the second arm's code finds the end of the first. Only the arms
-// of a branch that stays end apart, and nothing but their join walks from them.
-BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
-  std::vector<BBLOCK*> work{from};
-  while (!work.empty()) {
-    BBLOCK* block = work.back();
-    work.pop_back();
-    while (block != join && linked_.insert(block).second) {
-      if (block->succs.empty()) {
-        add_flow_edge(block, join);
-        break;
-      }
-      BBLOCK* only = BBLOCK_Only_Succ(block);
-      if (only && BBLOCK_Only_Pred(only)) {
-        block = only;
-        continue;
-      }
-      BBLOCK *a = BBLOCK_First_Succ(block), *b = BBLOCK_Second_Succ(block);
-      auto leads_to = [&](BBLOCK* arm, BBLOCK* other) {
-        return BBLOCK_Only_Pred(arm) == block && BBLOCK_Only_Succ(arm) == other && LIST_Length(other->preds) == 2;
-      };
-      BBLOCK* shape_join = nullptr;
-      if (LIST_Length(block->succs) == 2) {
-        if (leads_to(a, b))
-          shape_join = b;
-        else if (leads_to(b, a))
-          shape_join = a;
-        else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
-                 BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
-          shape_join = BBLOCK_Only_Succ(a);
-      }
-      if (shape_join) {
-        block = shape_join;
-        continue;
-      }
-      const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
-      work.insert(work.end(), succs.rbegin(), succs.rend());
-      break;
-    }
-  }
-  return join;
-}
-
-void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
-  if (!edge->direct)
-    ILG_Link_To_Join(target, edge->source);
-  else
-    ::ILG_Link_Edge(edge, target);
-}
-
 BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {
-  BBLOCK* target = ILG_Edge_Target_Block(scalar);
-  linked_.clear();
+  BBLOCK* target = ::ILG_Link_Edges(scalar);
   for (const MASK_EDGE* edge : vblock(scalar).edges) {
-    ILG_Link_Edge(edge, target);
     auto waiting = pending_.find(edge->source);
     if (waiting != pending_.end() && --waiting->second == 0) pending_.erase(waiting);
   }

@@ -135,6 +135,8 @@ OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 
 // ---- Statements
 
+// A copy whose value nothing reads, which the generated code leaves out.
+bool ILG_Is_Dead_Copy(const STAT* stat);
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);

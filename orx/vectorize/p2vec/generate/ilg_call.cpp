@@ -338,12 +338,7 @@ void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
                                power ? power_by_root(piece, vstat, *power, dest) : power_by_logarithm(piece, vstat, dest));
     }
   }
-  if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) {
-    TEMP* dest = ILG_Result_Vector(piece, result, false);
-    VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
-    ILG_Emit_Binary_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, dest, ILG_Broadcast_Operand(at, root));
-    return ILG_Finish_Result(piece, result, dest);
-  }
+  if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) return ILG_Vectorize_Arith_Stat(piece, vstat);
 
   if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !at.packed() && is_square_root(builtin) &&
       ILG_Sqrt_Feeds_Only_Reciprocals(piece, vstat->stat))

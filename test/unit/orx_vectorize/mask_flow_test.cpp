@@ -1,5 +1,8 @@
-// The records of the ways into masked code, the counts of a mask's elements, and the tests that jump over code whose
-// mask is empty.
+// The records of the ways into masked code, the counts of a mask's elements, the tests that jump over code whose
+// mask is empty, and the steps that combine the masks of a logical combination.
+#include <set>
+#include <tuple>
+
 #include "../routine_fixture.h"
 #include "option/settings.h"
 #include "p2vec/generate/ilg_mask.h"
@@ -124,6 +127,32 @@ TEST_F(MaskFlowTest, WaysIntoABlockShareItsTarget) {
   EXPECT_EQ(edges[0]->target, edges[1]->target);
   EXPECT_EQ(ILG_Edge_Target_Block(succ), edges[0]->target);
   EXPECT_FALSE(edges[0]->direct || edges[1]->direct);
+}
+
+// Each step, evaluated on single elements, keeps the combination so far in the sense that the row says it is held, for
+// either logic and every value of the combination and of the operand; a fusing step is what a comparison made under
+// the mask so far gives.
+TEST(MaskStepTest, EachStepCombinesAsItsRowSays) {
+  std::set<std::tuple<logic_kind, mask_held, operand_sense>> rows;
+  for (const mask_step& step : ILG_Mask_Steps()) {
+    rows.insert({step.logic, step.held, step.operand});
+    EXPECT_EQ(&ILG_Mask_Step(step.logic, step.held, step.operand), &step);
+    for (bool so_far : {false, true}) {
+      for (bool value : {false, true}) {
+        const bool held = step.held == HELD_COMPLEMENTED ? !so_far : so_far;
+        const bool term = step.operand == OPERAND_NEGATED ? !value : value;
+        const bool after = step.logic == LOGIC_OR ? so_far || term : so_far && term;
+        const bool x = step.order == OPERAND_FIRST ? value : held, y = step.order == OPERAND_FIRST ? held : value;
+        const bool emitted = step.emitted == OP_MAND ? x && y : step.emitted == OP_MOR ? x || y : !x && y;
+        ASSERT_TRUE(step.emitted == OP_MAND || step.emitted == OP_MOR || step.emitted == OP_MNND);
+        EXPECT_EQ(emitted, step.held_after == HELD_COMPLEMENTED ? !after : after)
+            << "logic " << step.logic << " held " << step.held << " operand " << step.operand;
+        if (step.fusing == FUSES) EXPECT_EQ(emitted, value && held);
+      }
+    }
+  }
+  EXPECT_EQ(rows.size(), 8u);
+  EXPECT_EQ(ILG_Mask_Steps().size(), 8);
 }
 
 }  // namespace

@@ -6,10 +6,6 @@
 
 namespace {
 
-bool is_dead_copy(const STAT* stat) {
-  return stat->oper->is(OP_ASSIGN) && stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.empty();
-}
-
 // The others are expanded into sequences, calls or copies that may write every element of their destination.
 bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
   if (at.packed_form() || divides) return false;
@@ -113,8 +109,19 @@ TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {
   return ILG_Emit_Vector_Op(piece.body, ILG_Vector_Form(op->word()), dest, operands);
 }
 
+// A call of a square root that the instruction computes.
+TEMP* vectorize_square_root(vector_piece& piece, const VSTAT* vstat) {
+  const OPER* call = vstat->oper();
+  VALUE* result = call->results()[0];
+  TEMP* dest = ILG_Result_Vector(piece, result, false);
+  VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
+  return ILG_Emit_Binary_Op(piece.body, {OP_VFSQRT, VALUE_Type_Code(result)}, dest,
+                            ILG_Broadcast_Operand(piece.body, root));
+}
+
 VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
+  if (OPER_Is_Call(op)) return vectorize_square_root(piece, vstat);
   if (op->is(OP_ASSIGN)) return ILG_Vector_Operand(piece, vstat, op->src1());
   if (op->is(OP_LEA)) return ILG_Vector_Operand(piece, vstat, op->base());
   if (op->is(OP_RECIP)) return vectorize_reciprocal(piece, vstat);
@@ -124,11 +131,15 @@ VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
 
 }  // namespace
 
+bool ILG_Is_Dead_Copy(const STAT* stat) {
+  return stat->oper->is(OP_ASSIGN) && stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.empty();
+}
+
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  if (is_dead_copy(vstat->stat)) return;
+  if (ILG_Is_Dead_Copy(vstat->stat)) return;
   if (ILG_Uses_Only_Scalars(op))
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (ILG_Is_Mask_Producer(vstat->stat)) return ILG_Gen_Mask_Stat(piece, vstat);
-  ILG_Finish_Result(piece, op->dest(), vector_result(piece, vstat));
+  ILG_Finish_Result(piece, OPER_Is_Call(op) ? op->results()[0] : op->dest(), vector_result(piece, vstat));
 }

@@ -9,26 +9,12 @@
 
 namespace {
 
-// x^(numerator/denominator) as root(x)^(1 or 2) * x^multiplications.
-struct root_power {
-  int numerator, denominator;
-
-  bool squares() const { return numerator % denominator == 2; }
-  int multiplications() const { return numerator / denominator; }
-  builtin_kind root(bool single) const {
-    if (numerator < 0) return single ? BFK_rsqrtf : BFK_rsqrt;
-    if (denominator == 2) return single ? BFK_sqrtf : BFK_sqrt;
-    return single ? BFK_cbrtf : BFK_cbrt;
-  }
+constexpr root_power root_powers[] = {
+#define ROOT_POWER(numerator, denominator, exponent, root, exponent_f, root_f, squared, multiplications) \
+  {numerator, denominator, exponent, root, exponent_f, root_f, squared, multiplications},
+#include "p2vec/generate/root_powers.def"
+#undef ROOT_POWER
 };
-
-constexpr root_power root_powers[] = {{-1, 2}, {1, 3}, {1, 2}, {2, 3},  {4, 3}, {3, 2}, {5, 3},
-                                      {7, 3},  {5, 2}, {8, 3}, {10, 3}, {7, 2}, {11, 3}};
-
-// The exponent must be the constant nearest to the fraction in the call's own type, bit for bit.
-VALUE* root_exponent(DTYPE dtype, const root_power& power) {
-  return CONST_Float(dtype, double(power.numerator) / power.denominator);
-}
 
 // Routines of two operands, with the variants that take the first or the second as a scalar.
 struct scalar_variants {
@@ -165,9 +151,12 @@ TEMP* product(const ILG_cursor& at, vector_dest dest, VALUE* x, VALUE* y) {
   return ILG_Emit_Vgfmul_Split(at, {OP_VGFMUL, VALUE_Type_Code(x)}, dest.temp, {x, y});
 }
 
+// The exponent must be the row's constant in the call's own type, bit for bit.
 const root_power* find_root_power(const VALUE* exponent) {
+  if (!CONST_Is_Float(exponent)) return nullptr;
+  const bool single = exponent->dtype == DTYPE_F32;
   for (const root_power& power : root_powers)
-    if (CONST_Is_Float(exponent) && VALUE_Identical(exponent, root_exponent(exponent->dtype, power)))
+    if (VALUE_Identical(exponent, CONST_Float(exponent->dtype, single ? power.exponent_f : power.exponent)))
       return &power;
   return nullptr;
 }
@@ -177,8 +166,8 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
   const ILG_cursor& at = piece.body;
   const OPER* call = vstat->oper();
   const bool single = call->results()[0]->dtype == DTYPE_F32;
-  const builtin_kind root = power.root(single);
-  const bool root_is_result = !power.squares() && power.multiplications() == 0;
+  const builtin_kind root = single ? power.root_f : power.root;
+  const bool root_is_result = power.squared == ROOT_ONCE && power.multiplications == 0;
 
   VALUE* base;
   TEMP* value;
@@ -201,10 +190,10 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
   auto last_or_new = [&](bool is_last) {
     return is_last && form != CALL_COMPRESSED ? vector_dest(result) : vector_dest(at, result->dtype);
   };
-  if (power.squares()) value = product(steps, last_or_new(power.multiplications() == 0), value, value);
-  if (power.multiplications() > 0) {
+  if (power.squared == ROOT_SQUARED) value = product(steps, last_or_new(power.multiplications == 0), value, value);
+  if (power.multiplications > 0) {
     VALUE* whole = base;
-    for (int k = 2; k <= power.multiplications(); ++k) whole = product(steps, {at, result->dtype}, whole, base);
+    for (int k = 2; k <= power.multiplications; ++k) whole = product(steps, {at, result->dtype}, whole, base);
     value = product(steps, last_or_new(true), value, whole);
   }
   if (form == CALL_COMPRESSED) value = ILG_Emit_Binary_Op(at, OP_VEXPAND, result, value);
@@ -293,6 +282,8 @@ void vectorize_complex_part(vector_piece& piece, const OPER* call, complex_part 
 
 }  // namespace
 
+Span<const root_power> ILG_Root_Powers() { return {root_powers, std::size(root_powers)}; }
+
 STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
                            Span<VALUE* const> results, Span<VALUE* const> arguments) {
   return emit_call(piece, at, OP_TCALL_V, model, routine, results, arguments);
@@ -347,12 +338,7 @@ void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
                                power ? power_by_root(piece, vstat, *power, dest) : power_by_logarithm(piece, vstat, dest));
     }
   }
-  if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) {
-    TEMP* dest = ILG_Result_Vector(piece, result, false);
-    VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
-    ILG_Emit_Binary_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, dest, ILG_Broadcast_Operand(at, root));
-    return ILG_Finish_Result(piece, result, dest);
-  }
+  if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) return ILG_Vectorize_Arith_Stat(piece, vstat);
 
   if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !at.packed() && is_square_root(builtin) &&
       ILG_Sqrt_Feeds_Only_Reciprocals(piece, vstat->stat))

@@ -59,44 +59,39 @@ TEMP* ILG_Compare_Mask_Under(vector_piece& piece, const VSTAT* vstat, TEMP* mask
   return ILG_Emit_Vfmask(piece.body.under(mask), compared.type, compared.x, relation, compared.y);
 }
 
-// An OR is the complement of the AND of the complements, so one rule serves both. The mask so far is held plain or
-// complemented, whichever saves an operation.
+// The operands' masks are combined from left to right as mask_steps.def says, each within the body's mask. A mask so
+// far that is held complemented is inverted at the end only when the edge asks for the other sense.
 TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat, int which) {
   const OPER* op = vstat->oper();
   const ILG_cursor& at = piece.body;
-  const bool is_or = op->logic() == LOGIC_OR;
-  auto is_negated = [&](int i) { return bool(op->inverted()[i]) != is_or; };
+  auto sense_of = [&](int i) { return operand_sense(bool(op->inverted()[i])); };
 
   // The first operand's mask is made when it is needed: a comparison that defines it may be made again under the
   // second operand's mask instead.
   TEMP* mask = nullptr;
   auto boolean_mask = [&](VALUE* operand) { return Mtemp_Get(piece, vstat, operand, at.length, at.mask); };
   auto first_mask = [&] { return mask ? mask : (mask = boolean_mask(op->operands()[0])); };
-  bool complemented = is_negated(0);
+  mask_held held = mask_held(bool(sense_of(0)));
   for (int i = 1; i < op->operands().size(); ++i) {
     VALUE* operand = op->operands()[i];
-    const bool both_plain = !complemented && !is_negated(i);
-    if (const VSTAT* compare = both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, operand) : nullptr) {
+    const mask_step& step = ILG_Mask_Step(op->logic(), held, sense_of(i));
+    held = step.held_after;
+    const bool fuses = step.fusing == FUSES && !at.mask;
+    if (const VSTAT* compare = fuses ? ILG_Compare_Fusable(piece, vstat, operand) : nullptr) {
       mask = ILG_Compare_Mask_Under(piece, compare, first_mask());
       continue;
     }
-    const VSTAT* first =
-        i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
-    if (first) {
+    if (const VSTAT* first = fuses && i == 1 ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr) {
       mask = ILG_Compare_Mask_Under(piece, first, boolean_mask(operand));
       continue;
     }
     first_mask();
     TEMP* other = boolean_mask(operand);
-    if (complemented == is_negated(i))
-      mask = ILG_Emit_Mask_Op(at, complemented ? OP_MOR : OP_MAND, {other, mask});
-    else
-      mask = complemented ? ILG_Emit_Mask_Op(at, OP_MNND, {mask, other}) : ILG_Emit_Mask_Op(at, OP_MNND, {other, mask});
-    complemented = complemented && is_negated(i);
+    mask = step.order == OPERAND_FIRST ? ILG_Emit_Mask_Op(at, step.emitted, {other, mask})
+                                       : ILG_Emit_Mask_Op(at, step.emitted, {mask, other});
   }
   first_mask();
-  const bool holds_where_false = complemented != is_or;
-  return holds_where_false != (which == 1) ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
+  return (held == HELD_COMPLEMENTED) != (which == 1) ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
 }
 
 // Whether `to` is reached from `from` in one iteration of its loop: the loop's head is not entered again.
@@ -123,6 +118,25 @@ bool keeps_relation(const vector_piece& piece, const OPER* branch) {
 }  // namespace
 
 // ---- Conditions
+
+namespace {
+
+constexpr mask_step mask_steps[] = {
+#define MASK_STEP(logic, held, operand, emitted, order, held_after, fusing) \
+  {logic, held, operand, emitted, order, held_after, fusing},
+#include "p2vec/generate/mask_steps.def"
+#undef MASK_STEP
+};
+
+}  // namespace
+
+Span<const mask_step> ILG_Mask_Steps() { return {mask_steps, std::size(mask_steps)}; }
+
+const mask_step& ILG_Mask_Step(logic_kind logic, mask_held held, operand_sense operand) {
+  for (const mask_step& step : mask_steps)
+    if (step.logic == logic && step.held == held && step.operand == operand) return step;
+  internal_error(nullptr);
+}
 
 bool ILG_Compare_Operands(vector_piece& piece, const VSTAT* vstat, compared_operands& out) {
   if (!vstat->oper()->is(OP_IF_EQT, OP_IF_REL)) return false;
@@ -294,10 +308,62 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
   edge->second = second;
 }
 
-void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target, linked_blocks& linked) {
+  if (!edge->direct) {
+    ILG_Link_To_Join(target, edge->source, linked);
+    return;
+  }
   add_flow_edge(edge->source, target);
   if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
     BBLOCK_Swap_Succs(edge->source);
+}
+
+BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from, linked_blocks& linked) {
+  std::vector<BBLOCK*> work{from};
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    while (block != join && linked.insert(block).second) {
+      if (block->succs.empty()) {
+        add_flow_edge(block, join);
+        break;
+      }
+      BBLOCK* only = BBLOCK_Only_Succ(block);
+      if (only && BBLOCK_Only_Pred(only)) {
+        block = only;
+        continue;
+      }
+      BBLOCK *a = BBLOCK_First_Succ(block), *b = BBLOCK_Second_Succ(block);
+      auto leads_to = [&](BBLOCK* arm, BBLOCK* other) {
+        return BBLOCK_Only_Pred(arm) == block && BBLOCK_Only_Succ(arm) == other && LIST_Length(other->preds) == 2;
+      };
+      BBLOCK* shape_join = nullptr;
+      if (LIST_Length(block->succs) == 2) {
+        if (leads_to(a, b))
+          shape_join = b;
+        else if (leads_to(b, a))
+          shape_join = a;
+        else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
+                 BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
+          shape_join = BBLOCK_Only_Succ(a);
+      }
+      if (shape_join) {
+        block = shape_join;
+        continue;
+      }
+      const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
+      work.insert(work.end(), succs.rbegin(), succs.rend());
+      break;
+    }
+  }
+  return join;
+}
+
+BBLOCK* ILG_Link_Edges(BBLOCK* scalar) {
+  BBLOCK* target = ILG_Edge_Target_Block(scalar);
+  linked_blocks linked;
+  for (const MASK_EDGE* edge : vblock(scalar).edges) ILG_Link_Edge(edge, target, linked);
+  return target;
 }
 
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
@@ -414,62 +480,9 @@ void MaskFlow::put_in_front(BBLOCK* holder, BBLOCK* target) {
   vblock(target).partner = holder;
 }
 
-// Walks the generated region from `from` on and links each of its ends to the join. The arms of a masked branch
-// follow one another, so the walk from the branch to the second arm's code finds the end of the first. Only the arms
-// of a branch that stays end apart, and nothing but their join walks from them.
-BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
-  std::vector<BBLOCK*> work{from};
-  while (!work.empty()) {
-    BBLOCK* block = work.back();
-    work.pop_back();
-    while (block != join && linked_.insert(block).second) {
-      if (block->succs.empty()) {
-        add_flow_edge(block, join);
-        break;
-      }
-      BBLOCK* only = BBLOCK_Only_Succ(block);
-      if (only && BBLOCK_Only_Pred(only)) {
-        block = only;
-        continue;
-      }
-      BBLOCK *a = BBLOCK_First_Succ(block), *b = BBLOCK_Second_Succ(block);
-      auto leads_to = [&](BBLOCK* arm, BBLOCK* other) {
-        return BBLOCK_Only_Pred(arm) == block && BBLOCK_Only_Succ(arm) == other && LIST_Length(other->preds) == 2;
-      };
-      BBLOCK* shape_join = nullptr;
-      if (LIST_Length(block->succs) == 2) {
-        if (leads_to(a, b))
-          shape_join = b;
-        else if (leads_to(b, a))
-          shape_join = a;
-        else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
-                 BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
-          shape_join = BBLOCK_Only_Succ(a);
-      }
-      if (shape_join) {
-        block = shape_join;
-        continue;
-      }
-      const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
-      work.insert(work.end(), succs.rbegin(), succs.rend());
-      break;
-    }
-  }
-  return join;
-}
-
-void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
-  if (!edge->direct)
-    ILG_Link_To_Join(target, edge->source);
-  else
-    ::ILG_Link_Edge(edge, target);
-}
-
 BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {
-  BBLOCK* target = ILG_Edge_Target_Block(scalar);
-  linked_.clear();
+  BBLOCK* target = ::ILG_Link_Edges(scalar);
   for (const MASK_EDGE* edge : vblock(scalar).edges) {
-    ILG_Link_Edge(edge, target);
     auto waiting = pending_.find(edge->source);
     if (waiting != pending_.end() && --waiting->second == 0) pending_.erase(waiting);
   }

@@ -34,6 +34,25 @@ void ILG_Keep_Mask_Form(vector_piece& piece, const VALUE* result, TEMP* mask);
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }
 
+// ---- Logical combinations
+
+enum mask_held : bool { HELD_PLAIN, HELD_COMPLEMENTED };
+enum operand_sense : bool { OPERAND_PLAIN, OPERAND_NEGATED };
+enum mask_order : bool { OPERAND_FIRST, HELD_FIRST };
+enum mask_fusing : bool { NO_FUSING, FUSES };
+// One row of mask_steps.def.
+struct mask_step {
+  logic_kind logic;
+  mask_held held;
+  operand_sense operand;
+  operation_group emitted;
+  mask_order order;
+  mask_held held_after;
+  mask_fusing fusing;
+};
+Span<const mask_step> ILG_Mask_Steps();
+const mask_step& ILG_Mask_Step(logic_kind logic, mask_held held, operand_sense operand);
+
 // Whether some operand that the statement reads is defined only where the code of its block may have been skipped, in
 // other blocks of the statement's loop. A stored value does not count.
 bool ILG_Defs_In_Marked_Blocks(const STAT* stat);
@@ -56,8 +75,17 @@ BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block);
 void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
 // The same for a successor of a branch that stays, linked by a flow edge from `source`, the branch's block.
 void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
-// Makes the flow edge of a way that is linked directly; the else edge of a branch stays second.
-void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
+// The generated blocks that the walks of one entry have linked already.
+using linked_blocks = std::unordered_set<const BBLOCK*>;
+// Links a way to `target`: one that is linked directly by its flow edge, the else edge of a branch staying second;
+// any other by linking every open end of the region that starts at its source.
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target, linked_blocks& linked);
+// Walks the generated region from `from` on and links each of its ends to the join, which it returns. The arms of a
+// masked branch follow one another, so the walk from the branch to the second arm's code finds the end of the first.
+// Only the arms of a branch that stays end apart, and nothing but their join walks from them.
+BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from, linked_blocks& linked);
+// Links the ways into the scalar block to where its code begins, which it returns.
+BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
 // For a branch kept in a loop body that is generated with its branches: the ways from `out` into the successors of
@@ -94,9 +122,7 @@ class MaskFlow {
  private:
   // The mask block of a way from the current block: the given one, or a new one that holds `new_mask`.
   void add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask = nullptr, bool invariant = false);
-  BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from);
-  void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
-  // Links the ways into the scalar block to where its code begins, which it returns.
+  // Links the ways into the scalar block, and forgets those that waited for it.
   BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
   void note_pending(BBLOCK* succ, BBLOCK* source);
   BBLOCK* mask_holder(TEMP* mask, bool invariant) const;
@@ -110,7 +136,6 @@ class MaskFlow {
   // its code begins.
   BBLOCK* mask_block_ = nullptr;
   BBLOCK* code_start_ = nullptr;
-  std::unordered_set<const BBLOCK*> linked_;  // by the walks of one entry
   // The generated blocks that ways not yet linked leave from, with their numbers: the end of an arm of a branch that
   // stays waits there for the arm's join.
   std::unordered_map<const BBLOCK*, int> pending_;

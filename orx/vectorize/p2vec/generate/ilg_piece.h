@@ -135,9 +135,24 @@ OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 
 // ---- Statements
 
+// A copy whose value nothing reads, which the generated code leaves out.
+bool ILG_Is_Dead_Copy(const STAT* stat);
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);
+
+// A power of a constant exponent that is computed from a root of the base: a row of root_powers.def.
+enum root_use : bool { ROOT_ONCE, ROOT_SQUARED };
+struct root_power {
+  int numerator, denominator;
+  double exponent;  // of pow
+  builtin_kind root;
+  float exponent_f;  // of powf
+  builtin_kind root_f;
+  root_use squared;
+  int multiplications;
+};
+Span<const root_power> ILG_Root_Powers();
 
 // How a vector call honours the mask of its statement.
 enum call_form {

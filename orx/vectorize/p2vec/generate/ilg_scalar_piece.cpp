@@ -33,6 +33,7 @@ class ScalarPiece {
   // The loop control stands for the closing test and the updates of the unconditional indexes.
   bool is_copied(const VSTAT* vstat) const {
     if (OPER_Is_Pseudo(vstat->oper()) || vstat->stat == loop_->info->closing_test()) return false;
+    if (ILG_Is_Dead_Copy(vstat->stat)) return false;
     const INDEX_INFO* index = index_updated_by(vstat);
     return !index || index->conditional;
   }
@@ -165,13 +166,6 @@ class ScalarPiece {
     return push_join(vblock(owner).edges, source_block, ILG_Edge_Target_Block(owner), join_target, second);
   }
 
-  // Links the ways into `block` to its copy, which it returns.
-  BBLOCK* resolve_joins(BBLOCK* block) {
-    BBLOCK* target = ILG_Edge_Target_Block(block);
-    for (const MASK_EDGE* edge : vblock(block).edges) ILG_Link_Edge(edge, target);
-    return target;
-  }
-
   // The ways out of the code of `block`, which the current block ends, by the successor order of its branch.
   void ILG_Close_Scalar_Region(BBLOCK* block, const QLOOP* without_back_edge = nullptr) {
     for (BBLOCK* succ : block->succs) {
@@ -202,7 +196,7 @@ class ScalarPiece {
     for (VSTAT* vstat = ploop_->first; vstat != end;) {
       BBLOCK* block = vstat->block();
       QLOOP* inner = block->qloop != loop_ && block->qloop->header == block ? block->qloop : nullptr;
-      if (inner != remainder_of_ || !inner) at_.block = resolve_joins(block);
+      if (inner != remainder_of_ || !inner) at_.block = ILG_Link_Edges(block);
       if (inner && inner != remainder_of_ && VEC_Is_Attempted(inner)) {
         if (!generate_inner_loop(inner)) {
           vstat = inner->info->last_vstat->next;
@@ -281,7 +275,8 @@ class ScalarPiece {
   BBLOCK* join_iteration() {
     BBLOCK* end = ILG_New_Block();
     if (closes_iteration_) add_flow_edge(at_.block, end);
-    for (const MASK_EDGE* edge : iteration_end_) ILG_Link_Edge(edge, end);
+    linked_blocks linked;
+    for (const MASK_EDGE* edge : iteration_end_) ILG_Link_Edge(edge, end, linked);
     return end;
   }
 

@@ -222,28 +222,43 @@ class StripBody {
     ILG_Append_Own(piece_.body, load);
   }
 
+  // A reader of a recurrence that comes before the chain's last step waits for the chain, with the operands it had at
+  // its place; one after it is generated where it stands, once its region has been made current.
   bool defer(VSTAT* vstat) {
     const idiom_chain* chain = vstat->it_used ? chain_of(vstat->it_partner) : nullptr;
-    if (!chain || vstat->isn > chain->members[chain->last_step]->isn) return false;
+    if (!chain) return false;
+    if (vstat->isn > chain->members[chain->last_step]->isn) {
+      ILG_Iteration_Hook(vstat);
+      return false;
+    }
     ILG_Capture_Operands(piece_, vstat);
     LIST_Append(chain->head()->deferred, vstat, VEC_Pools().per_loop);
     return true;
   }
 
+  // Before a reader of a recurrence is generated: the vectors of the chain are those that the iteration has made, so
+  // the reader needs only its own region, whose mask it runs under. Building the chain again under that mask would
+  // lose the elements of the iterations outside it, which the recurrence carries on through.
+  void ILG_Iteration_Hook(const VSTAT* reader) {
+    piece_.block = reader->block();
+    piece_.body.mask = flow_.mask_of(reader->block());
+    piece_.body.position = VEC_Vstat_Position(reader);
+  }
+
   void generate_deferred(const VSTAT* head) {
     BBLOCK* block = piece_.block;
     for (const VSTAT* vstat : head->deferred) {
-      piece_.block = vstat->block();
-      piece_.body.mask = flow_.mask_of(vstat->block());
-      piece_.body.position = VEC_Vstat_Position(vstat);
+      ILG_Iteration_Hook(vstat);
       ILG_Vectorize_Stat(piece_, vstat);
     }
     piece_.block = block;
     piece_.body.mask = nullptr;
   }
 
-  // The strip control moves the index on. A conditional one needs to know how often it has stepped.
+  // The strip control moves the index on, and an index that the code after the loop reads ends exactly. A
+  // conditional one needs to know how often it has stepped.
   void count_steps(INDEX_INFO* index) {
+    if (index->Index_Temp->vtemp_info->live_out) index->pre_ref = true;
     if (!index->conditional) return;
     const DTYPE dtype = ILG_Index_Dtype(index);
     index->index_count = ILG_Emit_Assign(piece_.head, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));

@@ -807,6 +807,38 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   EXPECT_TRUE(dead->dead);
 }
 
+// A spill copy takes over from the copies that the victim's readers were given, and from their own spill copies: the
+// readers of both read the spill copy, and the copy made for a reader is gone from its queue and dead.
+TEST_F(Dag, ASpillCopyTakesOverTheCopiesOfTheVictimsReaders) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64), *w = temp(DTYPE_SI64);
+  trace_stat *made = sum(x, base), *reading = sum(y, x), *requesting = sum(z, base), *spilled = sum(w, x);
+  trace_dag dag = build({y, z, w});
+  VN *value = made->vn, *reader = reading->vn, *requester = requesting->vn, *later = spilled->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  value->register_cycle = 0;
+  REG_Hold_For_Vn(value, location, 0);
+  value->scheduled = true;
+  reader->rd_number = later->rd_number = 3;
+  requester->rd_number = 2;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  VN_Move_Reader(value, copy, reader, VN_Find_Operand(reader, value));
+  VN* copy_spill = splice_new_reading_vn(copy, VN_COPY);
+  copy_spill->spill = true;
+  VN_Move_Reader(value, copy_spill, later, VN_Find_Operand(later, value));
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  SCH_Enqueue_Vn(sch.clock, copy, 5);
+
+  VN* spill = REG_Evict_For_Vn(sch, requester, location);
+  ASSERT_NE(spill, nullptr);
+  EXPECT_TRUE(spill->spill && VN_Reads(spill, value));
+  EXPECT_TRUE(VN_Reads(reader, spill));
+  EXPECT_TRUE(VN_Reads(later, spill));
+  EXPECT_TRUE(copy->dead);
+  EXPECT_FALSE(copy->enqueued);
+  EXPECT_EQ(spill->spilled_vn, requester);
+}
+
 // What an occupant's readers still need decides how the node gets its register. A value that only a scheduled branch
 // keeps live frees it once the branch has its result: the node is tried again then. One that only a spill copy still
 // reads frees it when that copy issues: the node follows the copy and makes no second one. A copy that the victim's

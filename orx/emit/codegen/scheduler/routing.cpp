@@ -398,12 +398,16 @@ VN* VN_First_Real_Operation(const VN* vn) {
   return nullptr;
 }
 
+bool SCH_Reader_Stays(const VN* reader, const VN* staying) {
+  return reader == staying || (VN_Is_Argument(reader) && VN_Get_First_Reader(reader) == staying);
+}
+
 void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying) {
   take_back_promises(clock, from, to);
   take_back_promises(clock, to, from);
   for (VN* reader : unscheduled_readers(from)) {
-    const bool stays = reader == staying || (VN_Is_Argument(reader) && VN_Get_First_Reader(reader) == staying);
-    if (reader != to && !stays) VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
+    if (reader != to && !SCH_Reader_Stays(reader, staying))
+      VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
   }
   VN_Move_Pending_Off_Live_Readings(from, to, clock.SCH_current_cycle);
 

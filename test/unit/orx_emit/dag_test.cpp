@@ -1513,6 +1513,62 @@ TEST_F(Dag, ReadersOfAConstantShareOneLoadForEachCallWithinOneRouting) {
   EXPECT_NE(late->operands[1], late_behind_first->operands[1]);
 }
 
+// The paths that leave the trace take a value where its exit takes it: from the exit's own copy, or from a copy in a
+// register that a reader was given. An exit that has the value where it wants it, or is still open, gets no copy, and
+// the paths keep the value where it is.
+TEST_F(Dag, BranchesTakeTheValueFromTheCopyThatTheExitOrAReaderHas) {
+  build();
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  auto constant_with_branch = [&](VN** branch) {
+    VN* constant = VN_Allocate(VN_DEF1, 0);
+    constant->value = CONST_Int(DTYPE_SI64, 1000);
+    constant->me = adder->ports[0]->generators[0];
+    constant->scheduled = true;
+    *branch = VN_Allocate(VN_OPERATION, 0);
+    VN_Add_Off_Live(*branch, constant);
+    return constant;
+  };
+  VN *kept_branch, *exit_branch, *reader_branch;
+  VN* kept = constant_with_branch(&kept_branch);
+  kept->me = nullptr;
+  kept->location = LOC_Scalar(20);
+  VN* exit = VN_Allocate(VN_USE1, 1);
+  VN_Add_Operand(exit, kept);
+  VN* leaving = constant_with_branch(&exit_branch);
+  VN* other_exit = VN_Allocate(VN_USE1, 1);
+  VN_Add_Operand(other_exit, leaving);
+  VN* read = constant_with_branch(&reader_branch);
+  VN* reader = VN_Allocate(VN_OPERATION, 2);
+  reader->me = const_cast<ME*>(adder);
+  VN_Add_Operand(reader, VN_Allocate(VN_DEF, 0));
+  VN_Add_Operand(reader, read);
+  VN_Link_Dag_Lists();
+
+  exit->open = true;
+  VN_Prepare_Spill_Search(kept);
+  EXPECT_EQ(exit->operands[0], kept);
+  EXPECT_EQ(kept_branch->off_live[0], kept);
+  exit->open = false;
+  for (const auto& [location, me] : {std::pair(kept->location, (ME*)nullptr), {LOC_NULL, ME_Bank(REG_BANK_SCALAR)}}) {
+    exit->location = location;
+    exit->me = me;
+    VN_Prepare_Spill_Search(kept);
+    EXPECT_EQ(exit->operands[0], kept);
+    EXPECT_EQ(kept_branch->off_live[0], kept);
+  }
+
+  other_exit->location = LOC_Scalar(21);
+  VN_Prepare_Spill_Search(leaving);
+  VN* exit_copy = other_exit->operands[0];
+  EXPECT_TRUE(exit_copy != leaving && exit_copy->is(VN_COPY));
+  EXPECT_EQ(exit_branch->off_live[0], exit_copy);
+
+  VN_Prepare_Spill_Search(read);
+  VN* load = reader->operands[1];
+  EXPECT_TRUE(load != read && load->is(VN_COPY));
+  EXPECT_EQ(reader_branch->off_live[0], load);
+}
+
 // A spill copy goes before the first of the value's calls that has not issued, past those that have.
 TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
   build();

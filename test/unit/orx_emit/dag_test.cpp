@@ -1569,6 +1569,30 @@ TEST_F(Dag, BranchesTakeTheValueFromTheCopyThatTheExitOrAReaderHas) {
   EXPECT_EQ(reader_branch->off_live[0], load);
 }
 
+// An argument takes the value through a copy of its own unless it stands where the value is, wherever the argument
+// itself is to be: in a register, in memory, or not yet known.
+TEST_F(Dag, AnArgumentGetsACopyUnlessItStandsWhereTheValueIs) {
+  build();
+  memory_location slot;
+  VN* value = VN_Allocate(VN_OPERATION, 0);
+  value->scheduled = true;
+  value->location = LOC_Scalar(20);
+  const LOC places[] = {LOC_Scalar(20), LOC_Scalar(0), MEMLOC_Tag(&slot), LOC_NULL};
+  std::vector<VN*> arguments;
+  for (LOC place : places) {
+    VN* argument = VN_Allocate(VN_CALL_ARG, 1);
+    argument->location = place;
+    VN_Add_Reader(value, argument);
+    arguments.push_back(argument);
+  }
+  VN_Prepare_Spill_Search(value);
+  EXPECT_EQ(arguments[0]->operands[0], value);
+  for (int i = 1; i < 4; i++) {
+    const VN* copy = arguments[i]->operands[0];
+    EXPECT_TRUE(copy != value && copy->is(VN_COPY) && !copy->spill && VN_Reads(copy, value)) << i;
+  }
+}
+
 // A spill copy goes before the first of the value's calls that has not issued, past those that have.
 TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
   build();

@@ -157,8 +157,8 @@ class router {
 
   VN* route_argument(const VN* reader) {
     if (LOC_Is_Memory(location_)) return VN_Restore_For_Reader(reader);
-    if (!reader->location || reader->location == location_) return nullptr;
-    if (LOC_Is_Memory(reader->location) || !ME_Can_Reach_Register_Bank(bank_)) return SpliceSpillCopy(reader);
+    if (reader->location == location_) return nullptr;
+    if (!ME_Can_Reach_Register_Bank(bank_)) return SpliceSpillCopy(reader);
     VN* copy = VN_Plain_Copy_For_Reader(reader);
     // Until the spill has freed it, the register is not the copy's to write.
     if (source_->spill && source_->spilled_vn) SCH_Wait_For(copy, source_->spilled_vn);

@@ -4,6 +4,7 @@
 
 #include "codegen/listings/listings.h"
 #include "codegen/machine/mop.h"
+#include "codegen/scheduler/registers.h"
 #include "codegen/state.h"
 #include "codegen/traceback.h"
 #include "codegen/traces/driver.h"
@@ -111,7 +112,10 @@ void PHASE3_Module_End() {
 
 namespace {
 
-void TSCG_Routine_Begin() { TS_Choose_Heuristic(); }
+void TSCG_Routine_Begin() {
+  TS_Choose_Heuristic();
+  REG_Clear_Preassigned_Registers();
+}
 
 }  // namespace
 

@@ -807,6 +807,38 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   EXPECT_TRUE(dead->dead);
 }
 
+// A spill copy takes over from the copies that the victim's readers were given, and from their own spill copies: the
+// readers of both read the spill copy, and the copy made for a reader is gone from its queue and dead.
+TEST_F(Dag, ASpillCopyTakesOverTheCopiesOfTheVictimsReaders) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64), *w = temp(DTYPE_SI64);
+  trace_stat *made = sum(x, base), *reading = sum(y, x), *requesting = sum(z, base), *spilled = sum(w, x);
+  trace_dag dag = build({y, z, w});
+  VN *value = made->vn, *reader = reading->vn, *requester = requesting->vn, *later = spilled->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  value->register_cycle = 0;
+  REG_Hold_For_Vn(value, location, 0);
+  value->scheduled = true;
+  reader->rd_number = later->rd_number = 3;
+  requester->rd_number = 2;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  VN_Move_Reader(value, copy, reader, VN_Find_Operand(reader, value));
+  VN* copy_spill = splice_new_reading_vn(copy, VN_COPY);
+  copy_spill->spill = true;
+  VN_Move_Reader(value, copy_spill, later, VN_Find_Operand(later, value));
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  SCH_Enqueue_Vn(sch.clock, copy, 5);
+
+  VN* spill = REG_Evict_For_Vn(sch, requester, location);
+  ASSERT_NE(spill, nullptr);
+  EXPECT_TRUE(spill->spill && VN_Reads(spill, value));
+  EXPECT_TRUE(VN_Reads(reader, spill));
+  EXPECT_TRUE(VN_Reads(later, spill));
+  EXPECT_TRUE(copy->dead);
+  EXPECT_FALSE(copy->enqueued);
+  EXPECT_EQ(spill->spilled_vn, requester);
+}
+
 // What an occupant's readers still need decides how the node gets its register. A value that only a scheduled branch
 // keeps live frees it once the branch has its result: the node is tried again then. One that only a spill copy still
 // reads frees it when that copy issues: the node follows the copy and makes no second one. A copy that the victim's
@@ -1479,6 +1511,86 @@ TEST_F(Dag, ReadersOfAConstantShareOneLoadForEachCallWithinOneRouting) {
     EXPECT_NE(reader->operands[1], after_first);
   }
   EXPECT_NE(late->operands[1], late_behind_first->operands[1]);
+}
+
+// The paths that leave the trace take a value where its exit takes it: from the exit's own copy, or from a copy in a
+// register that a reader was given. An exit that has the value where it wants it, or is still open, gets no copy, and
+// the paths keep the value where it is.
+TEST_F(Dag, BranchesTakeTheValueFromTheCopyThatTheExitOrAReaderHas) {
+  build();
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  auto constant_with_branch = [&](VN** branch) {
+    VN* constant = VN_Allocate(VN_DEF1, 0);
+    constant->value = CONST_Int(DTYPE_SI64, 1000);
+    constant->me = adder->ports[0]->generators[0];
+    constant->scheduled = true;
+    *branch = VN_Allocate(VN_OPERATION, 0);
+    VN_Add_Off_Live(*branch, constant);
+    return constant;
+  };
+  VN *kept_branch, *exit_branch, *reader_branch;
+  VN* kept = constant_with_branch(&kept_branch);
+  kept->me = nullptr;
+  kept->location = LOC_Scalar(20);
+  VN* exit = VN_Allocate(VN_USE1, 1);
+  VN_Add_Operand(exit, kept);
+  VN* leaving = constant_with_branch(&exit_branch);
+  VN* other_exit = VN_Allocate(VN_USE1, 1);
+  VN_Add_Operand(other_exit, leaving);
+  VN* read = constant_with_branch(&reader_branch);
+  VN* reader = VN_Allocate(VN_OPERATION, 2);
+  reader->me = const_cast<ME*>(adder);
+  VN_Add_Operand(reader, VN_Allocate(VN_DEF, 0));
+  VN_Add_Operand(reader, read);
+  VN_Link_Dag_Lists();
+
+  exit->open = true;
+  VN_Prepare_Spill_Search(kept);
+  EXPECT_EQ(exit->operands[0], kept);
+  EXPECT_EQ(kept_branch->off_live[0], kept);
+  exit->open = false;
+  for (const auto& [location, me] : {std::pair(kept->location, (ME*)nullptr), {LOC_NULL, ME_Bank(REG_BANK_SCALAR)}}) {
+    exit->location = location;
+    exit->me = me;
+    VN_Prepare_Spill_Search(kept);
+    EXPECT_EQ(exit->operands[0], kept);
+    EXPECT_EQ(kept_branch->off_live[0], kept);
+  }
+
+  other_exit->location = LOC_Scalar(21);
+  VN_Prepare_Spill_Search(leaving);
+  VN* exit_copy = other_exit->operands[0];
+  EXPECT_TRUE(exit_copy != leaving && exit_copy->is(VN_COPY));
+  EXPECT_EQ(exit_branch->off_live[0], exit_copy);
+
+  VN_Prepare_Spill_Search(read);
+  VN* load = reader->operands[1];
+  EXPECT_TRUE(load != read && load->is(VN_COPY));
+  EXPECT_EQ(reader_branch->off_live[0], load);
+}
+
+// An argument takes the value through a copy of its own unless it stands where the value is, wherever the argument
+// itself is to be: in a register, in memory, or not yet known.
+TEST_F(Dag, AnArgumentGetsACopyUnlessItStandsWhereTheValueIs) {
+  build();
+  memory_location slot;
+  VN* value = VN_Allocate(VN_OPERATION, 0);
+  value->scheduled = true;
+  value->location = LOC_Scalar(20);
+  const LOC places[] = {LOC_Scalar(20), LOC_Scalar(0), MEMLOC_Tag(&slot), LOC_NULL};
+  std::vector<VN*> arguments;
+  for (LOC place : places) {
+    VN* argument = VN_Allocate(VN_CALL_ARG, 1);
+    argument->location = place;
+    VN_Add_Reader(value, argument);
+    arguments.push_back(argument);
+  }
+  VN_Prepare_Spill_Search(value);
+  EXPECT_EQ(arguments[0]->operands[0], value);
+  for (int i = 1; i < 4; i++) {
+    const VN* copy = arguments[i]->operands[0];
+    EXPECT_TRUE(copy != value && copy->is(VN_COPY) && !copy->spill && VN_Reads(copy, value)) << i;
+  }
 }
 
 // A spill copy goes before the first of the value's calls that has not issued, past those that have.

@@ -441,6 +441,33 @@ TEST_F(MachineTest, TheTableHasItsRowsInOrder) {
                                                       "v_bmask", "v_umask", "v_lvm", "v_vmr_restore"}));
 }
 
+// The register conventions of the three banks, row for row: the register table, then the argument, result, volatile,
+// preserved and reserved registers.
+TEST_F(MachineTest, TheBanksKeepTheRegisterConventions) {
+  auto of = [](std::initializer_list<std::pair<int, int>> ranges) {
+    uint64_t bits = 0;
+    for (auto [first, last] : ranges)
+      for (int n = first; n <= last; n++) bits |= uint64_t(1) << n;
+    return bits;
+  };
+  const struct {
+    REG_BANK bank;
+    uint64_t table, arguments, results, volatiles, preserved, reserved;
+  } rows[] = {
+      {REG_BANK_SCALAR, of({{0, 7}}), of({{0, 7}}), of({{0, 7}}), of({{0, 7}}), of({{8, 9}, {11, 11}, {17, 33}}),
+       of({{14, 16}})},
+      {REG_BANK_VECTOR, of({{0, 3}}), of({{0, 3}}), of({{0, 1}}), of({{0, 1}}), 0, 0},
+      {REG_BANK_MASK, 0, 0, 0, 0, 0, of({{0, 0}})},
+  };
+  for (const auto& row : rows) {
+    const ME* bank = ME_Bank(row.bank);
+    EXPECT_EQ(std::tuple(ME_Get_Register_Table(bank), ME_Get_Argument_Registers(bank), ME_Get_Result_Registers(bank),
+                         ME_Get_Volatile_Registers(bank), ME_Get_Preserved_Registers(bank), bank->reserved_registers),
+              std::tuple(row.table, row.arguments, row.results, row.volatiles, row.preserved, row.reserved))
+        << bank->name;
+  }
+}
+
 // s_ialu_si64's two ports, its constants in the order they are tried, and its delay row into the scalar bank.
 TEST_F(MachineTest, TheSignedAdderHasItsPortsAndDelays) {
   const ME* adder = &ME_Table()[3];

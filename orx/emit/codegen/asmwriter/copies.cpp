@@ -180,7 +180,7 @@ void ASM_Print_Scalar_Copy(VN* vn) {
                                                         VN_Register_Text(source));
                                       })
                            : print_scalar_copy(vn);
-  if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Print_Class(mop, TRAFFIC_SCALAR_TRANSFER);
+  if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
 }
 
 // Two operations, the first registers' at the node's cycle and the second registers' from the next cycle on. Pairs
@@ -192,7 +192,7 @@ void ASM_Print_Scalar_Pair_Copy(VN* vn) {
     MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
                              part == 0 ? first : vn->final_cycle, true,
                              [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
-    if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Print_Class(mop, TRAFFIC_SCALAR_TRANSFER);
+    if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
   }
 }
 
@@ -417,14 +417,14 @@ void ASM_Print_Frame_Slot_Copy(VN* vn) {
   operand_record* address = copy.address_operand(std::nullopt);
   if (!copy.moves_one_scalar()) {
     MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
-    MOP_Set_Print_Class(mop, copy.traffic_class());
+    MOP_Set_Traffic_Class(mop, copy.traffic_class());
     MOP_Spill_Restore_Class(mop, vn);
     MOP_Set_Operands(mop, reg, address, OPERAND_NONE);
     return;
   }
   MOP* mop = copy.restores ? MOP_Make_Load(copy.slot_opcode(), reg, address, OPERAND_NONE)
                            : MOP_Make_Store(copy.slot_opcode(), reg, address, OPERAND_NONE);
-  MOP_Set_Print_Class(mop, copy.traffic_class());
+  MOP_Set_Traffic_Class(mop, copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
   SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
 
@@ -478,7 +478,7 @@ void ASM_Print_F128_Load_Restore(VN* vn) {
     MOP* mop = MOP_New(MOP_LOAD, OC(LD2_ND_F128), nullptr, pair_word_line(vn, copy, pair.part(part), part));
     MOP_Set_Operands(mop, pair_word_operand(pair, part), copy.address_operand(part == 0 ? REGISTER_BYTES : 0),
                      OPERAND_NONE);
-    MOP_Set_Print_Class(SCH_Record_Cycles(vn, first, last, mop), TRAFFIC_SCALAR_RESTORE);
+    MOP_Set_Traffic_Class(SCH_Record_Cycles(vn, first, last, mop), TRAFFIC_SCALAR_RESTORE);
   }
 }
 
@@ -537,9 +537,9 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
     SCH_Record_Cycles(vn, cycle, cycle, address);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
     if (address_apart && !sets_length) {
-      MOP_Set_Flag_Byte(address, !copy.restores);
-      MOP_Set_Byte_Flag(address, copy.restores);
-      MOP_Set_Link(address, copy.in_memory->value);
+      MOP_Set_Is_Spill(address, !copy.restores);
+      MOP_Set_Is_Restore(address, copy.restores);
+      MOP_Set_Value(address, copy.in_memory->value);
     }
     cycle++;
   }
@@ -558,10 +558,10 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   }
   MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
-  MOP_Set_Flag_Byte(mop, !copy.restores);
-  MOP_Set_Byte_Flag(mop, copy.restores && !transfers);
-  MOP_Set_Link(mop, copy.in_memory->value);
-  MOP_Set_Print_Class(mop, transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class());
+  MOP_Set_Is_Spill(mop, !copy.restores);
+  MOP_Set_Is_Restore(mop, copy.restores && !transfers);
+  MOP_Set_Value(mop, copy.in_memory->value);
+  MOP_Set_Traffic_Class(mop, transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
   if (P3OPT_list_spill_restore && VN_Value_Is_Vector_Temp(vn))
     MOP_Set_Note(mop, ASM_Spill_Reason_Text(copy.restores, vn));

@@ -204,7 +204,7 @@ MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop) {
     SCHED_Add_Item(vn, first_cycle, mop);
   else
     SCHED_Add_Item_Range(vn, first_cycle, mop, last_cycle);
-  MOP_Set_Aux_Index(mop, last_cycle);
+  MOP_Set_Last_Cycle(mop, last_cycle);
   return mop;
 }
 

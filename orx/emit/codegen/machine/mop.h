@@ -207,20 +207,20 @@ inline bool MOP_Get_Store_Packing(const MOP* mop) { return mop->store_packing; }
 inline uint8_t MOP_Get_Packing_Mode(const MOP* mop) { return mop->packing_mode; }
 inline void MOP_Set_Text_Index(MOP* mop, int index) { mop->text_index = index; }
 inline int MOP_Get_Text_Index(const MOP* mop) { return mop->text_index; }
-inline void MOP_Set_Second_Text_Index(MOP* mop, int index) { mop->note_index = index; }
+inline void MOP_Set_Note_Index(MOP* mop, int index) { mop->note_index = index; }
 inline int MOP_Get_Note_Index(const MOP* mop) { return mop->note_index; }
-inline void MOP_Set_Flag_Byte(MOP* mop, bool on) { mop->is_spill = on; }
+inline void MOP_Set_Is_Spill(MOP* mop, bool on) { mop->is_spill = on; }
 inline bool MOP_Get_Is_Spill(const MOP* mop) { return mop->is_spill; }
-inline void MOP_Set_Byte_Flag(MOP* mop, bool on) { mop->is_restore = on; }
+inline void MOP_Set_Is_Restore(MOP* mop, bool on) { mop->is_restore = on; }
 inline bool MOP_Get_Is_Restore(const MOP* mop) { return mop->is_restore; }
-inline void MOP_Set_Link(MOP* mop, VALUE* value) { mop->value = value; }
+inline void MOP_Set_Value(MOP* mop, VALUE* value) { mop->value = value; }
 inline VALUE* MOP_Get_Value(const MOP* mop) { return mop->value; }
 inline void MOP_Set_Spill_Reason(MOP* mop, MOP_SPILL_REASON reason) { mop->spill_reason = reason; }
 inline MOP_SPILL_REASON MOP_Get_Spill_Reason(const MOP* mop) { return mop->spill_reason; }
-inline void MOP_Set_Print_Class(MOP* mop, MOP_TRAFFIC_CLASS traffic) { mop->traffic_class = traffic; }
+inline void MOP_Set_Traffic_Class(MOP* mop, MOP_TRAFFIC_CLASS traffic) { mop->traffic_class = traffic; }
 inline MOP_TRAFFIC_CLASS MOP_Get_Traffic_Class(const MOP* mop) { return mop->traffic_class; }
-inline void MOP_Set_Aux_Index(MOP* mop, int cycle) { mop->last_cycle = cycle; }
-inline int MOP_Get_Aux_Index(const MOP* mop) { return mop->last_cycle; }
+inline void MOP_Set_Last_Cycle(MOP* mop, int cycle) { mop->last_cycle = cycle; }
+inline int MOP_Get_Last_Cycle(const MOP* mop) { return mop->last_cycle; }
 inline void MOP_Set_Emit_Stat(MOP* mop, STAT* stat) { mop->emit_stat = stat; }
 inline STAT* MOP_Get_Emit_Stat(const MOP* mop) { return mop->emit_stat; }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
@@ -189,6 +190,32 @@ bool reader_waits_for(const VN* vn, VN* reader) {
   return VN_Is_Reachable(vn, reader);
 }
 
+// What a copy or its spill copy passed on, the spill copy passes on instead: their readers and the branches that
+// still wait read it, the branches that have their value the victim.
+void pass_readers_on(VN* from, VN* spill, VN* victim, int now) {
+  VN_Move_All_Readers(from, spill);
+  VN_Move_Pending_Off_Live_Readings(from, spill, now);
+  VN_Move_Off_Live_Readings(from, victim, now);
+}
+
+// The copies that the victim's readers were given would read a register that is about to change, so the spill copy
+// takes over from each of them, and from the spill copies that they have themselves, and they go. The readers that
+// move wait for the spill copy and leave their queues.
+void fold_copies_into_spill(const sch_cycle_state& clock, VN* victim, VN* spill, const VN* staying) {
+  const int now = clock.SCH_current_cycle;
+  const Span<VN*> readers = victim->reading.snapshot();
+  for (int i = readers.size() - 1; i >= 0; i--) {
+    VN* reader = readers[i];
+    if (reader == spill || reader->scheduled || SCH_Reader_Stays(reader, staying)) continue;
+    if (reader->enqueued) SCH_Remove_From_Queue(reader);
+    if (!VN_Is_Added_Copy(reader)) continue;
+    for (VN* copy : reader->reading.snapshot())
+      if (is_spill_copy(copy) && !copy->dead) pass_readers_on(copy, spill, victim, now);
+    pass_readers_on(reader, spill, victim, now);
+    SCH_Discard_Copy(clock, reader);
+  }
+}
+
 // Frees the victim's register for the requester: by having the value again where it stands (a constant, a fixed
 // register, its home in memory), by issuing it again, or by a spill copy, which is returned. Null when there is no
 // copy; the requester then tries again.
@@ -224,6 +251,7 @@ VN* spill_free_register(const sch_context& sch, VN* victim, VN* preceding_call, 
   spill->following_call = following_call;
   spill->predecessors_left = 0;
   VN_Set_Reason_Spill_Restore(spill, REASON_spill_free_register);
+  fold_copies_into_spill(clock, victim, spill, staying);
   SCH_Hand_Over(clock, victim, spill, staying);
   // Taking over only dead readers, the copy need not store anything: it dies, and the register is free once it has.
   if (VN_Is_Dead_Definition(spill, now)) VN_Kill(clock, spill);

@@ -140,6 +140,8 @@ void VN_First_Reading(const VN* a, VN* s);
 void VN_Insert_In_Call_Chain(const VN* vn, VN* copy);
 // Moves all that still needs the value from one node to another, except `staying` and its arguments.
 void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying = nullptr);
+// Whether the reader is the node that keeps reading the value where it is, or an argument of that node.
+bool SCH_Reader_Stays(const VN* reader, const VN* staying);
 // Takes an unscheduled added copy without readers out of the DAG.
 void SCH_Discard_Copy(const sch_cycle_state& clock, VN* copy);
 // The branch is about to issue, and leaves each value where it is by now.

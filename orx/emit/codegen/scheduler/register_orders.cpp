@@ -225,6 +225,8 @@ bool REG_Has_Spare_Registers(const ME* bank) {
   return spare >= SPARE_REGISTERS;
 }
 
+void REG_Clear_Preassigned_Registers() { orders.preassigned.clear(); }
+
 LOC REG_Preassigned_Entry_Of_Value(const VALUE* value) {
   const size_t index = std::find(vreg_temps.begin(), vreg_temps.end(), value) - vreg_temps.begin();
   return index < orders.preassigned.size() ? orders.preassigned[index] : LOC_NULL;

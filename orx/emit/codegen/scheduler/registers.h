@@ -106,6 +106,8 @@ int ME_Registers_For_Bits(const ME* bank, int bits);
 
 // The vector register that a `vreg` temp has to itself; null if there was none left.
 LOC REG_Preassigned_Entry_Of_Value(const VALUE* value);
+// A routine that is opened has none of them until its own are picked.
+void REG_Clear_Preassigned_Registers();
 bool REG_Is_Preassigned_Register(LOC loc);
 
 // The bank's count of registers left, by the registers of the location.

@@ -85,6 +85,7 @@ class router {
       else
         last->second = slot;
       if (VN* copy = VN_Route_Reader(reader, slot)) VN_Move_Reader(source_, copy, reader, slot);
+      if (VN_Is_Vreg_Value(source_) && VN_Is_Vreg_Value(reader)) register_copy_ = reader;
     }
     if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && VN_Has_Temp_Value(source_) &&
         !VN_Value_Is_Flagged(source_)) {
@@ -93,7 +94,7 @@ class router {
         if (copies[i]->is(VN_COPY) && !copies[i]->enqueued && !copies[i]->scheduled && !copies[i]->dead)
           VN_Constrain_First_Copy_Reader(source_, copies[i]);
     }
-    if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) VN_Route_Off_Live_Readings();
+    if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) route_off_live_readings();
   }
 
  private:
@@ -112,8 +113,7 @@ class router {
     switch (reader->type) {
       case VN_OPERATION:
         return read_in_place(reader, slot);
-      case VN_USE1:
-        return route_exit(reader);
+      case VN_USE1: return route_exit(reader, slot);
       case VN_CALL:
       case VN_ASM:
         if (VN_Is_Argument(source_)) return nullptr;
@@ -136,11 +136,12 @@ class router {
     return VN_Copy_For_Reader(reader, slot);
   }
 
-  // A value that leaves the trace where the exit wants it needs nothing, nor do the paths that leave before.
-  VN* route_exit(const VN* reader) {
-    if (reader->open || !reader->location || reader->location == location_) return nullptr;
-    if (LOC_Is_Memory(reader->location)) return use1_restore_ = SpliceSpillCopy(reader);
+  // A value that leaves the trace where the exit wants it needs nothing, nor do the paths that leave before; nor does
+  // one whose exit is still open.
+  VN* route_exit(VN* reader, int slot) {
+    if (reader->open) return keep_ = true, nullptr;
     if (LOC_Is_Memory(location_)) {
+      if (reader->location == location_) return keep_ = true, nullptr;
       use1_restore_ = VN_Restore_For_Reader(reader);
       // Nothing that must come after the value may still destroy the register in which it leaves.
       for (VN_EDGE edge : source_->constrained.snapshot())
@@ -148,13 +149,16 @@ class router {
           SCH_Wait_For(use1_restore_, edge.vn());
       return use1_restore_;
     }
-    return use1_restore_ = VN_Plain_Copy_For_Reader(reader);
+    if (LOC_Is_Memory(reader->location)) return use1_restore_ = SpliceSpillCopy(reader);
+    if (ME_Is_Constant_Generator(bank_)) return use1_restore_ = VN_Copy_For_Reader(reader, slot);
+    if ((!reader->location && reader->me == bank_) || reader->location == location_) return keep_ = true, nullptr;
+    return use1_restore_ = VN_Copy_For_Reader(reader, slot);
   }
 
   VN* route_argument(const VN* reader) {
     if (LOC_Is_Memory(location_)) return VN_Restore_For_Reader(reader);
-    if (!reader->location || reader->location == location_) return nullptr;
-    if (LOC_Is_Memory(reader->location) || !ME_Can_Reach_Register_Bank(bank_)) return SpliceSpillCopy(reader);
+    if (reader->location == location_) return nullptr;
+    if (!ME_Can_Reach_Register_Bank(bank_)) return SpliceSpillCopy(reader);
     VN* copy = VN_Plain_Copy_For_Reader(reader);
     // Until the spill has freed it, the register is not the copy's to write.
     if (source_->spill && source_->spilled_vn) SCH_Wait_For(copy, source_->spilled_vn);
@@ -253,6 +257,7 @@ class router {
     if (VN* nearer = copy_nearer_than(element, reader, slot)) return nearer;
     VN* copy = VN_Plain_Copy_For_Reader(reader);
     HEAP_Me_Stamp(element, copy);
+    if (ME_Can_Reach_Register_Bank(element)) register_copy_ = copy;
     return copy;
   }
 
@@ -307,28 +312,43 @@ class router {
     return !source_->vacate && !(operand && (operand->is(VN_COPY) || operand->vacate));
   }
 
+  VN* new_spill_copy() const {
+    VN* spill = splice_new_reading_vn(source_, VN_COPY);
+    spill->spill = true;
+    VN_Insert_In_Call_Chain(source_, spill);
+    // A spill touches the frame, which is not there before the prologue: a live-in value is routed before it issues.
+    if (routing_trace) SCH_Wait_For(spill, routing_trace->dag.dag_entry_vn);
+    return spill;
+  }
+
   VN* SpliceSpillCopy(const VN* reader) {
     if (spill_) return spill_;
-    spill_ = splice_new_reading_vn(source_, VN_COPY);
-    spill_->spill = true;
+    spill_ = new_spill_copy();
     spill_->vacate = may_stay_in_a_register(reader);
     spill_->reason_spill_restore = spill_reason(reader);
-    VN_Insert_In_Call_Chain(source_, spill_);
-    // A spill touches the frame, which is not there before the prologue: a live-in value is routed before it issues.
-    if (routing_trace) SCH_Wait_For(spill_, routing_trace->dag.dag_entry_vn);
     return spill_;
   }
 
-  // Where the value moves to its exit register anyway, the paths that leave the trace later take it from there; a
-  // path behind a call that destroys the register takes it from memory.
-  void VN_Route_Off_Live_Readings() {
-    VN* exit_copy = LOC_Is_Register(location_) ? use1_restore_ : nullptr;
+  // Where the value moves to its exit location anyway, the paths that leave the trace later take it from there, and
+  // else from a copy in a register or in memory that the readers have; without one, a path behind a call that destroys
+  // the register takes it from memory. Nothing moves where the value already leaves where its exit wants it.
+  void route_off_live_readings() {
+    const int now = routing_trace ? routing_trace->clock.SCH_current_cycle : 0;
+    if (use1_restore_) return VN_Move_Pending_Off_Live_Readings(source_, use1_restore_, now);
+    if (keep_) return;
+    if (VN* copy = register_copy_ ? register_copy_ : spill_)
+      return VN_Move_Pending_Off_Live_Readings(source_, copy, now);
+    VN_Route_Off_Live_Readings(now);
+  }
+
+  void VN_Route_Off_Live_Readings(int now) {
     const Span<VN*> branches = source_->off_live_reading.snapshot();
+    VN* spill = nullptr;
     for (int i = branches.size() - 1; i >= 0; i--) {
       VN* branch = branches[i];
-      if (branch->scheduled) continue;
-      VN* copy = is_lost_before(branch) ? SpliceSpillCopy(branch) : exit_copy;
-      if (copy) VN_Move_Off_Live_Reading(source_, copy, branch);
+      if (!VN_Result_Pending(branch, now) || !is_lost_before(branch)) continue;
+      if (!spill) spill = new_spill_copy();
+      VN_Move_Off_Live_Reading(source_, spill, branch);
     }
   }
 
@@ -339,6 +359,10 @@ class router {
   VN* spill_ = nullptr;
   VN* restore_ = nullptr;
   VN* use1_restore_ = nullptr;
+  // A copy in a register that the readers have, for the paths that leave the trace; or a reader that keeps the value in
+  // a vector register of its own for the whole routine.
+  VN* register_copy_ = nullptr;
+  bool keep_ = false;  // an exit has the value where it wants it, or is still open
   VN* pathless_copy_ = nullptr;
   const int mark_;  // copies behind a call, on the call for each bank
   const int memo_;  // restores behind a call, on the call
@@ -398,12 +422,16 @@ VN* VN_First_Real_Operation(const VN* vn) {
   return nullptr;
 }
 
+bool SCH_Reader_Stays(const VN* reader, const VN* staying) {
+  return reader == staying || (VN_Is_Argument(reader) && VN_Get_First_Reader(reader) == staying);
+}
+
 void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying) {
   take_back_promises(clock, from, to);
   take_back_promises(clock, to, from);
   for (VN* reader : unscheduled_readers(from)) {
-    const bool stays = reader == staying || (VN_Is_Argument(reader) && VN_Get_First_Reader(reader) == staying);
-    if (reader != to && !stays) VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
+    if (reader != to && !SCH_Reader_Stays(reader, staying))
+      VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
   }
   VN_Move_Pending_Off_Live_Readings(from, to, clock.SCH_current_cycle);
 

@@ -39,15 +39,22 @@ bool runs_always(const QLOOP* loop, const VSTAT* vstat) { return VEC_Block_Runs_
 
 // The one dependence that keeps the statement from being vectorised, if it may close a chain.
 DEP_INFO* start_of_chain(const QLOOP* loop, const VSTAT* head) {
-  // Both halves of an absolute value read the same temp, but the chain starts at the negation.
+  // Both halves of an absolute value read the same temp, but the chain starts at the negation; and a load whose
+  // subscript a shift computes from the value is reached through the shift.
   auto is_excused = [&](const DEP_INFO* dep) {
-    for (const DEP_INFO* other : head->deps)
-      if (other->has(DI_UNVEC_DEP) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+    const OPER* op = dep->target->oper();
+    for (const DEP_INFO* other : head->deps) {
+      if (!other->has(DI_UNVEC_DEP) || other->has(REF_REF_MEM)) continue;
+      if (op->is(OP_SLCT_REL) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+      if (op->is(OP_ALD) && IDIOM_Shift_Feeds_Load_Index(other->target) &&
+          IDIOM_Single_Order_Dep(other->target)->target == dep->target)
+        return true;
+    }
     return false;
   };
   DEP_INFO* start = nullptr;
   for (DEP_INFO* dep : head->deps) {
-    if (!dep->has(DI_UNVEC_DEP) || (dep->target->oper()->is(OP_SLCT_REL) && is_excused(dep))) continue;
+    if (!dep->has(DI_UNVEC_DEP) || dep->has(REF_REF_MEM) || is_excused(dep)) continue;
     if (start) return nullptr;
     start = dep;
   }

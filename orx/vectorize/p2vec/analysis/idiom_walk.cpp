@@ -11,6 +11,7 @@
 #include "option/settings.h"
 #include "p2vec/analysis/idiom.h"
 #include "p2vec/records/queries.h"
+#include "p2vec/records/vtemp_info.h"
 #include "tdu/tdu.h"
 
 namespace {
@@ -242,6 +243,20 @@ class ChainWalk {
   std::vector<VSTAT*> marked_;  // by this walk, in the order of marking
 };
 
+// A chain that starts under a condition leaves, in the iterations that skip it, the values that the statements between
+// its start and its head had; so none of those may hand a value of its own to the code behind the loop.
+bool keeps_values_inside(const IdiomCandidate& candidate) {
+  const QLOOP* loop = candidate.loop;
+  if (VEC_Block_Runs_Always(loop, candidate.first()->block())) return true;
+  for (const VSTAT* vstat : vstats_between(candidate.first(), candidate.head))
+    for (const VALUE* result : vstat->oper()->defs()) {
+      if (!VALUE_Is_Temp(result) || VEC_Invariant_Temp(loop, result) || VEC_Single_Def_Temp(loop, result)) continue;
+      const VTEMP_INFO* info = VTEMP_Info_Of(result);
+      if (!info || info->live_out) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool IDIOM_Check_Select(const VSTAT* select) {
@@ -283,5 +298,5 @@ bool IDIOM_Walk_Chain(IdiomCandidate& candidate, VSTAT* goal) {
     const VALUE* value = candidate.members[i - 1]->stat->tdefs[0]->value();
     if (reads_of(member->oper(), value) > 0 && !has_one_source(member, value)) return false;
   }
-  return true;
+  return keeps_values_inside(candidate);
 }

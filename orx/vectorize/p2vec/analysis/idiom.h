@@ -13,6 +13,11 @@ struct IdiomCandidate {
   VSTAT* head;
   DEP_INFO* start;              // from the head to the first member
   std::vector<VSTAT*> members;  // each reads the one before it; the last is the head, or the test of a search
+  // Found on the walk: the comparison of a search, the block that it guards, and the negation or absolute value of the
+  // compared value.
+  VSTAT* if_vstat = nullptr;
+  BBLOCK* assign_block = nullptr;
+  VSTAT* abs_member = nullptr;
 
   VSTAT* first() const { return start->target; }
   bool is_in_memory() const { return OPER_Is_Store(head->oper()); }
@@ -36,6 +41,12 @@ VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation);
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate);
 // `if (x > high) high = x; else if (x < low) low = x`, once the second half has been recognised.
 bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate);
+
+// A select that chooses one of the values that it compares, or 1 or 0, by a strict comparison; whose value only one
+// statement reads.
+bool IDIOM_Check_Select(const VSTAT* select);
+// Whether the statement defines one temp, and `reader` reads it as a step of a chain does: once, or twice as a select.
+bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* reader);
 
 // A shift to the left by a constant amount, short of the width.
 bool IDIOM_Shift_Is_Multiply(const OPER* op);

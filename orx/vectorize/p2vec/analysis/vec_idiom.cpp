@@ -39,15 +39,22 @@ bool runs_always(const QLOOP* loop, const VSTAT* vstat) { return VEC_Block_Runs_
 
 // The one dependence that keeps the statement from being vectorised, if it may close a chain.
 DEP_INFO* start_of_chain(const QLOOP* loop, const VSTAT* head) {
-  // Both halves of an absolute value read the same temp, but the chain starts at the negation.
+  // Both halves of an absolute value read the same temp, but the chain starts at the negation; and a load whose
+  // subscript a shift computes from the value is reached through the shift.
   auto is_excused = [&](const DEP_INFO* dep) {
-    for (const DEP_INFO* other : head->deps)
-      if (other->has(DI_UNVEC_DEP) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+    const OPER* op = dep->target->oper();
+    for (const DEP_INFO* other : head->deps) {
+      if (!other->has(DI_UNVEC_DEP) || other->has(REF_REF_MEM)) continue;
+      if (op->is(OP_SLCT_REL) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+      if (op->is(OP_ALD) && IDIOM_Shift_Feeds_Load_Index(other->target) &&
+          IDIOM_Single_Order_Dep(other->target)->target == dep->target)
+        return true;
+    }
     return false;
   };
   DEP_INFO* start = nullptr;
   for (DEP_INFO* dep : head->deps) {
-    if (!dep->has(DI_UNVEC_DEP) || (dep->target->oper()->is(OP_SLCT_REL) && is_excused(dep))) continue;
+    if (!dep->has(DI_UNVEC_DEP) || dep->has(REF_REF_MEM) || is_excused(dep)) continue;
     if (start) return nullptr;
     start = dep;
   }
@@ -55,18 +62,12 @@ DEP_INFO* start_of_chain(const QLOOP* loop, const VSTAT* head) {
   return start->has(DI_UNVEC_MAC) || (start->has(DI_UNVEC_ITER) && runs_always(loop, start->target)) ? start : nullptr;
 }
 
-// Whether the statement can take the value from one place only.
-bool has_one_source(const VSTAT* reader, const VALUE* value) {
-  const TUSE* use = VEC_Use_Of_Value(reader->stat, value);
-  return use && TUSE_Only_Def(use);
-}
-
 // ---- What a member does to the value
 
 enum class Step { Keep, Negate, Add, SubtractFrom, Multiply, And, Or, Xor, Maximum, Minimum };
 
 // Of a select that chooses one of the two values that it compares. The vector code passes over a NaN.
-std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
+std::optional<Step> select_step(const OPER* op, const VALUE* value) {
   if (TC_Is_Float(op->type()) && op->if_false() != value && !GLOB_fast_math) return std::nullopt;
   const bool greater = op->comparison() == CMP_GT || op->comparison() == CMP_GE;
   if (!greater && op->comparison() != CMP_LT && op->comparison() != CMP_LE) return std::nullopt;
@@ -98,7 +99,7 @@ std::optional<Step> step_of(const OPER* op, const VALUE* value) {
     case OP_GBXOROP: return provided(!op->complemented(), Step::Xor);
     case OP_FMAX: return Step::Maximum;
     case OP_FMIN: return Step::Minimum;
-    case OP_SLCT_REL: return IDIOM_Check_Select(op, value);
+    case OP_SLCT_REL: return select_step(op, value);
     default: return std::nullopt;
   }
 }
@@ -447,14 +448,14 @@ class Reduction {
     return member->isn >= last_step_->isn && runs_always(loop_, head_);
   }
 
-  // Links the members from the head on, the load that takes the first value marked `of_load`. Each member is of one of
-  // the groups that the kind allows, or the recognition has gone wrong.
+  // Links the members from the head on; the first member, when it loads the value, is marked `of_load`, and every
+  // other member VS_MACRO. A member of a group that the kind does not allow means that the recognition has gone wrong.
   void link_members(VS_TYPE of_load, bool (*is_allowed)(const OPER*), const char* failure) const {
     VSTAT* previous = head_;
     for (VSTAT* member : candidate_.members) {
       const OPER* op = member->oper();
-      if (OPER_Is_Load(op) && member == candidate_.members.front())
-        member->vs_type = of_load;
+      if (is_load(op))
+        member->vs_type = member == candidate_.members.front() ? of_load : VS_MACRO;
       else if (is_allowed(op))
         member->vs_type = VS_MACRO;
       else
@@ -463,12 +464,15 @@ class Reduction {
     }
   }
 
-  // Sums, products and bit operations. A copy or a change of signedness passes the value on unchanged.
+  static bool is_load(const OPER* op) { return op->is(OP_ALD, OP_ALD2, OP_LD, OP_LD2); }
+  static bool is_store(const OPER* op) { return op->is(OP_AST, OP_AST2, OP_ST, OP_ST2); }
+
+  // Sums, products and bit operations. A change of signedness passes the value on as a copy does.
   void IDIOM_Record_Reduction(VS_TYPE kind) const {
     link_members(
         VS_MACRO_LD,
         [](const OPER* op) {
-          return OPER_Is_Store(op) ||
+          return is_store(op) ||
                  op->is(OP_ASSIGN, OP_CONV, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_SHIFT, OP_GBANDOR, OP_GBXOROP);
         },
         "Illegal operation type appears SUM or PROD macro.");
@@ -478,12 +482,24 @@ class Reduction {
   void record_maxmin() const {
     link_members(
         VS_MAXMIN_INIT,
-        [](const OPER* op) { return OPER_Is_Store(op) || op->is(OP_ASSIGN, OP_CONV, OP_SLCT_REL, OP_FMAX, OP_FMIN); },
+        [](const OPER* op) { return is_store(op) || op->is(OP_ASSIGN, OP_CONV, OP_SLCT_REL, OP_FMAX, OP_FMIN); },
         "Flag setting is failed.");
     head_->vs_type = VS_MAXMIN_F;
   }
 
-  // Those who read a member's value get it from the recurrence's vector of all of them.
+  // The dependences through which a statement outside the chain takes a member's value, or is ordered after it.
+  static bool hands_on_value(const DEP_INFO* dep) {
+    return !dep->has(REF_REF_MEM | REF_DEF_TEMP | REF_DEF_MEM | DI_UNVEC_MAC | DI_UNVEC_ITER) &&
+           !dep->has(DI_PRED_CARRIED);
+  }
+
+  static void use_value_of(VSTAT* reader, VSTAT* member) {
+    reader->it_used = true;
+    reader->it_partner = member;
+  }
+
+  // Those who read a member's value get it from the recurrence's vector of all of them; of a load that reads what a
+  // member stores, those who read what it loads.
   void IDIOM_Record_Iteration(VS_TYPE kind) const {
     if (!VS_TYPE_Is_Iteration(kind)) internal_error("Iteration type is incorrect.");
     for (const VSTAT* member : candidate_.members) {
@@ -494,11 +510,17 @@ class Reduction {
     link_members(
         VS_IT_LD, [](const OPER*) { return true; }, "Iteration type is incorrect.");
     head_->vs_type = kind;
-    for (auto [reader, member] : readers_) {
-      if (member == head_) continue;
-      reader->it_used = true;
-      reader->it_partner = member;
-    }
+    for (VSTAT* member : candidate_.members)
+      for (const DEP_INFO* dep : member->deps) {
+        VSTAT* reader = dep->target;
+        if (!hands_on_value(dep) || !reader->idiom.visiting) continue;
+        if (!dep->has(DEF_REF_MEM) || !is_load(reader->oper())) {
+          use_value_of(reader, member);
+          continue;
+        }
+        for (const DEP_INFO* loaded : reader->deps)
+          if (loaded->has(DEF_REF_TEMP)) use_value_of(loaded->target, member);
+      }
   }
 
   void record(VS_TYPE kind) const {
@@ -551,15 +573,6 @@ void consume(const IdiomCandidate& candidate) {
 }
 
 // In the order of the heads, since one idiom may free the readers of its result to form another.
-// Whether the statement that a temp's chain starts at reads the head's one temp once, or twice as a select.
-bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
-  if (head->stat->tdefs.size() != 1) return false;
-  const VALUE* value = head->stat->tdefs[0]->value();
-  const OPER* op = target->oper();
-  if (!OPER_Reads_Value(op, value)) internal_error("DEP_INFO is incorrect.");
-  return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
-}
-
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
@@ -575,6 +588,14 @@ void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
 }
 
 }  // namespace
+
+bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
+  if (head->stat->tdefs.size() != 1) return false;
+  const VALUE* value = head->stat->tdefs[0]->value();
+  const OPER* op = target->oper();
+  if (!OPER_Reads_Value(op, value)) internal_error("DEP_INFO is incorrect.");
+  return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
+}
 
 // A shift by the width or more is no multiplication.
 bool IDIOM_Shift_Is_Multiply(const OPER* op) {
@@ -621,47 +642,6 @@ VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
       select->if_true() == neg->src1() && select->if_false() == neg->dest() &&
       VEC_Only_Reaching_Stat(use->stat, neg->src1()) == VEC_Only_Reaching_Stat(negation->stat, neg->src1());
   return matches ? use->stat->vstat : nullptr;
-}
-
-bool IDIOM_Walk_Chain(IdiomCandidate& candidate, VSTAT* goal) {
-  leave_chain(candidate);
-  VSTAT* first = candidate.first();
-  if (first->isn > goal->isn) return false;
-
-  // The statements that the value reaches, and of those the ones that lead on to the goal.
-  std::vector<VSTAT*> reached;
-  first->idiom.visiting = true;
-  for (VSTAT* vstat : vstats_between(first, goal)) {
-    if (!std::exchange(vstat->idiom.visiting, false)) continue;
-    reached.push_back(vstat);
-    for (const DEP_INFO* dep : vstat->deps)
-      if (is_flow(dep) && dep->target->isn > vstat->isn && dep->target->isn <= goal->isn)
-        dep->target->idiom.visiting = true;
-  }
-  std::vector<VSTAT*>& members = candidate.members;
-  bool is_path = true;
-  for (auto at = reached.rbegin(); at != reached.rend(); ++at) {
-    VSTAT* vstat = *at;
-    bool leads_on = vstat == goal;
-    for (const DEP_INFO* dep : vstat->deps) {
-      if (!is_flow(dep) || !dep->target->idiom.in_chain) continue;
-      leads_on = true;
-      is_path &= has_one_source(dep->target, vstat->stat->tdefs[0]->value()) &&
-                 (dep->target == members.back() || dep->target == IDIOM_Abs_Select_Of_Neg(members.back()) ||
-                  OPER_Is_Load(dep->target->oper()));
-    }
-    if (leads_on) members.push_back(vstat);
-    vstat->idiom.in_chain = leads_on;
-  }
-  std::reverse(members.begin(), members.end());
-
-  const int limit = P2OPT_vec_idiom_search_limit;
-  if (members.empty() || !is_path || (limit > 0 && int(members.size()) >= limit)) return false;
-  if (!candidate.is_in_memory() && !has_one_source(first, candidate.head->oper()->value_in(SLOT_dest))) return false;
-  return std::all_of(members.begin(), members.end(), [&](const VSTAT* member) {
-    return member->is(VS_NORMAL) && !member->unsupported && !member->rejected && !member->idiom.consumed &&
-           member->block()->qloop == candidate.loop && (member == candidate.head || !is_blocked(member));
-  });
 }
 
 bool IDIOM_Owns_Variable(const IdiomCandidate& candidate) {

@@ -366,7 +366,6 @@ class BlockExchange {
       previous = chosen;
       vector_class = is_vector_class(chosen);
     }
-    for (const VSTAT* vstat : vstats_) require(vstat->ddp_scheduled, "not all vstat scheduled!");
     return schedule;
   }
 
@@ -385,6 +384,7 @@ class BlockExchange {
   }
 
   void relink(std::vector<VSTAT*> schedule) {
+    require(!schedule.empty(), "not all vstat scheduled!");
     VSTAT *previous = vstats_.front()->prev, *following = vstats_.back()->next;
     int isn = vstats_.front()->isn;
     for (VSTAT* vstat : schedule) {
@@ -398,6 +398,7 @@ class BlockExchange {
       require(following->isn == isn, "invalid vstat isn sequence!");
     else
       require(previous->loop_last, "invalid vstat sequence!");
+    for (const VSTAT* vstat : vstats_) require(vstat->ddp_scheduled, "not all vstat scheduled!");
     if (following) following->prev = previous;
     EXCH_Update_Loop_Bounds(schedule.front(), schedule.back());
     vstats_ = std::move(schedule);

@@ -375,6 +375,34 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
             "W=VGADD(W,A,Y,0,n) LRET()");
 }
 
+// A vector term that is subtracted or divides is keyed by a negation or by a division of 1.0 by it, which nothing
+// reads and which is therefore not written; a negation that the sum adds over its own lanes stands for the same term.
+TEST_F(CseTest, AVectorTermIsKeyedByAnUnwrittenInverse) {
+  struct Case {
+    operation_group group;
+    bool through_negation;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {OP_VGADD, false, "X=VGADD(X,A,-B,0,l) Y=VASSIGN(X,l) LRET()"},
+      {OP_VGADD, true, "X=VGADD(X,A,-B,0,l) N=VNEG(N,B,0,l) Y=VASSIGN(X,l) LRET()"},
+      {OP_VGFMUL, false, "X=VGFMUL(X,A,-B,0,l) Y=VASSIGN(X,l) LRET()"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    const vector_lanes lanes = {nullptr, t("l")};
+    nary(0, {c.group, TC_F64}, t("X", DTYPE_F64), {t("A", DTYPE_F64), t("B", DTYPE_F64)}, {0, 1}, lanes);
+    if (c.through_negation) {
+      put(0, OPER_New_Unary({OP_VNEG, TC_F64}, t("N", DTYPE_F64), t("B", DTYPE_F64), lanes));
+      nary(0, {c.group, TC_F64}, t("Y", DTYPE_F64), {t("A", DTYPE_F64), t("N", DTYPE_F64)}, {}, lanes);
+    } else {
+      nary(0, {c.group, TC_F64}, t("Y", DTYPE_F64), {t("A", DTYPE_F64), t("B", DTYPE_F64)}, {0, 1}, lanes);
+    }
+    EXPECT_EQ(after({}), c.expected) << c.group << c.through_negation;
+  }
+}
+
 // A length that is a copy of another temp is read from that temp only while it still holds the value copied.
 TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
   make_graph({{1}, {}});

@@ -413,6 +413,17 @@ TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
   EXPECT_EQ(listing(b[0]), "X=VGADD(X,A,B,0,k) k=ASSIGN(5)");
 }
 
+// A length constant whose temp cannot be written yet, as a later reader still wants the temp's old value, goes to a
+// new temp, and the vector operations read that one rather than the temp that their length slot named.
+TEST_F(CseTest, ALengthThatCannotOverwriteItsTempIsReadFromItsName) {
+  make_graph({{}});
+  copy(0, t("k"), t("l"));
+  copy(0, t("l"), number(256));
+  vector_sum(t("Y"), t("C"), t("D"), {nullptr, t("l")});
+  vector_sum(t("Z"), t("Y"), t("A"), {nullptr, t("k")});
+  EXPECT_EQ(after({}), "new=ASSIGN(256) Y=VGADD(Y,C,D,0,new) Z=VGADD(Z,Y,A,0,l) LRET()");
+}
+
 // A length that an earlier block of the chain left in its temp is read from there, unless the block passes its own
 // temp on or has a select, which reads its destination as it stands.
 TEST_F(CseTest, EqualLengthConstantsOfAChainShareOneTemp) {

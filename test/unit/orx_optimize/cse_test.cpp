@@ -79,6 +79,34 @@ TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {
   }
 }
 
+// A loop entrance that is ready from the start waits on the deferred stack for everything that does not follow it; one
+// that becomes ready only behind a barrier takes its turn among the others.
+TEST_F(CseTest, ALoopEntranceIsDeferredOnlyWhenReadyAtTheStart) {
+  for (bool behind_barrier : {false, true}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    if (behind_barrier) put(0, OPER_New_Lvl(t("l")));
+    put(0, OPER_New_Loop_Marker(OP_QLOOP_ENTRANCE, 1));
+    sum(0, t("s"), {t("a"), t("b")});
+    EXPECT_EQ(after({t("s")}),
+              behind_barrier ? "LVL(l) QLOOP_ENTRANCE() s=GADD(a,b) LRET(s)" : "s=GADD(a,b) QLOOP_ENTRANCE() LRET(s)");
+  }
+}
+
+// A protected increment whose terms have changed keeps its counter as its name, so each reader that comes after it
+// and still wants the counter's old value reads a copy of its own.
+TEST_F(CseTest, EachLateReaderOfAnOldValueGetsItsOwnCopy) {
+  CSE_run.increment_protection = true;
+  make_graph({{1}, {}});
+  copy(0, t("k"), t("i"));
+  sum(0, t("i"), {t("i"), t("c")});
+  copy(0, t("c"), number(7));
+  sum(0, t("u"), {t("k"), t("i")});
+  nary(0, {OP_GIMUL, TC_SI64}, t("w"), {t("k"), t("i")});
+  after({t("u"), t("w"), t("i"), t("c")});
+  EXPECT_EQ(listing(b[0]), "new=ASSIGN(i) new=ASSIGN(i) i=GADD(i,c) c=ASSIGN(7) u=GADD(new,i) w=GIMUL(new,i)");
+}
+
 TEST_F(CseTest, SumsShareTheirCommonTerms) {
   make_graph({{1}, {}});
   sum(0, t("x"), {t("a"), t("b"), t("d")});

@@ -191,10 +191,10 @@ void CSE_Find_Dead_Nodes(cse_scratch& scratch) {
   for (CSE_NODE* node : CSE_block.interior) node->dead = CSE_Node_Is_Pending(node) && node->stamp != needed;
 }
 
-// The walk takes a node once all that it reads or follows has been taken, the oldest of the ready ones first. What a
-// node is named for is settled before anything that waits for it chooses, and each copy that naming makes is walked
-// as it is made. Nodes that a written name's old readers come to follow have been taken already and are not taken
-// again.
+// The walk takes a node once all that it reads or follows has been taken, so what a node is named for is settled
+// before anything that waits for it chooses. Each copy that naming makes for a label, and each counter's own
+// increment, is walked as it is made; the nodes that old readers come to follow have been taken already and are not
+// taken again.
 void CSE_Name_Block() {
   for (TEMP* temp : CSE_block.assigned) {
     copy_for_ending(temp);
@@ -205,6 +205,7 @@ void CSE_Name_Block() {
   for (CSE_NODE* node : CSE_block.interior)
     if (CSE_Node_Is_Pending(node))
       for (CSE_NODE* succ : node->successors) ++succ->remaining_count;
+  const int counted = CSE_block.interior.size();
   CSE_work_stacks.open();
   for (auto node = CSE_block.interior.rbegin(); node != CSE_block.interior.rend(); ++node)
     if (CSE_Node_Is_Pending(*node) && (*node)->remaining_count == 0) CSE_work_stacks.push(*node);
@@ -222,5 +223,10 @@ void CSE_Name_Block() {
       if (CSE_Node_Is_Pending(succ) && !is_taken(succ) && --succ->remaining_count == 0) CSE_work_stacks.push(succ);
   }
   CSE_work_stacks.close();
+  // The copies of old values that naming made are named by their new temps and need no walk.
+  for (int i = 0; i < counted; ++i) {
+    const CSE_NODE* node = CSE_block.interior[i];
+    require(is_taken(node) || !CSE_Node_Is_Pending(node), "The naming walk missed a node of the block.");
+  }
   for (CSE_NODE* node : CSE_block.interior) node->remaining_count = 0;
 }

@@ -47,25 +47,49 @@ CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position) 
   return copy;
 }
 
-void CSE_Add_Label_Copies(CSE_NODE* node) {
-  for (TEMP* label : node->labels) new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position);
+// One copy for each label, read from the node's name; each writes its label and so joins the naming walk.
+cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
+  cse_nodes copies;
+  for (TEMP* label : node->labels)
+    copies.push_back(new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position));
   node->labels.clear();
+  return copies;
 }
 
-void CSE_Copy_Before_Clobber(CSE_NODE* old_value, const cse_nodes& readers, const CSE_NODE* writer) {
-  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, writer->order, writer->oper->position);
-  for (CSE_NODE* reader : readers)
-    for (int i = 0; i < reader->operands.size(); ++i)
-      if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
+// The reader takes the old value from a new temp, set at the place of the statement that writes the name.
+CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order, POSITION* position) {
+  if (old_value->oper) position = old_value->oper->position;
+  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position);
+  for (int i = 0; i < reader->operands.size(); ++i)
+    if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
+  return copy;
 }
 
+// Each reader of the value that the name held on entry is ordered before the node that writes it, or, when it cannot
+// come first, reads a copy made before it.
 void order_after_old_readers(CSE_NODE* node) {
   CSE_NODE* old_value = old_value_of(node->name);
   if (!old_value) return;
   CSE_NODE* writer = CSE_Node_Writer(node);
-  if (const cse_nodes late = CSE_Dependents_Among(writer, CSE_Readers(old_value)); !late.empty())
-    CSE_Copy_Before_Clobber(old_value, late, writer);
-  for (CSE_NODE* reader : CSE_Readers(old_value)) CSE_Node_Add_Dependence(writer, reader);
+  const cse_nodes readers = CSE_Readers(old_value);
+  const cse_nodes late = CSE_Dependents_Among(writer, readers);
+  for (CSE_NODE* reader : readers) {
+    if (reader == writer) continue;
+    const bool is_late = std::find(late.begin(), late.end(), reader) != late.end();
+    CSE_Node_Add_Dependence(
+        writer, is_late ? CSE_Copy_Before_Clobber(reader, old_value, writer->order, writer->oper->position) : reader);
+  }
+}
+
+// The block's statement that ends it reads a value from its entry whose name the block writes: it takes a copy, as it
+// can only come last.
+void copy_for_ending(TEMP* temp) {
+  CSE_NODE* ending = CSE_block.ending;
+  CSE_NODE* old_value = old_value_of(temp);
+  if (!ending || !CSE_Node_Is_Pending(ending) || !old_value || CSE_Is_Pinned(temp)) return;
+  if (CSE_Interior_Node(temp) == old_value) return;
+  if (std::count(ending->operands.begin(), ending->operands.end(), old_value))
+    CSE_Copy_Before_Clobber(ending, old_value, CSE_Name(temp).order, CSE_Name(temp).position);
 }
 
 // ---- Increments
@@ -81,9 +105,10 @@ bool operands_hold(const CSE_NODE* sum) {
   });
 }
 
-bool is_read_within_block(const CSE_NODE* node) {
-  const cse_nodes readers = CSE_Readers(node);
-  return std::any_of(readers.begin(), readers.end(), [](const CSE_NODE* reader) { return reader != CSE_block.ending; });
+// Whether anything but the statement that ends the block reads or follows the node.
+bool is_followed_within_block(const CSE_NODE* node) {
+  return std::any_of(node->successors.begin(), node->successors.end(),
+                     [](const CSE_NODE* succ) { return succ != CSE_block.ending; });
 }
 
 // Loop phases look for `i = i + c`, so a counter is stepped by a sum of its own rather than set by a copy.
@@ -93,6 +118,7 @@ void give_counters_own_increments(CSE_NODE* sum) {
     if (!CSE_Is_Added_Operand(sum, label)) return false;
     CSE_NODE* increment = CSE_New_Node(OPER_Copy(sum->oper), operands, CSE_Name(label).order);
     increment->name = increment->orig_name = label;
+    CSE_work_stacks.push(increment);
     return true;
   };
   sum->labels.count = std::remove_if(sum->labels.begin(), sum->labels.end(), stepped_separately) - sum->labels.begin();
@@ -103,7 +129,7 @@ void give_counters_own_increments(CSE_NODE* sum) {
 TEMP* choose_name(CSE_NODE* node, bool repeatable) {
   if (node->labels.empty() && node->spare_label && can_overwrite(node, node->spare_label)) return node->spare_label;
 
-  const bool keep_counter_apart = repeatable && P2OPT_cse_copy_induction_variable && is_read_within_block(node);
+  const bool keep_counter_apart = repeatable && P2OPT_cse_copy_induction_variable && is_followed_within_block(node);
   for (TEMP* label : node->labels)
     if (!(keep_counter_apart && CSE_Is_Added_Operand(node, label)) && can_overwrite(node, label)) return label;
 
@@ -123,7 +149,19 @@ void name_node(CSE_NODE* node) {
     give_counters_own_increments(node);
     node->dead = !name_is_wanted && !node->essential && node->labels.empty() && CSE_Readers(node).empty();
   }
-  CSE_Add_Label_Copies(node);
+}
+
+// The node has its name: the readers of what that name held are ordered before it, and its other labels become
+// copies, which are named by their labels and walked in turn.
+void settle_name(CSE_NODE* node) {
+  if (!node->name) name_node(node);
+  if (node->dead) return;
+  order_after_old_readers(node);
+  for (CSE_NODE* copy : CSE_Add_Label_Copies(node)) CSE_work_stacks.push(copy);
+}
+
+bool needs_naming(const CSE_NODE* node) {
+  return CSE_Node_Is_Pending(node) && !node->dead && node->orig_name && !CSE_Is_Pinned(node->name);
 }
 
 }  // namespace
@@ -153,17 +191,42 @@ void CSE_Find_Dead_Nodes(cse_scratch& scratch) {
   for (CSE_NODE* node : CSE_block.interior) node->dead = CSE_Node_Is_Pending(node) && node->stamp != needed;
 }
 
-// Every reader of an old value exists by the time its temp is claimed: the copies of old values are made first, and a
-// repeated increment reads only temps that nothing else writes.
+// The walk takes a node once all that it reads or follows has been taken, so what a node is named for is settled
+// before anything that waits for it chooses. Each copy that naming makes for a label, and each counter's own
+// increment, is walked as it is made; the nodes that old readers come to follow have been taken already and are not
+// taken again.
 void CSE_Name_Block() {
-  for (TEMP* temp : CSE_block.assigned)
+  for (TEMP* temp : CSE_block.assigned) {
+    copy_for_ending(temp);
     if (CSE_NODE* node = CSE_Interior_Node(temp); !CSE_Node_Is_Pending(node)) CSE_Add_Label_Copies(node);
-
-  // The copies join the list as they are made.
-  for (int i = 0; i < CSE_block.interior.size(); ++i) {
-    CSE_NODE* node = CSE_block.interior[i];
-    if (!CSE_Node_Is_Pending(node) || node->dead || !node->orig_name || CSE_Is_Pinned(node->name)) continue;
-    if (!node->name) name_node(node);
-    if (!node->dead) order_after_old_readers(node);
   }
+
+  for (CSE_NODE* node : CSE_block.interior) node->remaining_count = 0;
+  for (CSE_NODE* node : CSE_block.interior)
+    if (CSE_Node_Is_Pending(node))
+      for (CSE_NODE* succ : node->successors) ++succ->remaining_count;
+  const int counted = CSE_block.interior.size();
+  CSE_work_stacks.open();
+  for (auto node = CSE_block.interior.rbegin(); node != CSE_block.interior.rend(); ++node)
+    if (CSE_Node_Is_Pending(*node) && (*node)->remaining_count == 0) CSE_work_stacks.push(*node);
+
+  // The searches of naming use the visit stamps, so the walk keeps its own marks, by node number.
+  std::vector<bool> taken;
+  auto is_taken = [&](const CSE_NODE* node) { return node->number < int(taken.size()) && taken[node->number]; };
+  while (!CSE_work_stacks.empty()) {
+    CSE_NODE* node = CSE_work_stacks.pop();
+    if (is_taken(node)) continue;
+    if (node->number >= int(taken.size())) taken.resize(CSE_all_nodes.size());
+    taken[node->number] = true;
+    if (needs_naming(node)) settle_name(node);
+    for (CSE_NODE* succ : node->successors)
+      if (CSE_Node_Is_Pending(succ) && !is_taken(succ) && --succ->remaining_count == 0) CSE_work_stacks.push(succ);
+  }
+  CSE_work_stacks.close();
+  // The copies of old values that naming made are named by their new temps and need no walk.
+  for (int i = 0; i < counted; ++i) {
+    const CSE_NODE* node = CSE_block.interior[i];
+    require(is_taken(node) || !CSE_Node_Is_Pending(node), "The naming walk missed a node of the block.");
+  }
+  for (CSE_NODE* node : CSE_block.interior) node->remaining_count = 0;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "const/const.h"
 #include "option/settings.h"
 #include "p2cse/graph.h"
 #include "util/small_vector.h"
@@ -29,21 +30,38 @@ using Terms = SmallVector<Term, 4>;
 
 Term term_of(CSE_NODE* node) { return {node, node->name ? node->name : node->orig_name, false}; }
 
-// What a subtracted term or a divisor of the operation stands for: its negation or its reciprocal. A division is a
-// product by a reciprocal only where divisions may become products. The vector forms and the bitwise groups key such a
-// term by its flag.
+// The word of the node that stands for a subtracted term or a divisor of the operation: its negation or its
+// reciprocal. A scalar division is a product by a reciprocal only where divisions may become products; the bitwise
+// groups key such a term by its flag.
 std::optional<operation_word> inverse_word(const OPER* op) {
-  if (op->is(OP_GADD)) return operation_word{OP_NEG, op->type()};
-  if (op->is(OP_GFMUL) && P2OPT_divide_to_multiply) return operation_word{OP_RECIP, op->type()};
-  return {};
+  switch (op->group()) {
+    case OP_GADD: return operation_word{OP_NEG, op->type()};
+    case OP_GFMUL: return P2OPT_divide_to_multiply ? std::optional(operation_word{OP_RECIP, op->type()}) : std::nullopt;
+    case OP_VGADD: return operation_word{OP_VNEG, op->type()};
+    case OP_PVGADD: return operation_word{OP_PVNEG, op->type()}.with_half(op->half());
+    case OP_VGFMUL:
+    case OP_PVGFMUL: return op->word().with_volatility(NV);
+    default: return {};
+  }
+}
+
+bool is_vector_negation(const CSE_NODE* node, const OPER* sum);
+
+// The operand whose inverse keys the term: a subtracted term or a divisor itself, or the operand of a vector negation
+// that the sum adds, which stands for the same value.
+CSE_NODE* inverted_operand(CSE_NODE* node, bool inverted, const OPER* op) {
+  if (inverted) return node;
+  return is_vector_negation(node, op) ? CSE_Operand_In(node, SLOT_src1) : nullptr;
 }
 
 // The inverse node of a term that the chain knows, whether or not its value is at hand: in a key it only names a
 // value.
-CSE_NODE* known_inverse(const Term& term, const OPER* op) {
-  const auto word = term.inverted ? inverse_word(op) : std::nullopt;
-  const int entry = CSE_Key_Entry(term.node);
-  return word ? CSE_EXPR_Lookup({*word, {&entry, 1}}) : nullptr;
+CSE_NODE* known_inverse(CSE_NODE* node, bool inverted, const OPER* op) {
+  const auto word = inverse_word(op);
+  const CSE_NODE* operand = word ? inverted_operand(node, inverted, op) : nullptr;
+  if (!operand) return nullptr;
+  const int entry = CSE_Key_Entry(operand);
+  return CSE_EXPR_Lookup({*word, {&entry, 1}});
 }
 
 // An n-ary operation with the nodes of its operands.
@@ -58,8 +76,9 @@ struct Expression {
     auto node = operands.begin();
     if (op->has(OPER_PROP_UPDATES_DEST)) old_dest = *node++;
     for (int i = 0; i < op->operands().size(); ++i) {
-      terms.push_back({*node++, op->operands()[i], op->has(SLOT_inverted) && op->inverted()[i]});
-      terms.back().inverse = known_inverse(terms.back(), op);
+      const bool inverted = op->has(SLOT_inverted) && op->inverted()[i];
+      terms.push_back({*node, op->operands()[i], inverted, known_inverse(*node, inverted, op)});
+      ++node;
     }
     lanes.assign(node, operands.end());
   }
@@ -87,18 +106,34 @@ bool CSE_Is_Commutative_Group(operation_word word) {
                  OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGFMUL);
 }
 
-// Of a vector sum: the negation of a term, over the same lanes.
-bool is_vector_negation(const CSE_NODE* node, const Expression& e) {
-  return CSE_Node_Is(node, OP_VNEG) && node->oper->type() == e.op->type() && e.op->is(OP_VGADD) &&
-         !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
+// Of a vector sum: the negation of a term, over all the sum's lanes.
+bool is_vector_negation(const CSE_NODE* node, const OPER* sum) {
+  return sum->is(OP_VGADD) && CSE_Node_Is(node, OP_VNEG) && node->oper->type() == sum->type() &&
+         !OPER_Is_Masked(node->oper) && !OPER_Is_Masked(sum) &&
+         CSE_Operand_In(node, SLOT_vector_length) == CSE_Node_Of_Value(sum->value_in(SLOT_vector_length));
 }
 
 // a - b and a + (-b) have one key, and so have a / b and a * (1 / b).
 int Expression::key_entry(const Term& term) const {
-  if (term.inverse) return CSE_Key_Entry(term.inverse);
-  if (!term.inverted && is_vector_negation(term.node, *this))
-    return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
-  return CSE_Key_Entry(term.node, term.inverted);
+  return term.inverse ? CSE_Key_Entry(term.inverse) : CSE_Key_Entry(term.node, term.inverted);
+}
+
+// The inverse of a vector term: a negation, or a product that divides 1.0 by it, over the expression's lanes. It only
+// keys the expression, so it is made dead and has neither a name nor its lanes among its operands: nothing reads it.
+CSE_NODE* new_vector_inverse(operation_word word, const Term& term, const OPER* op) {
+  TEMP* result = CSE_New_Reassoc_Temp(op->word(), op->dest());
+  OPER* inverse;
+  if (word.is(OP_VGFMUL, OP_PVGFMUL)) {
+    VALUE* const terms[] = {CONST_Float(TC_Dtype(op->type()), 1.0), term.value};
+    const int32_t flags[] = {0, 1};
+    inverse = OPER_New_Nary(word, result, {terms, 2}, {flags, 2}, op->lanes());
+  } else {
+    inverse = OPER_New_Unary(word, result, term.value, op->lanes());
+  }
+  CSE_NODE* node = CSE_New_Node(OPER_Inherit(inverse, op), {term.node});
+  CSE_Order_Node(node);
+  node->dead = true;
+  return node;
 }
 
 // Gives each subtracted term and divisor its inverse node, made where the chain has none. An inverse costs nothing
@@ -107,10 +142,15 @@ void add_inverses(Expression& e) {
   const auto word = inverse_word(e.op);
   if (!word) return;
   for (Term& term : e.terms) {
-    if (!term.inverted || term.inverse) continue;
-    OPER* op = OPER_New_Unary(*word, CSE_New_Reassoc_Temp(e.op->word(), e.op->dest()), term.value);
-    term.inverse = CSE_Build_Node(OPER_Inherit(op, e.op), {term.node});
-    const int entry = CSE_Key_Entry(term.node);
+    CSE_NODE* operand = term.inverse ? nullptr : inverted_operand(term.node, term.inverted, e.op);
+    if (!operand) continue;
+    if (OPER_Is_Vector(e.op)) {
+      term.inverse = new_vector_inverse(*word, operand == term.node ? term : term_of(operand), e.op);
+    } else {
+      OPER* op = OPER_New_Unary(*word, CSE_New_Reassoc_Temp(e.op->word(), e.op->dest()), term.value);
+      term.inverse = CSE_Build_Node(OPER_Inherit(op, e.op), {term.node});
+    }
+    const int entry = CSE_Key_Entry(operand);
     CSE_Lookup_Expr_Node({*word, {&entry, 1}}, term.inverse);
   }
 }
@@ -213,7 +253,9 @@ Overlap largest_overlap(const Expression& e) {
   for (const Term& term : e.terms)
     for (CSE_NODE* other : latest_successors(term.node)) {
       if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
-      if (!CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper)) continue;
+      // A vector inverse has the word of its product but no terms of its own: it only keys others.
+      if (!other->orig_name || !CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper))
+        continue;
       if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && is_candidate(overlap)) best = overlap;
     }
   return best;

@@ -9,45 +9,74 @@
 
 namespace {
 
-// A counter is stepped after everything that does not wait for it, where the loop phases expect that.
-enum class Urgency { normal, deferred, last };
+// Ready nodes wait on one of two stacks. A counter is stepped, and a loop's markers stand, after everything that does
+// not wait for them, where the loop phases expect them; the statement that ends the block is held back for its end.
+// Within a stack the statement that came first in the block is taken first, so that an unchanged block keeps its
+// order: a heap by place stands for each.
+class ready_stacks {
+ public:
+  explicit ready_stacks(std::vector<std::tuple<int, int, int>>& heap) : heap_(heap) { heap_.clear(); }
 
-Urgency urgency_of(const CSE_NODE* node) {
-  if (node == CSE_block.ending) return Urgency::last;
-  const bool steps_itself =
-      !node->dead && CSE_Is_Increment_Candidate(node->oper) && CSE_Is_Added_Operand(node, node->name);
-  return steps_itself || node->oper->is(OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE) ? Urgency::deferred : Urgency::normal;
+  void push(const CSE_NODE* node, bool deferred) {
+    heap_.emplace_back(deferred, node->order, node->number);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+  }
+  bool empty() const { return heap_.empty(); }
+  // From the normal stack while it has entries, else from the deferred one.
+  CSE_NODE* pop() {
+    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+    CSE_NODE* node = CSE_all_nodes[std::get<2>(heap_.back())];
+    heap_.pop_back();
+    return node;
+  }
+
+ private:
+  std::vector<std::tuple<int, int, int>>& heap_;
+};
+
+// t = t + c: a sum of the counter's own value on entry, which the counter is named for.
+bool is_self_increment(const CSE_NODE* node) {
+  return !node->dead && CSE_Is_Increment_Candidate(node->oper) && CSE_Is_Added_Operand(node, node->name);
 }
 
-// Dead nodes take part: the order between two live ones may run through them. `ready` is a heap whose least rank
-// comes first, kept from block to block for its room.
-void in_statement_order(const cse_nodes& pending, cse_nodes& ordered, std::vector<std::tuple<int, int, int>>& ready) {
-  ready.clear();
-  auto release = [&](const CSE_NODE* node) {
-    ready.emplace_back(int(urgency_of(node)), node->order, node->number);
-    std::push_heap(ready.begin(), ready.end(), std::greater<>());
+// Dead nodes take part: the order between two live ones may run through them.
+void in_statement_order(const cse_nodes& pending, cse_nodes& ordered, std::vector<std::tuple<int, int, int>>& heap) {
+  ready_stacks ready(heap);
+  CSE_NODE* held = nullptr;
+  auto release = [&](CSE_NODE* node, bool at_start) {
+    if (node == CSE_block.ending)
+      held = node;
+    else
+      ready.push(node, is_self_increment(node) || (at_start && node->oper->is(OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE)));
   };
 
   for (const CSE_NODE* node : pending)
     for (CSE_NODE* succ : node->successors) ++succ->remaining_count;
-  for (const CSE_NODE* node : pending)
-    if (node->remaining_count == 0) release(node);
+  for (CSE_NODE* node : pending)
+    if (node->remaining_count == 0) release(node, true);
 
   ordered.clear();
-  while (!ready.empty()) {
-    std::pop_heap(ready.begin(), ready.end(), std::greater<>());
-    ordered.push_back(CSE_all_nodes[std::get<2>(ready.back())]);
-    ready.pop_back();
-    for (CSE_NODE* succ : ordered.back()->successors)
-      if (--succ->remaining_count == 0) release(succ);
+  while (!ready.empty() || held) {
+    CSE_NODE* node = ready.empty() ? std::exchange(held, nullptr) : ready.pop();
+    ordered.push_back(node);
+    for (CSE_NODE* succ : node->successors)
+      if (--succ->remaining_count == 0) release(succ, false);
   }
   require(ordered.size() == pending.size(), "The graph of a block has a cycle.");
 }
 
+// A marker's operands are never rewritten. A vector operation that merges into its destination reads that
+// destination in place: its slot takes the node's own name, as every other result slot does.
 OPER* CSE_Finalize_Oper(const CSE_NODE* node) {
   OPER* op = node->oper;
+  if (op->is(OP_LOOP_BEGIN, OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE, OP_QLOOP_EXIT)) return op;
+  const bool reads_dest_in_place = OPER_Is_Vector(op) && op->has(OPER_PROP_UPDATES_DEST);
   CSE_NODE* const* operand = node->operands.begin();
-  for (VALUE*& value : op->uses()) value = (*operand++)->name;
+  for (VALUE*& value : op->uses()) {
+    const CSE_NODE* from = *operand++;
+    if (!(reads_dest_in_place && &value == &op->dest())) value = from->name;
+  }
+  // An operation that defines through a list gives each result the name of its written-def node, in order.
   CSE_NODE* const* result = node->results.begin();
   for (VALUE*& value : op->defs()) value = op->has(SLOT_dest) ? node->name : (*result++)->name;
   return op;
@@ -80,8 +109,9 @@ void CSE_Schedule_Block(cse_scratch& scratch) {
   // A label that has got no statement does not hold its value after all.
   for (TEMP* temp : CSE_block.assigned) CSE_Name(temp).interior = CSE_Name(temp).initial;
 
+  // The statement that ends the block is written even where nothing reads what it gives.
   for (CSE_NODE* node : scratch.ordered) {
-    if (node->dead) {
+    if (node->dead && node != CSE_block.ending) {
       if (is_kept_inverse(node))
         kept_inverses.push_back(node);
       else

@@ -79,6 +79,34 @@ TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {
   }
 }
 
+// A loop entrance that is ready from the start waits on the deferred stack for everything that does not follow it; one
+// that becomes ready only behind a barrier takes its turn among the others.
+TEST_F(CseTest, ALoopEntranceIsDeferredOnlyWhenReadyAtTheStart) {
+  for (bool behind_barrier : {false, true}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    if (behind_barrier) put(0, OPER_New_Lvl(t("l")));
+    put(0, OPER_New_Loop_Marker(OP_QLOOP_ENTRANCE, 1));
+    sum(0, t("s"), {t("a"), t("b")});
+    EXPECT_EQ(after({t("s")}),
+              behind_barrier ? "LVL(l) QLOOP_ENTRANCE() s=GADD(a,b) LRET(s)" : "s=GADD(a,b) QLOOP_ENTRANCE() LRET(s)");
+  }
+}
+
+// A protected increment whose terms have changed keeps its counter as its name, so each reader that comes after it
+// and still wants the counter's old value reads a copy of its own.
+TEST_F(CseTest, EachLateReaderOfAnOldValueGetsItsOwnCopy) {
+  CSE_run.increment_protection = true;
+  make_graph({{1}, {}});
+  copy(0, t("k"), t("i"));
+  sum(0, t("i"), {t("i"), t("c")});
+  copy(0, t("c"), number(7));
+  sum(0, t("u"), {t("k"), t("i")});
+  nary(0, {OP_GIMUL, TC_SI64}, t("w"), {t("k"), t("i")});
+  after({t("u"), t("w"), t("i"), t("c")});
+  EXPECT_EQ(listing(b[0]), "new=ASSIGN(i) new=ASSIGN(i) i=GADD(i,c) c=ASSIGN(7) u=GADD(new,i) w=GIMUL(new,i)");
+}
+
 TEST_F(CseTest, SumsShareTheirCommonTerms) {
   make_graph({{1}, {}});
   sum(0, t("x"), {t("a"), t("b"), t("d")});
@@ -375,6 +403,34 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
             "W=VGADD(W,A,Y,0,n) LRET()");
 }
 
+// A vector term that is subtracted or divides is keyed by a negation or by a division of 1.0 by it, which nothing
+// reads and which is therefore not written; a negation that the sum adds over its own lanes stands for the same term.
+TEST_F(CseTest, AVectorTermIsKeyedByAnUnwrittenInverse) {
+  struct Case {
+    operation_group group;
+    bool through_negation;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {OP_VGADD, false, "X=VGADD(X,A,-B,0,l) Y=VASSIGN(X,l) LRET()"},
+      {OP_VGADD, true, "X=VGADD(X,A,-B,0,l) N=VNEG(N,B,0,l) Y=VASSIGN(X,l) LRET()"},
+      {OP_VGFMUL, false, "X=VGFMUL(X,A,-B,0,l) Y=VASSIGN(X,l) LRET()"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    const vector_lanes lanes = {nullptr, t("l")};
+    nary(0, {c.group, TC_F64}, t("X", DTYPE_F64), {t("A", DTYPE_F64), t("B", DTYPE_F64)}, {0, 1}, lanes);
+    if (c.through_negation) {
+      put(0, OPER_New_Unary({OP_VNEG, TC_F64}, t("N", DTYPE_F64), t("B", DTYPE_F64), lanes));
+      nary(0, {c.group, TC_F64}, t("Y", DTYPE_F64), {t("A", DTYPE_F64), t("N", DTYPE_F64)}, {}, lanes);
+    } else {
+      nary(0, {c.group, TC_F64}, t("Y", DTYPE_F64), {t("A", DTYPE_F64), t("B", DTYPE_F64)}, {0, 1}, lanes);
+    }
+    EXPECT_EQ(after({}), c.expected) << c.group << c.through_negation;
+  }
+}
+
 // A length that is a copy of another temp is read from that temp only while it still holds the value copied.
 TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
   make_graph({{1}, {}});
@@ -383,6 +439,17 @@ TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
   vector_sum(t("X"), t("A"), t("B"), {nullptr, t("l", DTYPE_SI32)});
   after({t("k", DTYPE_SI32)});
   EXPECT_EQ(listing(b[0]), "X=VGADD(X,A,B,0,k) k=ASSIGN(5)");
+}
+
+// A length constant whose temp cannot be written yet, as a later reader still wants the temp's old value, goes to a
+// new temp, and the vector operations read that one rather than the temp that their length slot named.
+TEST_F(CseTest, ALengthThatCannotOverwriteItsTempIsReadFromItsName) {
+  make_graph({{}});
+  copy(0, t("k"), t("l"));
+  copy(0, t("l"), number(256));
+  vector_sum(t("Y"), t("C"), t("D"), {nullptr, t("l")});
+  vector_sum(t("Z"), t("Y"), t("A"), {nullptr, t("k")});
+  EXPECT_EQ(after({}), "new=ASSIGN(256) Y=VGADD(Y,C,D,0,new) Z=VGADD(Z,Y,A,0,l) LRET()");
 }
 
 // A length that an earlier block of the chain left in its temp is read from there, unless the block passes its own

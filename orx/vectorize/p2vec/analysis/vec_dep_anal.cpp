@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int first_debug_level = 3;
+constexpr size_t longest_note = 255;
 
 bool is_in(const QLOOP* loop, const TUSE* use) { return loop->contains(use->stat->bblock); }
 
@@ -206,7 +207,9 @@ void VEC_Note_Decision(const QLOOP* loop, int message, dep_decision decision, co
   if (P1OPT_report_diag_vector < first_debug_level) return;
   std::string text = format_text("p2vec/vec_dep_anal:%d (STAT #%d", decision, first->stat->number);
   if (second) text += format_text("->#%d", second->stat->number);
-  report_loop_vector_diag(loop, message, VEC_Vstat_Position(first), (text + ")\n").c_str());
+  text += ")\n";
+  if (text.size() > longest_note) text.resize(longest_note);
+  report_loop_vector_diag(loop, message, VEC_Vstat_Position(first), text.c_str());
 }
 
 void VEC_Dependence_Analysis(QLOOP* loop) {

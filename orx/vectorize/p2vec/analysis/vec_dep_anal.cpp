@@ -117,7 +117,9 @@ void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, co
       (is_conditional_index(def->value()) && mask != DI_SAME_MASK && needs_value(use)) ||
       (source->oper()->is(OP_ASSIGN) && is_conditional_index(source->oper()->src1()) && from != to);
 
+  // The value passes through a temp, so no reordering of the two within their block removes the dependence.
   DEP_INFO* dep = LIST_Find_Or_Add_Node(source, target);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
   dep->Dep_Flags.add(DEF_REF_TEMP | mask);
   if (reaches) dep->Dep_Flags.add(DI_ORDER);
   if (!carried && !under_other_mask) return;

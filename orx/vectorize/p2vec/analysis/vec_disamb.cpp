@@ -464,9 +464,11 @@ class PairTest {
   }
 
   // How many iterations after the first reference the second gets to the very same element, and to no other part of it.
+  // A scaled stride that may be zero, as i * m is, keeps both at one place.
   std::optional<int64_t> distance() const {
     const SUM* scaled = scaled_a_.scaled;
-    if (a_.size != b_.size || magnitude(gcd_of_all(scaled)) < a_.size) return std::nullopt;
+    if (sign_class_ == VDIS_STRIDE_UNKNOWN || a_.size != b_.size || magnitude(gcd_of_all(scaled)) < a_.size)
+      return std::nullopt;
     if (const std::optional<int64_t> k = VDIS_Sum_Distance(difference_, scaled)) return k;
     // Against the whole difference of the starts: the offsets alone leave out the invariant parts.
     return VDIS_Sum_Distance(start_, scaled);

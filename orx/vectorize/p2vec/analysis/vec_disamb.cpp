@@ -1,7 +1,9 @@
 // Compares two linear addresses over the iterations of a loop.
 //
-// Each is written as start + stride * iteration + a part that varies in some other way. Divisibility may show that the
-// two never meet; failing that, the distance between the starts tells which of them gets to a place first.
+// Each is written as start + stride * iteration + a part that varies in some other way. The difference of the whole
+// addresses tells whether the two meet within an iteration; then the fixed places are settled, the strides and the
+// starts found, and divisibility may show that the two never meet; failing that, the distance between the starts tells
+// which of them gets to a place first, and how many iterations later.
 #include "p2vec/analysis/vec_disamb.h"
 
 #include <algorithm>
@@ -316,9 +318,11 @@ class PairTest {
     no_variant_b_ = is_absent(parts_b_.variant);
     same_index_ = DE_Sums_Equal(parts_a_.index, parts_b_.index);
     same_variant_ = DE_Sums_Equal(parts_a_.variant, parts_b_.variant);
-    auto class_of = [](bool no_index, bool no_variant) { return !no_variant ? 4 : !no_index ? 2 : 1; };
-    const int wider = std::max(class_of(no_index_a_, no_variant_a_), class_of(no_index_b_, no_variant_b_));
-    class_ = wider == 4 ? DI_UNKNOWN_ADRS : wider == 2 ? DI_INDEXED_ADRS : DI_LOOP_CONST_ADRS;
+    // The pair is of the less steady class of the two, and the classes' bits stand in that order.
+    auto class_of = [](bool no_index, bool no_variant) {
+      return !no_variant ? DI_UNKNOWN_ADRS : !no_index ? DI_INDEXED_ADRS : DI_LOOP_CONST_ADRS;
+    };
+    class_ = std::max(class_of(no_index_a_, no_variant_a_), class_of(no_index_b_, no_variant_b_));
   }
 
   // Returns whether two accesses of different sizes share bytes in the same iteration, which ends the test.

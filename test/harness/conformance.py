@@ -128,7 +128,8 @@ def csmith(options):
 
 SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
-          "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
+          "kernels": loops.check_kernels, "floats": loops.check_floats, "dependences": loops.check_dependences,
+          "tsvc": tsvc.check,
           "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES,
           **libstdcxx_folders.SUITES, **googletest.SUITES, **cereal_tests.SUITES}
 

@@ -5,6 +5,7 @@ over records, pointers and narrow integers, and over floating-point values of ev
 import hashlib
 
 import configurations
+import dependence_loops
 import everyday_loops
 import float_loops
 import idiom_loops
@@ -86,3 +87,7 @@ def check_kernels(options):
 
 def check_floats(options):
     return check_other(options, float_loops, "floats")
+
+
+def check_dependences(options):
+    return check_other(options, dependence_loops, "dependences")

@@ -2,6 +2,7 @@
 #include "Inputs/loops.h"
 
 double grid[40][40], *volatile somewhere = a;
+volatile long two = 2;
 void* untyped = ix;
 struct Pair { double first, second; } pairs[SIZE];
 union Overlay { double all[SIZE]; struct { double pad, rest[SIZE - 1]; }; } overlay;
@@ -40,6 +41,8 @@ LOOP(below_the_range) { L a[i + 1] = a[0] + b[i]; return 0; }  // vector
 LOOP(within_the_range) { L a[i] = a[7] + b[i]; return 0; }  // dependent
 LOOP(stride_may_be_zero) { long step = n % 2; L a[i * step] += b[i]; return 0; }  // dependent
 LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += step) a[i] += b[i]; return 0; }  // vector
+LOOP(step_apart) { for (long i = 0, step = two; i < n; i += step) a[i + 2] = a[i] + 1; return 0; }  // dependent
+LOOP(strided_row_ahead) { long m = two; for (long i = 0; i < 100; i++) a[i * m + 100] = a[i * m] + 1; return 0; }  // dependent
 
 // ---- Rows, members and sizes
 
@@ -96,6 +99,7 @@ int main(void) {
   RUN(unknown_distance); RUN(two_counters); RUN(odd_from_even); RUN(compacting); RUN(spreading); RUN(compacting_downwards); RUN(spreading_downwards);
   RUN(crossing);
   RUN(parting); RUN(below_the_range); RUN(within_the_range); RUN(stride_may_be_zero); RUN(stride_of_the_counter);
+  RUN(step_apart); RUN(strided_row_ahead);
   RUN(other_row); RUN(down_a_column); RUN(any_two_rows); RUN(past_the_row); RUN(other_member); RUN(union_members);
   RUN(upper_halves); RUN(records_out_of_step); RUN(rows_out_of_step); RUN(arm_feeds_arm); RUN(arm_feeds_other_arm);
   RUN(counted_update); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);

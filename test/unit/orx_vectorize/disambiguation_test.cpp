@@ -174,4 +174,31 @@ TEST_F(DisambiguationTest, TheOrderInWhichStridedReferencesMeet) {
         << multiple;
 }
 
+TEST_F(DisambiguationTest, DistancesInStridesOfOneSymbol) {
+  const STAT *count = load(named("n", "n"), temp(DTYPE_P64)), *other = load(named("m", "m"), temp(DTYPE_P64));
+  require_def_use_chains();
+  pool_record& pool = DERIV_scratch_pool;
+  auto constant = [&](int64_t c) { return DE_Make_Constant_Sum(pool, c); };
+  // c + k * symbol
+  auto linear = [&](int64_t c, int64_t k, const STAT* of = nullptr) {
+    return DE_Make_Linear_Factor_Sum(pool, c, k, DE_Factor_Tdef((of ? of : count)->tdefs[0]));
+  };
+  const SUM* two_symbols = DE_Add_Sums(pool, DE_UNLIMITED, linear(0, 8), linear(0, 8, other));
+  const std::tuple<const SUM*, const SUM*, std::optional<int64_t>> cases[] = {
+      {nullptr, constant(8), 0},                           // no distance at all
+      {constant(24), constant(8), 3},                      //
+      {constant(-8), constant(8), -1},                     //
+      {constant(20), constant(8), std::nullopt},           // not a whole number of strides
+      {constant(8), constant(0), std::nullopt},            // a stride of zero
+      {linear(16, 16), linear(8, 8), 2},                   //
+      {linear(8, 16), linear(8, 8), std::nullopt},         // the constants are not in the same ratio
+      {linear(0, 16), linear(0, 8, other), std::nullopt},  // another symbol
+      {linear(0, 8), constant(8), std::nullopt},           // one has a symbol, the other not
+      {two_symbols, two_symbols, std::nullopt},            // longer sums are not compared
+  };
+  for (auto [x, y, k] : cases) EXPECT_EQ(VDIS_Sum_Distance(x, y), k);
+  EXPECT_EQ(VDIS_Sum_Distance(constant(8), nullptr), std::nullopt);
+  EXPECT_EQ(VDIS_Sum_Multiple(DE_Scale_Sum(pool, -2, two_symbols), two_symbols), -2);
+}
+
 }  // namespace

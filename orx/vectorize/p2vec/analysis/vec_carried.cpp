@@ -35,8 +35,8 @@ bool is_dummy_descriptor(const char* name) {
 // Whether the stride is a multiple of the counter's step, or the step a multiple of the stride, as sums.
 bool moves_with_counter(const INDEX_INFO* counter, const SUM* stride) {
   if (!counter || !counter->Incr_de) return false;
-  const std::optional<int64_t> up = VDIS_Sum_Distance(stride, counter->Incr_de);
-  const std::optional<int64_t> down = VDIS_Sum_Distance(counter->Incr_de, stride);
+  const std::optional<int64_t> up = VDIS_Sum_Multiple(stride, counter->Incr_de);
+  const std::optional<int64_t> down = VDIS_Sum_Multiple(counter->Incr_de, stride);
   return (up && *up != 0) || (down && *down != 0);
 }
 

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int first_debug_level = 3;
+constexpr size_t longest_note = 255;
 
 bool is_in(const QLOOP* loop, const TUSE* use) { return loop->contains(use->stat->bblock); }
 
@@ -116,7 +117,9 @@ void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, co
       (is_conditional_index(def->value()) && mask != DI_SAME_MASK && needs_value(use)) ||
       (source->oper()->is(OP_ASSIGN) && is_conditional_index(source->oper()->src1()) && from != to);
 
+  // The value passes through a temp, so no reordering of the two within their block removes the dependence.
   DEP_INFO* dep = LIST_Find_Or_Add_Node(source, target);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
   dep->Dep_Flags.add(DEF_REF_TEMP | mask);
   if (reaches) dep->Dep_Flags.add(DI_ORDER);
   if (!carried && !under_other_mask) return;
@@ -206,7 +209,9 @@ void VEC_Note_Decision(const QLOOP* loop, int message, dep_decision decision, co
   if (P1OPT_report_diag_vector < first_debug_level) return;
   std::string text = format_text("p2vec/vec_dep_anal:%d (STAT #%d", decision, first->stat->number);
   if (second) text += format_text("->#%d", second->stat->number);
-  report_loop_vector_diag(loop, message, VEC_Vstat_Position(first), (text + ")\n").c_str());
+  text += ")\n";
+  if (text.size() > longest_note) text.resize(longest_note);
+  report_loop_vector_diag(loop, message, VEC_Vstat_Position(first), text.c_str());
 }
 
 void VEC_Dependence_Analysis(QLOOP* loop) {

@@ -1,10 +1,14 @@
 // Compares two linear addresses over the iterations of a loop.
 //
-// Each is written as start + stride * iteration + a part that varies in some other way. Divisibility may show that the
-// two never meet; failing that, the distance between the starts tells which of them gets to a place first.
+// Each is written as start + stride * iteration + a part that varies in some other way. The difference of the whole
+// addresses tells whether the two meet within an iteration; then the fixed places are settled, the strides and the
+// starts found, and divisibility may show that the two never meet; failing that, the distance between the starts tells
+// which of them gets to a place first, and how many iterations later.
 #include "p2vec/analysis/vec_disamb.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "const/const.h"
 #include "diophantine/diophantine.h"
@@ -22,8 +26,6 @@ namespace {
 
 pool_record& scratch = DERIV_scratch_pool;
 
-// Under `ivdep`, a dependence over this many iterations is ignored like an unknown one.
-constexpr int far_distance = 4;
 // No loop that walks through memory runs longer, and no product with it overflows a wide_int.
 constexpr int64_t endless = int64_t(1) << 60;
 
@@ -32,6 +34,7 @@ constexpr dep_mem_flags never_meet = DI_NO_OVERLAP | DI_NO_CONFLICT | DI_NO_CARR
 SUM* plus(const SUM* a, const SUM* b) { return DE_Add_Sums(scratch, DE_UNLIMITED, a, b); }
 SUM* minus(const SUM* a, const SUM* b) { return DE_Subtract_Sums(scratch, DE_UNLIMITED, a, b); }
 SUM* times(const SUM* a, const SUM* b) { return DE_Multiply_Sums(scratch, DE_UNLIMITED, a, b); }
+SUM* zero() { return DE_Make_Constant_Sum(scratch, 0); }
 bool is_zero(const SUM* sum) { return sum->is_constant() && sum->constant() == 0; }
 int64_t gcd_of_all(const SUM* sum) { return gcd_long(DE_Variable_Gcd(sum), sum->constant()); }
 wide_int magnitude(wide_int n) { return n < 0 ? -n : n; }
@@ -84,14 +87,105 @@ bool has_only_safe_factors(const QLOOP* loop, const SUM* sum) {
   return true;
 }
 
-// ---- One address
+// ---- One address, taken apart
 
-struct Motion {
-  SUM* start;    // in the first iteration
-  SUM* stride;   // from each iteration to the next
-  SUM* variant;  // what the two leave out
-  bool indexed = false;
+// What the loop leaves alone, what moves with its indexes, and what varies in some other way.
+struct Parts {
+  SUM* invariant;
+  SUM* index;
+  SUM* variant;
 };
+
+Parts separate(const QLOOP* loop, const SUM* sum, bool conditional_as_index) {
+  Parts parts{DE_Make_Constant_Sum(scratch, sum->constant()), zero(), zero()};
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    const VDIS_DE_Term_Kind kind = VDIS_Term_Kind(loop, pair.term);
+    require(kind <= VDIS_TERM_VARIANT, "Can't separate de_sum");
+    const bool moves = kind == VDIS_TERM_INDEX || (kind == VDIS_TERM_COND_INDEX && conditional_as_index);
+    SUM*& part = kind == VDIS_TERM_INVARIANT ? parts.invariant : moves ? parts.index : parts.variant;
+    part = plus(part, DE_Make_Linear_Sum(scratch, 0, pair.coefficient, pair.term));
+  }
+  return parts;
+}
+
+// How the index part of an address moves. `stride` is the sum of each index's step times its coefficient: of i * m it
+// is the step of i. The scaled stride puts the cofactors back in, and is what the address moves by; so is the offset
+// in the first iteration taken with them, as m * i starts at m times the first i.
+struct Scaled {
+  SUM* stride;
+  SUM* offset;
+  SUM* moves_by;
+  SUM* scaled;  // the scaled stride, zero when cofactors are not looked at
+};
+
+Scaled scale(const QLOOP* loop, const SUM* index_part) {
+  Scaled scaled{zero(), zero(), zero(), zero()};
+  for (const SUM_PAIR& pair : index_part->variable_pairs()) {
+    const IndexTerm term(loop, pair.term);
+    SUM* step = DE_Scale_Sum(scratch, pair.coefficient, term.index->Incr_de);
+    if (term.index->Incr_Flag) step = DE_Negate_Sum(scratch, step);
+    scaled.stride = plus(scaled.stride, step);
+    const SUM* cofactor = DE_Make_Term_Sum(scratch, term.cofactor);
+    const SUM* moves_by = times(cofactor, step);
+    scaled.moves_by = plus(scaled.moves_by, moves_by);
+    scaled.offset = plus(scaled.offset, times(cofactor, DE_Scale_Sum(scratch, pair.coefficient, term.index->Init_de)));
+    // A derivation of the index stands for its value before the step.
+    if (!VEC_Is_Fence(term.definition->stat)) scaled.offset = plus(scaled.offset, moves_by);
+  }
+  if (P2OPT_vec_allocatable_opt) scaled.scaled = scaled.moves_by;
+  return scaled;
+}
+
+// The temp that a factor stands for; null for a factor of another kind.
+const VALUE* temp_of(const DE_FACTOR* factor) {
+  return factor->kind == DE_TEMP ? factor->temp : factor->kind == DE_TDEF ? factor->tdef->value() : nullptr;
+}
+
+bool name_same_temps(const TERM* x, const TERM* y) {
+  if (x == y) return true;
+  if (x->factors.size() != y->factors.size()) return false;
+  for (int i = 0; i < x->factors.size(); ++i) {
+    const VALUE *of_x = temp_of(x->factors[i]), *of_y = temp_of(y->factors[i]);
+    if (of_x ? !VEC_Values_Equal(of_x, of_y) : !DE_Factors_Equal(x->factors[i], y->factors[i])) return false;
+  }
+  return true;
+}
+
+// Two scaled strides have one shape when they are the same linear form over the same temps. Two constants move alike
+// whatever their values, which is what tells the directions of unequal strides apart.
+bool same_shape(const SUM* x, const SUM* y) {
+  if (x->is_constant() && y->is_constant()) return true;
+  if (x->pairs.size() != y->pairs.size()) return false;
+  for (int i = 0; i < x->pairs.size(); ++i)
+    if (x->pairs[i].coefficient != y->pairs[i].coefficient || !name_same_temps(x->pairs[i].term, y->pairs[i].term))
+      return false;
+  return true;
+}
+
+// Whether the stride is a multiple of the step of the loop's counter, or of a temp that the step is a copy of. The
+// step's own sum may reach further than the copies.
+bool moves_by_counter_step(const QLOOP* loop, const SUM* stride) {
+  const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
+  if (!counter) return false;
+  if (const std::optional<int64_t> k = counter->Incr_de ? VDIS_Sum_Multiple(stride, counter->Incr_de) : std::nullopt;
+      k && *k != 0)
+    return true;
+  if (stride->pairs.size() != 2 || stride->constant() != 0 || stride->pairs[1].term->factors.size() != 1) return false;
+  const VALUE* value = temp_of(stride->pairs[1].term->factors[0]);
+  if (!value) return false;
+  std::vector<const VALUE*> seen;
+  for (const VALUE* step = counter->Incr; step && VALUE_Is_Temp(step);) {
+    if (VEC_Values_Equal(step, value)) return true;
+    if (std::find(seen.begin(), seen.end(), step) != seen.end()) return false;
+    seen.push_back(step);
+    const STAT* copy = VEC_Only_Reaching_Stat(counter->Def_Stat, step);
+    step = copy && copy->oper->is(OP_ASSIGN, OP_CONV) ? copy->oper->src1() : nullptr;
+  }
+  return false;
+}
+
+// A part that has no terms, only its constant zero.
+bool is_absent(const SUM* part) { return part->is_constant(); }
 
 // A conditional index counts iterations too, if it is the only one and just those that advance it make the accesses.
 bool moves_with_conditional_index(const QLOOP* loop, const reference_form& a, const reference_form& b) {
@@ -104,29 +198,6 @@ bool moves_with_conditional_index(const QLOOP* loop, const reference_form& a, co
   }
   return index && VEC_Control_Equivalent(a.block, index->Def_Stat->bblock) &&
          VEC_Control_Equivalent(b.block, index->Def_Stat->bblock);
-}
-
-Motion motion_of(const QLOOP* loop, const SUM* sum, bool with_conditional_index) {
-  SUM* zero = DE_Make_Constant_Sum(scratch, 0);
-  Motion motion{DE_Make_Constant_Sum(scratch, sum->constant()), zero, zero};
-  for (const SUM_PAIR& pair : sum->variable_pairs()) {
-    const VDIS_DE_Term_Kind kind = VDIS_Term_Kind(loop, pair.term);
-    require(kind <= VDIS_TERM_VARIANT, "Can't separate de_sum");
-    if (kind != VDIS_TERM_INDEX && !(kind == VDIS_TERM_COND_INDEX && with_conditional_index)) {
-      SUM*& part = kind == VDIS_TERM_INVARIANT ? motion.start : motion.variant;
-      part = plus(part, DE_Make_Linear_Sum(scratch, 0, pair.coefficient, pair.term));
-      continue;
-    }
-    const IndexTerm term(loop, pair.term);
-    const SUM* scale = DE_Make_Linear_Sum(scratch, 0, pair.coefficient, term.cofactor);
-    const SUM* step = times(scale, term.index->Incr_de);
-    if (term.index->Incr_Flag) step = DE_Negate_Sum(scratch, step);
-    motion.stride = plus(motion.stride, step);
-    motion.start = plus(motion.start, times(scale, term.index->Init_de));
-    if (!VEC_Is_Fence(term.definition->stat)) motion.start = plus(motion.start, step);
-    motion.indexed = true;
-  }
-  return motion;
 }
 
 // The index of a loop around `loop` that the term is, as it stands at the top of that loop; or null.
@@ -194,150 +265,291 @@ int64_t iteration_limit(const QLOOP_INFO* info) {
 
 // ---- Two addresses
 
+// The answer that no test has narrowed yet, and the two shortcuts: F, they never meet; G, they may meet but only in
+// the same iteration.
+constexpr dep_mem_flags start_flags = DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_UNKNOWN_CARRIED | DI_UNUSABLE;
+
 class PairTest {
  public:
   PairTest(QLOOP* loop, const reference_form& a, const reference_form& b)
-      : loop_(loop), size_a_(a.size), size_b_(b.size), same_loop_(a.block->qloop == b.block->qloop) {
-    const bool conditional = moves_with_conditional_index(loop, a, b);
-    a_ = motion_of(loop, a.sum, conditional);
-    b_ = motion_of(loop, b.sum, conditional);
-    distance_ = with_variable_addresses(without_outer_indexes_in_step(loop, minus(a_.start, b_.start)));
-    difference_ = same_stride() ? plus(distance_, minus(a_.variant, b_.variant)) : minus(a.sum, b.sum);
-  }
+      : loop_(loop), a_(a), b_(b), same_loop_(a.block->qloop == b.block->qloop) {}
 
   pair_answer run() {
-    // Accesses of two sizes that share bytes in the same iteration: no order between them is known.
-    if (difference_->is_constant() && size_a_ != 0 && size_b_ != 0 && size_a_ != size_b_ &&
-        overlap_within(difference_->constant(), difference_->constant())) {
-      answer_.flags = DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_UNKNOWN_CARRIED | DI_UNUSABLE;
-      return answer_;
-    }
-    const bool through_safe_loads = varies() && same_variant() && has_only_safe_factors(loop_, a_.variant);
-    if (through_safe_loads) a_.variant = b_.variant = DE_Make_Constant_Sum(scratch, 0);
-    const bool indexed = a_.indexed || b_.indexed;
-
-    answer_.flags = relation();
-    answer_.flags.add(varies() ? DI_UNKNOWN_ADRS : indexed ? DI_INDEXED_ADRS : DI_LOOP_CONST_ADRS);
-    answer_.flags.set(DI_SAME_INVARIANT_ADRS, varies() && !indexed && is_zero(distance_));
-    answer_.flags.set(DI_TRAILING_ADRS, distance_->constant() < 0 && same_stride() && a_.stride->is_constant() &&
-                                            a_.stride->constant() > 0);
-    answer_.VDIS_safe_loads = through_safe_loads && !indexed && answer_.flags.has(DI_DEFINITE_CONFLICT);
-    return answer_;
+    difference_ = minus(a_.sum, b_.sum);
+    if (!difference_) return {start_flags};
+    difference_ = with_variable_addresses(without_outer_indexes_in_step(loop_, difference_));
+    take_apart();
+    if (conflict_by_difference()) return packed();
+    through_safe_loads();
+    if (class_ == DI_LOOP_CONST_ADRS && conflict_ != DI_POSSIBLE_CONFLICT) return of_fixed_places();
+    scale_both();
+    compare_shapes();
+    if (const std::optional<dep_mem_flags> shortcut = from_strides_and_descriptors()) return packed(*shortcut);
+    if (conflict_ != DI_DEFINITE_CONFLICT && !may_ever_overlap()) return packed(never_meet);
+    if (const std::optional<dep_mem_flags> shortcut = find_direction()) return packed(*shortcut);
+    if (const std::optional<dep_mem_flags> shortcut = find_reuse()) return packed(*shortcut);
+    set_direction_bits();
+    return packed();
   }
 
  private:
-  bool varies() const { return !is_zero(a_.variant) || !is_zero(b_.variant); }
-  bool same_variant() const { return DE_Sums_Equal(a_.variant, b_.variant); }
-  bool same_stride() const { return DE_Sums_Equal(a_.stride, b_.stride); }
-  static const SUM* stride_of(const Motion& motion) { return motion.indexed ? motion.stride : nullptr; }
+  bool varies() const { return !no_variant_a_ || !no_variant_b_; }
+  bool same_stride() const { return DE_Sums_Equal(scaled_a_.stride, scaled_b_.stride); }
+  static bool is_usable_stride(const SUM* stride) { return stride->is_constant() && stride->constant() != 0; }
 
-  // Whether the accesses share a byte when the first address less the second is somewhere in [low, high]; or is
-  // `constant` plus any multiple of `unit`.
-  bool overlap_within(wide_int low, wide_int high) const { return high > -size_a_ && low < size_b_; }
+  // Whether the accesses share a byte when the first address less the second is `low`; or is `constant` plus any
+  // multiple of `unit`. The margins of the access sizes keep two accesses that straddle each other apart from two
+  // that merely start apart.
+  bool overlap_within(wide_int low) const { return low > -a_.size && low < b_.size; }
   bool overlap_modulo(int64_t constant, int64_t unit) const {
-    if (unit == 0) return overlap_within(constant, constant);
+    if (unit == 0) return overlap_within(constant);
     const wide_int modulus = magnitude(unit), residue = (constant % modulus + modulus) % modulus;
-    return overlap_within(residue, residue) || overlap_within(residue - modulus, residue - modulus);
+    return overlap_within(residue) || overlap_within(residue - modulus);
   }
 
-  bool may_ever_overlap() const {
-    int64_t unit = DE_Variable_Gcd(distance_);
-    for (const SUM* part : {a_.stride, b_.stride, a_.variant, b_.variant}) unit = gcd_long(unit, gcd_of_all(part));
-    return overlap_modulo(distance_->constant(), unit);
+  void take_apart() {
+    const bool conditional = difference_->is_constant() && moves_with_conditional_index(loop_, a_, b_);
+    parts_a_ = separate(loop_, a_.sum, conditional);
+    parts_b_ = separate(loop_, b_.sum, conditional);
+    start_ = minus(parts_a_.invariant, parts_b_.invariant);
+    had_index_a_ = !(no_index_a_ = is_absent(parts_a_.index));
+    had_index_b_ = !(no_index_b_ = is_absent(parts_b_.index));
+    no_variant_a_ = is_absent(parts_a_.variant);
+    no_variant_b_ = is_absent(parts_b_.variant);
+    same_index_ = DE_Sums_Equal(parts_a_.index, parts_b_.index);
+    same_variant_ = DE_Sums_Equal(parts_a_.variant, parts_b_.variant);
+    // The pair is of the less steady class of the two, and the classes' bits stand in that order.
+    auto class_of = [](bool no_index, bool no_variant) {
+      return !no_variant ? DI_UNKNOWN_ADRS : !no_index ? DI_INDEXED_ADRS : DI_LOOP_CONST_ADRS;
+    };
+    class_ = std::max(class_of(no_index_a_, no_variant_a_), class_of(no_index_b_, no_variant_b_));
   }
 
-  dep_mem_flag conflict() const {
-    // What an inner loop changes has more than one value in an iteration of this one.
-    if (varies() && !same_loop_) return DI_POSSIBLE_CONFLICT;
-    if (is_zero(difference_) && size_a_ == size_b_) return DI_DEFINITE_CONFLICT;
-    return overlap_modulo(difference_->constant(), DE_Variable_Gcd(difference_)) ? DI_POSSIBLE_CONFLICT
-                                                                                 : DI_NO_CONFLICT;
-  }
-
-  static dep_mem_flags overlap(dep_mem_flag conflict, dep_mem_flag carried, dep_mem_flag reuse = DI_UNUSABLE) {
-    return DI_POSSIBLE_OVERLAP | conflict | carried | reuse;
-  }
-
-  dep_mem_flags relation() {
-    if (!may_ever_overlap() || (!varies() && spans_two_packets(distance_))) return never_meet;
-    if (!a_.indexed && !b_.indexed) {
-      if (!varies() && conflict() == DI_DEFINITE_CONFLICT)
-        return overlap(DI_DEFINITE_CONFLICT, DI_DEFINITE_CARRIED, DI_PRED_USED);
-      return VDIS_Descriptor_Extent_Test(distance_) ? never_meet : overlap(conflict(), DI_UNKNOWN_CARRIED);
+  // Returns whether two accesses of different sizes share bytes in the same iteration, which ends the test.
+  bool conflict_by_difference() {
+    const int64_t m = difference_->constant();
+    if (!difference_->is_constant()) {
+      conflict_ = overlap_modulo(m, DE_Variable_Gcd(difference_)) ? DI_POSSIBLE_CONFLICT : DI_NO_CONFLICT;
+    } else if (a_.size != 0 && b_.size != 0 && a_.size != b_.size) {
+      conflict_ = overlap_within(m) ? DI_POSSIBLE_CONFLICT : DI_NO_CONFLICT;
+      return conflict_ == DI_POSSIBLE_CONFLICT;
+    } else {
+      conflict_ = m == 0 ? DI_DEFINITE_CONFLICT : overlap_within(m) ? DI_POSSIBLE_CONFLICT : DI_NO_CONFLICT;
     }
-    if (varies()) return of_variant_pair();
-    if (distance_->is_constant() && a_.stride->is_constant() && b_.stride->is_constant()) return of_constant_pair();
-    return of_symbolic_pair();
+    return false;
   }
 
-  // Rows of a described array that are picked at run time lie at least a row apart.
-  dep_mem_flags of_variant_pair() {
-    if (a_.indexed && same_stride() && a_.stride->is_constant() && same_variant() && VDIS_Has_Multiplier(a_.variant)) {
+  // Equal parts found through loads of what the loop does not store are the same in both references.
+  void through_safe_loads() {
+    const bool safe = !no_variant_a_ && same_variant_ && has_only_safe_factors(loop_, parts_a_.variant);
+    if (safe && class_ == DI_UNKNOWN_ADRS && conflict_ == DI_DEFINITE_CONFLICT && no_index_a_ && no_index_b_) {
+      class_ = DI_LOOP_CONST_ADRS;
+      answer_.VDIS_safe_loads = true;
+      no_variant_a_ = no_variant_b_ = true;
+    } else if (safe && class_ == DI_UNKNOWN_ADRS && conflict_ == DI_NO_CONFLICT && !no_index_a_ && !no_index_b_ &&
+               same_index_ && !no_variant_b_) {
+      class_ = DI_INDEXED_ADRS;
+      no_variant_a_ = no_variant_b_ = true;
+    }
+    // What an inner loop changes has more than one value in an iteration of this one.
+    if (varies() && !same_loop_) conflict_ = DI_POSSIBLE_CONFLICT;
+  }
+
+  pair_answer of_fixed_places() {
+    if (conflict_ == DI_NO_CONFLICT) return packed(never_meet);
+    carried_ = DI_DEFINITE_CARRIED;
+    reuse_ = DI_PRED_USED;
+    return packed();
+  }
+
+  void scale_both() {
+    const SUM* offsets = zero();
+    if (!no_index_a_) offsets = plus(offsets, (scaled_a_ = scale(loop_, parts_a_.index)).offset);
+    if (!no_index_b_) offsets = minus(offsets, (scaled_b_ = scale(loop_, parts_b_.index)).offset);
+    start_ = with_variable_addresses(without_outer_indexes_in_step(loop_, plus(start_, offsets)));
+  }
+
+  void compare_shapes() {
+    if (no_index_a_ || no_index_b_) {
+      shapes_agree_ = no_index_a_ && no_index_b_;
+      sign_class_ = shapes_agree_ ? VDIS_STRIDE_POSITIVE : VDIS_STRIDE_UNKNOWN;
+      return;
+    }
+    shapes_agree_ = same_shape(scaled_a_.scaled, scaled_b_.scaled);
+    sign_class_ = shapes_agree_ ? VDIS_Stride_Sign_Class(loop_, scaled_a_.scaled) : VDIS_STRIDE_UNKNOWN;
+  }
+
+  std::optional<dep_mem_flags> from_descriptor(const SUM* scaled) const {
+    const descriptor_verdict verdict = VDIS_Descriptor_Test(start_, scaled);
+    if (verdict == DESCRIPTOR_NEVER_MEET) return never_meet;
+    if (verdict == DESCRIPTOR_NOT_CARRIED)
+      return DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_NO_CARRIED | DI_UNUSABLE;
+    return std::nullopt;
+  }
+
+  std::optional<dep_mem_flags> from_strides_and_descriptors() {
+    const SUM* scaled = scaled_a_.scaled;
+    if (class_ == DI_INDEXED_ADRS) {
+      if (no_index_a_ || no_index_b_ || !same_stride() || !shapes_agree_ || sign_class_ == VDIS_STRIDE_UNKNOWN)
+        return std::nullopt;
+      if (start_->is_constant()) {
+        if (start_->constant() != 0) return from_descriptor(scaled);
+        // One place in every iteration, as far as accesses of one size tell.
+        if (a_.size == b_.size) conflict_ = DI_DEFINITE_CONFLICT;
+      } else if (scaled->pairs.size() <= 2) {
+        if (const std::optional<dep_mem_flags> shortcut = from_descriptor(scaled)) return shortcut;
+        const std::optional<int64_t> k = scaled->pairs.size() == 2 ? VDIS_Sum_Distance(start_, scaled) : std::nullopt;
+        if (k && *k != 0) conflict_ = DI_NO_CONFLICT;
+      }
+      return std::nullopt;
+    }
+    if (no_index_a_ && no_index_b_ && shapes_agree_ && VDIS_Descriptor_Extent_Test(start_)) return never_meet;
+    // Rows of a described array that are picked at run time lie at least a row apart.
+    if (class_ == DI_UNKNOWN_ADRS && !no_index_a_ && !no_index_b_ && !no_variant_a_ && !no_variant_b_ &&
+        shapes_agree_ && scaled->is_constant() && same_variant_ && VDIS_Has_Multiplier(parts_a_.variant)) {
       auto is_out_of_reach = [&](wide_int iterations) {
-        return !is_zero(a_.stride) && magnitude(distance_->constant()) >= iterations * magnitude(a_.stride->constant());
+        return !is_zero(scaled) && magnitude(start_->constant()) >= iterations * magnitude(scaled->constant());
       };
-      if (VDIS_Has_Multiplier(distance_) || is_out_of_reach(iteration_limit(loop_->info))) return never_meet;
+      if (VDIS_Has_Multiplier(start_) || is_out_of_reach(iteration_limit(loop_->info))) return never_meet;
       answer_.beyond_strip = is_out_of_reach(MVL);
     }
-    return overlap(conflict(), DI_UNKNOWN_CARRIED);
+    return std::nullopt;
   }
 
-  // Both strides are constants, and so is the distance between the starts.
-  dep_mem_flags of_constant_pair() {
-    const SUM *stride_a = stride_of(a_), *stride_b = stride_of(b_);
-    bool far_successor = false;
-    if (VDIS_Disjoint_By_Range(loop_->info->loop_length, distance_, stride_a, stride_b, size_a_, size_b_,
-                               conflict() == DI_NO_CONFLICT ? &far_successor : nullptr))
-      return never_meet;
-    answer_.VDIS_far_successor = far_successor;
-    if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    return overlap(conflict(),
-                   VDIS_Carried_Direction(stride_a, stride_b, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
+  // A stride that has symbols, or is zero, says nothing of the distance between the elements: its coefficients still
+  // do, as every place that the reference reaches lies a multiple of them from its start.
+  bool may_ever_overlap() {
+    if (!varies() && spans_two_packets(start_)) return false;
+    int64_t unit = DE_Variable_Gcd(start_);
+    if (!no_variant_a_) unit = gcd_long(unit, DE_Variable_Gcd(parts_a_.variant));
+    if (!no_variant_b_) unit = gcd_long(unit, DE_Variable_Gcd(parts_b_.variant));
+    if (had_index_a_) unit = gcd_long(unit, gcd_of_all(scaled_a_.moves_by));
+    if (had_index_b_) unit = gcd_long(unit, gcd_of_all(scaled_b_.moves_by));
+    no_index_a_ |= !is_usable_stride(scaled_a_.stride);
+    no_index_b_ |= !is_usable_stride(scaled_b_.stride);
+    return overlap_modulo(start_->constant(), unit);
   }
 
-  dep_mem_flags of_symbolic_pair() {
-    if (!a_.indexed || !b_.indexed || !same_stride()) return overlap(conflict(), DI_UNKNOWN_CARRIED);
-    if (const std::optional<int64_t> iterations = exact_distance()) return at_distance(*iterations);
-    if (!is_zero(distance_) && VDIS_Stride_Sign_Class(loop_, a_.stride) != VDIS_STRIDE_UNKNOWN) {
-      const descriptor_verdict verdict = VDIS_Descriptor_Test(distance_, a_.stride);
-      if (verdict == DESCRIPTOR_NEVER_MEET) return never_meet;
-      if (verdict == DESCRIPTOR_NOT_CARRIED) return overlap(DI_POSSIBLE_CONFLICT, DI_NO_CARRIED);
+  // The stride that a reference moves by, when it has index terms.
+  const SUM* moves_by(const Scaled& scaled, bool indexed) const { return indexed ? scaled.moves_by : nullptr; }
+  const SUM* stride(const Scaled& scaled, bool indexed) const { return indexed ? scaled.stride : nullptr; }
+
+  std::optional<dep_mem_flags> find_direction() {
+    if (class_ != DI_INDEXED_ADRS) {
+      carried_ =
+          conflict_ == DI_DEFINITE_CONFLICT && class_ == DI_LOOP_CONST_ADRS ? DI_DEFINITE_CARRIED : DI_UNKNOWN_CARRIED;
+    } else if (conflict_ != DI_DEFINITE_CONFLICT) {
+      bool far_successor = false;
+      // The range is judged by what the addresses move by, cofactors and all.
+      if (VDIS_Disjoint_By_Range(loop_->info->loop_length, start_, moves_by(scaled_a_, had_index_a_),
+                                 moves_by(scaled_b_, had_index_b_), a_.size, b_.size,
+                                 conflict_ == DI_NO_CONFLICT ? &far_successor : nullptr))
+        return never_meet;
+      answer_.VDIS_far_successor = far_successor;
+      carried_ = VDIS_Carried_Direction(stride(scaled_a_, had_index_a_), stride(scaled_b_, had_index_b_), start_,
+                                        had_index_a_ ? scaled_a_.scaled : nullptr, sign_class_, shapes_agree_);
+    } else {
+      carried_ = carried_in_place();
     }
-    // They meet within each iteration, and across iterations only if the stride is zero.
-    if (conflict() == DI_DEFINITE_CONFLICT) return overlap(DI_DEFINITE_CONFLICT, DI_COND_CARRIED);
-    return overlap(conflict(),
-                   VDIS_Carried_Direction(a_.stride, b_.stride, distance_, nullptr, VDIS_STRIDE_UNKNOWN, true));
+    return std::nullopt;
+  }
+
+  // Both meet in every iteration; across iterations only if the stride may be zero, or smaller than an access.
+  dep_mem_flag carried_in_place() const {
+    const SUM* stride = scaled_a_.stride;
+    if (stride->is_constant()) {
+      if (sign_class_ == VDIS_STRIDE_UNKNOWN) return DI_COND_CARRIED;
+      if (stride->constant() == 0) return DI_DEFINITE_CARRIED;
+      return magnitude(gcd_of_all(scaled_a_.moves_by)) >= std::max(a_.size, b_.size) ? DI_NO_CARRIED
+                                                                                     : DI_UNKNOWN_CARRIED;
+    }
+    const bool apart = magnitude(gcd_of_all(scaled_a_.moves_by)) >= std::max(a_.size, b_.size);
+    return moves_by_counter_step(loop_, scaled_a_.moves_by) && apart ? DI_NO_CARRIED : DI_COND_CARRIED;
   }
 
   // How many iterations after the first reference the second gets to the very same element, and to no other part of it.
-  std::optional<int64_t> exact_distance() const {
-    if (!same_stride() || size_a_ != size_b_ || VDIS_Stride_Sign_Class(loop_, a_.stride) == VDIS_STRIDE_UNKNOWN)
+  // A scaled stride that may be zero, as i * m is, keeps both at one place.
+  std::optional<int64_t> distance() const {
+    const SUM* scaled = scaled_a_.scaled;
+    if (sign_class_ == VDIS_STRIDE_UNKNOWN || a_.size != b_.size || magnitude(gcd_of_all(scaled)) < a_.size)
       return std::nullopt;
-    if (magnitude(gcd_of_all(a_.stride)) < size_a_) return std::nullopt;
-    return VDIS_Sum_Distance(distance_, a_.stride);
+    if (const std::optional<int64_t> k = VDIS_Sum_Distance(difference_, scaled)) return k;
+    // Against the whole difference of the starts: the offsets alone leave out the invariant parts.
+    return VDIS_Sum_Distance(start_, scaled);
   }
 
-  dep_mem_flags at_distance(int64_t iterations) {
-    if (iterations == 0) return overlap(DI_DEFINITE_CONFLICT, DI_NO_CARRIED);
-    if (iterations > 0) return overlap(DI_NO_CONFLICT, DI_PRED_CARRIED, iterations == 1 ? DI_PRED_USED : DI_UNUSABLE);
-    if (iterations == -1) return overlap(DI_NO_CONFLICT, DI_SUCC_CARRIED, DI_SUCC_USED);
-
+  std::optional<dep_mem_flags> find_reuse() {
+    if (carried_ == DI_DEFINITE_CARRIED) {
+      reuse_ = DI_PRED_USED;
+      return std::nullopt;
+    }
+    if (class_ != DI_INDEXED_ADRS || no_index_a_ || no_index_b_ || !same_stride() || !shapes_agree_)
+      return std::nullopt;
+    const std::optional<int64_t> k = distance();
+    if (!k) return std::nullopt;
+    if (*k == 1 || *k == -1) {
+      reuse_ = *k == 1 ? DI_PRED_USED : DI_SUCC_USED;
+      conflict_ = DI_NO_CONFLICT;
+      return std::nullopt;
+    }
+    if (*k >= 0) return std::nullopt;
+    // Strips run one after the other: a successor a whole strip away is never met. Only a loop that is neither
+    // divided nor packed keeps them whole, which the caller asks for; the strips of an outer loop are not known.
+    if (-*k >= MVL) {
+      answer_.beyond_strip = true;
+      return loop_->first_child ? std::nullopt : std::optional(never_meet);
+    }
     // A loop that is expected to fit one strip is generated on that assumption anyway, and the user is told.
-    const int64_t expected = VEC_Estimate_Count(loop_);
-    if (expected > 0 && expected <= MVL && iterations <= -expected && !VEC_Is_Collapsed(loop_)) return never_meet;
-    answer_.beyond_strip = iterations <= -MVL;
-    answer_.VDIS_far_successor |= iterations <= -far_distance && !VALUE_Is_Const(loop_->info->loop_length);
-    return overlap(DI_NO_CONFLICT, DI_SUCC_CARRIED);
+    const int64_t expected = loop_->info->estimated_count ? loop_->info->estimated_count : VEC_Estimate_Count(loop_);
+    if (expected > 0 && -*k >= expected && !VEC_Is_Collapsed(loop_)) return never_meet;
+    return std::nullopt;
+  }
+
+  void set_direction_bits() {
+    const SUM *moves_a = scaled_a_.moves_by, *moves_b = scaled_b_.moves_by;
+    trailing_ = had_index_a_ && had_index_b_ && start_->constant() < 0 && DE_Sums_Equal(moves_a, moves_b) &&
+                moves_a->is_constant() && moves_a->constant() > 0;
+    same_invariant_ = !had_index_a_ && !had_index_b_ && start_->is_constant() && start_->constant() == 0;
+  }
+
+  pair_answer packed(dep_mem_flags flags) {
+    answer_.flags = flags;
+    answer_.flags.add(class_);
+    return answer_;
+  }
+
+  pair_answer packed() {
+    answer_.flags = dep_mem_flags(overlap_) | conflict_ | carried_ | reuse_ | class_;
+    answer_.flags.set(DI_SAME_INVARIANT_ADRS, same_invariant_);
+    answer_.flags.set(DI_TRAILING_ADRS, trailing_);
+    return answer_;
   }
 
   QLOOP* loop_;
-  int64_t size_a_;
-  int64_t size_b_;
+  const reference_form& a_;
+  const reference_form& b_;
   bool same_loop_;
-  Motion a_;
-  Motion b_;
-  const SUM* distance_;    // between the starts
-  const SUM* difference_;  // within an iteration
+
+  const SUM* difference_ = nullptr;  // of the whole addresses
+  Parts parts_a_{};
+  Parts parts_b_{};
+  bool no_index_a_ = true, no_index_b_ = true;  // or, from the overlap test on, no stride that tells distances
+  bool had_index_a_ = false, had_index_b_ = false;
+  bool no_variant_a_ = true, no_variant_b_ = true;
+  bool same_index_ = false, same_variant_ = false;
+  dep_mem_flags class_;
+  const SUM* start_ = nullptr;  // the difference of the addresses in the first iteration
+  Scaled scaled_a_{zero(), zero(), zero(), zero()};
+  Scaled scaled_b_{zero(), zero(), zero(), zero()};
+  bool shapes_agree_ = false;
+  VDIS_Stride_Sign sign_class_ = VDIS_STRIDE_UNKNOWN;
+
+  dep_mem_flag overlap_ = DI_POSSIBLE_OVERLAP;
+  dep_mem_flag conflict_ = DI_POSSIBLE_CONFLICT;
+  dep_mem_flag carried_ = DI_UNKNOWN_CARRIED;
+  dep_mem_flag reuse_ = DI_UNUSABLE;
+  bool same_invariant_ = false;
+  bool trailing_ = false;
   pair_answer answer_;
 };
 
@@ -368,6 +580,23 @@ bool VDIS_Vstat_Invariant(const QLOOP* loop, const VSTAT* vstat) {
 }
 
 std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y) {
+  if (!x) return 0;
+  if (!y || x->pairs.size() != y->pairs.size() || x->pairs.size() > 2) return std::nullopt;
+  if (x->is_constant()) {
+    if (y->constant() == 0 || wide_int(x->constant()) % y->constant() != 0) return std::nullopt;
+    return int64_t(wide_int(x->constant()) / y->constant());
+  }
+  const SUM_PAIR &of_x = x->pairs[1], &of_y = y->pairs[1];
+  const Span<DE_FACTOR*> factors_x = of_x.term->factors, factors_y = of_y.term->factors;
+  if (factors_x.size() != 1 || factors_y.size() != 1 || !temp_of(factors_x[0]) ||
+      !DE_Factors_Equal(factors_x[0], factors_y[0]) || wide_int(of_x.coefficient) % of_y.coefficient != 0)
+    return std::nullopt;
+  const int64_t k = int64_t(wide_int(of_x.coefficient) / of_y.coefficient);
+  if (wide_int(x->constant()) != wide_int(y->constant()) * k) return std::nullopt;
+  return k;
+}
+
+std::optional<int64_t> VDIS_Sum_Multiple(const SUM* x, const SUM* y) {
   if (is_zero(x)) return 0;
   const int64_t divisor = y->pairs.back().coefficient;
   if (divisor == 0) return std::nullopt;

@@ -114,13 +114,12 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
       open_to_ivdep |= is_open_to_ivdep(subscript);
     }
   }
-  if (!meetings.any()) return VDIS_NO_DEPENDENCE;
-
   // Strips run one after the other, but only as long as the loop is neither divided nor packed.
   if (meetings.beyond_strip && !loop->first_child) {
     loop->info->needs_whole_strips = true;
     return VDIS_NO_DEPENDENCE;
   }
+  if (!meetings.any()) return VDIS_NO_DEPENDENCE;
   dep_mem_flags answer = meetings.applied_to(whole.flags);
   answer.set(DI_NODEP_SPECIFIED, open_to_ivdep && (VDIS_Strict_Ivdep(loop) || by_name.complex_value));
   return answer;

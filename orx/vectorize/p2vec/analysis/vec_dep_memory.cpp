@@ -180,7 +180,7 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
   const bool access_first = access->isn < call->isn;
   const bool access_writes = OPER_Is_Store(access->oper());
   const bool call_writes = access_first ? call->is(VS_READ) : !call->is(VS_WRITE);
-  const dep_mem_flags answer = VDIS_Call_Memory_Test(call->stat);
+  const dep_mem_flags answer = VDIS_Call_Memory_Test(access, call, loop);
   if ((!access_writes && !call_writes) || !answer.has(DI_POSSIBLE_OVERLAP)) return;
 
   if (decides_on_motion(loop)) access->not_movable = true;
@@ -194,7 +194,8 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
 }
 
 void add_call_dependence(const QLOOP* loop, VSTAT* earlier, VSTAT* later) {
-  if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat); answer.has(DI_POSSIBLE_OVERLAP))
+  if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat, loop);
+      answer.has(DI_POSSIBLE_OVERLAP))
     add_edge(loop, earlier, later, DEF_DEF_MEM | DI_ORDER | DI_UNVEC_DEP | DI_UNVEC_DEP_CALL, answer);
 }
 

@@ -1,5 +1,6 @@
 // Which statements of a loop stay scalar, and which pieces a divided loop keeps.
-// clang-format off: the checks name the statements by their lines, so each keeps a line of its own.
+// The checks name the statements by their lines, so each keeps a line of its own.
+// clang-format off
 // RUN: qx-clang -fsimdgen -O2 -fdiag-vector=2 -msimdgen-options -qP2OPT_vec_debug=SPL_msg \
 // RUN:   -msimdgen-options -qP2OPT_vec_divloop_always=true -S %s -o %t.s 2>&1 | FileCheck %s --check-prefix=CUT
 // RUN: qx-clang -fsimdgen -O2 -fdiag-vector=2 -msimdgen-options -qP2OPT_vec_divloop_never=true -S %s -o %t.s 2>&1 \

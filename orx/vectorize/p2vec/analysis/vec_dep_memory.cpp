@@ -144,20 +144,52 @@ class MemoryPair {
     return kind() == REF_DEF_MEM && VEC_Dep_Mask_Relation(loop_, earlier_->block(), later_->block()) == DI_NO_MASK;
   }
 
+  // The order of the iterations is open: neither none, nor only backwards, nor every one.
+  bool is_open() const { return !answer_.has(DI_NO_CARRIED | DI_PRED_CARRIED | DI_DEFINITE_CARRIED); }
+
+  // A value that moves between iterations without a conflict within one: the statements may change places.
+  bool may_move() const { return answer_.has(DI_PRED_CARRIED | DI_SUCC_CARRIED) && answer_.has(DI_NO_CONFLICT); }
+
+  // What idiom recognition may make of an unvectorisable pair: a recurrence through memory, or a sum over a list.
+  void add_candidate_edges() const {
+    if (answer_.has(DI_SUCC_USED) && may_form_idiom()) {
+      dep_mem_flags back = mirrored(answer_);
+      back.remove(DI_SUCC_USED);
+      back.add(DI_PRED_USED);
+      add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_ITER, back);
+    } else if (is_list_update()) {
+      DEP_INFO* dep =
+          add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_MAC, answer_);
+      dep->Dep_Flags.remove(DI_UNVEC_ITER);
+      earlier_->list_pair = later_->list_pair = true;
+    }
+  }
+
+  bool is_list_update() const {
+    return answer_.has_all(DI_UNKNOWN_CARRIED | DI_DEFINITE_CONFLICT) && may_form_idiom() &&
+           VEC_List_Vector_Wanted(loop_);
+  }
+
+  // An edge that is already unvectorisable, for its temps, stays so for memory too. The order that the temps of the
+  // same two statements ask for stays, and a temp that is carried keeps them from changing places.
   void add_forward_edge(bool ordered) const {
     DEP_INFO* dep = add_edge(loop_, earlier_, later_, kind(), answer_);
+    const bool unvectorisable = is_open() || dep->has(DI_UNVEC_DEP);
     if (ordered) dep->Dep_Flags.add(DI_ORDER);
-    if (answer_.has(DI_NO_CARRIED | DI_PRED_CARRIED | DI_DEFINITE_CARRIED)) return;
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, may_move() && !dep->has(DI_UNVEC_DEP_TEMP));
+    if (!unvectorisable) return dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
 
+    if (is_list_update()) {
+      // The way back blocks the pair instead, until it is recognised as a sum.
+      dep->Dep_Flags.add(DI_UNVEC_DEP_MEM);
+      dep->Dep_Flags.remove(DI_UNVEC_DEP);
+      earlier_->list_pair = later_->list_pair = true;
+    } else {
+      dep->Dep_Flags.add(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
+    }
+    earlier_->dep_blocked = later_->dep_blocked = true;
     VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, DECISION_FORWARD_MEMORY, earlier_, later_);
-    if (!answer_.has_all(DI_UNKNOWN_CARRIED | DI_DEFINITE_CONFLICT) || !may_form_idiom() ||
-        !VEC_List_Vector_Wanted(loop_))
-      return VEC_Block_Edge(earlier_, dep, DI_UNVEC_DEP_MEM);
-
-    // The way back blocks the pair instead, until it is recognised as a sum.
-    dep->Dep_Flags.add(DI_UNVEC_DEP_MEM);
-    earlier_->list_pair = later_->list_pair = true;
-    VEC_Block_Edge(later_, add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_MAC, answer_), DI_UNVEC_DEP_MEM);
+    add_candidate_edges();
   }
 
   void add_backward_edge() const {

@@ -64,7 +64,7 @@ class MemoryPair {
     forbid_motion();
     if (answer_.has(DI_UNKNOWN_ADRS) && loop_->info->loop_begin_stat && loop_->info->directives->gather_reorder.on())
       return;
-    if (is_cancelled_by_ivdep()) return keep_order_only();
+    if (const Cancelled why = is_cancelled_by_ivdep(); why != Cancelled::no) return keep_order_only(why);
 
     const bool ordered = !answer_.has(DI_NO_CONFLICT) && DOM_Stat_Strictly_Reaches(earlier_->stat, later_->stat);
     if (answer_.has(DI_SUCC_CARRIED) && !ordered)
@@ -119,22 +119,30 @@ class MemoryPair {
            VDIS_Temporary_Names_Match(earlier_->oper()->var(), later_->oper()->var());
   }
 
-  bool is_cancelled_by_ivdep() {
+  // Why the pair needs no dependence edge, if it needs none.
+  enum class Cancelled { no, no_dependence_specified, by_ivdep };
+
+  Cancelled is_cancelled_by_ivdep() {
     if (has_implicit_ivdep(loop_)) {
       if (updates_one_element())
         answer_.add(DI_SAME_ELEMENT_PAIR);
       else if (trails_through_temporary())
         answer_.add(DI_TEMP_NAME_PAIR);
     }
-    if (answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) return false;
-    return answer_.has(DI_NODEP_SPECIFIED) ||
-           (answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_));
+    if (answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) return Cancelled::no;
+    if (answer_.has(DI_NODEP_SPECIFIED)) return Cancelled::no_dependence_specified;
+    const bool in_force = is_open() && answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_);
+    return in_force ? Cancelled::by_ivdep : Cancelled::no;
   }
 
-  // The promise is about different iterations. Within one, a gather that is advanced must not pass a store.
-  void keep_order_only() const {
-    const bool may_advance =
-        P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS) && answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED);
+  // The promise is about different iterations. Within one, a gather that is advanced must not pass a store, and
+  // neither may two accesses that meet.
+  void keep_order_only(Cancelled why) const {
+    bool may_advance = P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS);
+    if (why == Cancelled::no_dependence_specified)
+      may_advance &= answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED);
+    else
+      may_advance &= answer_.has(DI_DEFINITE_CONFLICT | DI_POSSIBLE_CONFLICT) && answer_.has(DI_UNKNOWN_CARRIED);
     if (may_advance || answer_.has(DI_DEFINITE_CONFLICT))
       add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_);
   }

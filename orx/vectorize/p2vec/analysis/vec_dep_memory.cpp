@@ -1,4 +1,6 @@
 // Turns what is known about each pair of memory statements and calls into edges of the dependence graph.
+#include <optional>
+
 #include "il/dominators.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
@@ -230,13 +232,15 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
   DEP_INFO* dep = add_edge(loop, earlier, later, kind, answer);
   if (DOM_Stat_Strictly_Reaches(earlier->stat, later->stat)) dep->Dep_Flags.add(DI_ORDER);
   VEC_Block_Edge(earlier, dep, DI_UNVEC_DEP_MEM);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
   VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CALL, earlier, later);
 }
 
 void add_call_dependence(const QLOOP* loop, VSTAT* earlier, VSTAT* later) {
   if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat, loop);
       answer.has(DI_POSSIBLE_OVERLAP))
-    add_edge(loop, earlier, later, DEF_DEF_MEM | DI_ORDER | DI_UNVEC_DEP | DI_UNVEC_DEP_CALL, answer);
+    add_edge(loop, earlier, later, DEF_DEF_MEM | DI_ORDER | DI_UNVEC_DEP | DI_UNVEC_DEP_CALL, answer)
+        ->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_MAC | DI_UNVEC_ITER);
 }
 
 // ---- The accesses to one fixed place, which behaves like a temp
@@ -251,7 +255,7 @@ class LocationGroup {
   const bit_set* members() const { return members_; }
 
   void add_edges() {
-    if (!vectorisable_) return block_edges_into(members_, DI_MEMORY_KINDS, DECISION_BLOCKED_LOCATION);
+    if (!vectorisable_) return block_edges_into(members_, std::nullopt, DECISION_BLOCKED_LOCATION);
     VEC_Collect_Forward(loop_, loop_->header, members_, exposed_loads_, new_block_set());
     block_edges_into(exposed_loads_, DEF_REF_MEM, DECISION_EXPOSED_LOAD);
     const bool may_go_unstored =
@@ -264,10 +268,11 @@ class LocationGroup {
   bit_set* new_stat_set() { return STAT_Set_New_Sparse(pool_); }
   bit_set* new_block_set() { return BBLOCK_Set_New_Sparse(pool_); }
 
-  void block_edges_into(const bit_set* targets, dep_flags kinds, dep_decision decision) const {
+  // Every edge when no kinds are given.
+  void block_edges_into(const bit_set* targets, std::optional<dep_flags> kinds, dep_decision decision) const {
     for (const STAT* stat : STAT_table.members(members_))
       for (DEP_INFO* dep : stat->vstat->deps) {
-        if (!dep->has(kinds) || !STAT_Set_Contains(targets, dep->target->stat)) continue;
+        if ((kinds && !dep->has(*kinds)) || !STAT_Set_Contains(targets, dep->target->stat)) continue;
         VEC_Block_Edge(stat->vstat, dep, DI_UNVEC_DEP_MEM);
         VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, decision, stat->vstat, dep->target);
       }

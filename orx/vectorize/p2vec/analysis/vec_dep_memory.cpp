@@ -1,4 +1,6 @@
 // Turns what is known about each pair of memory statements and calls into edges of the dependence graph.
+#include <optional>
+
 #include "il/dominators.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
@@ -64,7 +66,7 @@ class MemoryPair {
     forbid_motion();
     if (answer_.has(DI_UNKNOWN_ADRS) && loop_->info->loop_begin_stat && loop_->info->directives->gather_reorder.on())
       return;
-    if (is_cancelled_by_ivdep()) return keep_order_only();
+    if (const Cancelled why = is_cancelled_by_ivdep(); why != Cancelled::no) return keep_order_only(why);
 
     const bool ordered = !answer_.has(DI_NO_CONFLICT) && DOM_Stat_Strictly_Reaches(earlier_->stat, later_->stat);
     if (answer_.has(DI_SUCC_CARRIED) && !ordered)
@@ -119,22 +121,30 @@ class MemoryPair {
            VDIS_Temporary_Names_Match(earlier_->oper()->var(), later_->oper()->var());
   }
 
-  bool is_cancelled_by_ivdep() {
+  // Why the pair needs no dependence edge, if it needs none.
+  enum class Cancelled { no, no_dependence_specified, by_ivdep };
+
+  Cancelled is_cancelled_by_ivdep() {
     if (has_implicit_ivdep(loop_)) {
       if (updates_one_element())
         answer_.add(DI_SAME_ELEMENT_PAIR);
       else if (trails_through_temporary())
         answer_.add(DI_TEMP_NAME_PAIR);
     }
-    if (answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) return false;
-    return answer_.has(DI_NODEP_SPECIFIED) ||
-           (answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_));
+    if (answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) return Cancelled::no;
+    if (answer_.has(DI_NODEP_SPECIFIED)) return Cancelled::no_dependence_specified;
+    const bool in_force = is_open() && answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_);
+    return in_force ? Cancelled::by_ivdep : Cancelled::no;
   }
 
-  // The promise is about different iterations. Within one, a gather that is advanced must not pass a store.
-  void keep_order_only() const {
-    const bool may_advance =
-        P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS) && answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED);
+  // The promise is about different iterations. Within one, a gather that is advanced must not pass a store, and
+  // neither may two accesses that meet.
+  void keep_order_only(Cancelled why) const {
+    bool may_advance = P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS);
+    if (why == Cancelled::no_dependence_specified)
+      may_advance &= answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED);
+    else
+      may_advance &= answer_.has(DI_DEFINITE_CONFLICT | DI_POSSIBLE_CONFLICT) && answer_.has(DI_UNKNOWN_CARRIED);
     if (may_advance || answer_.has(DI_DEFINITE_CONFLICT))
       add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_);
   }
@@ -144,20 +154,52 @@ class MemoryPair {
     return kind() == REF_DEF_MEM && VEC_Dep_Mask_Relation(loop_, earlier_->block(), later_->block()) == DI_NO_MASK;
   }
 
+  // The order of the iterations is open: neither none, nor only backwards, nor every one.
+  bool is_open() const { return !answer_.has(DI_NO_CARRIED | DI_PRED_CARRIED | DI_DEFINITE_CARRIED); }
+
+  // A value that moves between iterations without a conflict within one: the statements may change places.
+  bool may_move() const { return answer_.has(DI_PRED_CARRIED | DI_SUCC_CARRIED) && answer_.has(DI_NO_CONFLICT); }
+
+  // What idiom recognition may make of an unvectorisable pair: a recurrence through memory, or a sum over a list.
+  void add_candidate_edges() const {
+    if (answer_.has(DI_SUCC_USED) && may_form_idiom()) {
+      dep_mem_flags back = mirrored(answer_);
+      back.remove(DI_SUCC_USED);
+      back.add(DI_PRED_USED);
+      add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_ITER, back);
+    } else if (is_list_update()) {
+      DEP_INFO* dep =
+          add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_MAC, answer_);
+      dep->Dep_Flags.remove(DI_UNVEC_ITER);
+      earlier_->list_pair = later_->list_pair = true;
+    }
+  }
+
+  bool is_list_update() const {
+    return answer_.has_all(DI_UNKNOWN_CARRIED | DI_DEFINITE_CONFLICT) && may_form_idiom() &&
+           VEC_List_Vector_Wanted(loop_);
+  }
+
+  // An edge that is already unvectorisable, for its temps, stays so for memory too. The order that the temps of the
+  // same two statements ask for stays, and a temp that is carried keeps them from changing places.
   void add_forward_edge(bool ordered) const {
     DEP_INFO* dep = add_edge(loop_, earlier_, later_, kind(), answer_);
+    const bool unvectorisable = is_open() || dep->has(DI_UNVEC_DEP);
     if (ordered) dep->Dep_Flags.add(DI_ORDER);
-    if (answer_.has(DI_NO_CARRIED | DI_PRED_CARRIED | DI_DEFINITE_CARRIED)) return;
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, may_move() && !dep->has(DI_UNVEC_DEP_TEMP));
+    if (!unvectorisable) return dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
 
+    if (is_list_update()) {
+      // The way back blocks the pair instead, until it is recognised as a sum.
+      dep->Dep_Flags.add(DI_UNVEC_DEP_MEM);
+      dep->Dep_Flags.remove(DI_UNVEC_DEP);
+      earlier_->list_pair = later_->list_pair = true;
+    } else {
+      dep->Dep_Flags.add(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
+    }
+    earlier_->dep_blocked = later_->dep_blocked = true;
     VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, DECISION_FORWARD_MEMORY, earlier_, later_);
-    if (!answer_.has_all(DI_UNKNOWN_CARRIED | DI_DEFINITE_CONFLICT) || !may_form_idiom() ||
-        !VEC_List_Vector_Wanted(loop_))
-      return VEC_Block_Edge(earlier_, dep, DI_UNVEC_DEP_MEM);
-
-    // The way back blocks the pair instead, until it is recognised as a sum.
-    dep->Dep_Flags.add(DI_UNVEC_DEP_MEM);
-    earlier_->list_pair = later_->list_pair = true;
-    VEC_Block_Edge(later_, add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_MAC, answer_), DI_UNVEC_DEP_MEM);
+    add_candidate_edges();
   }
 
   void add_backward_edge() const {
@@ -180,7 +222,7 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
   const bool access_first = access->isn < call->isn;
   const bool access_writes = OPER_Is_Store(access->oper());
   const bool call_writes = access_first ? call->is(VS_READ) : !call->is(VS_WRITE);
-  const dep_mem_flags answer = VDIS_Call_Memory_Test(call->stat);
+  const dep_mem_flags answer = VDIS_Call_Memory_Test(access, call, loop);
   if ((!access_writes && !call_writes) || !answer.has(DI_POSSIBLE_OVERLAP)) return;
 
   if (decides_on_motion(loop)) access->not_movable = true;
@@ -190,12 +232,15 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
   DEP_INFO* dep = add_edge(loop, earlier, later, kind, answer);
   if (DOM_Stat_Strictly_Reaches(earlier->stat, later->stat)) dep->Dep_Flags.add(DI_ORDER);
   VEC_Block_Edge(earlier, dep, DI_UNVEC_DEP_MEM);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
   VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CALL, earlier, later);
 }
 
 void add_call_dependence(const QLOOP* loop, VSTAT* earlier, VSTAT* later) {
-  if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat); answer.has(DI_POSSIBLE_OVERLAP))
-    add_edge(loop, earlier, later, DEF_DEF_MEM | DI_ORDER | DI_UNVEC_DEP | DI_UNVEC_DEP_CALL, answer);
+  if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat, loop);
+      answer.has(DI_POSSIBLE_OVERLAP))
+    add_edge(loop, earlier, later, DEF_DEF_MEM | DI_ORDER | DI_UNVEC_DEP | DI_UNVEC_DEP_CALL, answer)
+        ->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_MAC | DI_UNVEC_ITER);
 }
 
 // ---- The accesses to one fixed place, which behaves like a temp
@@ -210,7 +255,7 @@ class LocationGroup {
   const bit_set* members() const { return members_; }
 
   void add_edges() {
-    if (!vectorisable_) return block_edges_into(members_, DI_MEMORY_KINDS, DECISION_BLOCKED_LOCATION);
+    if (!vectorisable_) return block_edges_into(members_, std::nullopt, DECISION_BLOCKED_LOCATION);
     VEC_Collect_Forward(loop_, loop_->header, members_, exposed_loads_, new_block_set());
     block_edges_into(exposed_loads_, DEF_REF_MEM, DECISION_EXPOSED_LOAD);
     const bool may_go_unstored =
@@ -223,10 +268,11 @@ class LocationGroup {
   bit_set* new_stat_set() { return STAT_Set_New_Sparse(pool_); }
   bit_set* new_block_set() { return BBLOCK_Set_New_Sparse(pool_); }
 
-  void block_edges_into(const bit_set* targets, dep_flags kinds, dep_decision decision) const {
+  // Every edge when no kinds are given.
+  void block_edges_into(const bit_set* targets, std::optional<dep_flags> kinds, dep_decision decision) const {
     for (const STAT* stat : STAT_table.members(members_))
       for (DEP_INFO* dep : stat->vstat->deps) {
-        if (!dep->has(kinds) || !STAT_Set_Contains(targets, dep->target->stat)) continue;
+        if ((kinds && !dep->has(*kinds)) || !STAT_Set_Contains(targets, dep->target->stat)) continue;
         VEC_Block_Edge(stat->vstat, dep, DI_UNVEC_DEP_MEM);
         VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, decision, stat->vstat, dep->target);
       }

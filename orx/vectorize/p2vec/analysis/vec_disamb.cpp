@@ -617,7 +617,8 @@ void VDIS_Find_Safe_Loads(QLOOP* loop) {
 
   std::vector<const OPER*> stores;
   for (const VSTAT* vstat : loop->info->vstats()) {
-    if (OPER_Is_Call(vstat->oper()) && VDIS_Call_Memory_Test(vstat->stat) != VDIS_NO_DEPENDENCE) return;
+    if (OPER_Is_Call(vstat->oper()) && VDIS_Call_Memory_Test(nullptr, vstat, loop) != VDIS_NO_DEPENDENCE)
+      return;  // any access
     if (OPER_Is_Store(vstat->oper())) stores.push_back(vstat->oper());
   }
   for (const VSTAT* vstat : loop->info->vstats()) {

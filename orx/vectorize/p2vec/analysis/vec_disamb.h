@@ -95,6 +95,7 @@ bool VDIS_Temporary_Names_Match(const VAR* a, const VAR* b);
 
 // `a` comes before `b`. May set their `safe_load` marks and the loop's `needs_whole_strips`.
 dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop);
-// Between a call and any memory access, and between two calls.
-dep_mem_flags VDIS_Call_Memory_Test(const STAT* call);
-dep_mem_flags VDIS_Call_Pair_Test(const STAT* a, const STAT* b);
+// Between a memory access of the loop and a call, and between two calls. Only the calls are looked at: a call of a
+// routine that is not an intrinsic with a vector form, or that passes its arguments in memory, may touch anything.
+dep_mem_flags VDIS_Call_Memory_Test(const VSTAT* access, const VSTAT* call, const QLOOP* loop);
+dep_mem_flags VDIS_Call_Pair_Test(const STAT* a, const STAT* b, const QLOOP* loop);

@@ -125,13 +125,14 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
   return answer;
 }
 
-dep_mem_flags VDIS_Call_Memory_Test(const STAT* call) {
+dep_mem_flags VDIS_Call_Memory_Test(const VSTAT* /*access*/, const VSTAT* call_vstat, const QLOOP* /*loop*/) {
+  const STAT* call = call_vstat->stat;
   const builtin_kind builtin = INTRIN_Kind(STAT_Callee(call));
   const bool harmless = builtin != bfk_none && INTRIN_Has_Vector_Variant(builtin) && !passes_arguments_in_memory(call);
   return harmless ? VDIS_NO_DEPENDENCE : VDIS_ASSUMED_DEPENDENCE;
 }
 
-dep_mem_flags VDIS_Call_Pair_Test(const STAT* a, const STAT* b) {
+dep_mem_flags VDIS_Call_Pair_Test(const STAT* a, const STAT* b, const QLOOP* /*loop*/) {
   const bool unknown = INTRIN_Kind(STAT_Callee(a)) == bfk_none || INTRIN_Kind(STAT_Callee(b)) == bfk_none;
   return unknown || (passes_arguments_in_memory(a) && passes_arguments_in_memory(b)) ? VDIS_ASSUMED_DEPENDENCE
                                                                                      : VDIS_NO_DEPENDENCE;

@@ -18,23 +18,170 @@ namespace {
 
 // ---- Which statements stay scalar
 
-// Runs of statements, both ends included.
+// The widening, step by step. Each step marks more statements `rejected` where the statements that it already finds
+// rejected cannot be cut apart from the others, and notes that something was made scalar.
+struct Widening {
+  QLOOP* loop;
+  bool made_scalar = false;
+  bit_set* visited;  // blocks, by the conditional regions
+
+  void reject_between(VSTAT* a, VSTAT* b) {
+    if (a->isn > b->isn) std::swap(a, b);
+    for (VSTAT* vstat : vstats_between(a, b)) vstat->rejected = true;
+    made_scalar = true;
+  }
+};
+
+// An address part that every element shares: a constant, a loop constant or a broadcast value.
+bool is_shared_address_part(const VALUE* part) {
+  return VEC_Is_Invariant(part) || VTEMP_Class_Of(part) == VTEMP_BROADCAST;
+}
+
+bool is_vectorizable_fixed_store(const VSTAT* vstat) {
+  if (!vstat->vectorizable() || !vstat->oper()->is(OP_AST)) return false;
+  const auto parts = VEC_Address_Parts(vstat->oper());
+  return std::all_of(parts.begin(), parts.end(), is_shared_address_part);
+}
+
+// An inner loop runs scalar. A store to a fixed place just before one of its loads, of what the load reads, is not
+// worth a work vector either.
+void reject_inner_loops(Widening& w) {
+  for (QLOOP* inner : w.loop->children())
+    for (VSTAT* vstat : inner->info->vstats()) {
+      vstat->rejected = true;
+      if (!vstat->oper()->is(OP_ALD, OP_LD)) continue;
+      const OPER* load = vstat->oper();
+      for (VSTAT* before = vstat->prev; before && is_vectorizable_fixed_store(before); before = before->prev) {
+        const OPER* store = before->oper();
+        if (store->var() == load->var() || DIS_Alias_Conflict(store, load) == DIS_DEFINITE_CONFLICT)
+          before->rejected = true;
+        if (before == w.loop->info->first_vstat) break;
+      }
+    }
+  if (w.loop->first_child) w.made_scalar = true;
+}
+
+// Both ends of a dependence that cannot be vectorised, and all between, run in one scalar piece.
+void reject_unvectorizable_dependences(Widening& w) {
+  for (VSTAT* vstat : w.loop->info->vstats())
+    for (DEP_INFO* dep : vstat->deps)
+      if (dep->has(DI_UNVEC_DEP)) w.reject_between(vstat, dep->target);
+}
+
+// A scalar reader of a recurrence's value needs the recurrence scalar too.
+void reject_iteration_partners(Widening& w) {
+  for (VSTAT* vstat : w.loop->info->vstats())
+    if (vstat->rejected && vstat->it_used && !vstat->it_partner->rejected) {
+      vstat->it_partner->rejected = true;
+      w.made_scalar = true;
+    }
+}
+
+void reject_statements_of(Widening& w, const BBLOCK* block) {
+  for (STAT* stat : block->stats())
+    if (stat->vstat) stat->vstat->rejected = true;
+  BBLOCK_Set_Add(w.visited, block);
+  w.made_scalar = true;
+}
+
+// From the branch at the end of `block` (a block that runs in every iteration), the conditional code up to the join.
+void reject_region_after(Widening& w, const BBLOCK* block, STAT* branch) {
+  if (branch && branch->vstat) branch->vstat->rejected = true;
+  BBLOCK_Set_Add(w.visited, block);
+  w.made_scalar = true;
+  for (const BBLOCK* next = block->dfo_next;
+       next && w.loop->contains(next) && !VEC_Control_Equivalent(next, w.loop->header); next = next->dfo_next)
+    reject_statements_of(w, next);
+}
+
+bool holds_rejected(const BBLOCK* block) {
+  for (const STAT* stat : block->stats())
+    if (stat->vstat && stat->vstat->rejected) return true;
+  return false;
+}
+
+// A masked piece needs its branch in the same piece, and the code that the branch leads to cannot be cut.
+void reject_conditional_regions(Widening& w) {
+  const BBLOCK* equivalent = nullptr;  // the one of the blocks that run in every iteration visited last
+  for (const BBLOCK* block = w.loop->header; block && w.loop->contains(block); block = block->dfo_next) {
+    if (BITSET_Member(w.visited, block->number)) continue;
+    if (VEC_Control_Equivalent(block, w.loop->header)) {
+      equivalent = block;
+      STAT* branch = block->last_stat;
+      if (branch && OPER_Is_Branch(branch->oper) && branch->vstat && branch->vstat->rejected)
+        reject_region_after(w, block, branch);
+    } else if (holds_rejected(block)) {
+      // Without a branch before it, the region starts at the conditional block itself.
+      if (equivalent && equivalent->last_stat)
+        reject_region_after(w, equivalent, equivalent->last_stat);
+      else
+        reject_statements_of(w, block), reject_region_after(w, block, nullptr);
+    }
+  }
+}
+
+constexpr dep_flags idiom_link = DI_UNVEC_MAC | DI_UNVEC_ITER;
+
+bool is_idiom_link(const DEP_INFO* dep) { return !dep->has(DI_UNVEC_DEP) && dep->has(idiom_link); }
+
+// An idiom statement that is tied to an earlier one of its idiom.
+bool reaches_back(const VSTAT* vstat) {
+  if (!VS_TYPE_Is_Idiom(vstat->vs_type)) return false;
+  for (const DEP_INFO* dep : vstat->deps)
+    if (is_idiom_link(dep) && VS_TYPE_Is_Idiom(dep->target->vs_type) && dep->target->isn < vstat->isn) return true;
+  return false;
+}
+
+bool any_rejected_between(VSTAT* a, VSTAT* b) {
+  if (a->isn > b->isn) std::swap(a, b);
+  for (VSTAT* vstat : vstats_between(a, b))
+    if (vstat->rejected) return true;
+  return false;
+}
+
+// The statements of an idiom stand or fall together: what lies between a statement and an earlier one that it is tied
+// to goes scalar with them, and so do the earlier statements that those in between are tied to in turn.
+void reject_idiom_span(Widening& w, VSTAT* from, VSTAT* to) {
+  std::vector<std::pair<VSTAT*, VSTAT*>> spans{{from, to}};
+  while (!spans.empty()) {
+    auto [e, r] = spans.back();
+    spans.pop_back();
+    VSTAT *low = e->isn <= r->isn ? e : r, *high = e->isn <= r->isn ? r : e;
+    for (VSTAT* x : vstats_between(low, high)) {
+      if (!x->rejected && reaches_back(x))
+        for (DEP_INFO* dep : x->deps)
+          if (is_idiom_link(dep) && dep->target->isn < e->isn) spans.push_back({dep->target, e});
+      x->rejected = true;
+    }
+    if (VEC_Dep_Mask_Relation(w.loop, e->block(), r->block()) == DI_DOMINATED_MASK)
+      for (STAT* stat : r->block()->stats())
+        if (VSTAT* x = stat->vstat; x && !x->rejected) {
+          if (reaches_back(x))
+            for (DEP_INFO* dep : x->deps)
+              if (is_idiom_link(dep) && dep->target->isn < e->isn) spans.push_back({dep->target, e});
+          x->rejected = true;
+        }
+    w.made_scalar = true;
+  }
+}
+
+void reject_idiom_groups(Widening& w) {
+  for (VSTAT* r : w.loop->info->vstats()) {
+    if (!reaches_back(r)) continue;
+    for (DEP_INFO* dep : r->deps)
+      if (is_idiom_link(dep) && dep->target != r->next && any_rejected_between(dep->target, r))
+        reject_idiom_span(w, dep->target, r);
+  }
+}
+
+// Runs of statements, both ends included, that go scalar together as soon as one of them does.
 class Runs {
  public:
   void add(VSTAT* a, VSTAT* b) { a->isn <= b->isn ? runs_.push_back({a, b}) : runs_.push_back({b, a}); }
 
-  void reject_all() {
-    for (const Run& run : united()) reject(run);
-  }
-
-  // Runs that overlap stand or fall together.
-  void reject_those_with_a_rejected_statement() {
+  void reject_those_with_a_rejected_statement(Widening& w) {
     for (const Run& run : united())
-      for (VSTAT* vstat : vstats_between(run.first, run.last))
-        if (vstat->rejected) {
-          reject(run);
-          break;
-        }
+      if (any_rejected_between(run.first, run.last)) w.reject_between(run.first, run.last);
   }
 
  private:
@@ -42,10 +189,6 @@ class Runs {
     VSTAT* first;
     VSTAT* last;
   };
-
-  static void reject(const Run& run) {
-    for (VSTAT* vstat : vstats_between(run.first, run.last)) vstat->rejected = true;
-  }
 
   std::vector<Run> united() {
     std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first->isn < b.first->isn; });
@@ -62,79 +205,43 @@ class Runs {
   std::vector<Run> runs_;
 };
 
-// Its address is the same for all elements.
-bool has_uniform_address(const VSTAT* vstat) {
-  for (const VALUE* part : VEC_Address_Parts(vstat->oper()))
-    if (!VEC_Is_Uniform(part)) return false;
-  return true;
-}
-
-// A store to a fixed place just before an inner loop that reads it is not worth a work vector.
-void reject_stores_feeding(const QLOOP* inner, const OPER* load) {
-  for (VSTAT* vstat = inner->info->first_vstat->prev; vstat; vstat = vstat->prev) {
-    const OPER* store = vstat->oper();
-    if (vstat->block()->qloop != inner->parent || !store->is(OP_AST) || !has_uniform_address(vstat)) return;
-    if (store->var() == load->var() || DIS_Alias_Conflict(store, load) == DIS_DEFINITE_CONFLICT) vstat->rejected = true;
-  }
-}
-
-void reject_inner_loops(const QLOOP* loop) {
-  for (QLOOP* inner : loop->children())
-    for (VSTAT* vstat : inner->info->vstats()) {
-      vstat->rejected = true;
-      if (vstat->oper()->is(OP_ALD, OP_LD)) reject_stores_feeding(inner, vstat->oper());
-    }
-}
-
-void reject_unvectorizable_dependences(const QLOOP_INFO* info) {
-  Runs cycles;
-  for (VSTAT* vstat : info->vstats())
-    for (DEP_INFO* dep : vstat->deps)
-      if (dep->has(DI_UNVEC_DEP)) cycles.add(vstat, dep->target);
-  cycles.reject_all();
-}
-
-// Each from the branch that opens it to the last statement before the paths have all joined.
-void add_conditional_regions(const QLOOP* loop, Runs& runs) {
-  for (VSTAT* vstat : loop->info->vstats())
-    if (!VEC_Control_Equivalent(vstat->block(), loop->header)) runs.add(vstat->prev, vstat);
-}
-
-void add_idioms(const QLOOP* loop, Runs& runs) {
-  for (VSTAT* vstat : loop->info->vstats()) {
-    if (!VS_TYPE_Is_Idiom(vstat->vs_type) || vstat->block()->qloop != loop) continue;
-    if (vstat->macro_next) runs.add(vstat, vstat->macro_next);
-    for (DEP_INFO* dep : vstat->deps)
-      if (dep->has(DI_UNVEC_MAC | DI_UNVEC_ITER)) runs.add(vstat, dep->target);
-  }
-}
-
-// No other piece could work out its values.
-void add_conditional_indexes(const QLOOP_INFO* info, Runs& runs) {
-  for (VSTAT* vstat : info->vstats())
+// An index that only some iterations step: no other piece could work out its values.
+void reject_conditional_index_users(Widening& w) {
+  Runs runs;
+  for (VSTAT* vstat : w.loop->info->vstats())
     for (VALUE* used : vstat->oper()->uses())
       if (VEC_Is_Induction(used) && VTEMP_Info_Of(used)->index_info->conditional && !vstat->is(VS_NOP))
         runs.add(vstat, VTEMP_Info_Of(used)->index_info->Def_Stat->vstat);
+  runs.reject_those_with_a_rejected_statement(w);
 }
 
-void add_recurrence_readers(const QLOOP_INFO* info, Runs& runs) {
-  for (VSTAT* vstat : info->vstats())
+// A recurrence's reader and the recurrence hand values on inside one piece.
+void reject_recurrence_readers(Widening& w) {
+  Runs runs;
+  for (VSTAT* vstat : w.loop->info->vstats())
     if (vstat->it_used && !vstat->it_partner->rejected) runs.add(vstat, vstat->it_partner);
+  runs.reject_those_with_a_rejected_statement(w);
 }
 
-void widen_scalar_parts(const QLOOP* loop) {
-  const QLOOP_INFO* info = loop->info;
-  reject_inner_loops(loop);
-  reject_unvectorizable_dependences(info);
+// A loop that leaves early runs whole strips, which a scalar piece cannot stop in.
+void reject_loop_with_exit(Widening& w) {
+  QLOOP_INFO* info = w.loop->info;
+  if (!info->loop_exit && !info->needs_whole_strips) return;
+  const bool any_rejected = any_rejected_between(info->first_vstat, info->last_vstat);
+  if (w.made_scalar || w.loop->first_child || any_rejected) w.reject_between(info->first_vstat, info->last_vstat);
+}
 
-  Runs indivisible;
-  if (info->loop_exit || info->needs_whole_strips) indivisible.add(info->first_vstat, info->last_vstat);
-  add_conditional_regions(loop, indivisible);
-  add_idioms(loop, indivisible);
-  add_conditional_indexes(info, indivisible);
-  indivisible.reject_those_with_a_rejected_statement();
-  add_recurrence_readers(info, indivisible);
-  indivisible.reject_those_with_a_rejected_statement();
+void widen_scalar_parts(QLOOP* loop) {
+  scoped_pool pool;
+  Widening w{loop, false, BBLOCK_Set_New_Empty(pool)};
+  reject_inner_loops(w);
+  reject_unvectorizable_dependences(w);
+  reject_iteration_partners(w);
+  reject_conditional_regions(w);
+  reject_idiom_groups(w);
+  reject_conditional_index_users(w);
+  reject_recurrence_readers(w);
+  reject_loop_with_exit(w);
 }
 
 // ---- What crosses a cut

@@ -3,6 +3,8 @@
 ; RUN: simdgen -mbasic-cg -qP1OPT_show_file_scope_symtab=true %s -o %t.s > %t.sym 2>&1
 ; RUN: grep -E "^ *name: [UR]\." %t.sym | sed "s/^ *//" | sort | FileCheck %s
 ; RUN: FileCheck %s --check-prefix=NAMES < %t.sym
+; RUN: simdgen -mbasic-cg --Zdebug --dump-module-syminfo %s -o %t.s 2>&1 | awk -v RS= "/gpp\n/" \
+; RUN:   | FileCheck %s --check-prefix=INFO
 ; RUN: simdgen -mbasic-cg -qP1OPT_generate_symbol_indirect_level=-1 -qP1OPT_show_file_scope_symtab=true %s -o %t.s \
 ; RUN:   2>&1 | grep -E "^ *name: [UR]\." | sed "s/^ *//" | sort | FileCheck %s --check-prefix=TOP
 ; RUN: simdgen -mbasic-cg -qP1OPT_generate_symbol_indirect_level=-2 -qP1OPT_show_file_scope_symtab=true %s -o %t.s \
@@ -63,6 +65,25 @@ target triple = "qx-unknown-linux-gnu"
 ; NAMES-NEXT: user_defined_name: gp
 ; NAMES:      pointer: TRUE
 ; NAMES-NEXT: pointed_to_by: FALSE
+
+; The description of each pointer and that of its template point to each other, level by level.
+; INFO:      file-scope sym-info@[[VGPP:[0-9a-f]+]]
+; INFO-NEXT: kind: scalar
+; INFO-NEXT: attribute: none
+; INFO-NEXT: pointed_to: file-scope sym-info@[[U0:[0-9a-f]+]]
+; INFO:      var: {{.*}}: V.gpp
+; INFO:      file-scope sym-info@[[U0]]
+; INFO-NEXT: kind: type scalar
+; INFO-NEXT: attribute: none
+; INFO-NEXT: pointer: file-scope sym-info@[[VGPP]]
+; INFO-NEXT: pointed_to: file-scope sym-info@[[U1:[0-9a-f]+]]
+; INFO:      var: {{.*}}: U.0.gpp
+; INFO:      file-scope sym-info@[[U1]]
+; INFO-NEXT: kind: type scalar
+; INFO-NEXT: attribute: none
+; INFO-NEXT: pointer: file-scope sym-info@[[U0]]
+; INFO-NEXT: aliases:
+; INFO:      var: {{.*}}: U.1.gpp
 
 ; TOP:      name: R.0.c
 ; TOP-NEXT: name: R.0.g4

@@ -2,6 +2,7 @@
 
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/DerivedTypes.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/var.h"
@@ -27,10 +28,6 @@ const Address& AddressSpace::registerAddress(const llvm::Value& val, const Addre
   return *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
 }
 
-void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
-  SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerVariable(layout.getType(), layout, variable);
-}
-
 const Address& AddressSpace::getPointeeAddress(const VAR* pointer) const {
   SIMDGEN_ASSERT(hasPointee(pointer));
   return *Pointees.lookup(pointer);
@@ -41,25 +38,89 @@ const Address* AddressSpace::findPointeeAddress(const VAR* pointer) const {
   return Parent ? Parent->findPointeeAddress(pointer) : nullptr;
 }
 
-VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth) {
-  if (hasPointee(pointer)) return getPointeeAddress(pointer).getVariableSymbol();
-  const auto& layout = llvm::cast<PointerLayout>(pointerLayout);
-  if (layout.isFunctionPointer() || layout.isVoidPointer() || layout.getPointedLayout()->isFunctionPointer() ||
-      depth - 1 > int(getPointeeVisitLimit()))
-    return nullptr;
-  return allocatePointee(pointer, *layout.getPointedLayout(), depth);
+VAR* AddressSpace::findPointeeSymbol(const VAR* pointer) const {
+  const Address* pointee = findPointeeAddress(pointer);
+  return pointee ? pointee->getVariableSymbol() : nullptr;
 }
 
-VAR* AddressSpace::allocatePointee(VAR* pointer, const DataLayout& pointee, int depth) {
-  SIMDGEN_ASSERT(!hasPointee(pointer));
-  const std::string suffix = std::to_string(depth) + "." + stripInternalPrefix(pointer).str();
-  const SymbolBuilder builder(std::string("*(") + pointer->user_defined_name.c_str() + ")", "U." + suffix);
-  VAR* symbol = builder.createType(pointee, "R." + suffix);
+namespace {
+
+// Links the description of each pointer to that of its pointee template, which exists by then: the pointee is made
+// while the pointer's tree is built, before anything is described.
+class PointeeCombiner final : public SymbolInfoBuildObserver {
+ public:
+  explicit PointeeCombiner(const AddressSpace& space) : Space(space) {}
+
+  void notifyPointer(SymbolInfoBuilder& builder, const DataLayout& layout, SymbolInfo& info) override {
+    if (info.isRoutine()) return;
+    const VAR* symbol = info.getCorrepondSymbol();
+    if (!Space.hasPointee(symbol)) return;
+    VAR* pointee = Space.getPointeeAddress(symbol).getVariableSymbol();
+    // An array of pointers is described by its element.
+    llvm::Type* type = info.getTypeInfo().getType();
+    const DataLayout* pointer = &layout;
+    if (type->isArrayTy()) {
+      while (type->isArrayTy()) type = type->getArrayElementType();
+      pointer = &llvm::cast<SequenceLayout>(layout).getInnermostElementLayout();
+    }
+    SIMDGEN_ASSERT(type->isPointerTy() && pointer->getPointeeLayout());
+    info.setPointee(builder.makeTypeInfo(type->getPointerElementType(), *pointer->getPointeeLayout(), pointee));
+  }
+
+ private:
+  const AddressSpace& Space;
+};
+
+}  // namespace
+
+void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
+  PointeeCombiner combiner(*this);
+  SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(layout.getType(), layout, variable);
+}
+
+VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName,
+                                  uint64_t minAlign, ALLOC_TYPE alloc, LINFO_TYPE linkage) {
+  PointeeDepth = -1;
+  return builder.visitScalarsWith([this](const DataLayout& scalar, VAR* symbol) { visitScalarSymbol(scalar, symbol); })
+      .createVariable(layout, packetName, minAlign, alloc, linkage);
+}
+
+VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet) {
+  PointeeDepth = -1;
+  return builder.visitScalarsWith([this](const DataLayout& scalar, VAR* symbol) { visitScalarSymbol(scalar, symbol); })
+      .createVariable(layout, packet);
+}
+
+VAR* AddressSpace::createScalar(const SymbolBuilder& builder, const DataLayout& layout, DataType type) {
+  PointeeDepth = -1;
+  VAR* symbol = builder.createScalar(type);
+  visitScalarSymbol(layout, symbol);
+  return symbol;
+}
+
+void AddressSpace::visitScalarSymbol(const DataLayout& layout, VAR* symbol) {
+  if (!layout.isPointer()) return;
+  SIMDGEN_ASSERT_AS(getDataTypeOf(symbol).isPointer(), "DataType(Builder.getDataTypeOf(newsym)).isPointer()");
+  const auto& pointer = llvm::cast<PointerLayout>(layout);
+  const DataLayout* pointee = pointer.getPointedLayout();
+  if (pointer.isFunctionPointer() || !pointee || pointee->isFunctionPointer()) return;
+  if (PointeeDepth > int(getPointeeVisitLimit())) return;
+  const int depth = PointeeDepth++;
+  allocatePointee(*pointee, symbol);
+  PointeeDepth = depth;
+}
+
+// Pointee templates are made at any depth by a builder of their own, as the space's may be in the middle of a tree.
+const Address& AddressSpace::allocatePointee(const DataLayout& pointee, VAR* pointer) {
+  const std::string suffix = std::to_string(PointeeDepth) + "." + stripInternalPrefix(pointer).str();
+  SymbolBuilder builder(std::string("*(") + pointer->user_defined_name.c_str() + ")", "U." + suffix);
+  VAR* symbol =
+      builder.visitScalarsWith([this](const DataLayout& scalar, VAR* member) { visitScalarSymbol(scalar, member); })
+          .createType(pointee, "R." + suffix);
   symbol->pointed_to_by = true;
   pointer->pointer = true;
-  SymbolInfo::getSymbolInfoOf(pointer).setPointee(SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).makeTypeInfo(pointee.getType(), pointee, symbol));
-  Pointees[pointer] = &PointeeAddresses.emplace_back(Address::createDynamic(symbol));
-  return symbol;
+  SIMDGEN_ASSERT_AS(!hasPointee(pointer), "Pointees.count(pointer) == 0");
+  return *(Pointees[pointer] = &PointeeAddresses.emplace_back(Address::createDynamic(symbol)));
 }
 
 }  // namespace simdgen::ilgen

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ILGen/Address/Address.h"
+#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
@@ -31,7 +32,6 @@ class Value;
 namespace simdgen::ilgen {
 
 class ConstantStorage;
-class SymbolBuilder;
 
 class AddressSpace {
  public:
@@ -65,12 +65,23 @@ class AddressSpace {
       : Types(types), Constants(constants), Parent(parent) {}
 
   const Address& registerAddress(const llvm::Value& val, const Address& address);
+  // Describes the variable, and with each pointer in it the template that stands for what the pointer points to.
   void describeVariable(const DataLayout& layout, VAR* variable);
 
-  // The template that stands for what a pointer variable of this space points to, made on the first request. Null
-  // for a pointer to a function or to nothing, and beyond the depth that the settings allow.
-  VAR* findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth);
-  VAR* allocatePointee(VAR* pointer, const DataLayout& pointee, int depth);
+  // Every variable of a space is made by one of these, so that each pointer scalar in it gets its pointee template
+  // while the tree is built.
+  VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
+                      ALLOC_TYPE alloc, LINFO_TYPE linkage);
+  VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet);
+  VAR* createScalar(const SymbolBuilder& builder, const DataLayout& layout, DataType type);
+
+  // Gives a new pointer scalar its pointee, up to the depth that the settings allow. A pointer to a function or to
+  // nothing gets none. The pointee's own pointers are visited in turn, one level deeper, which also ends the walk over
+  // a type that points to itself.
+  void visitScalarSymbol(const DataLayout& layout, VAR* symbol);
+  const Address& allocatePointee(const DataLayout& pointee, VAR* pointer);
+  // The pointee template of a pointer symbol of this space or the module's; null when it has none.
+  VAR* findPointeeSymbol(const VAR* pointer) const;
 
   TypeConverter& Types;
   ConstantStorage& Constants;
@@ -84,6 +95,8 @@ class AddressSpace {
   llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
   std::deque<Address> PointeeAddresses;
   llvm::DenseMap<const VAR*, const Address*> Pointees;
+  // The nesting level of the pointee being made; -1 while a variable of the space itself is.
+  int PointeeDepth = -1;
 };
 
 // How one global value is allocated: its linkage, visibility, thread-locality and constness in the back end's terms.

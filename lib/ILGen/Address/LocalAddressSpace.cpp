@@ -50,6 +50,22 @@ bool keepsParameter(const llvm::AllocaInst& alloca) {
   });
 }
 
+// Every pointer that is read through a parameter may reach what another such pointer reaches, as the parameters may:
+// the pointees below a parameter's own are exempt, like it, from the rule for distinct names.
+void exemptPointeesBelow(const AddressSpace& space, VAR* pointee) {
+  std::vector<VAR*> pending{pointee};
+  while (!pending.empty()) {
+    VAR* object = pending.back();
+    pending.pop_back();
+    for (VAR* part : VAR_Tree(object)) {
+      if (!space.hasPointee(part)) continue;
+      VAR* below = space.getPointeeAddress(part).getVariableSymbol();
+      below->info->unnamed = true;
+      pending.push_back(below);
+    }
+  }
+}
+
 }  // namespace
 
 LocalAddressSpace::LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants)
@@ -85,17 +101,17 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
                    "Argument type is not supported.");
   const std::string userName = "__dummyarg." + std::to_string(number);
   const std::string varName = getVariableName(userName);
-  VAR* symbol = SymbolBuilder(userName, varName).createScalar(type);
-  setVarName(symbol, llvm::StringRef(userName), varName);
-  // Diagnostics name a parameter as the source does.
-  if (argument.hasName()) symbol->user_defined_name = SYMTAB_Concat(argument.getName());
+  // Diagnostics name a parameter, and what it points to, as the source does.
+  VAR* symbol =
+      createScalar(SymbolBuilder(argument.hasName() ? argument.getName().str() : userName, varName), layout, type);
   describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
   ++NumArguments;
   Parameters.push_back(symbol);
 
-  if (VAR* pointee = layout.isPointer() ? findPointeeSymbol(symbol, layout, 0) : nullptr) {
+  if (VAR* pointee = findPointeeSymbol(symbol)) {
     // Two parameters may point to one object, so their pointees are exempt from the rule for distinct names.
     pointee->info->unnamed = true;
+    exemptPointeesBelow(*this, pointee);
     // An access under another symbol would count as distinct from a restricted one.
     pointee->restricted = (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
   }
@@ -135,7 +151,8 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
   const Address pointer = allocateLocalAddress(Types.getLayout(alloca.getType()), name, 1);
   emitScalarStore(F, ScalarValue(memory), *makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType())),
                   /*isVolatile=*/false);
-  VAR* object = allocatePointee(pointer.getVariableSymbol(), element, 0);
+  VAR* object = findPointeeSymbol(pointer.getVariableSymbol());
+  SIMDGEN_ASSERT(object);
   pointer.getVariableSymbol()->is_vla_base = true;
   object->is_vla = true;
   return Address::create(object, memory, /*dynamic=*/true);
@@ -144,7 +161,7 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
 VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
   const std::string userName = name.empty() ? "__unnamed." + std::to_string(NumUnnamed++) : name.str();
   const std::string packetName = (".LP." + F.getLLVMFunction().getName() + "." + userName).str();
-  VAR* symbol = makeSymbolBuilder(userName).createVariable(layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
+  VAR* symbol = createVariable(makeSymbolBuilder(userName), layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
   describeVariable(layout, symbol);
   return symbol;
 }
@@ -222,7 +239,7 @@ AddressIndicatorPtr LocalAddressSpace::createOpaqueIndicator(const llvm::Value& 
 AddressIndicatorPtr LocalAddressSpace::createAddressIndicatorImpl(const llvm::Argument& argument) {
   SIMDGEN_ASSERT_AS(hasAddressFor(&argument), "hasAddressFor(&arg)");
   const DataLayout& layout = Types.getLayout(argument.getType());
-  VAR* pointee = findPointeeSymbol(getAddressFor(&argument).getVariableSymbol(), layout, 0);
+  VAR* pointee = findPointeeSymbol(getAddressFor(&argument).getVariableSymbol());
   return makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout);
 }
 
@@ -233,11 +250,11 @@ AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& p
 
   if (const auto* argument = dyn_cast<llvm::Argument>(&pointer)) {
     SIMDGEN_ASSERT_AS(hasAddressFor(argument), "hasAddressFor(&arg)");
-    if (!findPointeeSymbol(address->getVariableSymbol(), layout, 0)) return nullptr;
+    if (!findPointeeSymbol(address->getVariableSymbol())) return nullptr;
     return createAddressIndicatorImpl(*argument);
   }
   if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
-    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol(), layout, 0) : findLoadedPointee(*load);
+    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol()) : findLoadedPointee(*load);
     if (!pointee) return nullptr;
     return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
   }
@@ -258,14 +275,10 @@ VAR* LocalAddressSpace::findLoadedPointee(const llvm::LoadInst& load) {
   const Address* address = findAddressFor(source);
   if (!address || !address->hasVariableSymbol()) return nullptr;
 
-  const DataLayout& layout = Types.getLayout(load.getType());
   VAR* variable = address->getVariableSymbol();
-  if (address->isStatic()) {
-    ModuleContext atModuleLevel;
-    return Parent->findPointeeSymbol(variable, layout, 0);
-  }
-  if (isa<llvm::Argument>(source)) variable = findPointeeSymbol(variable, Types.getLayout(source->getType()), 0);
-  VAR* pointee = variable ? findPointeeSymbol(variable, layout, variable->pointed_to_by ? 1 : 0) : nullptr;
+  if (address->isStatic()) return findPointeeSymbol(variable);
+  if (isa<llvm::Argument>(source)) variable = findPointeeSymbol(variable);
+  VAR* pointee = variable ? findPointeeSymbol(variable) : nullptr;
   // What a parameter's slot points to is what the parameter points to: exempt, as that is, from the rule for
   // distinct names. So is what a pointer read through a parameter points to (`(*dp)[i] = (*sp)[i]`): two such
   // pointers may reach one array as the parameters may.
@@ -273,6 +286,7 @@ VAR* LocalAddressSpace::findLoadedPointee(const llvm::LoadInst& load) {
   if (pointee && P2OPT_dis_argument_alias &&
       (throughParameter || ParameterSlots.contains(address->getVariableSymbol())))
     pointee->info->unnamed = true;
+  exemptPointeesBelow(*this, pointee);
   return pointee;
 }
 

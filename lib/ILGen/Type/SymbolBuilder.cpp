@@ -12,12 +12,18 @@ namespace {
 
 // Builds the tree of one layout in one packet, visiting the layout by its kind: an array is the symbol of its innermost
 // element with the array's size and dimensions pending, a record is a symbol with a member symbol for each of its
-// members, and a pointer is a plain scalar whose pointee is never walked.
+// members, and a pointer is a plain scalar whose pointee is never walked here: the scalar visitor may make one.
 class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
  public:
   SymbolTreeBuilder(PACK* packet, const std::string& userName, const std::string& name, unsigned maxAlign,
-                    llvm::function_ref<void(VAR*)> namer, VAR*& top)
-      : Packet(packet), UserName(userName), Name(name), MaxAlign(maxAlign), Namer(namer), BuilderTop(top) {}
+                    llvm::function_ref<void(VAR*)> namer, SymbolBuilder::ScalarVisitor visitScalar, VAR*& top)
+      : Packet(packet),
+        UserName(userName),
+        Name(name),
+        MaxAlign(maxAlign),
+        Namer(namer),
+        VisitScalar(visitScalar),
+        BuilderTop(top) {}
 
   VAR* createFor(const DataLayout& layout) {
     return llvm::isa<SequenceLayout>(layout) ? visit(layout) : visit(layout.getMemoryLayout());
@@ -82,6 +88,7 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
     VAR* symbol = createScalarSymbol(layout.getScalarDataType(), elementSize(layout), Offset, layout.getByteWidth(),
                                      PendingDimensions);
     place(symbol);
+    if (VisitScalar) VisitScalar(layout, symbol);
     return symbol;
   }
 
@@ -121,6 +128,7 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
   const std::string& Name;
   unsigned MaxAlign;
   llvm::function_ref<void(VAR*)> Namer;
+  SymbolBuilder::ScalarVisitor VisitScalar;
   VAR*& BuilderTop;
 };
 
@@ -151,7 +159,7 @@ VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const
 
 VAR* SymbolBuilder::build(const DataLayout& layout, PACK* packet, llvm::function_ref<void(VAR*)> name) const {
   Top = nullptr;
-  SymbolTreeBuilder Builder(packet, UserName, Name, layout.getAlign(), name, Top);
+  SymbolTreeBuilder Builder(packet, UserName, Name, layout.getAlign(), name, VisitScalar, Top);
   Builder.createFor(layout);
   SIMDGEN_ASSERT(Builder.hasTop());
   return Builder.getTop();

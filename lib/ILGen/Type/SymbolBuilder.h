@@ -52,6 +52,12 @@ class SymbolBuilder {
   VAR* createScalar(DataType type) const;
   // Whether the top symbol of the variable being built has been made.
   bool hasTop() const { return Top != nullptr; }
+  // Called with each scalar that this builder makes inside a packet, once the scalar is named and placed.
+  using ScalarVisitor = llvm::function_ref<void(const DataLayout&, VAR*)>;
+  SymbolBuilder& visitScalarsWith(ScalarVisitor visitor) {
+    VisitScalar = visitor;
+    return *this;
+  }
 
  private:
   VAR* createNamedVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
@@ -60,6 +66,7 @@ class SymbolBuilder {
 
   std::string UserName;
   std::string Name;
+  ScalarVisitor VisitScalar;
   mutable VAR* Top = nullptr;
 };
 

@@ -33,7 +33,7 @@ void expand_entry_or_return(STAT* stat) {
     case OP_ENTRY: il2_current_entry_stat = stat; return IL2_New_Tentry_Xa(stat);
     case OP_RET: return IL2_New_Tret(stat);
     case OP_ASM:
-    case OP_EASM: PHASE2_has_inline_asm = true; return;
+    case OP_EASM: PHASE2_routine_has_asm = true; return;
     default: require(!OPER_Is_Entry(op) && !OPER_Is_Return(op), "Missing group");
   }
 }

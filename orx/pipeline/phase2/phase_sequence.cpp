@@ -57,7 +57,7 @@ void show_input() {
 
 bool optimizing() { return P2OPT_opt_level > 0; }
 // Values may not move between temps and memory in a routine that can be re-entered behind the flow graph's back.
-bool optimizing_data_flow() { return optimizing() && !PHASE2_no_optimization; }
+bool optimizing_data_flow() { return optimizing() && !PHASE2_routine_no_optimize; }
 
 void remove_dead_code() { run_phase(PHASE_DCR_Remove_Dead_Code); }
 // For a phase that reads the definitions and uses next, and so would build them again at once.
@@ -118,7 +118,7 @@ void expand_entries() {
   IL_Lower_Vector_Ops();
   run_phase(PHASE_IL2_Expand_Entries_And_Returns);
   if (optimizing()) remove_dead_code();
-  if (PHASE2_has_inline_asm) P2OPT_suppress_cse = true;
+  if (PHASE2_routine_has_asm) P2OPT_suppress_cse = true;
   if (P2OPT_compute_address_taken) SYMTAB_Mark_Address_Taken();
 }
 

@@ -586,6 +586,12 @@ TEST_F(Dag, ARecordKeepsTheFirstRegisterOfItsValueFromTraceToTrace) {
   EXPECT_EQ(DAG_Record_Get_Owner_Vn(record), nullptr);
   EXPECT_EQ(record->current_def, nullptr);
   EXPECT_EQ(DAG_Record_Get_Location(record), LOC_Scalar(20));
+
+  // A new routine's start trusts nothing that an earlier one left on the values, even when that one never ended.
+  build({y});
+  EXPECT_NE(DAG_Record_Of_Value(x), nullptr);
+  EXPECT_EQ(DAG_Record_Get_Location(DAG_Record_Of_Value(x)), LOC_NULL);
+  EXPECT_EQ(DAG_Record_Of_Value(x)->value, x);
 }
 
 // What a register costs its value, by what the readers still need: nothing, a dead reader, an enqueued store, a spill

@@ -565,6 +565,35 @@ TEST_F(Dag, DumpsANode) {
   EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->vn); }), "0 -> 2;\n1 -> 0;\n");
 }
 
+// A record's routine part outlasts its trace: the first register that its value held stays, and later ones do not
+// replace it, while the trace's part (its owner among them) is cleared once, when a new trace first asks for it.
+TEST_F(Dag, ARecordKeepsTheFirstRegisterOfItsValueFromTraceToTrace) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  sum(y, x);
+  build({y});
+  dag_record* record = DAG_Record_Of_Value(x);
+  EXPECT_EQ(DAG_Record_Get_Location(record), LOC_NULL);
+  REG_Hold_For_Vn(made->vn, LOC_Scalar(20), 0);
+  REG_Hold_For_Vn(made->vn, LOC_Scalar(21), 0);
+  EXPECT_EQ(DAG_Record_Get_Location(record), LOC_Scalar(20));
+  DAG_Record_Set_Owner_Vn(record, made->vn);
+  EXPECT_EQ(DAG_Record_Get_Owner_Vn(DAG_Record_Of_Value(x)), made->vn) << "cleared twice in one trace";
+
+  TSCG_Trace().TSCG_trace_number = 2;
+  record = DAG_Record_Of_Value(x);
+  EXPECT_EQ(record->set_trace_number, 2);
+  EXPECT_EQ(DAG_Record_Get_Owner_Vn(record), nullptr);
+  EXPECT_EQ(record->current_def, nullptr);
+  EXPECT_EQ(DAG_Record_Get_Location(record), LOC_Scalar(20));
+
+  // A new routine's start trusts nothing that an earlier one left on the values, even when that one never ended.
+  build({y});
+  EXPECT_NE(DAG_Record_Of_Value(x), nullptr);
+  EXPECT_EQ(DAG_Record_Get_Location(DAG_Record_Of_Value(x)), LOC_NULL);
+  EXPECT_EQ(DAG_Record_Of_Value(x)->value, x);
+}
+
 // What a register costs its value, by what the readers still need: nothing, a dead reader, an enqueued store, a spill
 // copy, any reader, a branch that keeps it live, and a copy that waits for the requester itself.
 TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {

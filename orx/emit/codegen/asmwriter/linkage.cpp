@@ -201,12 +201,13 @@ void ASM_Print_Function_Entry(VN* vn) {
   }
   if (P3OPT_generate_pic_object) {
     mark_used({REG_GOT, REG_PLT});
-    place(vn, MOP_NORMAL, OC(LEA), placed, frame_text(FRAME_SET_UP_GOT));
+    place(vn, MOP_ENTRY, OC(LI_S), placed, frame_text(FRAME_SET_UP_GOT));
   }
   mark_used({REG_FP, REG_SL});
   VN_Emit_Move_Line(vn, register_record(REG_FP), register_record(REG_SP), placed, frame_text(FRAME_SET_FP));
   VN_Emit_Optimize_Save(vn, placed);
-  if (routine_realigns_frame()) place(vn, MOP_ENTRY, OC_NULL, placed, VOM_Captured_Text(VOM_Emit_Frame_Realignment));
+  if (routine_realigns_frame())
+    place(vn, MOP_ENTRY, OC(ADD_I64), placed, VOM_Captured_Text(VOM_Emit_Frame_Realignment));
   place(vn, MOP_SET_STACK_SIZE, OC(LEA), placed, {});
   // Its record: %s63, and the word at -88 from %s12.
   VN_Emit_Prologue_End_Line(

@@ -152,7 +152,7 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
   if (own == VN_Value_Bank(def1) && DAG_Bank_Register(own, def1, candidates))
     if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates)) return bind_with_exits(def1, reg), reg;
 
-  const LOC before = VN_Record(def1)->location;
+  const LOC before = DAG_Record_Get_Location(VN_Record(def1));
   if (all_candidates(candidates, before) && LOC_Bank(before) == VN_Value_Bank(def1))
     if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates & LOC_SET_Of_Location(before)))
       return bind_with_exits(def1, reg), reg;
@@ -181,7 +181,7 @@ void DAG_Fix_Register_Location(VN* use1, LOC location) {
   if (!LOC_Is_Register(location)) return bind(use1, location);
   const LOC_SET candidates = DAG_Candidate_Registers(use1);
   if (all_candidates(candidates, location)) return bind_numbered(use1, location);
-  const LOC before = VN_Record(use1)->location;
+  const LOC before = DAG_Record_Get_Location(VN_Record(use1));
   if (all_candidates(candidates, before)) return bind_numbered(use1, before);
 
   const ME* best =
@@ -191,7 +191,7 @@ void DAG_Fix_Register_Location(VN* use1, LOC location) {
 }
 
 void DAG_Location_From_Record(VN* use1) {
-  const LOC before = VN_Record(use1)->location;
+  const LOC before = DAG_Record_Get_Location(VN_Record(use1));
   if (!before || REG_Is_Held(before)) return;
   const LOC_SET candidates = DAG_Candidate_Registers(use1);
   // The remembered register, in its bank's turn; the rd number stays for the next exit of that bank.

@@ -100,7 +100,7 @@ int earliest_reader_cycle(const VN* def1) {
 void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
   def->scheduled = true;
   def->scheduled_cycle = def->register_cycle = def->final_cycle = 0;
-  if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;
+  if (VN_Has_Temp_Value(def)) DAG_Record_Set_Owner_Vn(VN_Record(def), def);
   for (VN* def1 : def->reading.reversed()) {
     def1->predecessors_left--;
     if (has_settled_location(def, def1)) {

@@ -185,7 +185,7 @@ ME* open_temp_bank(const VN* def, const VN* reader, int slot) {
   }
 
   if (is_special_temp(def)) return stack_pointer_bank();
-  if (const LOC home = VN_Record(def)->location) return LOC_Bank(home);
+  if (const LOC home = DAG_Record_Get_Location(VN_Record(def))) return LOC_Bank(home);
   if (ME* bank = VN_Value_Bank(def); suits(bank)) return bank;
   for (ME& bank : ME_Register_Banks())
     if (suits(&bank)) return &bank;
@@ -233,7 +233,7 @@ ME* constant_bank(const VN* def, const VN* reader, int slot) {
       remembered = me;
     }
   } else {
-    const LOC home = VN_Record(def)->location;
+    const LOC home = DAG_Record_Get_Location(VN_Record(def));
     for (ME* bank : port_elements(reader, slot)) {
       if (!is_register_bank(bank) || !BankSafeAcrossCalls(def, reader, bank)) continue;
       if (has_register_in(def, bank)) return bank;

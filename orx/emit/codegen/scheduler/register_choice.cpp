@@ -87,7 +87,7 @@ class chooser {
     if (bank_->bank_kind != REG_BANK_SCALAR) return REG_Choose_Vector_Register();
 
     if (REG_Try_Fixed_Pointer() || REG_Try_Argument_Register() || REG_Try_Exit_Use()) return answer_;
-    const LOC recorded = VN_Record(vn_)->location;
+    const LOC recorded = DAG_Record_Get_Location(VN_Record(vn_));
     if (recorded && call_safe(recorded) && !pair_read(recorded) && matches(recorded) &&
         REG_Max_Claim(recorded) != CLAIM_USE_LOCATION && !marked(recorded) &&
         !VN_Location_Unsafe_Across_Call(vn_, recorded)) {
@@ -234,7 +234,7 @@ class chooser {
       if (exit->open || !matches(loc) || marked(loc) || !call_safe(loc)) continue;
       if (bank_->bank_kind == REG_BANK_SCALAR && pair_read(loc)) continue;
       if (free(loc)) return take(loc);
-      if (loc == record->location && ME_Get_Registers_Left(bank_) > 0 && !REG_Is_Held(loc))
+      if (loc == DAG_Record_Get_Location(record) && ME_Get_Registers_Left(bank_) > 0 && !REG_Is_Held(loc))
         return want(loc, REG_FREES_ITSELF);
       if (may_take_over_ && can_take_over(loc)) return take_over(loc);
     }
@@ -345,7 +345,7 @@ class chooser {
     if (is_vector) return vector_order_search();
 
     if (REG_Try_Argument_Register() || REG_Try_Exit_Use()) return answer_;
-    const LOC recorded = VN_Record(vn_)->location;
+    const LOC recorded = DAG_Record_Get_Location(VN_Record(vn_));
     if (recorded && call_safe(recorded) && matches(recorded) && !marked(recorded) &&
         REG_Max_Claim(recorded) != CLAIM_USE_LOCATION) {
       if (free(recorded)) return take(recorded), answer_;

@@ -128,7 +128,7 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   ME* bank = LOC_Bank(loc);
   bank->max_register_used = std::max(bank->max_register_used, LOC_Hardware_Register_Number(loc) + loc.count() - 1);
   if (LOC_Is_Scalar_Bank(loc)) CG_Routine().callee_saved_used |= LOC_Register_Bits(loc);
-  if (dag_record* record = VN_Record(vn); !record->location && ME_Can_Reach_Register_Bank(bank))
+  if (dag_record* record = VN_Record(vn); !DAG_Record_Get_Location(record) && ME_Can_Reach_Register_Bank(bank))
     DAG_Record_Set_Location(record, loc);
   DAG_Trace_Remove_Location(loc);
 }

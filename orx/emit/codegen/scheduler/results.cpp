@@ -156,7 +156,7 @@ int SCH_Choose_Result_Bank(const sch_cycle_state& clock, VN* vn, VN* reader, int
   }
   if (!unit) return SCH_PLACED;
 
-  const LOC home_location = VN_Record(vn)->location;
+  const LOC home_location = DAG_Record_Get_Location(VN_Record(vn));
   const ME* home = home_location ? LOC_Bank(home_location) : nullptr;
   const me_port* port = wanted.port;
   const bool reach_waived = port && (VN_Is_Added_Copy(vn) || !VN_Off_Live_Reading_Pending_Now(vn, clock));
@@ -447,7 +447,7 @@ void assign_vn_location(VN* vn, LOC location) {
 
   for (VN* reader : vn->reading.reversed())
     if (has_delayed_exit_location(reader)) DAG_Fix_Register_Location(reader, location);
-  if (vn->trace_stat || VN_Is_Call_Result(vn)) VN_Record(vn)->owner_vn = vn;
+  if (vn->trace_stat || VN_Is_Call_Result(vn)) DAG_Record_Set_Owner_Vn(VN_Record(vn), vn);
   VN_Prepare_Spill_Search(vn);
 }
 

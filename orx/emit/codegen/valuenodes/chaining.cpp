@@ -58,7 +58,7 @@ VN* exit_use_of(VALUE* value) {
 void DAG_Exit_Use_Open(VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   if (record->saved_by_prologue) return;
-  if (record->location) REG_Claim_Read_Home(record->location);
+  if (const LOC home = DAG_Record_Get_Location(record)) REG_Claim_Read_Home(home);
   if (!record->exit_use) VN_Set_Open(exit_use_of(value), true);
 }
 

@@ -41,13 +41,22 @@ void note_vector_length(const OPER* op) {
   }
 }
 
+void detach_records() {
+  for (dag_record* record : records) record->value->dag = nullptr;
+  records.clear();
+}
+
 }  // namespace
 
 // The statements go by number, and a long routine's, with their operations and the values that they name, lie
 // scattered over more memory than the caches hold: each link of that chain is asked for some statements ahead.
 void DAG_Routine_Values_Init() {
+  // A routine whose end never came leaves its records on its values; the pool that held them is released here.
+  detach_records();
   pool_init(record_pool, RECORD_CHUNK_BYTES);
   const std::vector<STAT*> stats = DAG_Collect_Statements(STAT_table);
+  for (const STAT* stat : stats)
+    for (VALUE* value : stat->oper->values()) value->dag = nullptr;
   const int count = int(stats.size());
   walk_ahead(
       outgrows_caches(count, BYTES_PER_STAT), count,
@@ -72,8 +81,7 @@ std::vector<STAT*> DAG_Collect_Statements(const slot_table<STAT>& table) {
 }
 
 void DAG_Routine_Fini() {
-  for (dag_record* record : records) record->value->dag = nullptr;
-  records.clear();
+  detach_records();
   pool_release(record_pool);
 }
 

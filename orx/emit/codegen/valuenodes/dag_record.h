@@ -47,7 +47,11 @@ dag_record* DAG_Record_Of_Value(VALUE* value);
 inline dag_record* VN_Record(const VN* vn) { return DAG_Record_Of_Value(vn->value); }
 inline int DAG_Record_Get_Memory_Op_Count(const dag_record* record) { return record->memory_op_count; }
 inline void DAG_Record_Set_Memory_Op_Count(dag_record* record, int count) { record->memory_op_count = count; }
+inline LOC DAG_Record_Get_Location(const dag_record* record) { return record->location; }
 inline void DAG_Record_Set_Location(dag_record* record, LOC location) { record->location = location; }
+inline void DAG_Record_Set_Memory_Location(dag_record* record, LOC location) { record->memory_location = location; }
+inline VN* DAG_Record_Get_Owner_Vn(const dag_record* record) { return record->owner_vn; }
+inline void DAG_Record_Set_Owner_Vn(dag_record* record, VN* owner) { record->owner_vn = owner; }
 inline bool DAG_Record_Has_No_Memory_Location(const dag_record* record) { return !record->memory_location; }
 
 // The statements of the table, by number, without the numbers that are free.

@@ -139,7 +139,7 @@ void VN_Location_Json(const VN* vn, const std::string& id, const char* file, int
     append_format(text, "%s\"%s\": \"%s\",\n", indent, key, value.c_str());
   };
   const OPER* op = VN_Oper(vn);
-  const LOC preference = vn->value ? VN_Record(vn)->location : LOC_NULL;
+  const LOC preference = vn->value ? DAG_Record_Get_Location(VN_Record(vn)) : LOC_NULL;
 
   string("id", id), string("function", function), string("file", file), number("line", line);
   string("source file", op && op->position ? POSITION_Get_File_Name(op->position) : "");

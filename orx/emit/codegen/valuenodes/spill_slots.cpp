@@ -101,7 +101,7 @@ void exclude_recent_banks(bool is128, int now) {
 
 void bind(VN* vn, memory_location* record) {
   record->occupant = vn;
-  VN_Record(vn)->memory_location = record->own;
+  DAG_Record_Set_Memory_Location(VN_Record(vn), record->own);
   vn->final_register_cycle = LAST_CYCLE;
 }
 

@@ -113,7 +113,7 @@ void add_off_live_values(VN* branch) {
     const dag_record* record = DAG_Record_Of_Value(temp);
     if (record->saved_by_prologue) continue;
     VN_Add_Off_Live(branch, DAG_Value_Producer(temp));
-    if (record->location) REG_Claim_Read_Home(record->location);
+    if (const LOC home = DAG_Record_Get_Location(record)) REG_Claim_Read_Home(home);
   }
 }
 

@@ -199,6 +199,7 @@ TEST(Options, ErrorsEndTheRun) {
       {"-Zfoo", "^simdgen:   Fatal: unrecognized option '-Zfoo'\n$"},
       {"-Zdfoo", "^$"},
       {"-Zffoo", "^$"},
+      {"-Zhigh_opt=", "^simdgen:   Fatal: unrecognized option '-Zhigh_opt='\n$"},
       {"-fdiag-parallel=3", "invalid argument"},
       {"-minit-stack=0x12345678123456781", "invalid argument"},
       {"-std=c89", "invalid argument to '-std'"},

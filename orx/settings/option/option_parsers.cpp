@@ -236,7 +236,8 @@ option_result parse_Z(OPTION_NODE* node) {
   for (const auto& known : switches)
     if (node->option == known.argument) return known.setting ? store(*known.setting, known.value) : OPTION_ACCEPTED;
 
-  if (starts_with(argument, "-Zhigh_opt=")) {
+  constexpr string_view high_opt = "-Zhigh_opt=";
+  if (starts_with(argument, high_opt) && node->option.size() > high_opt.size()) {
     int level;
     if (parse_int_value(option_value_after_separator(argument), &level)) return store(high_opt_level, level);
     option_warning(OPTMSG_INVALID_ARGUMENT, argument);

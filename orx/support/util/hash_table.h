@@ -48,9 +48,14 @@ constexpr int HASH_SMALLEST_SIZE = 13;
 constexpr int HASH_EXPANSION_PERCENT = 300;
 constexpr int HASH_LOAD_FACTOR = 2;
 
-// The smallest prime that is not below `n`.
+// The smallest prime that is not below `n`, for n from 14.
 int HASH_Next_Prime(int n);
-void HASH_Print_Profile(const std::vector<int>& chain_lengths, int entry_count);
+void HASH_Print_Profile(const std::vector<int>& chain_lengths, int entry_count, int expansion_percent, int load_factor);
+
+// A table smaller than this has this many buckets.
+inline int HASH_Bucket_Count(int size) {
+  return size <= HASH_SMALLEST_SIZE ? HASH_SMALLEST_SIZE : HASH_Next_Prime(size);
+}
 
 template <class Key, class Value, class Traits = hash_traits<Key>>
 struct hash_table {
@@ -78,7 +83,7 @@ struct hash_table {
     std::vector<entry*> entries;
     for (int bucket = 0; bucket < bucket_count; bucket++)
       for (entry* e = std::exchange(buckets[bucket], nullptr); e; e = e->next) entries.push_back(e);
-    int larger = HASH_Next_Prime(bucket_count * (HASH_EXPANSION_PERCENT / 100));
+    const int larger = HASH_Bucket_Count(std::max(bucket_count * expansion_percent / 100, bucket_count + 1));
     buckets = pool_grow_array(*bucket_pool, buckets, bucket_count, larger);
     bucket_count = larger;
     for (entry* e : entries) link(e);
@@ -89,13 +94,17 @@ struct hash_table {
   entry** buckets = nullptr;
   int bucket_count = 0;
   int entry_count = 0;
+  int expansion_percent = HASH_EXPANSION_PERCENT;  // how much the bucket array grows
+  int load_factor = HASH_LOAD_FACTOR;              // the entries per bucket at which it grows
 };
 
 // A size of 0 asks for the default.
 template <class Table>
-void HASH_Create(Table& table, int size, pool_record& bucket_pool, pool_record& entry_pool) {
-  int buckets = HASH_Next_Prime(std::max(size == 0 ? HASH_DEFAULT_SIZE : size, HASH_SMALLEST_SIZE));
-  table = {&bucket_pool, &entry_pool, pool_new_array<typename Table::entry*>(bucket_pool, buckets), buckets, 0};
+void HASH_Create(Table& table, int size, pool_record& bucket_pool, pool_record& entry_pool,
+                 int expansion_percent = HASH_EXPANSION_PERCENT, int load_factor = HASH_LOAD_FACTOR) {
+  const int buckets = HASH_Bucket_Count(size == 0 ? HASH_DEFAULT_SIZE : size);
+  table = {&bucket_pool,      &entry_pool, pool_new_array<typename Table::entry*>(bucket_pool, buckets), buckets, 0,
+           expansion_percent, load_factor};
 }
 
 // The key's value, or null.
@@ -113,7 +122,7 @@ void HASH_Insert(Table& table, const typename Table::key_type& key, const typena
     return;
   }
   table.link(pool_new<typename Table::entry>(*table.entry_pool, key, value, nullptr));
-  if (++table.entry_count / table.bucket_count >= HASH_LOAD_FACTOR) table.grow();
+  if (++table.entry_count / table.bucket_count >= table.load_factor) table.grow();
 }
 
 template <class Table>
@@ -127,7 +136,7 @@ void HASH_Delete(Table& table, const typename Table::key_type& key) {
 template <class Table, class PrintValue>
 void HASH_Dump(const Table& table, PrintValue print_value) {
   fprintf(info_output_file, "size: %d \texpansion factor: %d \tentry count: %d \n", table.bucket_count,
-          HASH_EXPANSION_PERCENT, table.entry_count);
+          table.expansion_percent, table.entry_count);
   for (int bucket = 0; bucket < table.bucket_count; bucket++) {
     fprintf(info_output_file, "Bucket[%d]: %o\n", bucket, unsigned(uintptr_t(table.buckets[bucket])));
     for (auto* e = table.buckets[bucket]; e; e = e->next) {
@@ -143,5 +152,5 @@ void HASH_Dump_Stats(const Table& table) {
   std::vector<int> chain_lengths(table.bucket_count);
   for (int bucket = 0; bucket < table.bucket_count; bucket++)
     for (auto* e = table.buckets[bucket]; e; e = e->next) chain_lengths[bucket]++;
-  HASH_Print_Profile(chain_lengths, table.entry_count);
+  HASH_Print_Profile(chain_lengths, table.entry_count, table.expansion_percent, table.load_factor);
 }

@@ -28,12 +28,16 @@ struct priority_heap {
   position_field position_of = nullptr;  // optional: spares BHEAP_Remove its search
   pool_record* pool = nullptr;
   pool_array<T*> items;
+  int growth_percent = 0;
 };
 
+// The item array starts with room for `capacity` items; a full heap grows it to count x growth_percent / 100 items,
+// and by at least one.
 template <class T>
-void BHEAP_Init(priority_heap<T>& heap, typename priority_heap<T>::comparison before, pool_record& pool,
-                typename priority_heap<T>::position_field position_of = nullptr) {
-  heap = {before, position_of, &pool, {}};
+void BHEAP_Init(priority_heap<T>& heap, typename priority_heap<T>::comparison before, pool_record& pool, int capacity,
+                int growth_percent, typename priority_heap<T>::position_field position_of = nullptr) {
+  heap = {before, position_of, &pool, {}, growth_percent};
+  heap.items.reserve(capacity, pool);
 }
 
 template <class T>
@@ -59,6 +63,10 @@ int BHEAP_Sift_Down(priority_heap<T>& heap, int position) {
 
 template <class T>
 int BHEAP_Push(priority_heap<T>& heap, T* item) {
+  if (heap.size() == heap.items.capacity) {
+    const int count = heap.size();
+    heap.items.reserve(std::max<int>(int64_t(count) * heap.growth_percent / 100, count + 1), *heap.pool);
+  }
   heap.items.push_back(item, *heap.pool);
   return BHEAP_Sift_Up(heap, heap.size());
 }
@@ -68,9 +76,8 @@ T* BHEAP_First(const priority_heap<T>& heap) {
   return heap.at(1);
 }
 
-// Does nothing when the item is not in the heap. The hole that the item leaves goes down to a leaf on the side of the
-// better child, and the last item rises from there. The last item nearly always belongs near the bottom, so this
-// compares about half as often as sifting it down from the hole, where each level takes two comparisons.
+// The last item fills the hole. It may belong above the hole or below it, never both: sifting down is tried only when
+// sifting up left it in place. An item that is not in the heap leaves the heap as it was.
 template <class T>
 void BHEAP_Remove(priority_heap<T>& heap, T* item) {
   int position =
@@ -78,18 +85,17 @@ void BHEAP_Remove(priority_heap<T>& heap, T* item) {
   if (position < 1 || position > heap.size() || heap.at(position) != item) return;
   T* last = heap.items.pop_back();
   if (position > heap.size()) return;
-  for (int child; (child = 2 * position) <= heap.size(); position = child) {
-    if (child < heap.size() && heap.before(heap.at(child + 1), heap.at(child))) child++;
-    heap.place(heap.at(child), position);
-  }
   heap.place(last, position);
-  BHEAP_Sift_Up(heap, position);
+  if (BHEAP_Sift_Up(heap, position) == position) BHEAP_Sift_Down(heap, position);
 }
 
 template <class T>
 T* BHEAP_Pop(priority_heap<T>& heap) {
   T* top = BHEAP_First(heap);
-  BHEAP_Remove(heap, top);
+  T* last = heap.items.pop_back();
+  if (heap.empty()) return top;
+  heap.place(last, 1);
+  BHEAP_Sift_Down(heap, 1);
   return top;
 }
 
@@ -100,12 +106,11 @@ void BHEAP_Clear(priority_heap<T>& heap) {
 
 template <class T>
 void BHEAP_Dump(const priority_heap<T>& heap) {
-  constexpr int GROWTH_PERCENT = 200;
   auto address = [](auto pointer) { return unsigned(reinterpret_cast<uintptr_t>(pointer)); };
   fprintf(info_output_file,
           "Comparison function %x\nRealloc function %x\nSize %d\nAllocated size %d\nExpansion factor %d\n"
           "Index function %x\nHeap vector %x\n",
-          address(heap.before), address(heap.pool), heap.size(), heap.items.capacity, GROWTH_PERCENT,
+          address(heap.before), address(heap.pool), heap.size(), heap.items.capacity, heap.growth_percent,
           address(heap.position_of), address(heap.begin()));
   for (int position = 1; position <= heap.size(); position++)
     fprintf(info_output_file, "heap[%d] = %x\n", position, address(heap.at(position)));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "../open_routine.h"
 #include "intrin/register_usage.h"
@@ -140,6 +141,59 @@ TEST_F(Intrinsics, SettersGiveTheirFlags) {
   EXPECT_EQ(std::string(INTRIN_Name(BFK_omp_set_num_threads)), "__mine");
   INTRIN_Set_Packed_Vm(BFK_vec_fdiv, "__vec_fdiv");
   EXPECT_TRUE(INTRIN_Routine(BFK_vec_fdiv)->vm && INTRIN_Routine(BFK_vec_fdiv)->packed_family);
+}
+
+// Which setter each builtin went through, told apart by the flags that it gives under fast math, against the
+// documented member lists. Every routine is made with `in`, so one that no setter touched looks like one whose
+// name alone was set.
+TEST_F(Intrinsics, EveryBuiltinHasItsFamilysSetter) {
+  const std::pair<char, const char*> families[] = {
+      {'F', "189-194 214-219 222-230 350-352 364-366 379-383 387 395-396 400 414-416 418 422-423 433-435 438-439 "
+            "460-468 475-479 483-486 514-519 527-534 536-540 603 621 623 625 675 679 681 687-688 729 731 748-751 "
+            "755-757 761-762 833 835-836 838 842-846 918-926 939-940 945 1106-1113 1182-1183 1304-1310 1323-1326 "
+            "1350-1369 1373-1382 1386-1391 1431-1462 1516-1517"},
+      {'R', "231-232 234-236 238-239 241-246 248-250 252-253 255-257 260-261 263-267 269-271 274-275 277-281 "
+            "283-287 289-293 295-297 299-300 302-304 306-307 309-313 315-320 322-324 326-327 329-335 337-339 1009 "
+            "1011-1013 1055 1057-1059 1061 1063-1065 1092 1094-1096 1144 1208-1291 1327-1349 1392-1409 1417-1424 "
+            "1184-1190 1192-1197 1201-1207 1292-1294 1298-1303 1311-1322 1370-1372 1410-1415 1427"},
+      {'N', "349 424 426-427 774-775 777 912-914 1416 1428-1429 1121 1136"},
+      {'V', "1518-1537 1540-1605 1608-1617 1620-1657 1668-1720 1775-1794 1797-1862 1865-1874 1877-1914 1925-1977 "
+            "2044-2047 2056-2069 2091-2097 2393-2406 2421-2427 2448-2456 2054-2055 2098-2111"},
+      {'v', "1538-1539 1606-1607 1618-1619 1795-1796 1863-1864 1875-1876 2032-2043 2070-2090 2112-2302 2305-2392 "
+            "2407-2420 2428-2447 2459-2464 2765-2778"},
+      {'P', "1721-1774 1978-2013 2015-2031 2048-2050"},
+      {'p', "2051-2053 2483-2497 2504-2509 2516-2521 2528-2533 2540-2545 2552-2557 2564-2569 2576-2581 2588-2593 "
+            "2600-2635 2642-2683 2690-2761"},
+  };
+  constexpr int LAST_BUILTIN = 2778;
+  std::string expected(LAST_BUILTIN + 1, '-');
+  for (const auto& [setter, members] : families) {
+    std::istringstream ranges(members);
+    for (std::string range; ranges >> range;) {
+      const size_t dash = range.find('-');
+      const int first = std::stoi(range.substr(0, dash));
+      const int last = dash == range.npos ? first : std::stoi(range.substr(dash + 1));
+      for (int n = first; n <= last; n++) {
+        EXPECT_EQ(expected[n], '-') << n << " is listed twice";
+        expected[n] = setter;
+      }
+    }
+  }
+  const scoped_value fast(GLOB_fast_math, true);
+  builtin_table_init();
+  const auto setter_of = [](const RDECL* r) {
+    if (r->va) return r->vm ? (r->packed_family ? 'p' : 'v') : (r->packed_family ? 'P' : 'V');
+    if (r->dr && r->nse && r->nma && r->ar) return 'F';
+    if (r->ar && !r->dr && !r->nse) return 'R';  // an atomic operation keeps its memory access
+    return r->nma || r->ar ? '?' : 'N';
+  };
+  for (int n = 1; n <= LAST_BUILTIN; n++) {
+    const auto builtin = static_cast<builtin_kind>(n);
+    const char* name = INTRIN_Name_Of_Row(builtin);
+    // The checked form that the name tables leave unnamed takes its family from its packed original.
+    if (!name || !*name || builtin_lookup(name) != n) continue;
+    EXPECT_EQ(setter_of(INTRIN_Routine(builtin)), expected[n] == '-' ? 'N' : expected[n]) << n << " " << name;
+  }
 }
 
 TEST_F(Intrinsics, VectorForms) {

@@ -72,6 +72,63 @@ TEST(Options, ANumberGivenAloneIsOneAndAnEmptyOneChangesNothing) {
   EXPECT_EQ(OPT_VAR_floop_unroll_complete, 4);
 }
 
+// The presets of -O0 to -O4 as the documentation gives them: 1 sets, 0 clears, - keeps.
+TEST(Options, LevelPresetsAreTheDocumentedTable) {
+  const std::pair<bool*, const char*> presets[] = {
+      {&OPT_VAR_fassociative_math, "00111"},
+      {&OPT_VAR_fcheck_noexcept_violation, "11000"},
+      {&OPT_VAR_ffast_math, "01111"},
+      {&OPT_VAR_ffolding_self_division, "00111"},
+      {&OPT_VAR_fignore_induction_variable_overflow, "00001"},
+      {&OPT_VAR_fignore_volatile, "00001"},
+      {&OPT_VAR_finline_copy_arguments, "11110"},
+      {&OPT_VAR_fipa, "00011"},
+      {&OPT_VAR_floop_collapse, "00011"},
+      {&OPT_VAR_floop_fusion, "00011"},
+      {&OPT_VAR_floop_interchange, "00011"},
+      {&OPT_VAR_floop_normalize, "00011"},
+      {&OPT_VAR_floop_strip_mine, "00011"},
+      {&OPT_VAR_floop_unroll, "00111"},
+      {&OPT_VAR_fmatrix_multiply, "00011"},
+      {&OPT_VAR_fmove_loop_invariants, "01111"},
+      {&OPT_VAR_fmove_loop_invariants_if, "00011"},
+      {&OPT_VAR_fmove_loop_invariants_unsafe, "00001"},
+      {&OPT_VAR_fmove_nested_loop_invariants_outer, "01111"},
+      {&OPT_VAR_fnamed_alias, "11000"},
+      {&OPT_VAR_fnamed_noalias, "00111"},
+      {&OPT_VAR_fouterloop_unroll, "00011"},
+      {&OPT_VAR_freciprocal_math, "00111"},
+      {&OPT_VAR_freplace_loop_equation, "00001"},
+      {&OPT_VAR_freplace_loop_induction, "00000"},
+      {&OPT_VAR_fstrict_aliasing, "00111"},
+      {&OPT_VAR_fthis_pointer_alias, "11000"},
+      {&OPT_VAR_fthis_pointer_noalias, "00111"},
+      {&OPT_VAR_mvector, "0----"},
+      {&OPT_VAR_mvector_compress, "00111"},
+      {&OPT_VAR_mvector_dependency_test, "00111"},
+      {&OPT_VAR_mvector_fma, "00111"},
+      {&OPT_VAR_mvector_merge_conditional, "00011"},
+      {&OPT_VAR_fargument_alias, "----0"},
+      {&OPT_VAR_fargument_noalias, "----1"},
+      {&OPT_VAR_floop_last_value, "----1"},
+  };
+  size_t rows = 0;
+#define PRESET(...) ++rows;
+#include "option/level_presets.def"
+  EXPECT_EQ(rows, std::size(presets));
+  for (int level = 0; level <= OPT_LEVEL_DEBUG; ++level)
+    for (bool before : {false, true}) {
+      for (const auto& preset : presets) *preset.first = before;
+      OPT_VAR_O = level;
+      apply_level_presets();
+      EXPECT_EQ(OPT_VAR_O, level);
+      for (const auto& [variable, row] : presets) {
+        const char wanted = level > OPT_LEVEL_MAX ? '-' : row[level];
+        EXPECT_EQ(*variable, wanted == '-' ? before : wanted == '1') << row << " at -O" << level;
+      }
+    }
+}
+
 TEST(Options, ExplicitOptionsOverrideTheLevelWhereverTheyStand) {
   run_with("-fno-loop-unroll -O1 -fnamed-alias -Zhopt -no-report-cg -report-all -no-report-format");
   EXPECT_EQ(GLOB_opt_level, 3);
@@ -142,6 +199,7 @@ TEST(Options, ErrorsEndTheRun) {
       {"-Zfoo", "^simdgen:   Fatal: unrecognized option '-Zfoo'\n$"},
       {"-Zdfoo", "^$"},
       {"-Zffoo", "^$"},
+      {"-Zhigh_opt=", "^simdgen:   Fatal: unrecognized option '-Zhigh_opt='\n$"},
       {"-fdiag-parallel=3", "invalid argument"},
       {"-minit-stack=0x12345678123456781", "invalid argument"},
       {"-std=c89", "invalid argument to '-std'"},

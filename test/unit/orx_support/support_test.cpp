@@ -781,7 +781,7 @@ TEST(PriorityHeap, PopsInOrderAfterRemovals) {
   scoped_pool pool;
   priority_heap<item> heap;
   BHEAP_Init(
-      heap, [](item* a, item* b) { return a->key < b->key; }, pool, [](item* i) { return &i->position; });
+      heap, [](item* a, item* b) { return a->key < b->key; }, pool, 0, 150, [](item* i) { return &i->position; });
   std::minstd_rand random;
   std::vector<item> items(200);
   std::multiset<int> expected;
@@ -796,6 +796,46 @@ TEST(PriorityHeap, PopsInOrderAfterRemovals) {
   }
   for (int key : expected) ASSERT_EQ(BHEAP_Pop(heap)->key, key);
   EXPECT_TRUE(heap.empty());
+}
+
+// The last item refills the top and sinks only past items that must be above it, so equal items do not keep the
+// order in which they came.
+TEST(PriorityHeap, GrowsByItsPercentageAndMovesItemsOnlyWhenTheyMust) {
+  struct item {
+    int key;
+    char name;
+  };
+  scoped_pool pool;
+  priority_heap<item> heap;
+  BHEAP_Init(
+      heap, [](item* a, item* b) { return a->key < b->key; }, pool, 1, 200);
+  item items[] = {{5, 'a'}, {3, 'b'}, {8, 'c'}, {1, 'd'}, {4, 'e'}};
+  std::vector<int> capacities;
+  for (item& i : items) {
+    BHEAP_Push(heap, &i);
+    capacities.push_back(heap.items.capacity);
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{1, 2, 4, 4, 8}));
+  std::string keys;
+  while (!heap.empty()) keys += char('0' + BHEAP_Pop(heap)->key);
+  EXPECT_EQ(keys, "13458");
+
+  item equal[] = {{7, 'a'}, {7, 'b'}, {7, 'c'}};
+  for (item& i : equal) BHEAP_Push(heap, &i);
+  std::string names;
+  while (!heap.empty()) names += BHEAP_Pop(heap)->name;
+  EXPECT_EQ(names, "acb");
+
+  item ranked[] = {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}, {5, 'e'}, {6, 'f'}, {7, 'g'}};
+  for (item& i : ranked) BHEAP_Push(heap, &i);
+  BHEAP_Remove(heap, &ranked[3]);  // g refills d's place, a leaf, and stays there
+  BHEAP_Remove(heap, &ranked[1]);  // f refills b's place and sinks below e
+  names.clear();
+  for (item* i : heap) names += i->name;
+  EXPECT_EQ(names, "aecgf");
+  item stranger = {0, 'z'};
+  BHEAP_Remove(heap, &stranger);
+  EXPECT_EQ(heap.size(), 5);
 }
 
 TEST(HashTable, GrowsReplacesAndDeletes) {
@@ -813,6 +853,25 @@ TEST(HashTable, GrowsReplacesAndDeletes) {
   testing::internal::CaptureStderr();
   HASH_Dump_Stats(table);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("(0, 16)\n(1, 25)\n"), std::string::npos);
+}
+
+TEST(HashTable, BucketCountsArePrimes) {
+  scoped_pool pool;
+  hash_table<int, int> table;
+  for (const auto& [size, buckets] : {std::pair{0, 103}, {10, 13}, {13, 13}, {100, 101}, {1000, 1009}}) {
+    HASH_Create(table, size, pool, pool);
+    EXPECT_EQ(table.bucket_count, buckets) << size;
+  }
+  const auto is_prime = [](int n) {
+    for (int d = 2; d * d <= n; d++)
+      if (n % d == 0) return false;
+    return true;
+  };
+  for (int n = 14, expected = 17; n < 200000; n++) {
+    if (expected < n)
+      for (expected = n; !is_prime(expected);) expected++;
+    ASSERT_EQ(HASH_Next_Prime(n), expected) << n;
+  }
 }
 
 TEST(HashTable, HashesAndComparisons) {

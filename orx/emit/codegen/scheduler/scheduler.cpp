@@ -43,6 +43,7 @@ struct loop_state {
 volatile int watched_vn = -1, watched_cycle = NO_CYCLE;
 
 constexpr int REG_CYCLE_HEAP_ENTRIES = 32;
+constexpr int REG_CYCLE_HEAP_GROWTH_PERCENT = 200;
 
 bool earlier_register_cycle(VN* a, VN* b) { return a->register_cycle < b->register_cycle; }
 
@@ -396,8 +397,8 @@ void SCH_Trace_Init() {
   loop = {};
   RES_Trace_Init();
   SCH_Queues_Reset();
-  BHEAP_Init(loop.SCH_reg_cycle_heap, earlier_register_cycle, P3MEM_Scheduler_Pool);
-  loop.SCH_reg_cycle_heap.items.reserve(REG_CYCLE_HEAP_ENTRIES, P3MEM_Scheduler_Pool);
+  BHEAP_Init(loop.SCH_reg_cycle_heap, earlier_register_cycle, P3MEM_Scheduler_Pool, REG_CYCLE_HEAP_ENTRIES,
+             REG_CYCLE_HEAP_GROWTH_PERCENT);
   SCH_Vl_Trace_Init();
   SCH_Stats_Reset();
   REG_Trace_Reset();

@@ -75,6 +75,7 @@ LOOP(rows_out_of_step) { same_rows((void*)(a + 3), (void*)a, n); return 0; }
 LOOP(arm_feeds_arm) { L if (x[i] > 0) a[i + 1] = b[i]; else c[i] = a[i]; return 0; }
 LOOP(arm_feeds_other_arm) { L if (x[i] > 0) c[i] = a[i]; else a[i + 1] = b[i]; return 0; }
 LOOP(counted_update) { long k = 0; L if (x[i] > 0) a[k] += b[i], k++; return k; }  // vector
+LOOP(counter_under_inner_condition) { long k = 0; L if (x[i] > 0) { k++; if (y[i] > 3) a[i] = k; } return k; }  // vector
 LOOP(lingering_update) { long k = 0; L { a[k] += b[i]; if (x[i] > 0) k++; } return k; }  // dependent
 LOOP(compress_in_place) { long k = 0; L if (x[i] > 0) a[k + 2] = a[i], k++; return k; }  // dependent
 LOOP(scatter_then_gather) { L a[ix[i]] = b[i], c[i] = a[y[i]]; return 0; }  // dependent
@@ -102,7 +103,7 @@ int main(void) {
   RUN(step_apart); RUN(strided_row_ahead);
   RUN(other_row); RUN(down_a_column); RUN(any_two_rows); RUN(past_the_row); RUN(other_member); RUN(union_members);
   RUN(upper_halves); RUN(records_out_of_step); RUN(rows_out_of_step); RUN(arm_feeds_arm); RUN(arm_feeds_other_arm);
-  RUN(counted_update); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);
+  RUN(counted_update); RUN(counter_under_inner_condition); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);
   RUN(moving_subscript); RUN(carried_in_memory); RUN(previous_value); RUN(sometimes_previous);
   RUN(inner_counter_runs_on); RUN(exchanged_past_counter); RUN(triangle); RUN(walking_pointers);
   RUN(subscripts_from_void); RUN(inner_counter_started_early);

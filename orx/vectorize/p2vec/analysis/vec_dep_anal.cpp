@@ -23,58 +23,38 @@ constexpr size_t longest_note = 255;
 
 bool is_in(const QLOOP* loop, const TUSE* use) { return loop->contains(use->stat->bblock); }
 
-bool passes_through(const TUSE* use) { return VEC_Is_Fence(use->stat) && use->slot == &use->stat->oper->dest(); }
-
 // ---- From a definition to its readers
 
-// The uses in the loop that a definition reaches, looking through the fences.
-struct Readers {
-  Readers(const QLOOP* loop, const TDEF* def) {
-    const TDEF* at_header = collect(loop, def, same_iteration);
-    if (at_header) collect(loop, at_header, later_iteration);
-  }
-
-  std::vector<const TUSE*> same_iteration;
-  std::vector<const TUSE*> later_iteration;
-
- private:
-  // Stops at the loop's own fence, and returns its definition if it gets there.
-  static const TDEF* collect(const QLOOP* loop, const TDEF* start, std::vector<const TUSE*>& readers) {
-    const TDEF* at_header = nullptr;
-    scoped_pool pool{FREE_LIST_POOL};  // for the nodes of `seen`, made anew for each definition
-    pool_hash_set<const TUSE*> seen{pool_hash_set<const TUSE*>::allocator_type(pool)};
-    for (SmallVector<const TDEF*, 8> pending{start}; !pending.empty();) {
-      const TDEF* def = pending.back();
-      pending.pop_back();
-      for (const TUSE* use : def->reached_uses) {
-        if (!is_in(loop, use) || !seen.insert(use).second) continue;
-        if (!passes_through(use))
-          readers.push_back(use);
-        else if (use->stat->oper->is(OP_DERIV_FENCE) && use->stat->bblock == loop->header)
-          at_header = use->stat->tdefs[0];
-        else
-          pending.push_back(use->stat->tdefs[0]);
-      }
-    }
-    return at_header;
-  }
-};
+// A fence hands on the value that reaches it; its uses are those of the definition behind it.
+bool passes_through(const TUSE* use, const TDEF* def) {
+  const OPER* op = use->stat->oper;
+  return op->is(OP_DERIV_FENCE) || (op->is(OP_DERIV_ASSIGN) && op->dest() == def->value());
+}
 
 // The subscripts of an access only describe its address.
 bool needs_value(const TUSE* use) {
   const OPER* op = use->stat->oper;
-  return !use->stat->vstat->is(VS_NOP) && (!OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, use->value()));
+  return !OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, use->value());
 }
 
-bool is_conditional_index(const VALUE* value) {
-  return VEC_Is_Induction(value) && VTEMP_Info_Of(value)->index_info->conditional;
+bool is_conditional_index(const QLOOP* loop, const VALUE* value) {
+  const INDEX_INFO* index = VEC_Index_Info_Of(loop, value);
+  return index && index->conditional;
+}
+
+// Whether the temp is an index of the innermost loop around the block, which that loop steps itself.
+bool is_own_plain_index(const BBLOCK* block, const VALUE* value) {
+  return block->qloop->info && VEC_Index_Is_Plain(block->qloop, value);
 }
 
 // A temp that is carried stays a scalar, so those who read it join the statements that carry it.
-void keep_with_carried_reader(const Readers& readers, const VSTAT* definer, VSTAT* carried_reader) {
-  for (const TUSE* use : readers.same_iteration)
-    if (VSTAT* reader = use->stat->vstat; needs_value(use) && reader != definer && reader != carried_reader)
+void keep_with_carried_reader(const QLOOP* loop, const TDEF* def, const TUSE* carried_use, VSTAT* carried_reader) {
+  const VSTAT* definer = def->stat->vstat;
+  for (const TUSE* use : def->reached_uses) {
+    if (use == carried_use || !is_in(loop, use) || passes_through(use, def)) continue;
+    if (VSTAT* reader = use->stat->vstat; reader != definer)
       VEC_Block_Edge(reader, LIST_Find_Or_Add_Node(reader, carried_reader), DI_UNVEC_DEP_TEMP);
+  }
 }
 
 // A carried reader that another definition of its temp reaches in the same iteration reads that one's value under
@@ -93,7 +73,8 @@ void keep_with_same_iteration_definers(const QLOOP* loop, const TUSE* carried_us
       // The loop's own fence hands over the value of the iteration before; the others pass on what reaches them.
       if (!(stat->oper->is(OP_DERIV_FENCE) && stat->bblock == loop->header))
         for (const TUSE* use : stat->tuses)
-          if (passes_through(use)) pending.insert(pending.end(), use->reaching_defs.begin(), use->reaching_defs.end());
+          if (use->slot == &stat->oper->dest())
+            pending.insert(pending.end(), use->reaching_defs.begin(), use->reaching_defs.end());
       continue;
     }
     VSTAT* definer = stat->vstat;
@@ -102,41 +83,79 @@ void keep_with_same_iteration_definers(const QLOOP* loop, const TUSE* carried_us
   }
 }
 
-void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, const Readers& readers, bool carried) {
-  VSTAT *source = def->stat->vstat, *target = use->stat->vstat;
-  const BBLOCK *from = source->block(), *to = target->block();
-  const bool is_index = VEC_Is_Induction(def->value());
-  if (target->is(VS_NOP) || VEC_Same_Inner_Loop(loop, from, to) || (is_index && source == target)) return;
-  const bool reaches = DOM_Stat_Strictly_Reaches(source->stat, target->stat);
-  if (!needs_value(use) && !reaches) return;
+bool may_be_reduction(dep_flag mask) { return mask == DI_NO_MASK || mask == DI_SAME_MASK || mask == DI_DOMINATED_MASK; }
+
+// `through` tells that the value has come round the loop's back edge: the use reads it an iteration later. `visited`
+// holds the statements met behind fences, each followed once.
+void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, bool through, bit_set* visited) {
+  const STAT *definer = def->stat, *user = use->stat;
+  const BBLOCK *from = definer->bblock, *to = user->bblock;
+  // Two tests of one condition give the two blocks the same lanes, so the value stays in its lane.
+  if (through && from != to && VEC_Same_Condition_Blocks(from, to)) through = false;
+  if (!loop->contains(to)) return;
+  if (passes_through(use, def)) {
+    const bool onward = through || to->qloop == loop;
+    for (const TUSE* next : user->tdefs[0]->reached_uses)
+      if (is_in(loop, next) && !STAT_Set_Contains(visited, next->stat)) {
+        STAT_Set_Add(visited, next->stat);
+        VEC_Flow_Dependence(loop, def, next, onward, visited);
+      }
+    return;
+  }
+  VSTAT *source = definer->vstat, *target = user->vstat;
+  if (VEC_Same_Inner_Loop(loop, from, to) || target->is(VS_NOP)) return;
 
   // The values of an index are known without running the loop, those of a conditional one only under its own mask.
+  const VALUE* temp = def->value();
+  const bool reach = DOM_Stat_Strictly_Reaches(definer, user);
+  const bool ix = is_own_plain_index(to, temp);
   const dep_flag mask = VEC_Dep_Mask_Relation(loop, from, to);
-  carried &= !is_index && needs_value(use) && !(from != to && VEC_Same_Condition_Blocks(from, to));
-  const bool under_other_mask =
-      (is_conditional_index(def->value()) && mask != DI_SAME_MASK && needs_value(use)) ||
-      (source->oper()->is(OP_ASSIGN) && is_conditional_index(source->oper()->src1()) && from != to);
+  const INDEX_INFO* index = VEC_Index_Info_Of(loop, temp);
+  if (index && source == target) return;
+  const bool safe = index && !index->conditional, same = index && index->conditional && mask == DI_SAME_MASK;
+  bool spread = false, mac = false;
+  if (!safe && !same && !ix) {
+    spread = through;
+    mac = through && may_be_reduction(mask);
+  } else if (same && !ix && through) {
+    mac = may_be_reduction(mask);
+  }
 
-  // The value passes through a temp, so no reordering of the two within their block removes the dependence.
-  DEP_INFO* dep = LIST_Find_Or_Add_Node(source, target);
-  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
-  dep->Dep_Flags.add(DEF_REF_TEMP | mask);
-  if (reaches) dep->Dep_Flags.add(DI_ORDER);
-  if (!carried && !under_other_mask) return;
-
-  VEC_Block_Edge(source, dep, DI_UNVEC_DEP_TEMP);
-  dep->Dep_Flags.set(DI_UNVEC_MAC, !under_other_mask && mask != DI_DOMINATE_MASK && mask != DI_UNDOM_MASK);
-  if (carried) {
-    keep_with_carried_reader(readers, source, target);
+  if (!needs_value(use)) {
+    if (!reach) return;
+    spread = false;
+  } else if (spread) {
+    keep_with_carried_reader(loop, def, use, target);
     keep_with_same_iteration_definers(loop, use, source);
   }
+
+  DEP_INFO* dep = LIST_Find_Or_Add_Node(source, target);
+  bool unvec = spread, temp_reason = spread;
+  if (definer->oper->is(OP_ASSIGN) && is_conditional_index(loop, definer->oper->src1()) && from != to) {
+    unvec = temp_reason = true;
+    mac = false;
+  } else if (!spread) {
+    unvec = dep->has(DI_UNVEC_DEP);
+    temp_reason = dep->has(DI_UNVEC_DEP_TEMP);
+  }
+  // The value passes through a temp, so no reordering of the two within their block removes the dependence.
+  dep->Dep_Flags.add(DEF_REF_TEMP | mask);
+  if (reach) dep->Dep_Flags.add(DI_ORDER);
+  dep->Dep_Flags.set(DI_UNVEC_DEP, unvec);
+  dep->Dep_Flags.set(DI_UNVEC_MAC, mac);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
+  dep->Dep_Flags.set(DI_UNVEC_DEP_TEMP, temp_reason);
+  if (!unvec) return;
+  VEC_Block_Edge(source, dep, DI_UNVEC_DEP_TEMP);
   VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CARRIED_TEMP, source, target);
 }
 
-void add_flow_dependences(const QLOOP* loop, const TDEF* def) {
-  const Readers readers(loop, def);
-  for (const TUSE* use : readers.same_iteration) VEC_Flow_Dependence(loop, def, use, readers, false);
-  for (const TUSE* use : readers.later_iteration) VEC_Flow_Dependence(loop, def, use, readers, true);
+void add_flow_dependences(const QLOOP* loop, const TDEF* def, bit_set* visited) {
+  for (const TUSE* use : def->reached_uses)
+    if (is_in(loop, use)) {
+      BITSET_Clear(visited);
+      VEC_Flow_Dependence(loop, def, use, false, visited);
+    }
 }
 
 // ---- What the loop leaves in its temps
@@ -220,6 +239,7 @@ void VEC_Dependence_Analysis(QLOOP* loop) {
   // A loop that is forced has no dependences, but its last values are still wanted.
   const bool with_edges = !VEC_Is_Forced(loop);
   bit_set* settled = TEMP_Set_New_Sparse(VEC_Pools().dependence);
+  bit_set* visited = STAT_Set_New_Sparse(VEC_Pools().dependence);
   if (with_edges) VDIS_Find_Safe_Loads(loop);
 
   for (VSTAT* vstat : loop->info->vstats()) {
@@ -229,7 +249,7 @@ void VEC_Dependence_Analysis(QLOOP* loop) {
     for (const TDEF* def : stat->tdefs) note_definition(loop, def, settled);
     if (!with_edges) continue;
     for (const TDEF* def : stat->tdefs) {
-      add_flow_dependences(loop, def);
+      add_flow_dependences(loop, def, visited);
       VEC_Add_Temp_Dependences(loop, vstat, VALUE_As_Temp(def->value()));
     }
     if (OPER_Is_Memref(stat->oper) || OPER_Is_Call(stat->oper)) VEC_Memory_Dependences(loop, vstat);

@@ -19,12 +19,16 @@ struct Verdict {
   DIS_ANSWER answer;
 };
 
-DIS_ANSWER DIS_Alias_Trace(Verdict verdict, const VAR* a, const VAR* b) {
+DIS_ANSWER DIS_Alias_Trace(const char* reason, const char* name_a, const char* name_b, DIS_ANSWER answer) {
   static constexpr const char* answers[] = {"no conflict      ", "possible conflict", "definite conflict"};
-  require(size_t(verdict.answer) < std::size(answers));
+  require(size_t(answer) < std::size(answers));
   if (P2OPT_dis_show_alias_result)
-    fprintf(info_output_file, "%s : %-11s : %s - %s\n", answers[verdict.answer], verdict.reason, a->name.c_str(), b->name.c_str());
-  return verdict.answer;
+    fprintf(info_output_file, "%s : %-11s : %s - %s\n", answers[answer], reason, name_a, name_b);
+  return answer;
+}
+
+DIS_ANSWER trace(Verdict verdict, const VAR* a, const VAR* b) {
+  return DIS_Alias_Trace(verdict.reason, a->name.c_str(), b->name.c_str(), verdict.answer);
 }
 
 const alias_group* group_of(const VAR* var) { return var->info ? SYM_Alias_Group(var->info) : nullptr; }
@@ -92,10 +96,10 @@ Verdict by_symbols(const VAR* a, const VAR* b, bool same_base) {
 }  // namespace
 
 DIS_ANSWER DIS_Alias_Conflict(const OPER* a, const OPER* b) {
-  if (Verdict verdict = by_storage(a, b); verdict.reason) return DIS_Alias_Trace(verdict, a->var(), b->var());
+  if (Verdict verdict = by_storage(a, b); verdict.reason) return trace(verdict, a->var(), b->var());
   const VAR *whole_a = whole_of(a->var()), *whole_b = whole_of(b->var());
   const bool same_base = a->has(SLOT_base) && b->has(SLOT_base) && a->base() == b->base();
-  return DIS_Alias_Trace(by_symbols(whole_a, whole_b, same_base), whole_a, whole_b);
+  return trace(by_symbols(whole_a, whole_b, same_base), whole_a, whole_b);
 }
 
 bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {

@@ -223,6 +223,36 @@ TEST_F(ScalarPhaseTest, LiveTempsFollowTheTempsDownTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(DeadCode, TempGivingBackTest, testing::Bool());
 
+// A branch on two constants keeps only the edge that it always takes: the equality codes take the first successor
+// when the constants are equal, their negations the second. The codes that ask only whether the operands are
+// ordered hold or fail whatever the constants' values, so they are left alone.
+struct ConstantBranch {
+  comparison_code code;
+  int left, right;
+  const char* kept;  // the stores that stay
+};
+class ConstantBranchTest : public ScalarPhaseTest, public testing::WithParamInterface<ConstantBranch> {};
+
+TEST_P(ConstantBranchTest, KeepsOnlyTheEdgeItTakes) {
+  const ConstantBranch& row = GetParam();
+  start({{1, 2}, {3}, {3}, {}});
+  STAT_Replace_Oper(b[0]->last_stat,
+                    OPER_New_Branch({OP_IF_EQT, TC_SI64, row.code}, number(row.left), number(row.right), 0.5f));
+  store(1, x, number(1)), store(2, x, number(2));
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  std::string routine, kept;
+  for (const BBLOCK* block : BBLOCK_table) routine += listing(block);
+  for (const char* offset : {"1", "2"})
+    if (routine.find(std::string("AST(x,p,0,") + offset + ")") != std::string::npos) kept += offset;
+  EXPECT_EQ(kept, row.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeadCode, ConstantBranchTest,
+                         testing::Values(ConstantBranch{CMP_EQ, 1, 1, "1"}, ConstantBranch{CMP_EQ, 1, 2, "2"},
+                                         ConstantBranch{CMP_EQNAN, 2, 2, "1"}, ConstantBranch{CMP_NE, 1, 1, "2"},
+                                         ConstantBranch{CMP_NENAN, 1, 2, "1"}, ConstantBranch{CMP_CNUM, 1, 1, "12"},
+                                         ConstantBranch{CMP_CNAN, 1, 2, "12"}));
+
 // A temp that the inner loop defines and that is live into both headers gets a fence in each, a header's later fences
 // in front of its earlier ones; one that the loop defines before any read gets none. Taking the fences out leaves the
 // statements as they were.

@@ -113,8 +113,15 @@ bool is_side_effect_operand(const kit::an_expr_node* e) {
          (kind >= kit::eok_assign && kind <= kit::eok_psubtract_assign);
 }
 
+// A register holds a number or an address; C lets a structure stand for a register constraint all the same.
+DTYPE held_in_register(DTYPE dtype) {
+  if (DTYPE_Btype(dtype) > BTYPE_F) restriction_exit("An asm operand in a register is not a number or an address.");
+  return dtype;
+}
+
 // A value the code generator can put in a register.
 VALUE* in_temp(VALUE* value) {
+  held_in_register(value->dtype);
   if (VALUE_Is_Temp(value)) return value;
   VALUE* temp = IL1_New_Temp(value->dtype);
   IL1_Emit_Assign(temp, value);
@@ -181,7 +188,7 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
         if (plan.flags.memory)
           inputs.push_back({in_temp(plan.address), plan.flags});
         else
-          outputs.push_back({IL1_New_Temp(register_dtype(e->type)), plan.flags});
+          outputs.push_back({IL1_New_Temp(held_in_register(register_dtype(e->type))), plan.flags});
         break;
       case kit::aok_in_out:
         plan.address = IL1_Gen_Expression(e);

@@ -52,6 +52,15 @@ constexpr struct {
 constexpr llvm::StringLiteral TargetPrefix = "llvm.qx.";
 constexpr llvm::StringLiteral UnknownIntrinsic = "Unknown intrinsic.";
 
+// The source builtins take no more frames than this; each frame up is a load in the code, so a walk of billions would
+// take all memory before it ran.
+constexpr uint64_t MaxFramesUp = 65535;
+
+void checkFramesUp(const llvm::CallBase& call) {
+  const auto* frames = llvm::dyn_cast<llvm::ConstantInt>(call.getArgOperand(0));
+  checkSupportedIR(frames && frames->getValue().ule(MaxFramesUp), call, "The number of frames is out of range.");
+}
+
 // An intrinsic that takes metadata describes the program rather than computing in it. One with a result is left to
 // its conversion, since whoever uses that result needs a value.
 bool describesProgram(const llvm::Function& F) {
@@ -85,6 +94,8 @@ class IntrinsicGenerator {
       case Intrinsic::memset:
       case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic("__builtin_memset");
       case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
+      case Intrinsic::frameaddress:
+      case Intrinsic::returnaddress: checkFramesUp(Call); break;
       // Its operand tells a debugger which check failed; the program ends as at any other trap.
       case Intrinsic::ubsantrap: emitRoutineCall(F, getTrapBuiltinAddress(), {}); return llvm::None;
       // The module gets the routines that these builtins call.

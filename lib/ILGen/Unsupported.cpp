@@ -175,6 +175,12 @@ void reportUnsupportedType(const llvm::Type& T, llvm::StringRef reason) {
   reportUnsupported(reason, nullptr, [&](llvm::raw_ostream& out) { T.print(out); });
 }
 
+void reportUnsupportedHere(llvm::StringRef reason) {
+  reportUnsupported(reason, CurrentPlace, [](llvm::raw_ostream& out) {
+    if (const auto* I = llvm::dyn_cast_or_null<llvm::Instruction>(CurrentPlace)) I->print(out);
+  });
+}
+
 ConversionPlace::ConversionPlace(const llvm::Value& current) : Outer(CurrentPlace) { CurrentPlace = &current; }
 ConversionPlace::~ConversionPlace() { CurrentPlace = Outer; }
 

@@ -13,6 +13,8 @@ namespace simdgen::ilgen {
 
 [[noreturn]] void reportUnsupportedValue(const llvm::Value& V, llvm::StringRef reason = "");
 [[noreturn]] void reportUnsupportedType(const llvm::Type& T, llvm::StringRef reason = "");
+// For what has no value of its own, such as a constant folded on the way: names the instruction being converted.
+[[noreturn]] void reportUnsupportedHere(llvm::StringRef reason);
 
 inline void checkSupportedIR(bool supported, const llvm::Value& V, llvm::StringRef reason = "") {
   if (!supported) reportUnsupportedValue(V, reason);

@@ -1,7 +1,9 @@
 """Inputs that are valid, or valid in their form, and that the tools may not expect: modules with unusual features for
 simdgen, option values of odd kinds, C and C++ programs that stress qxc and the driver, objects and archives whose
 headers are sound but whose contents lie for qxld, executables whose program headers lie for qxsim, and a program that
-misbehaves under the simulator as its arguments ask. Each maker takes the run's random generator."""
+misbehaves under the simulator as its arguments ask; intrinsics, inline assembly, addresses and initial values at
+their limits for simdgen, C programs with broken pragmas and odd declarations, and assembly with odd directives. Each
+maker takes the run's random generator."""
 
 import struct
 
@@ -132,6 +134,73 @@ def odd_module(rng, header):
     return header + b"\n" + text.encode()
 
 
+# Calls of LLVM's intrinsics with types of odd widths and constant operands at or past their range, inline assembly
+# with odd constraint strings, allocations and steps of addresses far out, and initial values of odd forms. Each
+# template takes {n}, a number drawn from NUMBERS.
+NUMBERS = ["0", "1", "-1", "65535", "65536", "2147483647", "-2147483648", "9223372036854775807",
+           "-9223372036854775808", "-4611686018427387904"]
+INTRINSIC_CALLS = [
+    "declare i8* @llvm.returnaddress(i32)\ndefine i8* @f() {{\n  %r = call i8* @llvm.returnaddress(i32 {n32})\n"
+    "  ret i8* %r\n}}\n",
+    "declare i8* @llvm.frameaddress.p0i8(i32)\ndefine i8* @f() {{\n  %r = call i8* @llvm.frameaddress.p0i8(i32 {n32})\n"
+    "  ret i8* %r\n}}\n",
+    "declare void @llvm.memset.p0i8.i64(i8*, i8, i64, i1)\ndefine void @f(i8* %p) {{\n"
+    "  call void @llvm.memset.p0i8.i64(i8* %p, i8 0, i64 {n}, i1 false)\n  ret void\n}}\n",
+    "declare void @llvm.memcpy.p0i8.p0i8.i64(i8*, i8*, i64, i1)\ndefine void @f(i8* %p, i8* %q) {{\n"
+    "  call void @llvm.memcpy.p0i8.p0i8.i64(i8* %p, i8* %q, i64 {n}, i1 true)\n  ret void\n}}\n",
+    "declare void @llvm.lifetime.start.p0i8(i64, i8*)\ndeclare void @llvm.lifetime.end.p0i8(i64, i8*)\n"
+    "define void @f() {{\n  %a = alloca i8\n  call void @llvm.lifetime.start.p0i8(i64 {n}, i8* %a)\n"
+    "  store volatile i8 1, i8* %a\n  call void @llvm.lifetime.end.p0i8(i64 {n}, i8* %a)\n  ret void\n}}\n",
+    "declare i64 @llvm.objectsize.i64.p0i8(i8*, i1, i1, i1)\ndeclare i64 @llvm.expect.i64(i64, i64)\n"
+    "define i64 @f(i8* %p) {{\n  %s = call i64 @llvm.objectsize.i64.p0i8(i8* %p, i1 false, i1 true, i1 true)\n"
+    "  %e = call i64 @llvm.expect.i64(i64 %s, i64 {n})\n  ret i64 %e\n}}\n",
+    "declare void @llvm.prefetch.p0i8(i8*, i32, i32, i32)\ndefine void @f(i8* %p) {{\n"
+    "  call void @llvm.prefetch.p0i8(i8* %p, i32 1, i32 3, i32 1)\n  ret void\n}}\n",
+    "declare i{w} @llvm.ctlz.i{w}(i{w}, i1)\ndeclare i{w} @llvm.cttz.i{w}(i{w}, i1)\ndeclare i{w} @llvm.ctpop.i{w}(i{w})\n"
+    "define i{w} @f(i{w} %x) {{\n  %a = call i{w} @llvm.ctlz.i{w}(i{w} %x, i1 true)\n"
+    "  %b = call i{w} @llvm.cttz.i{w}(i{w} %a, i1 false)\n  %c = call i{w} @llvm.ctpop.i{w}(i{w} %b)\n  ret i{w} %c\n}}\n",
+    "declare i{w} @llvm.fshl.i{w}(i{w}, i{w}, i{w})\ndeclare i{w} @llvm.sadd.sat.i{w}(i{w}, i{w})\n"
+    "declare {{i{w}, i1}} @llvm.smul.with.overflow.i{w}(i{w}, i{w})\ndefine i1 @f(i{w} %a, i{w} %b) {{\n"
+    "  %s = call i{w} @llvm.fshl.i{w}(i{w} %a, i{w} %b, i{w} -1)\n  %t = call i{w} @llvm.sadd.sat.i{w}(i{w} %s, i{w} %b)\n"
+    "  %r = call {{i{w}, i1}} @llvm.smul.with.overflow.i{w}(i{w} %t, i{w} %a)\n  %o = extractvalue {{i{w}, i1}} %r, 1\n"
+    "  ret i1 %o\n}}\n",
+    "declare i32 @llvm.vector.reduce.add.v{k}i32(<{k} x i32>)\ndeclare float @llvm.vector.reduce.fadd.v{k}f32(float, "
+    "<{k} x float>)\ndefine i32 @f(<{k} x i32> %v, <{k} x float> %w) {{\n"
+    "  %r = call i32 @llvm.vector.reduce.add.v{k}i32(<{k} x i32> %v)\n"
+    "  %s = call float @llvm.vector.reduce.fadd.v{k}f32(float 0.0, <{k} x float> %w)\n  ret i32 %r\n}}\n",
+    "declare <{k} x i32> @llvm.masked.load.v{k}i32.p0v{k}i32(<{k} x i32>*, i32, <{k} x i1>, <{k} x i32>)\n"
+    "define <{k} x i32> @f(<{k} x i32>* %p, <{k} x i1> %m) {{\n"
+    "  %r = call <{k} x i32> @llvm.masked.load.v{k}i32.p0v{k}i32(<{k} x i32>* %p, i32 4, <{k} x i1> %m, "
+    "<{k} x i32> zeroinitializer)\n  ret <{k} x i32> %r\n}}\n",
+    "define i32 @f() {{\n  %a = alloca i32, i64 {n}\n  store volatile i32 1, i32* %a\n"
+    "  %v = load volatile i32, i32* %a\n  ret i32 %v\n}}\n",
+    "define i32* @f(i32* %p) {{\n  %q = getelementptr i32, i32* %p, i64 {n}\n  ret i32* %q\n}}\n",
+    "@g = global [10 x i32] zeroinitializer\ndefine i32 @f() {{\n"
+    "  %v = load i32, i32* getelementptr ([10 x i32], [10 x i32]* @g, i64 {n}, i64 3)\n  ret i32 %v\n}}\n",
+    "@g = global [10 x i32] zeroinitializer\n@p = global i32* getelementptr ([10 x i32], [10 x i32]* @g, i64 {n}, "
+    "i64 {n})\n",
+    "@b = global i32 0\n@a = global [3 x i8*] [i8* inttoptr (i64 {n} to i8*), i8* bitcast (i32* @b to i8*), "
+    "i8* getelementptr (i8, i8* bitcast (i32* @b to i8*), i64 {n})]\n@c = global i64 sub (i64 ptrtoint (i32* @b to i64), "
+    "i64 ptrtoint ([3 x i8*]* @a to i64))\n",
+    "@a = global <3 x i7> <i7 1, i7 -1, i7 63>\n@b = global {{ i1, i24, [2 x i33] }} {{ i1 true, i24 -1, "
+    "[2 x i33] [i33 1, i33 -1] }}\n@c = global x86_fp80 0xK7FFF8000000000000000\n@d = global half 0xH7C00\n"
+    "@e = global {{ i32, [0 x i8], i8 }} {{ i32 1, [0 x i8] zeroinitializer, i8 2 }}\n",
+    "define i32 @f(i32 %x) {{\n  %r = call i32 asm \"\", \"{constraint}\"(i32 %x)\n  ret i32 %r\n}}\n",
+    "define void @f(i{w} %x) {{\n  call void asm sideeffect \"\", \"r\"(i{w} %x)\n  ret void\n}}\n",
+]
+ASM_CONSTRAINTS = ["=r,r,~{{memory}},~{{cc}},~{{r999}}", "=r,0", "=&r,r", "={{s0}},{{s0}}", "={{s99}},r", "=r,i",
+                   "=r,X", "=r,imr", "=r,rm,~{{vl}}", "=r,{{v0}}", "=r,*m", "=*m,r"]
+
+
+def odd_intrinsic_module(rng, header):
+    template = rng.choice(INTRINSIC_CALLS)
+    number = rng.choice(NUMBERS)
+    number32 = number if -(1 << 31) <= int(number) < 1 << 31 else str(int(number) & 0x7fffffff)
+    text = template.format(n=number, n32=number32, w=rng.choice(INTEGER_WIDTHS), k=rng.choice([1, 3, 5, 7, 33, 512]),
+                           constraint=rng.choice(ASM_CONSTRAINTS).format())
+    return header + b"\n" + text.encode()
+
+
 # Values that an option's parser may not expect: empty, blank, negative, past 32 and 64 bits, odd lists and texts.
 ODD_VALUES = ["", " ", "=", "-1", "-2147483649", "2147483648", "4294967296", "-9223372036854775808",
               "9223372036854775807", "18446744073709551616", "99999999999999999999999999", "0x10", "1e9", ",", ",,",
@@ -237,6 +306,60 @@ def stressing_program(rng, language):
     if how == 1:
         return deep_macros(rng).encode()
     return rng.choice(C_PROGRAMS).encode()
+
+
+# Pragmas with broken or far-out clauses, asm statements whose operands no register holds, bit fields and attributes
+# at their limits: each a C program that qxc and the driver must compile or refuse.
+PRAGMAS = ["#pragma _ORX", "#pragma _ORX vector(", "#pragma _ORX unroll(-1)", "#pragma _ORX unroll(99999999999999999999)",
+           "#pragma _ORX loop_count(0,-1,99999999999999999)", "#pragma _ORX vector always assert",
+           "#pragma _ORX loop_count(n)", "#pragma _ORX outerloop_unroll(1000000)", "#pragma _ORX unroll_completely",
+           "#pragma omp simd reduction(+:", "#pragma omp simd safelen(-1) simdlen(0) aligned(a:3)",
+           "#pragma omp simd simdlen(1000000) safelen(1000000)", "#pragma omp simd collapse(100)",
+           "#pragma omp simd linear(n : -9223372036854775807)", "#pragma omp parallel for collapse(0)",
+           "#pragma omp parallel for schedule(static, 0) num_threads(-5) if(", "#pragma omp parallel for ordered(3)",
+           "#pragma omp for simd schedule(simd:static, 99999999999)", "#pragma omp simd aligned(a : 1073741824)",
+           "#pragma clang loop vectorize_width(0) unroll_count(4294967296)", "#pragma GCC unroll 65535",
+           "#pragma unroll(0)", "#pragma pack(3)", "#pragma omp"]
+ODD_DECLARATIONS = [
+    "struct s { int a; };\nint f(struct s* p) { __asm__(\"\" ::\"r\"(*p)); return p->a; }\n",
+    "struct s { long a[100]; };\nvoid f(struct s* p) { __asm__(\"\" : \"+m\"(*p)); __asm__(\"\" ::\"r\"(*p)); }\n",
+    "struct s { int a; };\nstruct s f(void) { struct s r; __asm__(\"\" : \"=r\"(r)); return r; }\n",
+    "_Complex double f(_Complex double x) { __asm__(\"\" : \"+r\"(x)); return x; }\n",
+    "long double f(long double x) { __asm__(\"\" : \"+r\"(x)); return x; }\n",
+    "int f(int x) { __asm__ volatile(\".long %c0\" ::\"i\"(0x7fffffffffffffffLL)); return x; }\n",
+    "struct s { unsigned long long c : 63; unsigned long long d : 1; unsigned e : 32; int : 0; int : 31; "
+    "_Bool b : 1; };\nstruct s g = {0x7fffffffffffffffULL, 1, 0xffffffffu, 1};\n"
+    "unsigned long long f(struct s* p) { p->c += 5; return p->c + p->d + p->e + p->b; }\n",
+    "struct s { int a : 64; };\n",
+    "__attribute__((aligned(1 << 30))) char a;\n__attribute__((constructor(-5))) void c(void) {}\n"
+    "__attribute__((section(\"\"))) int s = 1;\n__attribute__((packed, aligned(1 << 28))) struct p { char c; } q;\n",
+    "int f(void) { return (int)(long)__builtin_return_address(65535) + (int)(long)__builtin_frame_address(65535); }\n",
+    "int f(int x) { switch (x) { case 0 ... 0x7fffffff: return 1; case 5 ... 1: return 2; } return 0; }\n",
+]
+
+
+def odd_c_program(rng):
+    if rng.random() < 0.5:
+        return rng.choice(ODD_DECLARATIONS).encode()
+    lines = rng.sample(PRAGMAS, rng.randint(1, 4))
+    return ("int a[100];\n" + "\n".join(lines[:1]) + "\nvoid f(int n) {\n" + "\n".join(lines[1:]) +
+            "\n  for (int i = 0; i < n; i++) a[i % 100] += i;\n}\n").encode()
+
+
+# Directives and expressions that the assembler must take or name: symbols defined by themselves or by each other,
+# divisions and shifts at the edge of 64 bits, counts and sizes far out, and sections with odd flags.
+ODD_DIRECTIVES = [".set a, a+1", ".set a, b\n.set b, a\n.long a", ".long -9223372036854775808/-1",
+                  ".long -9223372036854775808%-1", ".long 1<<64", ".long 1>>-1", ".data\nx: .long x-y\n.text\ny: nop",
+                  '.section .foo,"awx",@nobits\n.zero 4', '.section .a,"zz",@bogus', '.file 4294967296 "a.c"',
+                  '.file 1 "a.c"\n.loc 1 4294967296 99999999999', ".sleb128 -9223372036854775808", ".uleb128 -1",
+                  ".size x, -1\nx:", ".comm c, -1, 8", ".comm d, 9223372036854775807, 4096", ".lcomm e, 1099511627776, 3",
+                  ".long sym@dtpoff", ".long (sym+1)@LO", ".long .+.", ".long .-.L_nope", ".popsection",
+                  '.string "\\777"', ".balign 1<<40", ".zero 1<<40", ".skip -5, 3", ".rept 1/0\n.endr",
+                  ".text\n.L1: nop\n.set .L1, 5", ".long ((((((1))))))" + "+1" * 1000, "x = 4\n.set x, 5"]
+
+
+def odd_directives(rng):
+    return ("\n".join(rng.sample(ODD_DIRECTIVES, rng.randint(1, 4))) + "\n").encode()
 
 
 ELF_SECTION_HEADER, ELF_SYMBOL, ELF_RELOCATION = 64, 24, 24

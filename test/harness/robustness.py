@@ -15,8 +15,11 @@ with odd integer and vector widths, tokens, labels, callbr, musttail, landing pa
 globals, aliases, ifuncs, comdats, calling conventions, address spaces, section names, odd metadata and constant
 expressions nested deep; option values of odd kinds, repeated or in response files; C and C++ programs that stress qxc
 and the driver; objects, archives and executables whose headers are sound but whose contents lie; and a program that
-misbehaves under the simulator. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
-the executables, qxc, qx-clang and qx-clang++ compile the C and C++ programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
+misbehaves under the simulator; calls of intrinsics with odd widths and constant operands out of range, odd inline
+assembly constraints, allocations and address steps far out and odd initial values; C programs with broken pragma
+clauses, asm operands that no register holds and odd bit fields and attributes; and assembly with odd directives and
+symbol expressions. A caught internal error is a failure as an uncaught one is. simdgen reads the IR and bitcode, qxas
+the assembly, qxld links the objects, qxsim runs the executables, qxc, qx-clang and qx-clang++ compile the C and C++ programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
 conformance` runs the default count, and
 
@@ -66,8 +69,9 @@ CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, 
     "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble", "changed input",
     "lost old output", "message without its file", "false success")
 FAILURES = {SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS}
-# A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal.
-CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit")
+# A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal. simdgen
+# names a run without an output file with an internal error's prefix, which is its answer to that command line.
+CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit|Internal Error(?!: Assembler source file is not specified)")
 FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c|cpp|rsp)\b")
 # What an earlier run left at the output's place.
 OLD_OUTPUT = b"the output of an earlier run\n"
@@ -340,7 +344,8 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
               "flipped object", "flipped executable", "nested directives", "flipped bitcode", "exception pads",
               "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
               "driver output onto input", "odd objects", "odd modules", "odd option values", "stressing programs",
-              "lying objects", "lying archives", "lying executables", "misbehaving program"]
+              "lying objects", "lying archives", "lying executables", "misbehaving program", "odd intrinsics",
+              "odd C", "odd directives"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
@@ -416,6 +421,16 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
             cases.append(Case(kind, "qxsim", odd_inputs.lying_executable(rng, rng.choice(programs))))
         elif kind == "misbehaving program":
             cases.append(Case(kind, "qxsim", extras["misbehaving"], arguments=odd_inputs.misbehaviour(rng)))
+        elif kind == "odd intrinsics":
+            cases.append(Case(kind, "simdgen", odd_inputs.odd_intrinsic_module(rng, module_header(seeds[0])),
+                              arguments=[rng.choice(["-O0", "-O2", "-O3", "-mbasic-cg"])]))
+        elif kind == "odd C":
+            tool = rng.choice(["qxc", "qx-clang"])
+            level = [rng.choice(["-O0", "-O2", "-O3"])] + (["-mbasic-cg"] if rng.random() < 0.3 and tool == "qxc" else [])
+            cases.append(Case(kind, tool, odd_inputs.odd_c_program(rng), arguments=level if tool == "qxc" else
+                              ["-c", *level]))
+        elif kind == "odd directives":
+            cases.append(Case(kind, "qxas", odd_inputs.odd_directives(rng)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):

@@ -6,6 +6,7 @@
 #include "ILGen/Constant/ConstantStorage.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "llvm/IR/Constants.h"
@@ -240,6 +241,8 @@ VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b) {
   if (!isTemporaryValue(a) && !isTemporaryValue(b)) {
     SIMDGEN_ASSERT(isConstantValue(a) && isConstantValue(b));
     product = IL::offsetConstantAddress(a, b);
+    // A step of constant indexes past the range of an address, such as a constant getelementptr far out.
+    if (!product) reportUnsupportedHere("The offset of an address is out of range.");
   } else {
     ILBuilder& B = F.getBuilder();
     product = GraphBuilder::getStatResult(B.insertOperation(B.createMultiply(a, b)));

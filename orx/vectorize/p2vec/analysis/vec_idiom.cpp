@@ -572,8 +572,7 @@ void consume(const IdiomCandidate& candidate) {
   head->dep_blocked = false;
 }
 
-// The operations that can hand a chain's value to the next iteration. A load is the head of a search whose guarded
-// block reads the new extreme again from its element.
+// The operations that can hand a chain's value to the next iteration.
 bool can_close_chain(const VSTAT* head) {
   const OPER* op = head->oper();
   switch (op->group()) {
@@ -582,7 +581,7 @@ bool can_close_chain(const VSTAT* head) {
     case OP_SLCT_REL: return IDIOM_Check_Select(head);
     default:
       return op->is(OP_AST, OP_AST2, OP_ST, OP_ST2, OP_ASSIGN, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_MAX,
-                    OP_MIN, OP_FMAX, OP_FMIN, OP_ALD);
+                    OP_MIN, OP_FMAX, OP_FMIN);
   }
 }
 

@@ -23,9 +23,9 @@ struct IdiomCandidate {
   bool is_in_memory() const { return OPER_Is_Store(head->oper()); }
 };
 
-// Fills `members` with the one path of values from the first member to `goal`. False when there is no such path, or a
-// statement on it is spoken for.
-bool IDIOM_Walk_Chain(IdiomCandidate& candidate, VSTAT* goal);
+// Fills `members` with the one path of values from the first member to the head, or to the test that guards the head;
+// the test is then the candidate's `if_vstat`. False when there is no such path, or a statement on it is spoken for.
+bool IDIOM_Walk_Chain(IdiomCandidate& candidate);
 // Whether nothing but the candidate's own statements assigns its temp, or accesses its fixed place.
 bool IDIOM_Owns_Variable(const IdiomCandidate& candidate);
 
@@ -36,6 +36,11 @@ bool IDIOM_Keeps_Value(const OPER* op);
 DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat);
 // The select that takes `x > 0 ? x : -x` from this negation; or null.
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation);
+
+// The screens of the test that the walk meets: what it compares, and the block that it guards, of which the head must
+// be part.
+bool IDIOM_Check_Compare(const QLOOP* loop, const VSTAT* test);
+BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* test);
 
 // Records `if (x > m) m = x` and its kin, if the candidate is one.
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate);

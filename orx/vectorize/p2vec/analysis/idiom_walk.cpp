@@ -67,8 +67,8 @@ bool computes_address_of(const VSTAT* writer, const VSTAT* load) {
 
 class ChainWalk {
  public:
-  ChainWalk(IdiomCandidate& candidate, VSTAT* goal)
-      : candidate_(candidate), goal_(goal), limit_(P2OPT_vec_idiom_search_limit) {}
+  explicit ChainWalk(IdiomCandidate& candidate)
+      : candidate_(candidate), goal_(candidate.head), limit_(P2OPT_vec_idiom_search_limit) {}
 
   bool run() {
     if (enter(candidate_.first(), nullptr) == Outcome::Succeed) return true;
@@ -124,11 +124,16 @@ class ChainWalk {
     return op->is(OP_IF_REL) || (op->is(OP_SLCT_REL) && selects_one_or_zero(op));
   }
 
-  // The comparison of a search, which the search has found by the block that it guards, ends the walk there.
+  // The comparison of a search, which guards the head's block, ends the walk: what the guarded block does is screened
+  // apart, and only the head of it belongs to the chain.
   bool accepts_comparison(VSTAT* vstat) {
-    if (vstat != goal_ || goal_ == candidate_.head) return false;
+    if (!IDIOM_Check_Compare(candidate_.loop, vstat)) return false;
+    BBLOCK* guarded = IDIOM_Find_Assign_Block(candidate_, vstat);
+    if (!guarded) return false;
     candidate_.if_vstat = vstat;
+    candidate_.assign_block = guarded;
     mark(vstat);
+    mark(goal_);
     return true;
   }
 
@@ -136,19 +141,20 @@ class ChainWalk {
     if (++visits_ > WALK_VISIT_LIMIT || at_limit() || vstat->idiom.consumed || vstat->unsupported ||
         vstat->isn > goal_->isn)
       return Outcome::Fail;
-    if (vstat == goal_ && goal_ == candidate_.head) {
+    if (vstat == goal_) {
       mark(vstat);
       return Outcome::Succeed;
     }
     const OPER* op = vstat->oper();
-    if (!candidate_.if_vstat && accepts_comparison(vstat)) return Outcome::Succeed;
+    if (candidate_.if_vstat && op->is(OP_IF_REL, OP_SLCT_REL)) return Outcome::Fail;
     if (is_comparison(vstat)) {
+      if (accepts_comparison(vstat)) return Outcome::Succeed;
+      // A select that is no test of a search may still choose the value.
       if (op->is(OP_IF_REL)) {
-        if (!candidate_.if_vstat) candidate_.abs_member = nullptr;
+        candidate_.abs_member = nullptr;
         return Outcome::Fail;
       }
     }
-    if (candidate_.if_vstat && op->is(OP_IF_REL, OP_SLCT_REL)) return Outcome::Fail;
     if (vstat->idiom.candidate) return Outcome::Fail;
 
     VSTAT* goes_on = vstat;
@@ -272,14 +278,16 @@ bool IDIOM_Check_Select(const VSTAT* select) {
   return value_readers <= 1;
 }
 
-bool IDIOM_Walk_Chain(IdiomCandidate& candidate, VSTAT* goal) {
+bool IDIOM_Walk_Chain(IdiomCandidate& candidate) {
+  VSTAT* goal = candidate.head;
   for (VSTAT* member : std::exchange(candidate.members, {})) member->idiom.in_chain = false;
   candidate.if_vstat = nullptr;
+  candidate.assign_block = nullptr;
   candidate.abs_member = nullptr;
   VSTAT* first = candidate.first();
   if (first->isn > goal->isn) return false;
 
-  ChainWalk walk(candidate, goal);
+  ChainWalk walk(candidate);
   const bool found = walk.run();
   for (VSTAT* vstat : vstats_between(first, goal))
     if (vstat->idiom.in_chain) candidate.members.push_back(vstat);

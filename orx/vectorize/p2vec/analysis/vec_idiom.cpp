@@ -572,12 +572,26 @@ void consume(const IdiomCandidate& candidate) {
   head->dep_blocked = false;
 }
 
+// The operations that can hand a chain's value to the next iteration.
+bool can_close_chain(const VSTAT* head) {
+  const OPER* op = head->oper();
+  switch (op->group()) {
+    case OP_GBXOROP: return !op->complemented();
+    case OP_SHIFT: return IDIOM_Shift_Is_Multiply(op) && !IDIOM_Shift_Feeds_Load_Index(head);
+    case OP_SLCT_REL: return IDIOM_Check_Select(head);
+    default:
+      return op->is(OP_AST, OP_AST2, OP_ST, OP_ST2, OP_ASSIGN, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_MAX,
+                    OP_MIN, OP_FMAX, OP_FMIN);
+  }
+}
+
 // In the order of the heads, since one idiom may free the readers of its result to form another.
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
-    if (!start || IDIOM_Shift_Feeds_Load_Index(head)) continue;
+    if (!start) continue;
     head->idiom.candidate = true;
+    if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
     IdiomCandidate candidate{loop, head, start, {}};
@@ -672,8 +686,10 @@ void VEC_Recognize_Idioms(QLOOP* loop) {
   if (!P2OPT_vec_enable_macro) return;
   for (VSTAT* vstat : loop->info->vstats()) vstat->idiom = {};
   try_candidates(loop, [](IdiomCandidate& candidate) {
-    return IDIOM_Walk_Chain(candidate, candidate.head) ? Reduction(candidate).recognize()
-                                                       : IDIOM_Recognize_Search(candidate);
+    if (!IDIOM_Walk_Chain(candidate)) return false;
+    return candidate.if_vstat ? IDIOM_Recognize_Search(candidate) : Reduction(candidate).recognize();
   });
-  try_candidates(loop, IDIOM_Recognize_Combined_Search);
+  try_candidates(loop, [](IdiomCandidate& candidate) {
+    return IDIOM_Walk_Chain(candidate) && candidate.if_vstat && IDIOM_Recognize_Combined_Search(candidate);
+  });
 }

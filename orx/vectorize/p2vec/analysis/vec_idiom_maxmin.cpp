@@ -121,18 +121,46 @@ VSTAT* comparison_guarding(const QLOOP* loop, const BBLOCK* guarded) {
   return matches ? both->prev->vstat : nullptr;
 }
 
+// Whether only the last run of the statement in the guarded block leaves a trace. The head may read the members of the
+// chain, which the walk has marked by the time it is asked.
+bool can_run_once(const IdiomCandidate& candidate, const BBLOCK* guarded, const VSTAT* vstat) {
+  const QLOOP* loop = candidate.loop;
+  const VSTAT* head = candidate.head;
+  const OPER* op = vstat->oper();
+  if (!vstat->is(VS_NORMAL) || vstat->unsupported || vstat->idiom.consumed || OPER_Is_Branch(op)) return false;
+  for (const VALUE* used : op->uses())
+    if (VEC_Is_Induction(used) && !VEC_Index_Is_Plain(loop, used)) return false;
+  if (vstat != head && OPER_Is_Memref(op) && has_memory_dependence(loop, vstat)) return false;
+  if (OPER_Is_Store(op)) return VEC_Stat_Address_Invariant(vstat);
+
+  for (const TDEF* def : VALUE_As_Temp(op->dest())->defining_tdefs)
+    if (loop->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && def->stat->bblock != guarded) return false;
+  for (const DEP_INFO* dep : vstat->deps) {
+    const VSTAT* target = dep->target;
+    const bool stays_inside = target->block() == guarded && !(dep->has(DI_UNVEC_DEP) && dep->has(DEF_REF_TEMP));
+    const bool reads_chain = vstat == head && target->idiom.in_chain && target->isn < head->isn;
+    if (dep->has(DEF_REF_TEMP) && !stays_inside && !reads_chain) return false;
+  }
+  return true;
+}
+
 class Search {
  public:
   explicit Search(IdiomCandidate& candidate)
       : candidate_(candidate), loop_(candidate.loop), head_(candidate.head), guarded_(head_->block()) {}
 
-  // Everything but what happens when the test fails.
+  // Everything but what happens when the test fails, once the walk has found the test and the block that it guards.
   bool is_well_formed() {
-    test_ = comparison_guarding(loop_, guarded_);
-    if (!test_ || !head_->oper()->is(OP_ASSIGN, OP_ALD, OP_AST, OP_ST) || !IDIOM_Walk_Chain(candidate_, test_))
-      return false;
-    return IDIOM_Check_Compare() && find_compared_values() && chain_is_private() && IDIOM_Owns_Variable(candidate_) &&
-           assigns_compared_value() && IDIOM_Find_Assign_Block();
+    test_ = candidate_.if_vstat;
+    if (!test_ || candidate_.assign_block != guarded_ || !has_plain_chain()) return false;
+    return passes_nan_by() && find_compared_values() && chain_is_private() && IDIOM_Owns_Variable(candidate_) &&
+           assigns_compared_value() && can_run_once(candidate_, guarded_, head_);
+  }
+
+  // The members that compute what the test compares with the new value.
+  Span<VSTAT* const> chain() const {
+    const auto at = std::find(candidate_.members.begin(), candidate_.members.end(), test_);
+    return {candidate_.members.data(), size_t(at - candidate_.members.begin())};
   }
 
   const VSTAT* test() const { return test_; }
@@ -150,11 +178,11 @@ class Search {
     if (!test_) internal_error("IF_REL VSTAT cannot be found.");
     if (!guarded_) internal_error("Assign block cannot be found.");
     // The chain ends at the comparison, which the head follows.
-    if (std::count(candidate_.members.begin(), candidate_.members.end(), head_))
+    if (std::count(chain().begin(), chain().end(), head_))
       internal_error("Assign statement is included IF_REL's block.");
     // The generator walks the group from its test on by this number.
     const int group = test_->isn + 1;
-    for (VSTAT* member : candidate_.members) {
+    for (VSTAT* member : chain()) {
       member->vs_type = VS_MAXMIN_INIT;
       member->maxmin_group = group;
     }
@@ -172,15 +200,17 @@ class Search {
 
  private:
   bool assigns_if_false() const { return BBLOCK_First_Succ(test_->block()) != guarded_; }
-  Span<VSTAT* const> chain() const { return {candidate_.members.data(), candidate_.members.size() - 1}; }
 
-  // Both comparands are temps that the loop defines once.
-  bool IDIOM_Check_Compare() const {
+  // Nothing but the test and the head follows the compared chain: the value of a member that the guarded block reads
+  // is not computed in the loop.
+  bool has_plain_chain() const {
+    const size_t compared = chain().size();
+    return compared + 2 == candidate_.members.size() && candidate_.members.back() == head_;
+  }
+
+  // The vector code passes over a NaN, whereas `if (!(x <= m))` takes it.
+  bool passes_nan_by() const {
     const OPER* test = test_->oper();
-    if (!holds_if_greater(test->comparison()).has_value() || test->src1() == test->src2()) return false;
-    for (VALUE* comparand : {test->src1(), test->src2()})
-      if (!VALUE_Is_Temp(comparand) || !IDIOM_Unique_Loop_Def(loop_, test_->stat, comparand)) return false;
-    // The vector code passes over a NaN, whereas `if (!(x <= m))` takes it.
     const bool takes_nan = TC_Is_Float(test->type()) && (test->comparison() > CMP_LE) != assigns_if_false();
     return !takes_nan || GLOB_fast_math;
   }
@@ -197,6 +227,9 @@ class Search {
     return Operand(loop_, test_->stat, new_value_).definition;
   }
 
+  // A member of the chain or the test; not the head, which the walk ends at as well.
+  bool is_compared_member(const VSTAT* vstat) const { return vstat->idiom.in_chain && vstat->isn <= test_->isn; }
+
   // The chain is not run in the loop, so nothing else can have its values, and it can have none of the loop's.
   bool chain_is_private() const {
     for (const VSTAT* member : chain()) {
@@ -204,11 +237,11 @@ class Search {
       if (!VEC_Control_Equivalent(member->block(), test_->block()) || VTEMP_Info_Of(op->dest())->live_out) return false;
       if (OPER_Is_Load(op) && !VEC_Block_Runs_Always(loop_, member->block())) return false;
       for (const DEP_INFO* dep : member->deps)
-        if (dep->has(DEF_REF_TEMP) && !dep->target->idiom.in_chain) return false;
+        if (dep->has(DEF_REF_TEMP) && !is_compared_member(dep->target)) return false;
       for (const TUSE* use : member->stat->tuses) {
         const STAT* source = VEC_Only_Reaching_Stat(member->stat, use->value());
         const bool is_own = use->value() == head_->oper()->value_in(SLOT_dest) ||
-                            (source && loop_->contains(source->bblock) && source->vstat->idiom.in_chain);
+                            (source && loop_->contains(source->bblock) && is_compared_member(source->vstat));
         const bool is_read = !OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, use->value());
         if (is_read && !is_own && !VEC_Is_Invariant(use->value())) return false;
       }
@@ -272,30 +305,6 @@ class Search {
   bool only_computes_address(int members) const {
     return std::all_of(chain().begin(), chain().begin() + members,
                        [](const VSTAT* member) { return DERIV_Is_Linear(member->oper()); });
-  }
-
-  // Whether only the last run of the statement leaves a trace.
-  bool can_run_once(const VSTAT* vstat) const {
-    const OPER* op = vstat->oper();
-    if (!vstat->is(VS_NORMAL) || vstat->unsupported || vstat->idiom.consumed || OPER_Is_Branch(op)) return false;
-    for (const VALUE* used : op->uses())
-      if (VEC_Is_Induction(used) && !VEC_Index_Is_Plain(loop_, used)) return false;
-    if (vstat != head_ && OPER_Is_Memref(op) && has_memory_dependence(loop_, vstat)) return false;
-    if (OPER_Is_Store(op)) return VEC_Stat_Address_Invariant(vstat);
-
-    for (const TDEF* def : VALUE_As_Temp(op->dest())->defining_tdefs)
-      if (loop_->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && def->stat->bblock != guarded_) return false;
-    for (const DEP_INFO* dep : vstat->deps) {
-      const bool stays_inside = dep->target->block() == guarded_ && !(dep->has(DI_UNVEC_DEP) && dep->has(DEF_REF_TEMP));
-      if (dep->has(DEF_REF_TEMP) && !stays_inside && !(vstat == head_ && dep->target->idiom.in_chain)) return false;
-    }
-    return true;
-  }
-
-  bool IDIOM_Find_Assign_Block() const {
-    const std::vector<VSTAT*> vstats = working_statements(guarded_);
-    return guarded_->qloop == loop_ && join() &&
-           std::all_of(vstats.begin(), vstats.end(), [&](const VSTAT* vstat) { return can_run_once(vstat); });
   }
 
   IdiomCandidate& candidate_;
@@ -365,6 +374,28 @@ bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
 
 }  // namespace
 
+// Both comparands are temps that the loop defines once, which the test orders.
+bool IDIOM_Check_Compare(const QLOOP* loop, const VSTAT* test) {
+  const OPER* op = test->oper();
+  if (!holds_if_greater(op->comparison()).has_value() || op->src1() == op->src2()) return false;
+  for (VALUE* comparand : {op->src1(), op->src2()})
+    if (!VALUE_Is_Temp(comparand) || !IDIOM_Unique_Loop_Def(loop, test->stat, comparand)) return false;
+  return true;
+}
+
+// The head's block, when the test leads into it and nothing else does, and the rest of it can be run once behind the
+// loop. The head itself is screened once the walk has found the chain.
+BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* test) {
+  const VSTAT* head = candidate.head;
+  BBLOCK* guarded = head->block();
+  if (!head->oper()->is(OP_ASSIGN, OP_ALD, OP_AST, OP_ST) || comparison_guarding(candidate.loop, guarded) != test ||
+      guarded->qloop != candidate.loop || !BBLOCK_Only_Succ(guarded))
+    return nullptr;
+  for (const VSTAT* vstat : working_statements(guarded))
+    if (vstat != head && !can_run_once(candidate, guarded, vstat)) return nullptr;
+  return guarded;
+}
+
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
   Search search(candidate);
   if (!search.is_well_formed() || search.other_successor() != search.join()) return false;
@@ -375,7 +406,7 @@ bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
 bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate) {
   const QLOOP* loop = candidate.loop;
   Search search(candidate);
-  if (candidate.is_in_memory() || !search.is_well_formed() || !search.is_plain() || candidate.members.size() != 1)
+  if (candidate.is_in_memory() || !search.is_well_formed() || !search.is_plain() || !search.chain().empty())
     return false;
   const VSTAT* test = search.test();
   const std::optional<Extreme> second = extreme_kept_in(search.other_successor(), search.join());

@@ -89,8 +89,8 @@ void set_text(die_record* die, int slot, const std::string& text) {
 void close_routine_ranges() {
   if (VOM_Routine_Ranges().empty()) return;
   bool in_text = true;
-  dwarf_code_range_record* unit = VOM_Routine_Ranges().head;
-  for (dwarf_code_range_record* range = unit->next; range; range = range->next) {
+  routine_range* unit = VOM_Routine_Ranges().head;
+  for (routine_range* range = unit->next; range; range = range->next) {
     range->end_label = range->end_label + "-" + range->begin_label;
     in_text = in_text && range->section.empty();
   }
@@ -108,7 +108,7 @@ void assign_routine_ranges(die_record* root) {
     if (die->tag != DW_TAG_subprogram || is_pure_declaration(die)) continue;
     const int name_slot = dwarf_has_attribute(die, slot_linkage_name) ? slot_linkage_name : slot_name;
     const char* name = dwarf_attribute_string(die, name_slot);
-    for (const dwarf_code_range_record& range : VOM_Routine_Ranges()) {
+    for (const routine_range& range : VOM_Routine_Ranges()) {
       if (!name || range.name != name) continue;
       set_text(die, slot_low_pc, range.begin_label);
       set_text(die, slot_high_pc, range.end_label);
@@ -151,7 +151,7 @@ void dwarf_assign_abbrev(die_record* die, const std::string& key) {
 
 void dwarf_size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
-  const dwarf_code_range_record* unit = VOM_Routine_Ranges().head;
+  const routine_range* unit = VOM_Routine_Ranges().head;
   if (die->tag == DW_TAG_compile_unit && unit && !unit->end_label.empty()) {
     set_text(die, slot_low_pc, unit->begin_label);
     set_text(die, slot_high_pc, unit->end_label);

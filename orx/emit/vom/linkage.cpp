@@ -13,7 +13,7 @@
 
 namespace {
 
-dwarf_code_range routine_range_list;
+routine_range_chain routine_range_list;
 
 constexpr int CODE_ALIGN = 16;
 constexpr int USUAL_PRESERVED_REGISTERS = 16;
@@ -48,16 +48,17 @@ std::string prologue_end_label() { return format_text(".L_%d.EoP", PHASE2_module
 
 }  // namespace
 
-dwarf_code_range& VOM_Routine_Ranges() { return routine_range_list; }
+routine_range_chain& VOM_Routine_Ranges() { return routine_range_list; }
 
-void dwarf_code_range::append(std::string name, std::string begin_label, std::string end_label, std::string section) {
-  dwarf_code_range_record* record = new dwarf_code_range_record{nullptr, std::move(name), std::move(begin_label),
-                                                                std::move(end_label), std::move(section)};
+void routine_range_chain::append(std::string name, std::string begin_label, std::string end_label,
+                                 std::string section) {
+  routine_range* record =
+      new routine_range{nullptr, std::move(name), std::move(begin_label), std::move(end_label), std::move(section)};
   (tail ? tail->next : head) = record;
   tail = record;
 }
 
-void dwarf_code_range::clear() {
+void routine_range_chain::clear() {
   while (head) delete std::exchange(head, head->next);
   tail = nullptr;
 }

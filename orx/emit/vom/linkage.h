@@ -58,8 +58,8 @@ void VOM_Emit_Return(bool with_tables);
 // GLOB_emit_dwarf_info, and that the DWARF writer reads and empties at the end of the module. Its first record stands
 // for the whole unit: it is named after its begin label, and has no end label yet. A routine outside the text section
 // names its section, as no one range of the unit's code holds it.
-struct dwarf_code_range_record {
-  dwarf_code_range_record* next = nullptr;
+struct routine_range {
+  routine_range* next = nullptr;
   std::string name;
   std::string begin_label;
   std::string end_label;
@@ -67,13 +67,13 @@ struct dwarf_code_range_record {
 };
 
 // The records lie on the heap, in the order of their routines, from `head` to `tail`.
-struct dwarf_code_range {
-  dwarf_code_range_record* head = nullptr;
-  dwarf_code_range_record* tail = nullptr;
+struct routine_range_chain {
+  routine_range* head = nullptr;
+  routine_range* tail = nullptr;
 
   struct iterator {
-    dwarf_code_range_record* at;
-    dwarf_code_range_record& operator*() const { return *at; }
+    routine_range* at;
+    routine_range& operator*() const { return *at; }
     iterator& operator++() {
       at = at->next;
       return *this;
@@ -86,7 +86,7 @@ struct dwarf_code_range {
   void append(std::string name, std::string begin_label, std::string end_label, std::string section);
   void clear();
 };
-dwarf_code_range& VOM_Routine_Ranges();
+routine_range_chain& VOM_Routine_Ranges();
 
 // The routines behind __builtin_setjmp and __builtin_longjmp, written into each module that calls them: those of the two
 // that the module's code has called.

@@ -2,6 +2,8 @@
 
 #include "il2/mem.h"
 
+#include <vector>
+
 #include "il1/temps.h"
 #include "il2/state.h"
 #include "option/settings.h"
@@ -114,14 +116,16 @@ VALUE* IL2_Linear_Subscript_Offset(STAT* stat) {
   for (const VALUE* index : indexes)
     if (index->dtype == DTYPE_I64) dtype = DTYPE_I64;
 
+  // Every product comes before the first sum, so that the sums stand together for the optimiser to regroup.
   Rewriter r(stat);
-  VALUE* total = nullptr;
+  std::vector<VALUE*> products;
   for (int i = 0; i < indexes.size(); ++i) {
     indexes[i] = r.converted(dtype, indexes[i]);
     strides[i] = r.converted(dtype, strides[i]);
-    VALUE* step = r.let(compute(OP_GIMUL, dtype, indexes[i], strides[i]));
-    total = total ? r.let(sum(dtype, total, step)) : step;
+    products.push_back(r.let(compute(OP_GIMUL, dtype, indexes[i], strides[i])));
   }
+  VALUE* total = products[0];
+  for (size_t i = 1; i < products.size(); ++i) total = r.let(sum(dtype, total, products[i]));
   return total;
 }
 

@@ -420,6 +420,30 @@ TEST_F(ExpandTest, LongVectorSumsAreSplitWithoutPolynomialExpansion) {
   EXPECT_EQ(outline(), "VSUB VADD");
 }
 
+// Without the intermediate forms an array load is its address arithmetic and a plain load: every product of the
+// subscripts first, then their sums, then the variable's offset; an unsigned 64-bit index makes it all unsigned.
+TEST_F(ExpandTest, ArrayLoadsBecomeTheirSubscriptArithmetic) {
+  scoped_value plain(P2OPT_use_intermediate_memory_ops, false);
+  const struct {
+    DTYPE last_index;
+    const char* outline;
+  } rows[] = {
+      {DTYPE_SI32, "GIMUL GIMUL CONV GIMUL GADD GADD GADD LD"},
+      {DTYPE_I64, "CONV GIMUL CONV GIMUL GIMUL GADD GADD GADD LD"},
+  };
+  for (const auto& row : rows) {
+    OPER* load = OPER_New_Load({OP_ALOAD, TC_SI64}, temp(DTYPE_SI64), memory_address(variable(DTYPE_SI64)));
+    append(block, OPER_Set_Subscripts(load, {formula::si64(800), formula::si64(80), formula::si64(8)},
+                                      {temp(DTYPE_SI64), temp(DTYPE_SI64), temp(row.last_index)}));
+    IL2_Expand_Memory_Ops();
+    EXPECT_EQ(outline(), row.outline);
+    const DTYPE arithmetic = row.last_index == DTYPE_I64 ? DTYPE_I64 : DTYPE_SI64;
+    for (const STAT* step : block->stats())
+      if (step->oper->is(OP_GIMUL, OP_GADD)) EXPECT_EQ(step->oper->dest()->dtype, arithmetic);
+    for (STAT* step : block->stats()) STAT_Remove(step);
+  }
+}
+
 // Each phase hands on only what the level it leaves may hold, and names the phase that has left the rest behind.
 TEST_F(ExpandTest, PhasesStopAtGroupsOfTheWrongLevel) {
   const memory_address address(variable(DTYPE_SI64));

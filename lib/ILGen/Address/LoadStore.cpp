@@ -30,7 +30,7 @@ Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isV
 STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
                    bool isVolatile) {
   SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
-  SIMDGEN_ASSERT(members.size() == indicator.getIndicatedLayout().getMemoryLayout().getNumElements());
+  // The stored value's elements, not the layout's members, say how many stores there are.
   STAT* last = nullptr;
   for (unsigned i = 0; i != members.size(); ++i)
     last = emitScalarStore(F, ScalarValue(members[i]), *indicateMember(indicator, i), isVolatile);

@@ -2,6 +2,7 @@
 
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/ILGenFunction.h"
+#include "ILGen/Type/TypeConverter.h"
 #include "llvm/ADT/STLExtras.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
@@ -30,7 +31,7 @@ Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isV
 STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
                    bool isVolatile) {
   SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
-  SIMDGEN_ASSERT(members.size() == indicator.getIndicatedLayout().getMemoryLayout().getNumElements());
+  // The stored value's elements, not the layout's members, say how many stores there are.
   STAT* last = nullptr;
   for (unsigned i = 0; i != members.size(); ++i)
     last = emitScalarStore(F, ScalarValue(members[i]), *indicateMember(indicator, i), isVolatile);
@@ -79,15 +80,29 @@ STAT* emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndi
   const DataLayout& layout = indicator.getIndicatedLayout();
   SIMDGEN_ASSERT_AS(layout.isScalar(), "layout->isScalar()");
   const DataType valty = value.getScalarDType(), destty = layout.getScalarDataType();
-  SIMDGEN_ASSERT(valty == destty || (valty.isIntegerLike() && destty.isIntegerLike()));
+  VALUE* val = value.getValue();
+  // Only the signedness may differ from the place's: the integer takes the signedness of the memory type.
+  if (valty != destty) {
+    SIMDGEN_ASSERT_AS(valty.isInteger(), "valty.isInteger()");
+    SIMDGEN_ASSERT_AS(destty.isInteger(), "destty.isInteger()");
+    SIMDGEN_ASSERT_AS(valty.width() == destty.width(), "valty.width() == destty.width()");
+    if (F.getTypeConverter().isSignedDefault()) {
+      SIMDGEN_ASSERT_AS(valty.isUnsigned(), "valty.isUnsigned()");
+      val = B.asSigned(val);
+    } else {
+      SIMDGEN_ASSERT_AS(valty.isSigned(), "valty.isSigned()");
+      val = B.asUnsigned(val);
+    }
+  }
 
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
   if (isRecordSymbol(symbol)) {
     Values pieces;
-    unpackValue(B, pieces, layout.getMemoryLayout(), value.getValue());
+    unpackValue(B, pieces, layout.getMemoryLayout(), val);
     return storeMembers(F, pieces, indicator, isVolatile);
   }
-  VALUE* stored = B.convertToDType(getDataTypeOf(symbol), value.getValue());
+  // An argument's variable may hold a narrow scalar whole, wider than the place's layout.
+  VALUE* stored = B.convertToDType(getDataTypeOf(symbol), val);
   return B.insertOperation(createStore(F, stored, symbol, indicator, isVolatile));
 }
 

@@ -102,7 +102,7 @@ ILGenModule::ILGenModule(llvm::Module& M, ORXVectorizer& controller) : M(M), Con
   makeNamesAssemblable(M);
   replaceConstrainedOperations(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
-  GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
+  GlobalSpace = std::make_unique<GlobalAddressSpace>(*this, *TypeConv, ConstStorage);
   EHSupport = std::make_unique<EHModuleSupport>();
   ModDirective = std::make_unique<ModuleDirective>();
   ConstStorage.fill(*this);

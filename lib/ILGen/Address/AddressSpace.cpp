@@ -1,5 +1,7 @@
 #include "ILGen/Address/AddressSpace.h"
 
+#include <type_traits>
+
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/IR/DerivedTypes.h"
@@ -9,9 +11,40 @@
 
 namespace simdgen::ilgen {
 
+// Calls the form of the concrete space; a generic lambda, so that each space's own overloads are chosen.
+template <typename Operation>
+decltype(auto) AddressSpace::dispatch(Operation&& operation) const {
+  switch (Kind) {
+    case Global: return operation(*llvm::cast<GlobalAddressSpace>(const_cast<AddressSpace*>(this)));
+    case Local: return operation(*llvm::cast<LocalAddressSpace>(const_cast<AddressSpace*>(this)));
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown address space");
+}
+
+ILGenModule& AddressSpace::getModule() const {
+  return dispatch([](auto& space) -> ILGenModule& {
+    if constexpr (std::is_same_v<decltype(space), LocalAddressSpace&>)
+      return space.Parent->getModule();
+    else
+      return space.getOwner();
+  });
+}
+
 ILGenFunction& AddressSpace::getFunction() {
   if (auto* local = llvm::dyn_cast<LocalAddressSpace>(this)) return local->getOwner();
   SIMDGEN_INTERNAL_ERROR("No functions are generated for this address space");
+}
+
+const Address& AddressSpace::allocate(const llvm::Value& value) {
+  return dispatch([&](auto& space) -> const Address& { return space.allocate(value); });
+}
+
+AddressIndicatorPtr AddressSpace::createAddressIndicator(const llvm::Value& pointer) {
+  return dispatch([&](auto& space) { return space.createAddressIndicator(pointer); });
+}
+
+VALUE* AddressSpace::prepareUsedValue(const llvm::Value& value) {
+  return dispatch([&](auto& space) { return space.prepareUsedValue(value); });
 }
 
 const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {

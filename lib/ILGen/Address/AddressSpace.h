@@ -32,16 +32,18 @@ class Value;
 namespace simdgen::ilgen {
 
 class ConstantStorage;
+class ILGenModule;
 
+// The concrete space is told by its kind, so that the hot lookups need no virtual call.
 class AddressSpace {
  public:
-  enum AddressSpaceKind { Global, Local };
+  enum AddressSpaceKind : uint32_t { Global = 0, Local = 1 };
 
-  virtual ~AddressSpace() = default;
   AddressSpace(const AddressSpace&) = delete;
   AddressSpace& operator=(const AddressSpace&) = delete;
 
-  AddressSpaceKind getKind() const { return Parent ? Local : Global; }
+  AddressSpaceKind getKind() const { return Kind; }
+  ILGenModule& getModule() const;
   ILGenFunction& getFunction();
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
@@ -57,12 +59,21 @@ class AddressSpace {
   const Address& getPointeeAddress(const VAR* pointer) const;
   const Address* findPointeeAddress(const VAR* pointer) const;
 
+  // These three go to the module's or the function's form, by kind.
+  // The storage of a global value in the module's space, of an argument or an alloca in a function's.
+  const Address& allocate(const llvm::Value& value);
   // The object that a pointer value points to.
-  virtual AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) = 0;
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
+  // The IL value of an operand; a function's space may insert the statements that compute it.
+  VALUE* prepareUsedValue(const llvm::Value& value);
 
  protected:
-  AddressSpace(TypeConverter& types, ConstantStorage& constants, AddressSpace* parent)
-      : Types(types), Constants(constants), Parent(parent) {}
+  AddressSpace(TypeConverter& types, ConstantStorage& constants, AddressSpaceKind kind, AddressSpace* parent)
+      : Types(types), Constants(constants), Kind(kind), Parent(parent) {}
+  ~AddressSpace() = default;
+
+  template <typename Operation>
+  decltype(auto) dispatch(Operation&& operation) const;
 
   const Address& registerAddress(const llvm::Value& val, const Address& address);
   // Describes the variable, and with each pointer in it the template that stands for what the pointer points to.
@@ -90,6 +101,7 @@ class AddressSpace {
  private:
   friend class LocalAddressSpace;
 
+  AddressSpaceKind Kind;
   AddressSpace* Parent;
   std::deque<Address> OwnedAddresses;
   llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
@@ -119,22 +131,30 @@ class VariableInfo {
 
 class GlobalAddressSpace final : public AddressSpace {
  public:
-  GlobalAddressSpace(TypeConverter& types, ConstantStorage& constants) : AddressSpace(types, constants, nullptr) {}
+  GlobalAddressSpace(ILGenModule& M, TypeConverter& types, ConstantStorage& constants)
+      : AddressSpace(types, constants, Global, nullptr), M(M) {}
   static bool classof(const AddressSpace* space) { return space->getKind() == Global; }
 
+  ILGenModule& getOwner() const { return M; }
+
+  // A function, a global variable or an alias.
+  const Address& allocate(const llvm::Value& value);
   const Address& allocate(const llvm::Function& function);
   const Address& allocate(const llvm::GlobalVariable& variable);
   // The aliased object has been allocated.
   const Address& allocate(const llvm::GlobalAlias& alias);
 
   // For a constant pointer.
-  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) override;
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
+  // Constants only.
+  VALUE* prepareUsedValue(const llvm::Value& value);
 
  private:
   const Address& registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body, RDECL* declaration);
   const Address& registerVariable(const llvm::GlobalValue& global, const DataLayout& layout, VAR* symbol);
   unsigned getDefinitionLine(const llvm::GlobalVariable& variable);
 
+  ILGenModule& M;
   // By variable name, read from the module when first asked.
   llvm::Optional<llvm::StringMap<unsigned>> DefinitionLines;
 };
@@ -167,7 +187,8 @@ class LocalAddressSpace final : public AddressSpace {
   AddressIndicatorPtr allocateDisposableVariable(const DataLayout& layout);
 
   // May insert statements: those of operands that are not converted yet, and the widening of indexes.
-  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) override;
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
+  VALUE* prepareUsedValue(const llvm::Value& V);
   // What an argument points to: its pointee variable, at the argument's value.
   AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Argument& argument);
 
@@ -180,7 +201,6 @@ class LocalAddressSpace final : public AddressSpace {
   std::string getVariableName(llvm::StringRef name) const;
   SymbolBuilder makeSymbolBuilder(llvm::StringRef name) const;
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
-  VALUE* prepareUsedValue(const llvm::Value& V);
   VALUE* prepareIndex(const llvm::Value& index);
   AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);
   AddressOffset createOffset(const llvm::GEPOperator& gep);

@@ -4,6 +4,7 @@
 #include "ILGen/Constant/ConstantStorage.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/GenIntrinsic.h"
+#include "ILGen/ILGenModule.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
@@ -223,6 +224,15 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {
   for (VAR* sharer : PACK_All_Vars(packet)) sharer->has_unknown_alias = true;
   return registerVariable(alias, layout, symbol);
 }
+
+const Address& GlobalAddressSpace::allocate(const llvm::Value& value) {
+  if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value)) return allocate(*alias);
+  if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) return allocate(*variable);
+  if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) return allocate(*function);
+  SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+}
+
+VALUE* GlobalAddressSpace::prepareUsedValue(const llvm::Value& value) { return M.prepareUsedValue(value); }
 
 AddressIndicatorPtr GlobalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
   const auto* address = llvm::dyn_cast<llvm::Constant>(&pointer);

@@ -69,7 +69,7 @@ void exemptPointeesBelow(const AddressSpace& space, VAR* pointee) {
 }  // namespace
 
 LocalAddressSpace::LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants)
-    : AddressSpace(types, constants, &F.getILGenModule().getGlobalAddressSpace()), F(F) {}
+    : AddressSpace(types, constants, Local, &F.getILGenModule().getGlobalAddressSpace()), F(F) {}
 
 std::string LocalAddressSpace::getVariableName(llvm::StringRef name) const {
   return ("V." + F.getLLVMFunction().getName() + "." + name).str();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
@@ -272,6 +273,25 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     B.insertOperation(const_cast<OPER*>(branch));
     EXPECT_EXIT(B.createIfBranch(CMP_LT, word, word, B.createBlock(), B.createBlock(), 0.49f),
                 testing::ExitedWithCode(1), literally(assertion("!ILB.hasTerminator()")));
+  }
+
+  // The address spaces: each is told by its kind, and the base's operations reach the concrete space's.
+  {
+    AddressSpace& module = Generator->getGlobalAddressSpace();
+    AddressSpace& function = Function->getAddressSpace();
+    EXPECT_EQ(module.getKind(), AddressSpace::Global);
+    EXPECT_EQ(function.getKind(), AddressSpace::Local);
+    EXPECT_EQ(&module.getModule(), Generator.get());
+    EXPECT_EQ(&function.getModule(), Generator.get());
+    EXPECT_EQ(&function.getFunction(), Function.get());
+    EXPECT_EXIT(module.getFunction(), testing::ExitedWithCode(1),
+                literally("No functions are generated for this address space"));
+
+    llvm::Constant* seven = llvm::ConstantInt::get(llvm::Type::getInt32Ty(Context), 7);
+    for (AddressSpace* space : {&module, &function})
+      EXPECT_EQ(constant::getAsInteger(space->prepareUsedValue(*seven)), 7);
+    EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
+    EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
   }
 }
 

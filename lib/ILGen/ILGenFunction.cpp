@@ -45,7 +45,7 @@ std::string ExtendBlock::getString() const {
   return text + " ), exiting=" + bblockString(getExiting());
 }
 
-ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI)
+ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo&, llvm::LoopInfo& LI)
     : Module(M), TypeConv(M.getTypeConverter()), Func(F), LI(LI) {
   Builder = std::make_unique<ILBuilder>(*this);
   LocalSpace = std::make_unique<LocalAddressSpace>(*this, TypeConv, ConstStorage);
@@ -57,6 +57,8 @@ ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& 
   ReachableBlocks.assign(order.begin(), order.end());
   Reachable.insert(order.begin(), order.end());
 }
+
+void ILGenFunction::anchor() {}
 
 ILGenFunction::~ILGenFunction() = default;
 
@@ -137,6 +139,10 @@ void ILGenFunction::loadArguments() {
   });
 }
 
+bool ILGenFunction::hasAddressFor(const llvm::Value& V) const {
+  return hasLocalAddressFor(V) || Module.hasAddressFor(V);
+}
+
 bool ILGenFunction::hasLocalAddressFor(const llvm::Value& V) const { return LocalSpace->hasAddressFor(&V); }
 
 VALUE* ILGenFunction::getArgValue(unsigned ArgNo) const {
@@ -186,14 +192,14 @@ static bool callsBuiltinSetjmp(const llvm::Function& F) {
   return llvm::any_of(llvm::instructions(F), isSetjmp);
 }
 
-ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo&,
+ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI,
                                    llvm::LoopInfo& LI) {
   SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE FUNCTION IL\n");
   SIMDGEN_ASSERT(F.size() > 0);
   SYM_Clear_Local_Infos();
 
   const ConversionPlace at(F);
-  ILGenFunction* generator = createILGenLLVMFunction(M, F, LI);
+  ILGenFunction* generator = createILGenLLVMFunction(M, F, TLI, LI);
   generator->getEHGenerator().completeILGen();
   runPHIElimination(*generator);
   emitLoopBegins(*generator);
@@ -206,7 +212,6 @@ ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm
     indentedDbgs() << "< variable SYM_INFO >\n";
     dumpSymbolList(generator->getAddressSpace().getSymbolInfos());
   }
-  generator->getInstResults().release();
   return generator;
 }
 

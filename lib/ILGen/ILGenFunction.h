@@ -22,6 +22,7 @@ class ConstantExpr;
 class Instruction;
 class Function;
 class LoopInfo;
+class TargetLibraryInfo;
 }  // namespace llvm
 
 namespace simdgen {
@@ -64,6 +65,8 @@ class ExtendBlock {
 
 class ILGenFunction {
  public:
+  // Keeps the virtual table in one object file.
+  virtual void anchor();
   virtual ~ILGenFunction();
 
   ILGenModule& getILGenModule() const { return Module; }
@@ -88,6 +91,8 @@ class ILGenFunction {
   STAT* getEntryStat() const;
   BBLOCK* getEntryBlock() const { return EntryBB; }
   const llvm::BasicBlock* getCurrentBasicBlock() const { return CurrentBB; }
+  // Whether V is a variable of this function or of the module.
+  bool hasAddressFor(const llvm::Value& V) const;
   // Whether V is a variable of this function's own space.
   bool hasLocalAddressFor(const llvm::Value& V) const;
   // Valid once the first block has been emitted.
@@ -119,7 +124,8 @@ class ILGenFunction {
   void leaveModuleScope(bool entered);
 
  protected:
-  ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);
+  // The conversion has no use for the library information.
+  ILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI, llvm::LoopInfo& LI);
 
   void emitBasicBlock(const llvm::BasicBlock& BB);
   // Statements go to the end of the block's group from now on.
@@ -151,7 +157,8 @@ class ILGenFunction {
 };
 
 // Converts the whole body, except for the copies that give the PHI nodes their values.
-ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);
+ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI,
+                                       llvm::LoopInfo& LI);
 void runPHIElimination(ILGenFunction& F);
 
 }  // namespace ilgen

@@ -22,7 +22,8 @@ using llvm::None;
 
 class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<ILGenLLVMFunction, Result> {
  public:
-  ILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) : ILGenFunction(M, F, LI) {
+  ILGenLLVMFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI, llvm::LoopInfo& LI)
+      : ILGenFunction(M, F, TLI, LI) {
     for (const llvm::BasicBlock& BB : F) emitBasicBlock(BB);
     for (llvm::BasicBlock* BB : getReachableBlocks())
       for (llvm::PHINode& phi : BB->phis()) emitInst(phi);
@@ -197,8 +198,9 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
 }  // namespace
 
-ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) {
-  return new ILGenLLVMFunction(M, F, LI);
+ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI,
+                                       llvm::LoopInfo& LI) {
+  return new ILGenLLVMFunction(M, F, TLI, LI);
 }
 
 }  // namespace simdgen::ilgen

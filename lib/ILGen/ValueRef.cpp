@@ -265,11 +265,4 @@ void InstructionResults::addResult(const llvm::Value* val, ValueRef value) {
   }
 }
 
-void InstructionResults::release() {
-  ValueMap.clear();
-  decltype(ScalarResults)().swap(ScalarResults);
-  decltype(CompositeResults)().swap(CompositeResults);
-  decltype(BigIntResults)().swap(BigIntResults);
-}
-
 }  // namespace simdgen::ilgen

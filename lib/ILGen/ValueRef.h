@@ -157,9 +157,6 @@ class InstructionResults {
   const ValueRef& at(const llvm::Value* val) const;
   void registerMap(const llvm::Value* val, ValueRef* info);
   void addResult(const llvm::Value* val, ValueRef value);
-  // The results are read while their function is converted only. Dropped right after, they go while they are still in
-  // the caches, rather than after the back end has pushed them out.
-  void release();
 
  private:
   std::vector<std::unique_ptr<ScalarValue>> ScalarResults;

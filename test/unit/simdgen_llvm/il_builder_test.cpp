@@ -8,6 +8,7 @@
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
 #include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/AsmParser/Parser.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Module.h"
@@ -24,7 +25,8 @@ namespace {
 // A function generator that converts nothing itself: the test drives its builder.
 class BuilderOnly final : public ILGenFunction {
  public:
-  BuilderOnly(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) : ILGenFunction(M, F, LI) {
+  BuilderOnly(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo& TLI, llvm::LoopInfo& LI)
+      : ILGenFunction(M, F, TLI, LI) {
     for (const llvm::BasicBlock& BB : F) emitBasicBlock(BB);
     setCurrentBlock(F.getEntryBlock());
   }
@@ -54,7 +56,8 @@ class TypedBuilding : public WithControllerTest {
     Module = llvm::parseAssemblyString(R"(
       target datalayout = "e-m:e-i64:64-n32:64-S128"
       target triple = "qx-unknown-linux-gnu"
-      define void @f() {
+      @g = global i32 0
+      define void @f(i32 %a) {
       entry:
         br label %next
       next:
@@ -67,7 +70,7 @@ class TypedBuilding : public WithControllerTest {
     Dominators.recalculate(F);
     Loops.analyze(Dominators);
     Generator = std::make_unique<ILGenModule>(*Module, *Controller);
-    Function = std::make_unique<BuilderOnly>(*Generator, F, Loops);
+    Function = std::make_unique<BuilderOnly>(*Generator, F, Library, Loops);
   }
 
   void TearDown() override {
@@ -91,6 +94,8 @@ class TypedBuilding : public WithControllerTest {
   std::unique_ptr<llvm::Module> Module;
   llvm::DominatorTree Dominators;
   llvm::LoopInfo Loops;
+  llvm::TargetLibraryInfoImpl LibraryImpl;
+  llvm::TargetLibraryInfo Library{LibraryImpl};
   std::unique_ptr<ILGenModule> Generator;
   std::unique_ptr<BuilderOnly> Function;
 };
@@ -293,6 +298,18 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
     EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
   }
+
+  // An argument is the function's own variable; a global and the function itself are the module's.
+  const llvm::Function& F = Function->getLLVMFunction();
+  const llvm::Value& argument = *F.getArg(0);
+  const llvm::Value& global = *Module->getNamedGlobal("g");
+  EXPECT_TRUE(Function->hasLocalAddressFor(argument));
+  EXPECT_TRUE(Function->hasAddressFor(argument));
+  for (const llvm::Value* value : {&global, static_cast<const llvm::Value*>(&F)}) {
+    EXPECT_FALSE(Function->hasLocalAddressFor(*value));
+    EXPECT_TRUE(Function->hasAddressFor(*value));
+  }
+  EXPECT_FALSE(Function->hasAddressFor(*F.getEntryBlock().getTerminator()));
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ void slot_table_compact(slot_table<T>& table) {
 template <class T>
 void slot_table_compact_and_renumber(slot_table<T>& table) {
   slot_table_compact(table);
-  for (int slot = 0; slot < table.size(); slot++) table[slot]->number = slot;
+  for (int slot = 0; slot < table.size(); slot++)
+    if (T* object = table[slot]) object->number = slot;  // a table with none in use is left as it was
 }
 
 // For a table that is alone in its pool: moves it to fresh memory of the size that it needs now, and gives back what

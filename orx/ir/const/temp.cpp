@@ -38,7 +38,7 @@ TEMP* TEMP_Create(DTYPE dtype, const char* name) {
   return temp;
 }
 
-void TEMP_Add_Number(TEMP* temp) { temp->number = slot_table_add(temp_table, temp); }
+void TEMP_Add_Number(TEMP* temp) { slot_table_add(temp_table, temp, &TEMP::number); }
 
 void TEMP_Free_Number(TEMP* temp) {
   require(TEMP_Get(temp->number) == temp, "A temp's number is freed twice.");

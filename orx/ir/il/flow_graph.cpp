@@ -122,7 +122,7 @@ uint64_t STAT_Layout_Edits() { return layout_edits.count; }
 uint64_t BBLOCK_Layout_Stamp(int number) { return layout_edits.stamps[number]; }
 
 void BBLOCK_Table_Add(BBLOCK* block) {
-  block->number = slot_table_add(BBLOCK_table, block);
+  slot_table_add(BBLOCK_table, block, &BBLOCK::number);
   if (size_t(block->number) >= layout_edits.stamps.size()) layout_edits.stamps.resize(BBLOCK_table.capacity);
   layout_edits.note(block);
 }
@@ -131,7 +131,7 @@ void BBLOCK_Table_Remove(BBLOCK* block) {
   layout_edits.note(block);
   slot_table_remove(BBLOCK_table, block->number);
 }
-void STAT_Table_Add(STAT* stat) { stat->number = slot_table_add(STAT_table, stat); }
+void STAT_Table_Add(STAT* stat) { slot_table_add(STAT_table, stat, &STAT::number); }
 void STAT_Table_Remove(STAT* stat) { slot_table_remove(STAT_table, stat->number); }
 
 std::vector<BBLOCK*> existing_bblocks() {

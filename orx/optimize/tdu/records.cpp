@@ -18,7 +18,7 @@ constexpr int least_table_capacity = 400;
 template <class Record>
 Record* create(slot_table<Record>& table, STAT* stat, VALUE** slot) {
   Record* record = pool_new<Record>(TDU_work_pool);
-  record->number = slot_table_add(table, record);
+  slot_table_add(table, record, &Record::number);
   record->stat = stat;
   record->slot = slot;
   return record;
@@ -147,7 +147,8 @@ void TDU_Mended_Defining_Lists::mend() {
 
 void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
-  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
+  slot_table_reset(TDEF_table);
+  slot_table_reset(TUSE_table);
   // The uses with more than one definition to put in order are noted on the walk, which has their records at hand:
   // most uses have one, and reading all their records again for it missed the caches on a long routine.
   std::vector<TUSE*> to_sort;
@@ -156,10 +157,10 @@ void TDU_Restore_Build_Order() {
       [&](int at) {
         if (const STAT* stat = STAT_table[at]) {
           for (TUSE* use : stat->tuses) {
-            use->number = slot_table_add(TUSE_table, use);
+            slot_table_add(TUSE_table, use, &TUSE::number);
             if (use->reaching_defs.size() > 1) to_sort.push_back(use);
           }
-          for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
+          for (TDEF* def : stat->tdefs) slot_table_add(TDEF_table, def, &TDEF::number);
         }
       },
       [](int ahead) { prefetch(STAT_table[ahead]); },
@@ -175,8 +176,6 @@ void TDU_Restore_Build_Order() {
           for (const TDEF* def : stat->tdefs) prefetch_for_write(def);
         }
       });
-  slot_table_end_refill(TDEF_table, old_defs);
-  slot_table_end_refill(TUSE_table, old_uses);
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
   for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
@@ -236,7 +235,7 @@ bool place_added(slot_table<Record>& table, CompactSpan<Record*> STAT::*records,
     } else {
       record = placed[next--].second;
     }
-    table.entries[slot] = record;
+    table.entries[slot].object = record;
     record->number = slot;
   }
   return true;
@@ -375,7 +374,8 @@ void TDU_Create_Tdefs_And_Tuses() {
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
 
   pool_rewind(TDU_work_pool);
-  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
+  slot_table_reset(TDEF_table);
+  slot_table_reset(TUSE_table);
   // The temps' lists of definitions are made on the way, while each definition and its temp are at hand: nearly every
   // build is followed by a walk that asks for them, and on a long routine that walk reached each definition, its
   // operand and its temp again through memory. The definitions come in the order of their numbers, as that walk takes
@@ -397,8 +397,6 @@ void TDU_Create_Tdefs_And_Tuses() {
       [](int ahead) {
         if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
       });
-  slot_table_end_refill(TDEF_table, old_defs);
-  slot_table_end_refill(TUSE_table, old_uses);
   lists.empty_the_others();
   provide_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }

@@ -41,125 +41,110 @@ struct slot_table {
   };
   member_range members(const bit_set* set) const { return {this, set->begin()}; }
 
-  T* operator[](int slot) const { return entries[slot]; }
+  T* operator[](int slot) const { return entries[slot].object; }
   // One more than the highest number given out: the size of a set over all objects.
   int size() const { return last_used + 1; }
 
-  // One word a slot, null while the slot is free: a long routine's tables are written afresh at every build of its
-  // records. The free slots are those freed and not yet reused, last freed on top, and then all above the highest
-  // number given out, in ascending order.
+  // The free slots form a list through the entries themselves, last freed first, ending in the slots never taken
+  // since the last reset or compaction, in ascending order; a free head equal to the capacity means the table is full.
+  struct entry {
+    T* object;  // null while the slot is free
+    int next_free;
+  };
   pool_record* pool = nullptr;
-  T** entries = nullptr;
-  int capacity = 0;
-  int last_used = -1;
-  int count = 0;
-  int* freed = nullptr;
-  int freed_count = 0;
-  int freed_room = 0;
   int growth_percent = DEFAULT_GROWTH_PERCENT;  // a full table grows to capacity x growth_percent / 100
+  entry* entries = nullptr;
+  int capacity = 0;
+  int last_used = -1;  // highest slot taken since the last reset or compaction
+  int free_head = 0;
+  int count = 0;
 };
 
-// Slots above the highest number given out are never written while they are free, so only those up to it need
-// emptying: a table that is emptied often (one per trace) costs what it held rather than what it can hold.
+// Entries from `first` up to the capacity become free slots that link to the next one up.
+template <class T>
+void slot_table_free_from(slot_table<T>& table, int first) {
+  for (int slot = first; slot < table.capacity; slot++) table.entries[slot] = {nullptr, slot + 1};
+}
+
 template <class T>
 void slot_table_reset(slot_table<T>& table) {
-  std::fill(table.entries, table.entries + table.size(), nullptr);
+  slot_table_free_from(table, 0);
   table.last_used = -1;
+  table.free_head = 0;
   table.count = 0;
-  table.freed_count = 0;
-}
-
-// For a table that a walk fills again from slot 0 with every object that it is to hold, and nothing else touches
-// meanwhile: the slots are left as they are, as the walk writes nearly all of them again, and slot_table_end_refill
-// empties those above the new highest number. Emptying them first wrote each slot of a long routine's tables twice,
-// the second time after they had left the caches. Returns what slot_table_end_refill needs.
-template <class T>
-int slot_table_begin_refill(slot_table<T>& table) {
-  const int old_size = table.size();
-  table.last_used = -1;
-  table.count = 0;
-  table.freed_count = 0;
-  return old_size;
-}
-
-template <class T>
-void slot_table_end_refill(slot_table<T>& table, int old_size) {
-  if (old_size > table.size()) std::fill(table.entries + table.size(), table.entries + old_size, nullptr);
 }
 
 template <class T>
 void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool,
                      int growth_percent = slot_table<T>::DEFAULT_GROWTH_PERCENT) {
-  table = {&pool, pool_new_array<T*>(pool, capacity), capacity};
+  table.pool = &pool;
   table.growth_percent = growth_percent;
+  table.entries = pool_new_array<typename slot_table<T>::entry>(pool, capacity);
+  table.capacity = capacity;
+  slot_table_reset(table);
 }
 
-// Returns the object's number. The number freed last is reused first.
+// Takes the free head slot and writes its number into the object's `number_field`. A growth that the percentage
+// would round away (a table of one slot at 150 %) still adds one slot, so the new object never lands past the array.
 template <class T>
-int slot_table_add(slot_table<T>& table, T* object) {
-  int slot = table.freed_count ? table.freed[--table.freed_count] : table.last_used + 1;
-  if (slot == table.capacity) {
-    int old_capacity = table.capacity;
-    table.capacity = std::max<int>(int64_t(old_capacity) * table.growth_percent / 100, old_capacity + 1);
+void slot_table_add(slot_table<T>& table, T* object, int T::*number_field) {
+  if (table.free_head == table.capacity) {
+    const int old_capacity = table.capacity;
+    table.capacity = std::max(old_capacity * table.growth_percent / 100, old_capacity + 1);
     table.entries = pool_grow_array(*table.pool, table.entries, old_capacity, table.capacity);
+    slot_table_free_from(table, old_capacity);
   }
-  table.entries[slot] = object;
+  const int slot = table.free_head;
+  table.free_head = table.entries[slot].next_free;
+  table.entries[slot].object = object;
   table.count++;
   table.last_used = std::max(table.last_used, slot);
-  return slot;
+  object->*number_field = slot;
 }
 
 template <class T>
 void slot_table_remove(slot_table<T>& table, int slot) {
-  if (table.freed_count == table.freed_room) {
-    const int room = std::max(2 * table.freed_room, 16);
-    table.freed = pool_grow_array(*table.pool, table.freed, table.freed_room, room);
-    table.freed_room = room;
-  }
-  table.entries[slot] = nullptr;
-  table.freed[table.freed_count++] = slot;
+  table.entries[slot] = {nullptr, table.free_head};
+  table.free_head = slot;
   table.count--;
 }
 
-// Closes the gaps, keeping the order, and returns the first slot whose object moved (the size, if none did). As in
-// slot_table_reset, only the slots up to the highest number are emptied: a routine whose temps are renumbered many
-// times does not write the whole of a table that growth made large, each time.
+// Moves the used entries to the front, keeping their order. The objects keep their old numbers: the owner renumbers
+// them by walking the entries.
 template <class T>
-int slot_table_compact(slot_table<T>& table) {
-  if (table.count == 0) return table.size();
-  int first_gap = 0;
-  while (first_gap < table.size() && table[first_gap]) first_gap++;
-  int used = first_gap;
-  for (int slot = first_gap; slot < table.size(); slot++)
-    if (T* object = table[slot]) table.entries[used++] = object;
-  std::fill(table.entries + used, table.entries + table.size(), nullptr);
+void slot_table_compact(slot_table<T>& table) {
+  if (table.capacity < 1 || table.count == 0) return;
+  int used = 0;
+  for (int slot = 0; slot < table.size(); slot++)
+    if (T* object = table[slot]) {
+      table.entries[used] = {object, used + 1};
+      used++;
+    }
   table.last_used = used - 1;
-  table.freed_count = 0;
-  return first_gap;
+  table.free_head = used;
+  slot_table_free_from(table, used);
 }
 
-// For objects whose `number` is their slot: closes the gaps and numbers again those that moved. The objects below the
-// first gap are not touched, which spares a long routine's records a walk when one number near the end is freed.
+// For objects whose `number` is their slot: closes the gaps and numbers every object again.
 template <class T>
 void slot_table_compact_and_renumber(slot_table<T>& table) {
-  for (int slot = slot_table_compact(table); slot < table.size(); slot++) table[slot]->number = slot;
+  slot_table_compact(table);
+  for (int slot = 0; slot < table.size(); slot++)
+    if (T* object = table[slot]) object->number = slot;  // a table with none in use is left as it was
 }
 
 // For a table that is alone in its pool: moves it to fresh memory of the size that it needs now, and gives back what
-// it grew through, which stays in the pool otherwise. The numbers, and the order in which freed ones come again, stay.
+// it grew through, which stays in the pool otherwise. The free list ends at the lowest slot never taken, which is the
+// size, so the entries up to it carry the numbers and the order in which freed ones come again.
 template <class T>
 void slot_table_shrink_alone(slot_table<T>& table) {
-  const std::vector<T*> entries(table.entries, table.entries + table.size());
-  const std::vector<int> freed(table.freed, table.freed + table.freed_count);
-  const int count = table.count;
+  const std::vector<typename slot_table<T>::entry> entries(table.entries, table.entries + table.size());
+  const int count = table.count, free_head = table.free_head;
   pool_record& pool = *table.pool;
   pool_release(pool);
-  slot_table_init(table, std::max<int>(entries.size(), 1), pool);
+  slot_table_init(table, std::max<int>(entries.size(), 1), pool, table.growth_percent);
   std::copy(entries.begin(), entries.end(), table.entries);
   table.last_used = int(entries.size()) - 1;
+  table.free_head = free_head;
   table.count = count;
-  if (freed.empty()) return;
-  table.freed = pool_new_array<int>(pool, freed.size());
-  std::copy(freed.begin(), freed.end(), table.freed);
-  table.freed_count = table.freed_room = freed.size();
 }

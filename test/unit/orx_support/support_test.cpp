@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "p2mem/p2mem.h"
 #include "p3mem/p3mem.h"
@@ -656,122 +657,188 @@ TEST(PoolHashMap, TakesItsNodesFromThePool) {
   EXPECT_NE(pool.first_chunk, nullptr);
 }
 
-TEST(SlotTable, ReusesAndCompactsNumbers) {
-  scoped_pool pool;
-  slot_table<int> table;
-  slot_table_init(table, 2, pool);
-  int objects[] = {10, 11, 12, 13};
-  for (int i = 0; i < 3; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
-  slot_table_remove(table, 1);
-  EXPECT_EQ(slot_table_add(table, &objects[3]), 1);
-  slot_table_remove(table, 0);
+struct numbered {
+  int value = 0;
+  int number = -1;
+};
 
-  ints seen;
-  for (int* object : table.members(BITSET_New_Full(9, pool))) seen.push_back(*object);
-  slot_table_compact(table);
-  for (int* object : table) seen.push_back(*object);
-  EXPECT_EQ(seen, (ints{13, 12, 13, 12}));
-  EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
+std::vector<numbered> numbered_objects(int n) {
+  std::vector<numbered> objects(n);
+  for (int i = 0; i < n; i++) objects[i].value = 10 + i;
+  return objects;
 }
 
-// A full table grows by its own percentage, and always by one slot at least.
+void add(slot_table<numbered>& table, numbered& object) { slot_table_add(table, &object, &numbered::number); }
+
+slot_table<numbered> filled_table(pool_record& pool, int capacity, std::vector<numbered>& objects) {
+  slot_table<numbered> table;
+  slot_table_init(table, capacity, pool);
+  for (numbered& object : objects) add(table, object);
+  return table;
+}
+
+// Every free entry links to the next free slot, the free head is the first, and the count matches the used entries.
+void expect_free_list(const slot_table<numbered>& table, ints free_slots) {
+  ints seen;
+  for (int slot = table.free_head; slot < table.capacity; slot = table.entries[slot].next_free) {
+    EXPECT_EQ(table[slot], nullptr) << slot;
+    seen.push_back(slot);
+  }
+  EXPECT_EQ(seen, free_slots);
+  EXPECT_EQ(table.count, table.capacity - int(free_slots.size()));
+}
+
+// Adding A, B and C, removing B and adding D gives D number 1; removing A and compacting moves D and C to the front.
+TEST(SlotTable, ReusesAndCompactsNumbers) {
+  scoped_pool pool;
+  slot_table<numbered> table;
+  slot_table_init(table, 2, pool);
+  auto objects = numbered_objects(4);
+  for (int i = 0; i < 3; i++) add(table, objects[i]);
+  EXPECT_EQ(objects[2].number, 2);
+  slot_table_remove(table, 1);
+  add(table, objects[3]);
+  EXPECT_EQ(objects[3].number, 1);
+  slot_table_remove(table, 0);
+  expect_free_list(table, {0});
+
+  ints seen;
+  for (numbered* object : table.members(BITSET_New_Full(9, pool))) seen.push_back(object->value);
+  slot_table_compact(table);
+  for (numbered* object : table) seen.push_back(object->value);
+  EXPECT_EQ(seen, (ints{13, 12, 13, 12}));
+  EXPECT_EQ(table.last_used, 1);
+  EXPECT_EQ(table.free_head, 2);
+  EXPECT_EQ(objects[3].number, 1);  // the owner renumbers after a compaction
+  for (int slot = 0; slot < 2; slot++) EXPECT_EQ(table.entries[slot].next_free, slot + 1);
+  expect_free_list(table, {2});
+  add(table, objects[0]);
+  EXPECT_EQ(objects[0].number, 2);
+}
+
+// Compacting a table with no used slot, or with no slots at all, changes nothing.
+TEST(SlotTable, CompactingAnEmptyTableChangesNothing) {
+  scoped_pool pool;
+  auto objects = numbered_objects(3);
+  slot_table<numbered> table = filled_table(pool, 4, objects);
+  for (int slot : {0, 2, 1}) slot_table_remove(table, slot);
+  slot_table_compact(table);
+  EXPECT_EQ(table.last_used, 2);
+  expect_free_list(table, {1, 2, 0, 3});
+
+  slot_table<numbered> none;
+  slot_table_init(none, 0, pool);
+  slot_table_compact(none);
+  EXPECT_EQ(none.free_head, 0);
+  EXPECT_EQ(none.last_used, -1);
+}
+
+// A full table grows by its own percentage; one that the percentage would not grow (1 slot at 150 %) gains a slot.
 TEST(SlotTable, GrowsByItsPercentage) {
-  int objects[8] = {};
-  for (auto [growth, capacities] : {std::pair{150, ints{2, 2, 3, 4, 6, 6}}, {200, ints{2, 2, 4, 4, 8, 8}},
-                                    {100, ints{2, 2, 3, 4, 5, 6}}}) {
+  auto objects = numbered_objects(8);
+  for (auto [start, growth, capacities] : {std::tuple{2, 150, ints{2, 2, 3, 4, 6, 6}},
+                                           {2, 200, ints{2, 2, 4, 4, 8, 8}},
+                                           {1, 150, ints{1, 2, 3, 4, 6, 6}}}) {
     scoped_pool pool;
-    slot_table<int> table;
-    slot_table_init(table, 2, pool, growth);
+    slot_table<numbered> table;
+    slot_table_init(table, start, pool, growth);
     ints seen;
     for (int i = 0; i < 6; i++) {
-      EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+      add(table, objects[i]);
+      EXPECT_EQ(objects[i].number, i);
       seen.push_back(table.capacity);
     }
     EXPECT_EQ(seen, capacities) << growth;
     EXPECT_EQ(table[5], &objects[5]);
+    ints unused;
+    for (int slot = 6; slot < table.capacity; slot++) unused.push_back(slot);
+    expect_free_list(table, unused);
   }
 }
 
-// More numbers freed than the first room for them: they come back last freed first, and then the numbers go on past
-// the highest, also where the table must grow for them.
+// Freed numbers come back last freed first, and then the numbers go on past the highest, also where the table must
+// grow for them.
 TEST(SlotTable, GivesFreedNumbersBackLastFirst) {
   scoped_pool pool;
-  slot_table<int> table;
+  slot_table<numbered> table;
   slot_table_init(table, 4, pool);
-  int objects[64] = {};
-  for (int i = 0; i < 40; i++) slot_table_add(table, &objects[i]);
+  auto objects = numbered_objects(64);
+  for (int i = 0; i < 40; i++) add(table, objects[i]);
   for (int slot = 0; slot < 40; slot += 2) slot_table_remove(table, slot);
   slot_table_remove(table, 39);
   EXPECT_EQ(table.count, 19);
   EXPECT_EQ(table[0], nullptr);
-  EXPECT_EQ(slot_table_add(table, &objects[0]), 39);
-  for (int slot = 38; slot >= 0; slot -= 2) EXPECT_EQ(slot_table_add(table, &objects[slot]), slot);
-  for (int i = 40; i < 64; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
-  for (int i = 0; i < 64; i++) EXPECT_EQ(table[i], &objects[i == 39 ? 0 : i]);
+  add(table, objects[39]);
+  EXPECT_EQ(objects[39].number, 39);
+  for (int slot = 38; slot >= 0; slot -= 2) {
+    add(table, objects[slot]);
+    EXPECT_EQ(objects[slot].number, slot);
+  }
+  for (int i = 40; i < 64; i++) {
+    add(table, objects[i]);
+    EXPECT_EQ(objects[i].number, i);
+  }
+  for (int i = 0; i < 64; i++) EXPECT_EQ(table[i], &objects[i]);
 }
 
-// A reset empties only the slots that were used; the numbers must still come from 0 up, past the old highest and past
-// the capacity, whatever order the slots were freed in.
+// After a reset the numbers come from 0 up, past the old highest and past the capacity, whatever order the slots were
+// freed in.
 TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
   scoped_pool pool;
-  slot_table<int> table;
+  slot_table<numbered> table;
   slot_table_init(table, 4, pool);
-  int objects[8] = {};
+  auto objects = numbered_objects(12);
   for (int round = 0; round < 3; round++) {
     const int used = 2 + 3 * round;  // fits, then grows the table, then overflows it again
-    for (int i = 0; i < used; i++) EXPECT_EQ(slot_table_add(table, &objects[i % 8]), i);
+    for (int i = 0; i < used; i++) add(table, objects[i]);
     slot_table_remove(table, 1);
     slot_table_remove(table, 0);
     slot_table_reset(table);
     EXPECT_EQ(table.size(), 0);
     EXPECT_EQ(table.count, 0);
-    for (int* object : table) ADD_FAILURE() << "a reset table still holds " << object;
+    EXPECT_EQ(table.free_head, 0);
+    for (numbered* object : table) ADD_FAILURE() << "a reset table still holds " << object->value;
   }
-  for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[0]), i);
+  for (int i = 0; i < 12; i++) {
+    add(table, objects[i]);
+    EXPECT_EQ(objects[i].number, i);
+  }
 }
 
-// A refill numbers from 0 again, over slots that still hold the old objects, and the slots past the new highest are
-// empty at its end: a table with gaps, refilled with fewer objects, and then with more than its capacity.
-TEST(SlotTable, RefillLeavesNoOldObjectBehind) {
-  scoped_pool pool;
-  slot_table<int> table;
-  slot_table_init(table, 6, pool);
-  int objects[8] = {10, 11, 12, 13, 14, 15, 16, 17};
-  for (int i = 0; i < 6; i++) slot_table_add(table, &objects[i]);
-  slot_table_remove(table, 2);
-  int old_size = slot_table_begin_refill(table);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(slot_table_add(table, &objects[7 - i]), i);
-  slot_table_end_refill(table, old_size);
-  EXPECT_EQ(table.count, 3);
-  for (int slot = 3; slot < 6; slot++) EXPECT_EQ(table.entries[slot], nullptr);
-  ints seen;
-  for (int* object : table) seen.push_back(*object);
-  EXPECT_EQ(seen, (ints{17, 16, 15}));
-  EXPECT_EQ(slot_table_add(table, &objects[0]), 3);
-
-  old_size = slot_table_begin_refill(table);
-  for (int i = 0; i < 8; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
-  slot_table_end_refill(table, old_size);
-  EXPECT_EQ(table.count, 8);
-  for (int i = 0; i < 8; i++) EXPECT_EQ(table[i], &objects[i]);
-}
-
-// A compaction too empties only the slots up to the old highest: after it the numbers go on from the count, up past
-// the old highest and past the capacity, and the gaps freed before it are not handed out again.
+// After a compaction the numbers go on from the count, up past the old highest and past the capacity, and the gaps
+// freed before it are not handed out again.
 TEST(SlotTable, CompactionGivesTheNumbersAfterTheCountNext) {
   scoped_pool pool;
-  slot_table<int> table;
+  slot_table<numbered> table;
   slot_table_init(table, 4, pool);
-  int objects[16] = {};
+  auto objects = numbered_objects(32);
+  int next = 0;
   for (int round = 0; round < 3; round++) {
-    while (table.size() < 3 + 3 * round) slot_table_add(table, &objects[0]);  // fits, then grows the table
+    while (table.size() < 3 + 3 * round) add(table, objects[next++]);  // fits, then grows the table
     slot_table_remove(table, table.size() - 1);
     slot_table_remove(table, 1);
-    EXPECT_EQ(slot_table_compact(table), 1);
+    slot_table_compact(table);
     EXPECT_EQ(table.size(), table.count);
+    EXPECT_EQ(table.free_head, table.count);
   }
   const int count = table.count;
-  for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[1]), count + i);
+  for (int i = 0; i < 12; i++) {
+    add(table, objects[next]);
+    EXPECT_EQ(objects[next++].number, count + i);
+  }
+}
+
+// A table moved to fresh memory keeps its objects and hands out its freed numbers in the same order.
+TEST(SlotTable, ShrinkingKeepsTheFreeList) {
+  scoped_pool pool;
+  auto objects = numbered_objects(8);
+  slot_table<numbered> table = filled_table(pool, 2, objects);
+  slot_table_remove(table, 2);
+  slot_table_remove(table, 5);
+  slot_table_shrink_alone(table);
+  EXPECT_EQ(table.capacity, 8);
+  expect_free_list(table, {5, 2});
+  EXPECT_EQ(table[7], &objects[7]);
 }
 
 TEST(PriorityHeap, PopsInOrderAfterRemovals) {

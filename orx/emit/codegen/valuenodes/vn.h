@@ -291,7 +291,7 @@ VN* DC_CreateVn(VN_TYPE type, int operand_capacity);
 inline VN* VN_Allocate_Wind_Down() { return VN_Allocate(VN_WIND_DOWN_PS, 0); }
 inline VN* VN_Allocate_Wind_Up() { return VN_Allocate(VN_WIND_UP_PS, 0); }
 
-inline void VN_Table_Register(VN* vn) { vn->number = slot_table_add(VN_Store().VN_table, vn); }
+inline void VN_Table_Register(VN* vn) { slot_table_add(VN_Store().VN_table, vn, &VN::number); }
 // Its number is given out again.
 inline void VN_Table_Free(VN* vn) { slot_table_remove(VN_Store().VN_table, vn->number); }
 // One more than the highest number, and how many nodes there are.

@@ -16,6 +16,7 @@
 #include "oper/construct.h"
 #include "symtab/sym_info.h"
 #include "util/fatal.h"
+#include "util/text.h"
 
 namespace {
 
@@ -161,6 +162,25 @@ struct bound_inputs {
   }
 };
 
+// A reference such as "%c0" asks for operand 0 in another form. The code generator puts in only the plain "%0" and
+// copies the rest as it stands, which no assembler would take; "%s0" and "%v0" are the registers of that name.
+void refuse_operand_modifiers(const char* text) {
+  for (const char* at = std::strchr(text, '%'); at; at = std::strchr(at, '%')) {
+    if (at[1] == '%') {
+      at += 2;
+      continue;
+    }
+    const char letter = at[1];
+    const bool is_letter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+    if (is_letter && letter != 's' && letter != 'v' && ((at[2] >= '0' && at[2] <= '9') || at[2] == '['))
+      restriction_exit(
+          format_text("The asm template writes an operand with the modifier \"%c\" (\"%.3s\"), which is not supported.",
+                      letter, at)
+              .c_str());
+    at++;
+  }
+}
+
 }  // namespace
 
 void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry) {
@@ -177,6 +197,7 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
     plans.push_back({operand, IL1_Asm_Operand_Flags(operand, text, number++)});
     bind_to_register(plans.back().flags, operand->expression);
   }
+  refuse_operand_modifiers(text);
 
   std::vector<asm_operand> inouts, outputs, inputs;
   bound_inputs bound;

@@ -103,10 +103,8 @@ class RewrittenMessages : public Command {
 };
 
 // qxas reports an error at a line of the temporary assembly file. That file marks the source line that each piece
-// comes from ("# line N", in the source that ".file" names), and the asm statement's own text stands between "#APP"
-// and "#NO_APP": a message about a line of such a statement names the source and the line of the statement, and one
-// about any other line the source and the line of the piece it is in, or the source alone before the first mark.
-// (Statements with operands and those without are marked as "#APP" and "# APP".)
+// comes from ("# line N", in the source that ".file" names), an asm statement's text included: a message about a line
+// names the source and the line of the piece it is in, or the source alone before the first mark.
 class SourceLineAssembly final : public RewrittenMessages {
  public:
   using RewrittenMessages::RewrittenMessages;

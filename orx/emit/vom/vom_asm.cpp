@@ -194,13 +194,16 @@ void ASM_Emit_Plain(std::string_view text) {
   forget_machine_state();
 }
 
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands, asm_substitution substitution) {
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands) {
   if (text.empty()) return;
   asm_template_buffer buffer(text.size());
-  if (substitution == ASM_BY_NUMBER)
-    buffer.text = substitute_by_number(text, operands);
-  else
-    ASM_Substitute_Template(buffer, text, operands);
+  ASM_Substitute_Template(buffer, text, operands);
   VOM_Text("#APP\n\t" + buffer.text + "\n#NO_APP\n");
   forget_machine_state();
+}
+
+std::string ASM_Statement_Entry(const OPER* op, Span<const asm_placed_operand> operands) {
+  forget_machine_state();
+  return "\t" + (op->is(OP_ASM) ? std::string(op->asm_text()) : substitute_by_number(op->asm_text(), operands)) +
+         "\n\t";
 }

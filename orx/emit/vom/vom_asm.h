@@ -54,10 +54,11 @@ std::string Replace_Placeholder(std::string_view text, std::string_view pattern,
 // Puts the operand in for "%N", N being `number`.
 void Asm_Operand_Substitute(const asm_placed_operand& operand, std::string& text, int number);
 
-// The text goes between "#APP" and "#NO_APP" comment lines, by which the driver names the source line of an error in
-// it. The direct generator puts the operands in from left to right; the trace scheduler's printer puts in one operand
-// number after the other and then "%%" as "%", so that a run of "%" not followed by a digit ends as one.
-enum asm_substitution { ASM_LEFT_TO_RIGHT, ASM_BY_NUMBER };
+// The direct generator writes the text between "#APP" and "#NO_APP" comment lines, and puts the operands in from left
+// to right.
 void ASM_Emit_Plain(std::string_view text);
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands,
-                       asm_substitution substitution = ASM_LEFT_TO_RIGHT);
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands);
+// The trace scheduler's text of an asm statement: a tab, the text, a line end and a tab, so that the next line starts
+// with one tab more. A statement with operands has them put in one number after the other, and then "%%" as "%", so
+// that a run of "%" not followed by a digit ends as one; the text of one without operands stays as written.
+std::string ASM_Statement_Entry(const OPER* op, Span<const asm_placed_operand> operands);

@@ -1,8 +1,9 @@
 // In the scheduled code the operands of an asm statement go in one number after the other, a tied one as the one it
-// is tied to, and then "%%" becomes "%" unless a digit follows; no cycle is noted, even under the setting. Both
-// generators write the text between the marker lines by which the driver finds the statement's source line.
+// is tied to, and then "%%" becomes "%" unless a digit follows; no cycle is noted, even under the setting. The text
+// stands after a tab and is followed by a tab, which the next line starts with; the direct generator writes it
+// between marker lines.
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -qP3OPT_cycle=true -S %s -o %t.s
-// RUN: FileCheck %s --check-prefix=SCHEDULED < %t.s
+// RUN: FileCheck %s --check-prefix=SCHEDULED --implicit-check-not=APP < %t.s
 // RUN: qx-clang -fsimdgen %t.s -o %t && qxsim --strict %t | FileCheck %s --check-prefix=ANSWER
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -mbasic-cg -S %s -o %t-direct.s
 // RUN: FileCheck %s --check-prefix=DIRECT < %t-direct.s
@@ -10,9 +11,8 @@
 #include <stdio.h>
 
 // SCHEDULED-LABEL: tied:
-// SCHEDULED:       #APP
-// SCHEDULED-NEXT:  {{^}}	adds.l [[R:%s[0-9]+]],[[R]],%s{{[0-9]+}} # %x %%9{{$}}
-// SCHEDULED-NEXT:  {{^}}#NO_APP{{$}}
+// SCHEDULED:       {{^}}	adds.l [[R:%s[0-9]+]],[[R]],%s{{[0-9]+}} # %x %%9{{$}}
+// SCHEDULED-NEXT:  {{^}}		{{[^	]}}
 // DIRECT-LABEL:    tied:
 // DIRECT:          #APP
 // DIRECT-NEXT:     adds.l
@@ -30,9 +30,8 @@ __attribute__((noinline)) long immediate(long a) {
 }
 
 // SCHEDULED-LABEL: main:
-// SCHEDULED:       # APP
-// SCHEDULED-NEXT:  {{^}}	nop{{$}}
-// SCHEDULED-NEXT:  # NO_APP{{$}}
+// SCHEDULED:       {{^}}	nop{{$}}
+// SCHEDULED-NEXT:  {{^}}	{{[^	]}}
 // DIRECT-LABEL:    main:
 // DIRECT:          # APP
 // DIRECT-NEXT:     nop

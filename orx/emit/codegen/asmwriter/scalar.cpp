@@ -355,13 +355,12 @@ void ASM_Print_Branch(VN* vn) { print_branch(vn); }
 // A comparison with zero has the 0 in the place of its second operand.
 void ASM_Print_Branch_Zero(VN* vn) { print_branch(vn); }
 
-// No cycle is noted: it would end up on the "#NO_APP" line, which the driver then no longer knows.
+// The entry carries no cycle comment, even under the setting.
 void ASM_Print_Asm_Statement(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print_Without_Cycle(vn, [&] {
-    if (op->is(OP_ASM))
-      ASM_Emit_Plain(op->asm_text());
-    else
-      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn), ASM_BY_NUMBER);
-  });
+  if (!op->is(OP_ASM, OP_EASM)) return;
+  MOP* mop = VN_Make_Scalar(vn, OPERAND_NONE, OPERAND_NONE, OPERAND_NONE);
+  const std::vector<asm_placed_operand> operands =
+      op->is(OP_EASM) ? placed_asm_operands(vn) : std::vector<asm_placed_operand>{};
+  MOP_Set_Text_Index(mop, MOP_Append_Text(ASM_Statement_Entry(op, operands)));
 }

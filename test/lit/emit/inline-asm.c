@@ -32,6 +32,9 @@ __attribute__((noinline)) long immediate(long a) {
 // SCHEDULED-LABEL: main:
 // SCHEDULED:       {{^}}	nop{{$}}
 // SCHEDULED-NEXT:  {{^}}	{{[^	]}}
+// SCHEDULED:       {{^}}	nop # first{{$}}
+// SCHEDULED-NEXT:  {{^}}nop # second{{$}}
+// SCHEDULED-NEXT:  {{^}}	{{[^	]}}
 // DIRECT-LABEL:    main:
 // DIRECT:          # APP
 // DIRECT-NEXT:     nop
@@ -39,6 +42,7 @@ __attribute__((noinline)) long immediate(long a) {
 // ANSWER: 14 12
 int main(void) {
   __asm__ volatile("nop");
+  __asm__ volatile("nop # first\nnop # second");
   printf("%ld %ld\n", tied(10, 4), immediate(7));
   return 0;
 }

@@ -316,12 +316,27 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   add_flow_edge(entry, after);
   build();
   ASSERT_TRUE(TS_Pick_Trace());
-  const std::string trace = TS_Trace_Format();
+  const std::string trace = TS_Trace_Format(TSCG_Trace().TSCG_trace_number);
   EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
   EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + TS_Trace_Length());
   EXPECT_EQ(
       TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", TS_Trace_Length()), 0),
       0u);
+  // A line of the trace dump: the mi, its expect cut to an integer, the mark of its copy and its statement.
+  mi* line = MI_New(MI_UNCOMPACT);
+  line->expect = 12.75f;
+  const std::string head = format_text("mi(%d) (12) ", line->number);
+  EXPECT_EQ(TS_Trace_Mi_Format(line), head + "    (STAT(nil)\n");
+  line->stat = after->first_stat;
+  const std::string stat = format_text("STAT(%d)      ", line->stat->number) + Format_IL_Operation(line->stat->oper);
+  for (auto [kind, mark] : {std::pair(MI_SPLIT_COPY, "sc  "), std::pair(MI_REJOIN_COPY, "rc  "),
+                            std::pair(MI_REJOIN_CJ_COPY, "rcj "), std::pair(MI_NO_COPY, "    ")}) {
+    line->copy_kind = kind;
+    EXPECT_EQ(TS_Trace_Mi_Format(line), head + mark + stat + "\n");
+  }
+  line->form = MI_COMPACT;
+  EXPECT_EQ(TS_Trace_Mi_Format(line), head + "ERROR: compact mi\n");
+  line->form = MI_UNCOMPACT;
 
   MOP_Module_Begin();
   mi* origin = first_mi(after);

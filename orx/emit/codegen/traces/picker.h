@@ -84,7 +84,7 @@ void TS_Prepare_Tagged_Joins();
 // ---- Text
 
 std::string TS_Trace_Mi_Format(const mi* m);
-std::string TS_Trace_Format();
+std::string TS_Trace_Format(int trace_number);
 std::string TS_Trace_Stats_Format();
 // For a debugger: the straight run around the mi.
 void TS_Block_Dump(mi* member);

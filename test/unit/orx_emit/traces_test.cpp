@@ -142,6 +142,52 @@ TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
   schedule_cycle_with_two_entries();
 }
 
+// Under the countdown a new mi takes its estimate from its neighbours by its kind; a heuristic without a name leaves
+// it none.
+TEST_F(Traces, NewMisTakeTheStructuralEstimateOfTheirKind) {
+  build();
+  auto waiting = [](float expect) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->expect = expect;
+    return m;
+  };
+  auto reach = [](location_reach* record) {
+    mi* m = MI_New(MI_PARTIAL_COMPACT);
+    m->reach = record;
+    return m;
+  };
+  auto copy = [] {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->copy_kind = MI_REJOIN_COPY;
+    return m;
+  };
+  const struct {
+    mi* m;
+    std::vector<float> preds;
+    float expect;
+  } rows[] = {
+      {reach(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(0, 1, 0, 0))), {50, 30}, 50},
+      {reach(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0))), {50, 30}, 19},
+      {reach(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0))), {12, 40}, 1},
+      {copy(), {50, 30}, 30},
+      {copy(), {0.5f, 30}, 1},
+      {MI_New(MI_COMPACT), {50, 30}, 50},
+      {MI_New(MI_UNCOMPACT), {50, 30}, 1},
+  };
+  scoped_value heuristic(P3OPT_expect_heuristic, TS_SEQUENTIAL_EXPECT);
+  for (const auto& row : rows) {
+    // A predecessor that is linked comes first.
+    for (auto expect = row.preds.rbegin(); expect != row.preds.rend(); ++expect) MI_Link(waiting(*expect), row.m);
+    EXPECT_Of_New_Mi(row.m);
+    EXPECT_FLOAT_EQ(row.m->expect, row.expect) << MI_Format(row.m);
+  }
+  mi* unnamed = copy();
+  MI_Link(waiting(50), unnamed);
+  scoped_value other(P3OPT_expect_heuristic, static_cast<TS_EXPECT>(TS_SEQUENTIAL_EXPECT + 1));
+  EXPECT_Of_New_Mi(unnamed);
+  EXPECT_EQ(unnamed->expect, 0);
+}
+
 // Growth by equal expects round a cycle: the candidate that one side keeps can be taken by the other side meanwhile,
 // and the trace must not take it twice. Here the seed S (a join and a split) runs into F, and back from B, which are
 // equally likely; both sides stop at R, and the forward side then takes it.

@@ -305,8 +305,9 @@ TEST_F(Traces, StandardGrowthStopsAtItsLimits) {
   };
   auto picked = [] {
     mi_vector order;
-    EXPECT_TRUE(TS_Pick_Trace());
-    return TS_Trace_Mis(order);
+    const int length = TS_Pick_Trace();
+    EXPECT_EQ(length, int(TS_Trace_Mis(order).size()));
+    return order;
   };
   {
     scoped_value length(P3OPT_max_trace_length, 3);

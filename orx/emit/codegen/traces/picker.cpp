@@ -426,18 +426,18 @@ mi* TS_Backward_Next(const mi* m) { return next_of(m, TRACE_UP); }
 mi* TS_Extend_Forward(mi* m, extension_test test) { return extend(m, test, TRACE_DOWN); }
 mi* TS_Extend_Backward(mi* m, extension_test test) { return extend(m, test, TRACE_UP); }
 
-bool TS_Pick_Trace() {
+int TS_Pick_Trace() {
   if (CG_Routine().TS_heuristic != TS_NO_COMPENSATION && MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit)
     CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   new_trace_lists();
-  if (!buckets.list) return false;
+  if (!buckets.list) return 0;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
   else
     grow_from_seed();
   accompany_lone_reach();
   number_trace();
-  return true;
+  return trace_length();
 }
 
 void TS_Release_Trace_Mis() {

@@ -46,8 +46,8 @@ void EXPECT_BUCKET_Remove(mi* m);
 // Makes sure that a bucket is free.
 void EXPECT_BUCKET_Refill();
 
-// Fills TS_Current_Trace() and numbers it. False when no mi is left.
-bool TS_Pick_Trace();
+// Fills TS_Current_Trace() and numbers it; its length, 0 when no mi is left.
+int TS_Pick_Trace();
 // Once the schedule has taken their place in the graph.
 void TS_Release_Trace_Mis();
 

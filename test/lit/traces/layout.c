@@ -1,7 +1,7 @@
 // RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s
 // RUN: FileCheck %s < %t.s
 // RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_trace_dump=true 2> %t.json
-// RUN: python3 -c "import json, sys; assert json.loads('[' + sys.stdin.read().rstrip(',') + ']')[0]['BBLOCK']" < %t.json
+// RUN: FileCheck %s --check-prefix=JSON < %t.json
 // RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_debug=true \
 // RUN:   -msimdgen-options -qP3OPT_ts_debug=true 2>&1 | FileCheck %s --check-prefix=DUMP
 
@@ -42,6 +42,20 @@
 // RECORDS-NEXT: Schedule:
 // RECORDS-NOT:  {{^=+$}}
 // RECORDS:      Schedule:
+
+// One object a trace, with no array round them: its blocks once each, its mis one a line, then the schedule.
+// JSON:      {{^}}{
+// JSON-NEXT: "TSCG_trace_number": 1,
+// JSON-NEXT: "Live before":
+// JSON:      {{^}}  "BBLOCK": [{{[0-9]+}}],
+// JSON-NEXT: {{^}}  mi({{[0-9]+}}) (101)     STAT({{[0-9]+}})      LOOP_BEGIN
+// JSON:      {{^}}  mi({{[0-9]+}}) (101)     STAT({{[0-9]+}})      IF_EQT
+// JSON-NEXT: {{^}}  mi({{[0-9]+}}) {{.*}}or
+// JSON:      {{^}}},{{$}}
+// JSON-NEXT: {{^}}{
+// JSON-NEXT: "TSCG_trace_number": 2,
+// JSON-NOT:  {{^}}[
+// JSON:      {{^}}},{{$}}
 
 // DUMP: Live after:
 // DUMP: Schedule:

@@ -325,6 +325,55 @@ TEST_F(MachineTest, LocationsAsText) {
   const LOC inverted{LOC_Scalar(3).word | uint64_t(1) << LOC::INVERTED_SHIFT};
   EXPECT_TRUE(LOC_Equal(LOC_Scalar(3), LOC_Scalar(3)));
   EXPECT_FALSE(LOC_Equal(LOC_Scalar(3), inverted));
+  EXPECT_EQ(LOC_Format_Short(inverted), "$s0.r3");
+}
+
+// The registers that no value may be given: each row a location, whether it is special and whether it is a fixed
+// scalar, in a frame of the usual alignment and in a realigned one.
+TEST_F(MachineTest, SpecialAndFixedRegistersAreWholeLocations) {
+  const LOC all_lanes = LOC_Make_Register(REG_BANK_MASK, 0), second_mask = LOC_Make_Register(REG_BANK_MASK, 1);
+  const LOC inverted_lanes{all_lanes.word | uint64_t(1) << LOC::INVERTED_SHIFT};
+  const struct {
+    LOC loc;
+    bool special, fixed, realigned_special, realigned_fixed;
+  } rows[] = {
+      {LOC_Scalar(7), false, false, false, false},
+      {LOC_Scalar(8), true, true, true, true},
+      {LOC_Scalar(10), true, false, true, false},
+      {LOC_Scalar(11), true, true, true, true},
+      {LOC_Scalar(13), true, false, true, false},
+      {LOC_Scalar(17), true, true, true, true},
+      {LOC_Scalar(18), false, false, true, true},
+      {LOC_Make_Register(REG_BANK_SCALAR, 16, 2), true, false, true, false},
+      {LOC_Make_Register(REG_BANK_VECTOR, 8), false, false, false, false},
+      {all_lanes, true, false, true, false},
+      {LOC_Register_Pair(all_lanes), true, false, true, false},
+      {inverted_lanes, false, false, false, false},
+      {LOC_NULL, false, false, false, false},
+  };
+  const int align = GLOB_auto_align;
+  for (bool realigned : {false, true}) {
+    GLOB_auto_align = realigned ? 32 : 16;
+    for (const auto& row : rows) {
+      EXPECT_EQ(LOC_Is_Special_Register(row.loc), realigned ? row.realigned_special : row.special)
+          << LOC_Format(row.loc) << " " << realigned;
+      EXPECT_EQ(LOC_Is_Fixed_Scalar_Register(row.loc), realigned ? row.realigned_fixed : row.fixed)
+          << LOC_Format(row.loc) << " " << realigned;
+    }
+  }
+  GLOB_auto_align = align;
+  // The mask argument of the masked square root is kept only while that routine takes it in its own register.
+  for (bool function : {false, true})
+    for (bool own : {false, true}) {
+      scoped_value by_function(P2OPT_vec_masked_sqrt_function, function), in_own(P3OPT_vec_masked_sqrt_vm1, own);
+      EXPECT_EQ(LOC_Is_Special_Register(second_mask), function && own);
+      EXPECT_FALSE(LOC_Is_Special_Register(LOC_Make_Register(REG_BANK_MASK, 1, 2)));
+    }
+  // Arguments come in 0 to 7 and the callee saves 18 to 33.
+  EXPECT_TRUE(LOC_Is_Argument_Scalar(LOC_Scalar(7)));
+  EXPECT_FALSE(LOC_Is_Argument_Scalar(LOC_Scalar(8)));
+  EXPECT_FALSE(LOC_Is_Callee_Saved_Scalar(LOC_Scalar(17)));
+  EXPECT_TRUE(LOC_Is_Callee_Saved_Scalar(LOC_Scalar(18)) && LOC_Is_Callee_Saved_Scalar(LOC_Scalar(33)));
 }
 
 // For the debugger. A bank's number follows its name without a label.

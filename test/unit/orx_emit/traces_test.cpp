@@ -79,6 +79,13 @@ class Traces : public RoutineTest {
     EXPECT_EQ(MI_Routine_Graph().ops_left, 0);
   }
 
+  // An uncompact mi with no statement that runs so often.
+  static mi* waiting(float expect) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->expect = expect;
+    return m;
+  }
+
   static mi* first_mi(const BBLOCK* of) {
     for (mi* m : routine_mis())
       if (MI_Is_Uncompact(m) && m->stat == of->first_stat) return m;
@@ -142,6 +149,47 @@ TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
   schedule_cycle_with_two_entries();
 }
 
+// Under the countdown a new mi takes its estimate from its neighbours by its kind; a heuristic without a name leaves
+// it none.
+TEST_F(Traces, NewMisTakeTheStructuralEstimateOfTheirKind) {
+  build();
+  auto reach = [](location_reach* record) {
+    mi* m = MI_New(MI_PARTIAL_COMPACT);
+    m->reach = record;
+    return m;
+  };
+  auto copy = [] {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->copy_kind = MI_REJOIN_COPY;
+    return m;
+  };
+  const struct {
+    mi* m;
+    std::vector<float> preds;
+    float expect;
+  } rows[] = {
+      {reach(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(0, 1, 0, 0))), {50, 30}, 50},
+      {reach(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0))), {50, 30}, 19},
+      {reach(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(0, 1, 0))), {12, 40}, 1},
+      {copy(), {50, 30}, 30},
+      {copy(), {0.5f, 30}, 1},
+      {MI_New(MI_COMPACT), {50, 30}, 50},
+      {MI_New(MI_UNCOMPACT), {50, 30}, 1},
+  };
+  scoped_value heuristic(P3OPT_expect_heuristic, TS_SEQUENTIAL_EXPECT);
+  for (const auto& row : rows) {
+    // A predecessor that is linked comes first.
+    for (auto expect = row.preds.rbegin(); expect != row.preds.rend(); ++expect) MI_Link(waiting(*expect), row.m);
+    EXPECT_Of_New_Mi(row.m);
+    EXPECT_FLOAT_EQ(row.m->expect, row.expect) << MI_Format(row.m);
+  }
+  mi* unnamed = copy();
+  MI_Link(waiting(50), unnamed);
+  scoped_value other(P3OPT_expect_heuristic, static_cast<TS_EXPECT>(TS_SEQUENTIAL_EXPECT + 1));
+  EXPECT_Of_New_Mi(unnamed);
+  EXPECT_EQ(unnamed->expect, 0);
+}
+
 // Growth by equal expects round a cycle: the candidate that one side keeps can be taken by the other side meanwhile,
 // and the trace must not take it twice. Here the seed S (a join and a split) runs into F, and back from B, which are
 // equally likely; both sides stop at R, and the forward side then takes it.
@@ -173,6 +221,118 @@ TEST_F(Traces, GrowthByEqualExpectsTakesEachMiOnce) {
   EXPECT_EQ(mi_vector(trace.backward->begin(), trace.backward->end()), mi_vector({b}));
   EXPECT_EQ(TS_First_Trace_Mi(), b);
   EXPECT_EQ(TS_Last_Trace_Mi(), r);
+}
+
+// Each heuristic's answer for the edge a -> b, taken from either end, on two shapes. In the first, a is a branch whose
+// other edge is the likelier and leads to the likelier mi, and b is a join whose other way in is the lighter. In the
+// second, a's edge to b is the likelier and b is a branch of its own, with no other way in.
+TEST_F(Traces, EachHeuristicAcceptsTheEdgesOfItsRule) {
+  build();
+  struct edge {
+    mi *a, *b, *other_way_in;
+  };
+  auto rarer_way_into_join = [&] {
+    mi *a = waiting(10), *b = waiting(5), *c = waiting(20), *d = waiting(1);
+    MI_Link(a, b);
+    MI_Link(a, c);
+    MI_Set_Edge_Probs(a, {0.3f, 0.7f});
+    MI_Link(d, b);
+    MI_Set_Edge_Probs(d, {1});
+    return edge{a, b, d};
+  };
+  auto likelier_way_into_branch = [&] {
+    mi *a = waiting(10), *b = waiting(20), *c = waiting(5);
+    MI_Link(a, b);
+    MI_Link(a, c);
+    MI_Set_Edge_Probs(a, {0.7f, 0.3f});
+    for (float expect : {3.0f, 4.0f}) MI_Link(b, waiting(expect));
+    MI_Set_Edge_Probs(b, {0.5f, 0.5f});
+    return edge{a, b, nullptr};
+  };
+  const struct {
+    TS_PICKER heuristic;
+    bool join_down, join_up, branch_down, branch_up;
+  } rows[] = {
+      {TS_MUTUAL_MOST_LIKELY, false, false, true, true},
+      {TS_SIMPLE_MOST_LIKELY, false, true, true, true},
+      {TS_MUTUAL_MAX_EXPECT, false, false, true, true},
+      {TS_SIMPLE_MAX_EXPECT, false, true, true, true},
+      {TS_SIMPLE_MAX_PROB_MAX_EXPECT, false, true, true, true},
+      {TS_SINGLE_STAT, false, false, false, false},
+      {TS_NO_COMPENSATION, false, false, false, false},
+      {TS_SPLIT_COMPENSATION, false, false, true, true},
+      {TS_JOIN_COMPENSATION, true, true, false, false},
+      {TS_ANY_COMPENSATION, true, true, true, true},
+      {TS_BASIC_BLOCK, false, false, false, false},
+  };
+  ASSERT_EQ(std::size(rows), size_t(TS_BASIC_BLOCK + 1));
+  for (const auto& row : rows) {
+    CG_Routine().TS_heuristic = row.heuristic;
+    const std::pair<edge, std::pair<bool, bool>> shapes[] = {
+        {rarer_way_into_join(), {row.join_down, row.join_up}},
+        {likelier_way_into_branch(), {row.branch_down, row.branch_up}}};
+    for (const auto& [shape, accepted] : shapes) {
+      EXPECT_EQ(TS_Forward_Next(shape.a) == shape.b, accepted.first) << row.heuristic;
+      // The other way in is taken already, so that only the edge from a is asked about.
+      if (shape.other_way_in) shape.other_way_in->on_trace = true;
+      EXPECT_EQ(TS_Backward_Next(shape.b) == shape.a, accepted.second) << row.heuristic;
+    }
+  }
+}
+
+// Standard growth stops at the length limit exactly, before a call past the calls' limit and before an mi with more
+// ways in than the fence; the mis of a trace are numbered in trace order. Once the routine has made more copies than
+// its limit, the picker makes no more.
+TEST_F(Traces, StandardGrowthStopsAtItsLimits) {
+  scoped_value extension(P3OPT_trace_length_extension, false);
+  build();
+  CG_Routine().TS_heuristic = TS_ANY_COMPENSATION;
+  // Each chain runs more often than what the traces before left over, its first mi the most.
+  float base = 0;
+  auto chain = [&](int length) {
+    mi_vector mis;
+    base += 100;
+    for (int i = 0; i < length; i++) {
+      mi* m = waiting(base - i);
+      EXPECT_BUCKET_Insert(m);
+      if (!mis.empty()) {
+        MI_Link(mis.back(), m);
+        MI_Set_Edge_Probs(mis.back(), {1});
+      }
+      mis.push_back(m);
+    }
+    return mis;
+  };
+  auto picked = [] {
+    mi_vector order;
+    const int length = TS_Pick_Trace();
+    EXPECT_EQ(length, int(TS_Trace_Mis(order).size()));
+    return order;
+  };
+  {
+    scoped_value length(P3OPT_max_trace_length, 3);
+    const mi_vector mis = chain(5);
+    EXPECT_EQ(picked(), mi_vector(mis.begin(), mis.begin() + 3));
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(std::tuple(mis[i]->trace_position, mis[i]->trace_pred, mis[i]->trace_succ),
+                std::tuple(i, i ? mis[i - 1] : nullptr, i < 2 ? mis[i + 1] : nullptr));
+    EXPECT_EQ(mis[0]->trace_number, 1);
+  }
+  {
+    scoped_value calls(P3OPT_max_calls_per_trace, 1);
+    const mi_vector mis = chain(4);
+    mis[0]->is_call = mis[2]->is_call = true;
+    EXPECT_EQ(picked(), mi_vector(mis.begin(), mis.begin() + 2));
+  }
+  {
+    const mi_vector mis = chain(3);
+    for (int i = 0; i < P3OPT_rejoin_count_trace_fence; i++) MI_Link(MI_New(MI_COMPACT), mis[1]);
+    EXPECT_EQ(picked(), mi_vector{mis[0]});
+  }
+  MI_Routine_Graph().copy_count = MI_Routine_Graph().copy_limit + 1;
+  chain(1);
+  picked();
+  EXPECT_EQ(CG_Routine().TS_heuristic, TS_NO_COMPENSATION);
 }
 
 // The mis of one expect share a bucket; the seed is the first partial schedule among them, else the first loop head,
@@ -316,12 +476,27 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   add_flow_edge(entry, after);
   build();
   ASSERT_TRUE(TS_Pick_Trace());
-  const std::string trace = TS_Trace_Format();
+  const std::string trace = TS_Trace_Format(TSCG_Trace().TSCG_trace_number);
   EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
   EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + TS_Trace_Length());
   EXPECT_EQ(
       TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", TS_Trace_Length()), 0),
       0u);
+  // A line of the trace dump: the mi, its expect cut to an integer, the mark of its copy and its statement.
+  mi* line = MI_New(MI_UNCOMPACT);
+  line->expect = 12.75f;
+  const std::string head = format_text("mi(%d) (12) ", line->number);
+  EXPECT_EQ(TS_Trace_Mi_Format(line), head + "    (STAT(nil)\n");
+  line->stat = after->first_stat;
+  const std::string stat = format_text("STAT(%d)      ", line->stat->number) + Format_IL_Operation(line->stat->oper);
+  for (auto [kind, mark] : {std::pair(MI_SPLIT_COPY, "sc  "), std::pair(MI_REJOIN_COPY, "rc  "),
+                            std::pair(MI_REJOIN_CJ_COPY, "rcj "), std::pair(MI_NO_COPY, "    ")}) {
+    line->copy_kind = kind;
+    EXPECT_EQ(TS_Trace_Mi_Format(line), head + mark + stat + "\n");
+  }
+  line->form = MI_COMPACT;
+  EXPECT_EQ(TS_Trace_Mi_Format(line), head + "ERROR: compact mi\n");
+  line->form = MI_UNCOMPACT;
 
   MOP_Module_Begin();
   mi* origin = first_mi(after);

@@ -97,14 +97,21 @@ loop_facts LOOPTAB_New() {
   return facts;
 }
 
-// An edge that leaves several loops at once is the rarer for each of them.
+// The first successor of `m` that leaves a loop, or null.
+const mi* next_exit(const mi* m) {
+  const auto exit = std::find_if(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit);
+  return exit == m->succs.end() ? nullptr : *exit;
+}
+
+// An edge that leaves several loops at once is the rarer for each of them. One that comes to nothing is still taken
+// now and then, so that what lies behind it keeps an expect.
 float exit_probability(const mi* exit, const loop_table& loops) {
   double probability = 1;
-  for (; MI_Is_Loop_Exit(exit); exit = exit->succs.front()) {
+  for (; exit; exit = next_exit(exit)) {
     const loop_row& loop = loops.at(loop_of(exit));
     probability /= loop.exits.size() * (loop.trips + 1);
   }
-  return std::max<float>(probability, ALMOST_NEVER);
+  return probability <= 0 ? ALMOST_NEVER : float(probability);
 }
 
 void weigh_exits(mi* branch, const loop_table& loops) {
@@ -128,15 +135,25 @@ void EXPECT_Loop_Probabilities() {
   for (mi* branch : facts.exit_branches) weigh_exits(branch, loops);
   for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
 
+  // What enters a loop is counted at its head, by the trips, and nowhere else.
   auto sources = [&](const mi* m, mi_vector& list) {
     const int loop = back_edge_loops[m->number];
-    if (loop == NO_LOOP) return add_preds(m, list);
+    if (loop == NO_LOOP) {
+      for (mi* pred : m->preds)
+        if (!MI_Is_Loop_Entrance(pred)) list.push_back(pred);
+      return;
+    }
     const mi_vector& entrances = loops.at(loop).entrances;
     list.insert(list.end(), entrances.begin(), entrances.end());
   };
   auto EXPECT_Flow = [&](const mi* m) {
     const int loop = back_edge_loops[m->number];
-    if (loop == NO_LOOP) return inflow(m, m->preds);
+    if (loop == NO_LOOP) {
+      static mi_vector preds;
+      preds.clear();
+      sources(m, preds);
+      return inflow(m, preds);
+    }
     double entries = 0;
     for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;
     return (loops.at(loop).trips + 1) * entries;
@@ -168,20 +185,53 @@ void EXPECT_Countdown() {
   for (mi* entry : entries) EXPECT_Countdown_Walk(entry, count);
 }
 
-// A join reach comes just after the statement that follows its predecessors.
+constexpr float NEVER_MORE = 1e37f;
+// A join reach whose predecessors count down past this lies just below the least of them.
+constexpr float JOIN_REACH_FLOOR = COUNTDOWN_STEP + 2;
+
+bool holds_no_mi(const mi* m) {
+  for (int i = 0; i < m->mops.size(); i++)
+    if (m->constituents && m->constituents[i] != NO_CONSTITUENT) return false;
+  return true;
+}
+
+// The inputs that the structural estimate reads: the first predecessor of a split reach, else all of them.
+void structural_inputs(const mi* m, mi_vector& list) {
+  if (MI_Is_Split_Reach(m)) {
+    if (!m->preds.empty()) list.push_back(m->preds.front());
+    return;
+  }
+  add_preds(m, list);
+}
+
+float least_pred_expect(const mi* m) {
+  float least = NEVER_MORE;
+  for (const mi* pred : m->preds) least = std::min(least, pred->expect);
+  return least;
+}
+
+// A join reach comes just after the statement that follows its predecessors, a copy as often as the rarest of them and
+// a compact mi made of no mi as the likeliest; anything else is taken as run once.
 double EXPECT_Structural(const mi* m) {
-  if (MI_Is_Split_Reach(m)) return m->preds.front()->expect;
-  const auto [least, most] = std::minmax_element(m->preds.begin(), m->preds.end(),
-                                                 [](const mi* a, const mi* b) { return a->expect < b->expect; });
-  if (MI_Is_Compact(m)) return (*most)->expect;
-  return std::max((*least)->expect - (MI_Is_Join_Reach(m) ? COUNTDOWN_STEP + 1 : 0), 1.0f);
+  if (MI_Is_Split_Reach(m)) return m->preds.empty() ? 1 : m->preds.front()->expect;
+  if (MI_Is_Join_Reach(m)) {
+    const float least = least_pred_expect(m);
+    return least > JOIN_REACH_FLOOR ? least - (COUNTDOWN_STEP + 1) : 1;
+  }
+  if (MI_Is_Uncompact(m) && MI_Is_Copy(m)) return std::max(least_pred_expect(m), 1.0f);
+  if (MI_Is_Compact(m) && holds_no_mi(m)) {
+    float most = ALMOST_NEVER;
+    for (const mi* pred : m->preds) most = std::max(most, pred->expect);
+    return most;
+  }
+  return 1;
 }
 
 }  // namespace
 
 // A heuristic other than the loop-based flow counts down, whatever its value. The trace picker takes its seeds from the
 // expect buckets alone: a routine whose mis had no expect would give it none, no trace would be picked, and the routine
-// would be left without code. New mis then take the structural estimate, which goes with the countdown.
+// would be left without code.
 void EXPECT_Compute_Routine() {
   if (P3OPT_strength_expect && P3OPT_expect_heuristic == TS_TRUE_EXPECT)
     EXPECT_Loop_Probabilities();
@@ -194,7 +244,9 @@ void EXPECT_Flow_New(mi* start) {
   evaluate(start, add_preds, [](const mi* m) { return inflow(m, m->preds); }, [](const mi*) {});
 }
 
+// A heuristic without a name leaves a new mi without an expect: it waits for a trace behind every other.
 void EXPECT_Of_New_Mi(mi* start) {
   if (P3OPT_expect_heuristic == TS_TRUE_EXPECT) return EXPECT_Flow_New(start);
-  evaluate(start, add_preds, EXPECT_Structural, [](const mi*) {});
+  if (P3OPT_expect_heuristic == TS_SEQUENTIAL_EXPECT)
+    evaluate(start, structural_inputs, EXPECT_Structural, [](const mi*) {});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codegen/state.h"
+#include "codegen/text_forms.h"
 #include "codegen/traces/boundary.h"
 #include "il/dominators.h"
 #include "util/fatal.h"
@@ -425,18 +426,18 @@ mi* TS_Backward_Next(const mi* m) { return next_of(m, TRACE_UP); }
 mi* TS_Extend_Forward(mi* m, extension_test test) { return extend(m, test, TRACE_DOWN); }
 mi* TS_Extend_Backward(mi* m, extension_test test) { return extend(m, test, TRACE_UP); }
 
-bool TS_Pick_Trace() {
+int TS_Pick_Trace() {
   if (CG_Routine().TS_heuristic != TS_NO_COMPENSATION && MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit)
     CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   new_trace_lists();
-  if (!buckets.list) return false;
+  if (!buckets.list) return 0;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
   else
     grow_from_seed();
   accompany_lone_reach();
   number_trace();
-  return true;
+  return trace_length();
 }
 
 void TS_Release_Trace_Mis() {
@@ -448,14 +449,24 @@ void TS_Release_Trace_Mis() {
 
 std::string TS_Trace_Mi_Format(const mi* m) {
   static const char* const copy_marks[] = {"    ", "sc  ", "rc  ", "rcj "};
-  const std::string head = format_text("mi(%d) (%.0f) ", m->number, std::trunc(m->expect));
-  if (MI_Is_Partial(m)) return head + REACH_Format(m->reach) + '\n';
-  if (MI_Is_Compact(m)) return head + "ERROR: compact mi\n";
-  return head + copy_marks[m->copy_kind] + STAT_Format_Numbered(m->stat) + '\n';
+  std::string text = format_text("mi(%d) (%.0f) ", m->number, std::trunc(m->expect));
+  switch (m->form) {
+    case MI_PARTIAL_COMPACT: text += REACH_Format(m->reach); break;
+    case MI_COMPACT: text += "ERROR: compact mi"; break;
+    case MI_UNCOMPACT: {
+      const bool is_marked = m->copy_kind >= 0 && m->copy_kind < int(std::size(copy_marks));
+      text += is_marked ? copy_marks[m->copy_kind] : copy_marks[MI_NO_COPY];
+      text +=
+          m->stat ? format_text("STAT(%d)      ", m->stat->number) + Format_IL_Operation(m->stat->oper) : "(STAT(nil)";
+      break;
+    }
+    default: text += "ERROR: unknown mi type";
+  }
+  return text + '\n';
 }
 
-std::string TS_Trace_Format() {
-  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_Trace().TSCG_trace_number);
+std::string TS_Trace_Format(int trace_number) {
+  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", trace_number);
   if (current_trace.forward) for_each_trace_mi([&](const mi* m) { text += TS_Trace_Mi_Format(m); });
   return text;
 }

@@ -46,8 +46,8 @@ void EXPECT_BUCKET_Remove(mi* m);
 // Makes sure that a bucket is free.
 void EXPECT_BUCKET_Refill();
 
-// Fills TS_Current_Trace() and numbers it. False when no mi is left.
-bool TS_Pick_Trace();
+// Fills TS_Current_Trace() and numbers it; its length, 0 when no mi is left.
+int TS_Pick_Trace();
 // Once the schedule has taken their place in the graph.
 void TS_Release_Trace_Mis();
 
@@ -84,7 +84,7 @@ void TS_Prepare_Tagged_Joins();
 // ---- Text
 
 std::string TS_Trace_Mi_Format(const mi* m);
-std::string TS_Trace_Format();
+std::string TS_Trace_Format(int trace_number);
 std::string TS_Trace_Stats_Format();
 // For a debugger: the straight run around the mi.
 void TS_Block_Dump(mi* member);

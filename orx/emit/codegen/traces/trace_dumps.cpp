@@ -98,9 +98,10 @@ void TSCG_Trace_Json_Begin(const trace_context& context) {
   write(format_text("\n{\n  \"TSCG_trace_number\": %d,\n", TSCG_Trace().TSCG_trace_number));
   for (const auto& [title, temps] : {std::pair("before", context.live_before), std::pair("after", context.live_after)})
     if (temps != CG_Routine().CG_Empty_Temp_Set)
-      write(format_text("  \"Live %s\":\n%s,\n", title, json_quoted(LIVESET_Format(temps)).c_str()));
+      write(format_text("  \"Live %s\":\n", title) + LIVESET_Format(temps) + "\n");
 }
 
+// The object that the trace's beginning opened: its blocks, its mis one line each, and the schedule records.
 void TSCG_Trace_Json_Dump() {
   std::set<int> blocks;
   std::string numbers, mis;
@@ -108,9 +109,8 @@ void TSCG_Trace_Json_Dump() {
   for (const mi* m : TS_Trace_Mis(order)) {
     if (!MI_Is_Uncompact(m)) continue;
     blocks.insert(m->stat->bblock->number);
-    mis += (mis.empty() ? "\n  " : ",\n  ") + json_quoted(TS_Trace_Mi_Format(m));
+    mis += "  " + TS_Trace_Mi_Format(m);
   }
   for (int block : blocks) numbers += (numbers.empty() ? "" : ", ") + std::to_string(block);
-  write("  \"BBLOCK\": [" + numbers + "],\n  \"mis\": [" + mis +
-        "],\n  \"schedule\": " + json_quoted(TSCG_Schedule_Records_Json()) + "\n},");
+  write("  \"BBLOCK\": [" + numbers + "],\n" + mis + TSCG_Schedule_Records_Json() + "\n},");
 }

@@ -1,5 +1,8 @@
 #include "il2/inline.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "il1/symbol.h"
 #include "il1/temps.h"
 #include "il2/call.h"
@@ -31,6 +34,7 @@ void inline_copysign(Rewriter& r, VALUE* x, VALUE* y) {
   if (!r.fold(CONST_Or(magnitude, sign))) r.become(nary_bitwise(LOGIC_OR, magnitude, sign));
 }
 
+// The library's code picks one of the five answers; a code of normal keeps the answer that is set first.
 void inline_fpclassify(Rewriter& r, const OPER* call) {
   enum library_class { IS_NAN, IS_INFINITE, IS_ZERO, IS_SUBNORMAL };
   enum argument { FOR_NAN, FOR_INFINITE, FOR_NORMAL, FOR_SUBNORMAL, FOR_ZERO, TESTED };
@@ -38,17 +42,26 @@ void inline_fpclassify(Rewriter& r, const OPER* call) {
   const int width = DTYPE_Width(given[TESTED]->dtype);
   require(width == 32 || width == 64 || width == 128);
 
-  TEMP* found = IL_New_Temp(DTYPE_SI32);
+  VALUE* found = IL_New_Temp(DTYPE_SI32);
   const builtin_kind routine = width == 32 ? BFK_fpclassifyf : width == 64 ? BFK_lib_fpclassify : BFK_fpclassifyl;
-  OPER* classify = IL2_New_Call(routine, found, {given[TESTED]});
-  classify->set_args(call->args());
-  classify->set_saves(call->saves());
+  const call_argument tested(given[TESTED], call->argument_vars()[TESTED], call->argument_types()[TESTED]);
+  const operation_word word = operation_word(OP_LCALL_XA).with_args(call->args()).with_saves(call->saves());
+  OPER* classify = OPER_New_Call(word, IL2_Runtime_Address(routine), {&found, 1}, {&tested, 1});
+  classify->stack_pointer() = call->stack_pointer();
   r.emit(classify);
 
-  VALUE* answer = r.let(copy(given[FOR_NORMAL]));
-  for (auto [code, choice] : {std::pair(IS_NAN, FOR_NAN), std::pair(IS_INFINITE, FOR_INFINITE),
-                              std::pair(IS_SUBNORMAL, FOR_SUBNORMAL), std::pair(IS_ZERO, FOR_ZERO)})
-    r.set(answer, move_if(r.let(compare(TC_SI32, found, si32(code))), CMP_EQ, given[choice]));
+  // The answer is built in the result itself, unless the result is also one of the answers to choose from.
+  const bool result_is_read = std::any_of(given.begin(), given.begin() + TESTED,
+                                          [&](VALUE* a) { return r.dest && VALUE_Identical(a, r.dest); });
+  VALUE* answer = r.dest && !result_is_read ? r.dest : IL_New_Temp(DTYPE_SI32);
+  r.set(answer, copy(given[FOR_NORMAL]));
+  const std::pair<library_class, argument> picks[] = {
+      {IS_NAN, FOR_NAN}, {IS_INFINITE, FOR_INFINITE}, {IS_SUBNORMAL, FOR_SUBNORMAL}, {IS_ZERO, FOR_ZERO}};
+  for (auto [code, choice] : picks) {
+    const Formula pick = move_if(r.let(compare(TC_SI32, found, si32(code))), CMP_EQ, given[choice]);
+    if (answer == r.dest && choice == picks[std::size(picks) - 1].second) return r.become(pick);
+    r.set(answer, pick);
+  }
   r.become(copy(answer));
 }
 
@@ -113,7 +126,10 @@ bool IL2_Expand_Intrinsic_Call(STAT* stat) {
   Rewriter r(stat);
   const arguments given = stat->oper->arguments();
   switch (IL2_Called_Builtin(stat)) {
-    case BFK_constant_p: r.fold(si32(VALUE_Is_Const(given[0]))); return true;
+    case BFK_constant_p:
+      require(VALUE_Is_Const(given[0]) || VALUE_Is_Temp(given[0]) || VALUE_Is_Ltconst(given[0]));
+      r.fold(si32(VALUE_Is_Const(given[0])));
+      return true;
     case BFK_copysign:
     case BFK_copysignf: inline_copysign(r, given[0], given[1]); return true;
     default: return false;

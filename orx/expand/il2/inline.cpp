@@ -6,6 +6,7 @@
 #include "il1/symbol.h"
 #include "il1/temps.h"
 #include "il2/call.h"
+#include "il2/mem.h"
 #include "il2/state.h"
 #include "rewrite/rewriter.h"
 #include "symtab/frame.h"
@@ -97,9 +98,11 @@ Rewriter branch_on_quad_nan(Rewriter at, VALUE* x, const Rewriter& nan) {
 }
 
 // `fails` is the comparison that holds when the answer is 0.
-void inline_quiet_comparison(Rewriter& r, arguments given, comparison_code fails) {
+void inline_quiet_comparison(STAT* stat, comparison_code fails) {
+  Rewriter r(stat);
+  const arguments given = stat->oper->arguments();
   const DTYPE dtype = dtype_common(given[0]->dtype, given[1]->dtype);
-  VALUE *x = r.converted(dtype, given[0]), *y = r.converted(dtype, given[1]);
+  VALUE *x = IL2_Convert_Before(dtype, given[0], stat), *y = IL2_Convert_Before(dtype, given[1], stat);
   const operation_group group = fails == CMP_EQNAN || fails == CMP_CNUM ? OP_IF_EQT : OP_IF_REL;
 
   Rewriter test = r.cut(), no = r.new_block(), yes = r.new_block();
@@ -158,12 +161,12 @@ void IL2_Inline_Intrinsic_Call(STAT* stat) {
       if (VALUE_Is_Const(given[0])) r.fold(si32(CONST_Is_NaN(given[0])));
       return;
 
-    case BFK_isgreater: return inline_quiet_comparison(r, given, CMP_LENAN);
-    case BFK_isgreaterequal: return inline_quiet_comparison(r, given, CMP_LTNAN);
-    case BFK_isless: return inline_quiet_comparison(r, given, CMP_GENAN);
-    case BFK_islessequal: return inline_quiet_comparison(r, given, CMP_GTNAN);
-    case BFK_islessgreater: return inline_quiet_comparison(r, given, CMP_EQNAN);
-    case BFK_isunordered: return inline_quiet_comparison(r, given, CMP_CNUM);
+    case BFK_isgreater: return inline_quiet_comparison(stat, CMP_LENAN);
+    case BFK_isgreaterequal: return inline_quiet_comparison(stat, CMP_LTNAN);
+    case BFK_isless: return inline_quiet_comparison(stat, CMP_GENAN);
+    case BFK_islessequal: return inline_quiet_comparison(stat, CMP_GTNAN);
+    case BFK_islessgreater: return inline_quiet_comparison(stat, CMP_EQNAN);
+    case BFK_isunordered: return inline_quiet_comparison(stat, CMP_CNUM);
     default: return IL2_Inline_Vector_Builtin(stat);
   }
 }

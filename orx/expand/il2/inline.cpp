@@ -1,8 +1,12 @@
 #include "il2/inline.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "il1/symbol.h"
 #include "il1/temps.h"
 #include "il2/call.h"
+#include "il2/mem.h"
 #include "il2/state.h"
 #include "rewrite/rewriter.h"
 #include "symtab/frame.h"
@@ -31,6 +35,7 @@ void inline_copysign(Rewriter& r, VALUE* x, VALUE* y) {
   if (!r.fold(CONST_Or(magnitude, sign))) r.become(nary_bitwise(LOGIC_OR, magnitude, sign));
 }
 
+// The library's code picks one of the five answers; a code of normal keeps the answer that is set first.
 void inline_fpclassify(Rewriter& r, const OPER* call) {
   enum library_class { IS_NAN, IS_INFINITE, IS_ZERO, IS_SUBNORMAL };
   enum argument { FOR_NAN, FOR_INFINITE, FOR_NORMAL, FOR_SUBNORMAL, FOR_ZERO, TESTED };
@@ -38,17 +43,26 @@ void inline_fpclassify(Rewriter& r, const OPER* call) {
   const int width = DTYPE_Width(given[TESTED]->dtype);
   require(width == 32 || width == 64 || width == 128);
 
-  TEMP* found = IL_New_Temp(DTYPE_SI32);
+  VALUE* found = IL_New_Temp(DTYPE_SI32);
   const builtin_kind routine = width == 32 ? BFK_fpclassifyf : width == 64 ? BFK_lib_fpclassify : BFK_fpclassifyl;
-  OPER* classify = IL2_New_Call(routine, found, {given[TESTED]});
-  classify->set_args(call->args());
-  classify->set_saves(call->saves());
+  const call_argument tested(given[TESTED], call->argument_vars()[TESTED], call->argument_types()[TESTED]);
+  const operation_word word = operation_word(OP_LCALL_XA).with_args(call->args()).with_saves(call->saves());
+  OPER* classify = OPER_New_Call(word, IL2_Runtime_Address(routine), {&found, 1}, {&tested, 1});
+  classify->stack_pointer() = call->stack_pointer();
   r.emit(classify);
 
-  VALUE* answer = r.let(copy(given[FOR_NORMAL]));
-  for (auto [code, choice] : {std::pair(IS_NAN, FOR_NAN), std::pair(IS_INFINITE, FOR_INFINITE),
-                              std::pair(IS_SUBNORMAL, FOR_SUBNORMAL), std::pair(IS_ZERO, FOR_ZERO)})
-    r.set(answer, move_if(r.let(compare(TC_SI32, found, si32(code))), CMP_EQ, given[choice]));
+  // The answer is built in the result itself, unless the result is also one of the answers to choose from.
+  const bool result_is_read = std::any_of(given.begin(), given.begin() + TESTED,
+                                          [&](VALUE* a) { return r.dest && VALUE_Identical(a, r.dest); });
+  VALUE* answer = r.dest && !result_is_read ? r.dest : IL_New_Temp(DTYPE_SI32);
+  r.set(answer, copy(given[FOR_NORMAL]));
+  const std::pair<library_class, argument> picks[] = {
+      {IS_NAN, FOR_NAN}, {IS_INFINITE, FOR_INFINITE}, {IS_SUBNORMAL, FOR_SUBNORMAL}, {IS_ZERO, FOR_ZERO}};
+  for (auto [code, choice] : picks) {
+    const Formula pick = move_if(r.let(compare(TC_SI32, found, si32(code))), CMP_EQ, given[choice]);
+    if (answer == r.dest && choice == picks[std::size(picks) - 1].second) return r.become(pick);
+    r.set(answer, pick);
+  }
   r.become(copy(answer));
 }
 
@@ -84,9 +98,11 @@ Rewriter branch_on_quad_nan(Rewriter at, VALUE* x, const Rewriter& nan) {
 }
 
 // `fails` is the comparison that holds when the answer is 0.
-void inline_quiet_comparison(Rewriter& r, arguments given, comparison_code fails) {
+void inline_quiet_comparison(STAT* stat, comparison_code fails) {
+  Rewriter r(stat);
+  const arguments given = stat->oper->arguments();
   const DTYPE dtype = dtype_common(given[0]->dtype, given[1]->dtype);
-  VALUE *x = r.converted(dtype, given[0]), *y = r.converted(dtype, given[1]);
+  VALUE *x = IL2_Convert_Before(dtype, given[0], stat), *y = IL2_Convert_Before(dtype, given[1], stat);
   const operation_group group = fails == CMP_EQNAN || fails == CMP_CNUM ? OP_IF_EQT : OP_IF_REL;
 
   Rewriter test = r.cut(), no = r.new_block(), yes = r.new_block();
@@ -113,7 +129,10 @@ bool IL2_Expand_Intrinsic_Call(STAT* stat) {
   Rewriter r(stat);
   const arguments given = stat->oper->arguments();
   switch (IL2_Called_Builtin(stat)) {
-    case BFK_constant_p: r.fold(si32(VALUE_Is_Const(given[0]))); return true;
+    case BFK_constant_p:
+      require(VALUE_Is_Const(given[0]) || VALUE_Is_Temp(given[0]) || VALUE_Is_Ltconst(given[0]));
+      r.fold(si32(VALUE_Is_Const(given[0])));
+      return true;
     case BFK_copysign:
     case BFK_copysignf: inline_copysign(r, given[0], given[1]); return true;
     default: return false;
@@ -142,12 +161,12 @@ void IL2_Inline_Intrinsic_Call(STAT* stat) {
       if (VALUE_Is_Const(given[0])) r.fold(si32(CONST_Is_NaN(given[0])));
       return;
 
-    case BFK_isgreater: return inline_quiet_comparison(r, given, CMP_LENAN);
-    case BFK_isgreaterequal: return inline_quiet_comparison(r, given, CMP_LTNAN);
-    case BFK_isless: return inline_quiet_comparison(r, given, CMP_GENAN);
-    case BFK_islessequal: return inline_quiet_comparison(r, given, CMP_GTNAN);
-    case BFK_islessgreater: return inline_quiet_comparison(r, given, CMP_EQNAN);
-    case BFK_isunordered: return inline_quiet_comparison(r, given, CMP_CNUM);
+    case BFK_isgreater: return inline_quiet_comparison(stat, CMP_LENAN);
+    case BFK_isgreaterequal: return inline_quiet_comparison(stat, CMP_LTNAN);
+    case BFK_isless: return inline_quiet_comparison(stat, CMP_GENAN);
+    case BFK_islessequal: return inline_quiet_comparison(stat, CMP_GTNAN);
+    case BFK_islessgreater: return inline_quiet_comparison(stat, CMP_EQNAN);
+    case BFK_isunordered: return inline_quiet_comparison(stat, CMP_CNUM);
     default: return IL2_Inline_Vector_Builtin(stat);
   }
 }

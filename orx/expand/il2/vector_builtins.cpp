@@ -152,6 +152,7 @@ void convert_elements(BuiltinCall& c) {
 }
 
 void form_mask(BuiltinCall& c) {
+  require(VALUE_Is_Const(c.argument(1)));
   const int64_t code = FIRST_COMPARISON - CONST_Int_Value(c.argument(1));
   require(code >= CMP_EQ && code <= CMP_CNUM);
   const DTYPE dtype = c.argument(0)->dtype;
@@ -176,6 +177,7 @@ memory_address read_access_options(BuiltinCall& c, int address_argument, DTYPE e
       continue;
     }
     require(given->dtype == DTYPE_SI32, "Unknown argument is specified.");
+    require(VALUE_Is_Const(given));
     const int64_t code = CONST_Int_Value(given);
     if (code == CACHED || code == UNCACHED) c.word.set_uncached(code == UNCACHED);
     if (is_store && (code == OVERTAKING || code == NON_OVERTAKING)) c.word.set_non_overtaking(code == NON_OVERTAKING);

@@ -146,6 +146,9 @@ TEST_F(VectorBuiltinTest, BadOptionsAreRefused) {
   EXPECT_DEATH(expand("vlddf", vector(), {p, temp(DTYPE_F64)}), "Unknown argument is specified.");
   EXPECT_DEATH(expand("vgtdf", vector(), {vector(DTYPE_P64), number(8)}), "Unknown argument is specified.");
   EXPECT_DEATH(expand("vmcmpdf", IL_New_Mask_Temp(), {vector(), option(-25)}), "");
+  // An option must be known when the program is compiled.
+  EXPECT_DEATH(expand("vstdf", nullptr, {vector(), p, temp(DTYPE_SI32)}), "Internal Error\\.");
+  EXPECT_DEATH(expand("vmcmpdf", IL_New_Mask_Temp(), {vector(), temp(DTYPE_SI32)}), "Internal Error\\.");
 }
 
 // Each routine's sequence, operation by operation: the steps decide the quotients and roots bit for bit.

@@ -257,6 +257,28 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
   end_routine();
 }
 
+// A copy that the search for a register has put on a value, refused in its turn, becomes the spill that empties the
+// register before it is tried again.
+TEST_F(SchedulerParts, ARefusedPseudoCopyBecomesAVacatingSpill) {
+  start_trace();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  dag.dag_entry_vn = VN_Allocate(VN_ENTRY, 0);
+  memory_location home{variable(DTYPE_I64)};
+  VN* stored = VN_Allocate(VN_COPY, 0);
+  stored->location = home.own;
+  VN* copy = VN_Allocate(VN_COPY, 1);
+  copy->value = temp(DTYPE_I64);
+  copy->pseudo_vmad = true;
+  VN_Add_Operand(copy, stored);
+  sch.clock.SCH_current_cycle = 2;
+  SCH_Schedule_Copy(sch, copy);
+  EXPECT_FALSE(copy->scheduled);
+  EXPECT_FALSE(copy->pseudo_vmad);
+  EXPECT_TRUE(copy->spill && copy->vacate);
+  end_routine();
+}
+
 // A value that enters the trace takes a register of the bank that its `me` names, and none without one.
 TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
   DAG_Routine_Tables();
@@ -465,6 +487,46 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   EXPECT_TRUE(REG_Free_At(preserved, 30));
   EXPECT_EQ(REG_Busy_Until_Before_Call(preserved), 10);
   EXPECT_EQ(REG_Busy_Until(LOC_Make_Register(REG_BANK_SCALAR, 0, 0)), NO_REGISTERS_BUSY);
+  end_routine();
+}
+
+// A pair whose first register is empty and whose second holds A: A is its occupant, but as runs of registers it has
+// one distinct occupant, the empty 0th. Held as a whole by another value, A still loses its register then, and A does
+// not own the location alone.
+TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHasItsSecond) {
+  begin_scheduling();
+  const LOC pair = LOC_Make_Register(REG_BANK_SCALAR, 40, 2), second = LOC_Pair_Second_Register(pair);
+  VN* a = VN_Allocate(VN_OPERATION, 1);
+  a->value = temp(DTYPE_I64);
+  a->location = second;
+  REG_Hold_For_Vn(a, second, 0);
+  EXPECT_EQ(REG_Occupant(pair), a);
+  EXPECT_EQ(REG_Distinct_Occupant_Count(pair), 1);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), nullptr);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 1), a);
+  EXPECT_EQ(REG_Holder(pair), a);
+
+  VN* b = VN_Allocate(VN_OPERATION, 1);
+  b->value = temp(DTYPE_I64);
+  b->location = pair;
+  EXPECT_FALSE(REG_Only_Holder_Until_Call(nullptr, b));
+  EXPECT_FALSE(REG_Vn_Still_Holds(b));
+  VN_Release_Location(a, 3);
+  REG_Hold_For_Vn(b, pair, 7);
+  EXPECT_EQ(a->final_register_cycle, 6);
+  EXPECT_FALSE(REG_Vn_Still_Holds(a));
+  EXPECT_TRUE(REG_Vn_Still_Holds(b));
+  EXPECT_EQ(REG_Distinct_Occupant_Count(pair), 1);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), b);
+
+  // Released, the value is still in its registers until a call destroys them.
+  VN_Release_Location(b, 9);
+  EXPECT_EQ(REG_Holder(pair), nullptr);
+  EXPECT_TRUE(REG_Vn_Still_Holds(b));
+  VN* call = VN_Allocate(VN_ASM, 1);
+  call->scheduled = true;
+  b->following_call = call;
+  EXPECT_FALSE(REG_Vn_Still_Holds(b));
   end_routine();
 }
 

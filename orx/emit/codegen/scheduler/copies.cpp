@@ -46,7 +46,10 @@ void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
     SCH_Stats().sp_fail_reg++;
     return code == SCH_REQUEUED ? SCH_Rollback() : SCH_Retry_Next_Cycle(clock, vn);
   }
-  const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
+  // The store reads the value from the bank that holds it, whichever that is.
+  const LOC held = vn->operands[0]->location;
+  const ME* holder = LOC_Is_Register(held) ? LOC_Bank(held) : VN_Value_Bank(vn);
+  const resource_request* read = ME_Find_Port_Resource(holder, unit->ports[0], VN_Value_Bits(vn->operands[0]));
   if (!SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg) ||
       !book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
     return VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);

@@ -626,8 +626,8 @@ TEST_F(SchedulerParts, EachBanksConventionsMarkTheirRegisters) {
       {"volatile", REG_Bank_In_Volatile_Registers, up(0, 7), up(0, 1), {}},
   };
   for (const row& table : rows) {
-    for (const auto& [kind, marked] : {std::pair{REG_BANK_SCALAR, &table.scalar}, {REG_BANK_VECTOR, &table.vector},
-                                       {REG_BANK_MASK, &table.mask}}) {
+    for (const auto& [kind, marked] :
+         {std::pair{REG_BANK_SCALAR, &table.scalar}, {REG_BANK_VECTOR, &table.vector}, {REG_BANK_MASK, &table.mask}}) {
       const ME* bank = ME_Bank(kind);
       SCOPED_TRACE(std::string(table.name) + " " + bank->name);
       std::vector<int> found;

@@ -206,8 +206,19 @@ class chooser {
     return want(kept, dies_here(REG_Occupant(kept)) ? REG_FREES_ITSELF : REG_WANTED_BUSY);
   }
 
+  // The frame's pointers and the link are where they are; nothing of the register's state is asked.
   bool REG_Try_Fixed_Pointer() {
-    const LOC fixed = VN_Special_Register(vn_);
+    const TEMP* temp = VN_Temp(vn_);
+    if (!temp || VN_Value_Is_Real(vn_) || VN_Value_Is_Imaginary(vn_)) return false;
+    LOC fixed;
+    if (temp->frame_ptr)
+      fixed = LOC_fp;
+    else if (temp->stack_ptr)
+      fixed = LOC_sp;
+    else if (temp->linkage_reg)
+      fixed = LOC_lr;
+    else if (temp->global_frame_ptr && routine_realigns_frame())
+      fixed = LOC_gfp;
     return fixed && in_allowed(fixed) && take(fixed);
   }
 

@@ -1207,6 +1207,35 @@ TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
   EXPECT_EQ(HEAP_Size(heap), 0);
 }
 
+// The vector length is followed in the order of issue: two operations of one constant length load it once, and a call
+// between them, which may leave another, makes the second load it again.
+TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
+  for (const bool called : {false, true}) {
+    SCOPED_TRACE(called ? "call between" : "no call");
+    tstats.clear();
+    TEMP *a = vector(), *b = vector(), *x = vector(), *y = vector();
+    trace_stat* first = add(OPER_New_Binary({OP_VFADD, TC_F64}, x, a, b, {nullptr, number(8)}));
+    trace_stat* callee = called ? call() : nullptr;
+    trace_stat* second = add(OPER_New_Binary({OP_VFADD, TC_F64}, y, x, b, {nullptr, number(8)}));
+    trace_dag dag = build({y});
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    // A copy of a value that comes into the trace has no length of its own: it moves the whole register.
+    VN* moved = splice_new_reading_vn(DAG_Record_Of_Value(a)->entry_def->reading[0], VN_COPY);
+    moved->location = LOC_Make_Register(REG_BANK_VECTOR, 40);
+    SCH_Vl_Trace_Init();
+    for (trace_stat* issued : {first, callee, second})
+      if (issued) SCH_Note_Vl_User(issued->vn);
+    SCH_Note_Vl_User(moved);
+    SCH_Vl_Pass();
+    EXPECT_TRUE(first->vn->need_lvl);
+    EXPECT_EQ(second->vn->need_lvl, called);
+    EXPECT_FALSE(first->vn->need_maxvl || second->vn->need_maxvl);
+    EXPECT_TRUE(moved->need_lvl && moved->need_maxvl);
+    VN_Routine_Fini();
+  }
+}
+
 // A live-in value that the trace reads gets its register in its turn, and the first call waits for it; one that only
 // passes through keeps its own location from the start.
 TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {

@@ -257,6 +257,28 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
   end_routine();
 }
 
+// A copy that the search for a register has put on a value, refused in its turn, becomes the spill that empties the
+// register before it is tried again.
+TEST_F(SchedulerParts, ARefusedPseudoCopyBecomesAVacatingSpill) {
+  start_trace();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  dag.dag_entry_vn = VN_Allocate(VN_ENTRY, 0);
+  memory_location home{variable(DTYPE_I64)};
+  VN* stored = VN_Allocate(VN_COPY, 0);
+  stored->location = home.own;
+  VN* copy = VN_Allocate(VN_COPY, 1);
+  copy->value = temp(DTYPE_I64);
+  copy->pseudo_vmad = true;
+  VN_Add_Operand(copy, stored);
+  sch.clock.SCH_current_cycle = 2;
+  SCH_Schedule_Copy(sch, copy);
+  EXPECT_FALSE(copy->scheduled);
+  EXPECT_FALSE(copy->pseudo_vmad);
+  EXPECT_TRUE(copy->spill && copy->vacate);
+  end_routine();
+}
+
 // A value that enters the trace takes a register of the bank that its `me` names, and none without one.
 TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
   DAG_Routine_Tables();
@@ -468,6 +490,46 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   end_routine();
 }
 
+// A pair whose first register is empty and whose second holds A: A is its occupant, but as runs of registers it has
+// one distinct occupant, the empty 0th. Held as a whole by another value, A still loses its register then, and A does
+// not own the location alone.
+TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHasItsSecond) {
+  begin_scheduling();
+  const LOC pair = LOC_Make_Register(REG_BANK_SCALAR, 40, 2), second = LOC_Pair_Second_Register(pair);
+  VN* a = VN_Allocate(VN_OPERATION, 1);
+  a->value = temp(DTYPE_I64);
+  a->location = second;
+  REG_Hold_For_Vn(a, second, 0);
+  EXPECT_EQ(REG_Occupant(pair), a);
+  EXPECT_EQ(REG_Distinct_Occupant_Count(pair), 1);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), nullptr);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 1), a);
+  EXPECT_EQ(REG_Holder(pair), a);
+
+  VN* b = VN_Allocate(VN_OPERATION, 1);
+  b->value = temp(DTYPE_I64);
+  b->location = pair;
+  EXPECT_FALSE(REG_Only_Holder_Until_Call(nullptr, b));
+  EXPECT_FALSE(REG_Vn_Still_Holds(b));
+  VN_Release_Location(a, 3);
+  REG_Hold_For_Vn(b, pair, 7);
+  EXPECT_EQ(a->final_register_cycle, 6);
+  EXPECT_FALSE(REG_Vn_Still_Holds(a));
+  EXPECT_TRUE(REG_Vn_Still_Holds(b));
+  EXPECT_EQ(REG_Distinct_Occupant_Count(pair), 1);
+  EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), b);
+
+  // Released, the value is still in its registers until a call destroys them.
+  VN_Release_Location(b, 9);
+  EXPECT_EQ(REG_Holder(pair), nullptr);
+  EXPECT_TRUE(REG_Vn_Still_Holds(b));
+  VN* call = VN_Allocate(VN_ASM, 1);
+  call->scheduled = true;
+  b->following_call = call;
+  EXPECT_FALSE(REG_Vn_Still_Holds(b));
+  end_routine();
+}
+
 // A spill that needs no store stands on what supplies the value already, in this order: the occupant of the value's
 // home in memory; then, for the stack pointer, the reader of its entering value that sits in the pointer's register,
 // or the entering node itself. Any other value has no such supplier.
@@ -544,6 +606,100 @@ TEST_F(SchedulerParts, AValueFillsOneRegisterPerSixtyFourBits) {
     EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 64), 1);
     EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 128), 2);
   }
+}
+
+// The conventions of each bank, register by register, against their table.
+TEST_F(SchedulerParts, EachBanksConventionsMarkTheirRegisters) {
+  using test_of = bool (*)(const ME*, int, int);
+  struct row {
+    const char* name;
+    test_of test;
+    std::vector<int> scalar, vector, mask;
+  };
+  const std::vector<int> preserved = joined({8, 9, 11}, up(17, 33));
+  const row rows[] = {
+      {"preserved", REG_Bank_Preserved_In_Range, preserved, {}, {}},
+      {"reserved", REG_Bank_Reserved_In_Range, {14, 15, 16}, {}, {0}},
+      {"parameter", REG_Bank_In_Parameter_Registers, up(0, 7), up(0, 3), {}},
+      {"argument", REG_Bank_In_Argument_Registers, up(0, 7), up(0, 3), {}},
+      {"result", REG_Bank_In_Result_Registers, up(0, 7), up(0, 1), {}},
+      {"volatile", REG_Bank_In_Volatile_Registers, up(0, 7), up(0, 1), {}},
+  };
+  for (const row& table : rows) {
+    for (const auto& [kind, marked] :
+         {std::pair{REG_BANK_SCALAR, &table.scalar}, {REG_BANK_VECTOR, &table.vector}, {REG_BANK_MASK, &table.mask}}) {
+      const ME* bank = ME_Bank(kind);
+      SCOPED_TRACE(std::string(table.name) + " " + bank->name);
+      std::vector<int> found;
+      for (int number = 0; number < bank->register_count; number++)
+        if (table.test(bank, number, 1)) found.push_back(number);
+      EXPECT_EQ(found, *marked);
+    }
+  }
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  EXPECT_TRUE(REG_Bank_Reserved_In_Range(scalar, 12, 3));
+  EXPECT_FALSE(REG_Bank_Reserved_In_Range(scalar, 12, 2));
+  EXPECT_FALSE(REG_Bank_Preserved_In_Range(scalar, 8, 0));
+  EXPECT_TRUE(REG_Location_Has_Preserved(LOC_Make_Register(REG_BANK_SCALAR, 10, 2)));
+  EXPECT_FALSE(REG_Location_Has_Reserved(LOC_Make_Register(REG_BANK_SCALAR, 12, 2)));
+}
+
+// A routine's `vreg` values keep vector registers from 18 up, out of the working order; with more than 56 of them none
+// keeps one.
+TEST_F(SchedulerParts, VregValuesKeepVectorRegistersFromEighteenUp) {
+  for (const int count : {3, 56, 57}) {
+    SCOPED_TRACE(count);
+    std::vector<TEMP*> temps;
+    for (int i = 0; i < count; i++) temps.push_back(temp(DTYPE_F64, "v"));
+    scoped_value listed(vreg_temps, temps);
+    start_trace();
+    std::vector<int> kept, working;
+    for (const TEMP* value : temps)
+      if (const LOC loc = REG_Preassigned_Entry_Of_Value(value)) kept.push_back(LOC_Hardware_Register_Number(loc));
+    for (LOC loc : REG_Working_Vector_Order()) working.push_back(LOC_Hardware_Register_Number(loc));
+    EXPECT_EQ(CG_Routine().REG_vregs_preassigned, count <= 56);
+    if (count == 3) {
+      EXPECT_EQ(kept, up(18, 20));
+      EXPECT_EQ(working, joined(range(63, 21), range(17, 0)));
+    } else if (count == 56) {
+      EXPECT_EQ(kept, joined(up(18, 63), up(0, 9)));
+      EXPECT_EQ(working, range(17, 10));
+    } else {
+      EXPECT_TRUE(kept.empty());
+      EXPECT_EQ(working, range(63, 0));
+    }
+    EXPECT_EQ(REG_Is_Preassigned_Register(LOC_Make_Register(REG_BANK_VECTOR, 18)), count <= 56);
+    // Rotation moves a register of the working order to its end, and leaves any other alone.
+    const std::vector<LOC> before = REG_Working_Vector_Order();
+    REG_Rotate_Vector_Register(LOC_Make_Register(REG_BANK_VECTOR, 18));
+    REG_Rotate_Vector_Register(LOC_Make_Register(REG_BANK_MASK, 3));
+    if (count <= 56) EXPECT_EQ(REG_Working_Vector_Order(), before);
+    end_routine();
+  }
+}
+
+// The register listings: eight entries a line, each a name, then "x" for a held register or its busy-until cycle.
+TEST_F(SchedulerParts, RegisterListingsShowWhatEachRegisterIsBusyWith) {
+  begin_scheduling();
+  VN* vn = VN_Allocate(VN_OPERATION, 1);
+  vn->value = temp(DTYPE_I64);
+  vn->location = LOC_Scalar(20);
+  REG_Hold_For_Vn(vn, vn->location, 0);
+  REG_Set_Busy_Until(LOC_Scalar(30), 12);
+  EXPECT_EQ(printed_by(REG_Print_Preserved),
+            "scalar perserved register:\ns33 -1 s32 -1 s31 -1 s30 12 s29 -1 s28 -1 s27 -1 s26 -1 "
+            "\ns25 -1 s24 -1 s23 -1 s22 -1 s21 -1 s20 x s19 -1 s18 -1 \n");
+  EXPECT_EQ(printed_by([] { REG_Print_Location(LOC_Make_Register(REG_BANK_VECTOR, 3)); }), "s03 -1\n");
+  const std::string pressure = printed_by([] { REG_Print_Pressure(12); });
+  EXPECT_EQ(pressure.rfind("scalar register:cycle is 12\ns63 -1 OK s62 -1 OK ", 0), 0u) << pressure;
+  EXPECT_NE(pressure.find(" s30 12 OK s29"), std::string::npos);
+  EXPECT_NE(pressure.find(" s20 x NG s19"), std::string::npos);
+  EXPECT_NE(pressure.find("\nvector register:cycle is \nv00 -1 OK v01 -1 OK "), std::string::npos);
+  const std::string busy = printed_by(REG_Print_Busy);
+  EXPECT_EQ(busy.rfind("scalar register:\ns63 -1 s62 -1 ", 0), 0u) << busy;
+  EXPECT_NE(busy.find("\nvector register:\nv00 -1 v01 -1 "), std::string::npos);
+  EXPECT_EQ(busy.substr(busy.size() - 9), " v63 -1 \n");
+  end_routine();
 }
 
 // A search over aligned locations starts at register 0 and never offers the bank's last register alone.

@@ -140,9 +140,10 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
   if (!def1->me) {
     // No unit has decided the bank; the value's own is taken if it must be in a register. The register must have
     // been unused since the trace began, since the value lies there from the start.
-    const LOC reg = is_read_in_a_register(def1)
-                        ? REG_Reserve_For_Vn(def1, now, surviving_calls(def1, DAG_Candidate_Registers(def1)))
-                        : LOC_NULL;
+    const LOC reg =
+        is_read_in_a_register(def1)
+            ? REG_Reserve_For_Vn(def1, VN_Value_Bank(def1), surviving_calls(def1, DAG_Candidate_Registers(def1)), now)
+            : LOC_NULL;
     reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
     return def1->location;
   }
@@ -150,16 +151,16 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
   const LOC_SET candidates = DAG_Candidate_Registers(def1);
   const ME* own = def1->me;
   if (own == VN_Value_Bank(def1) && DAG_Bank_Register(own, def1, candidates))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates)) return bind_with_exits(def1, reg), reg;
+    if (const LOC reg = REG_Reserve_For_Vn(def1, own, candidates, now)) return bind_with_exits(def1, reg), reg;
 
   const LOC before = DAG_Record_Get_Location(VN_Record(def1));
   if (all_candidates(candidates, before) && LOC_Bank(before) == VN_Value_Bank(def1))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates & LOC_SET_Of_Location(before)))
+    if (const LOC reg = REG_Reserve_For_Vn(def1, LOC_Bank(before), candidates & LOC_SET_Of_Location(before), now))
       return bind_with_exits(def1, reg), reg;
 
   const ME* best = quickest_bank(def1, candidates, own, false, before ? LOC_Bank(before) : nullptr, own);
   if (best && best == VN_Value_Bank(def1))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates)) return bind_with_exits(def1, reg), reg;
+    if (const LOC reg = REG_Reserve_For_Vn(def1, best, candidates, now)) return bind_with_exits(def1, reg), reg;
 
   bind(def1, VN_Acquire_Memory_Location(def1));
   return def1->location;

@@ -46,7 +46,10 @@ void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
     SCH_Stats().sp_fail_reg++;
     return code == SCH_REQUEUED ? SCH_Rollback() : SCH_Retry_Next_Cycle(clock, vn);
   }
-  const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
+  // The store reads the value from the bank that holds it, whichever that is.
+  const LOC held = vn->operands[0]->location;
+  const ME* holder = LOC_Is_Register(held) ? LOC_Bank(held) : VN_Value_Bank(vn);
+  const resource_request* read = ME_Find_Port_Resource(holder, unit->ports[0], VN_Value_Bits(vn->operands[0]));
   if (!SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg) ||
       !book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
     return VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
@@ -100,7 +103,9 @@ void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   ME* bank = vn->dest_me;
   const ME* source = VN_Get_Holding_Me(vn->operands[0]);
-  const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], VN_Value_Bits(vn));
+  // A copy put on a value that is yet to be made moves whatever the value turns out to be.
+  const int bits = vn->pseudo_vmad && !vn->spill ? 0 : VN_Value_Bits(vn);
+  const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], bits);
   require(path, "A copy has no way into its register.");
   if (!SCH_Book_Or_Defer(clock, vn, path, &SCH_Stats().reg_fail_copy)) return;
   // A busy generator is asked again in the next cycle: its request says nothing of when it is free.
@@ -117,7 +122,15 @@ void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
 
   vn->me = bank;
   SCH_Stats().reg_copy_successes++;
-  SCH_Commit_Scheduled(clock, vn, ME_Port_Delay(source, bank->ports[0], VN_Value_Bits(vn)), RES_Get_Length(path));
+  SCH_Commit_Scheduled(clock, vn, ME_Port_Delay(source, bank->ports[0], bits), RES_Get_Length(path));
+}
+
+// A copy that the search for a register has put on a value, refused in its turn, empties the register by a spill
+// instead when it is tried again.
+void vacate_if_refused(VN* vn) {
+  if (vn->scheduled || vn->dead || !vn->pseudo_vmad || vn->spill) return;
+  vn->pseudo_vmad = false;
+  vn->spill = vn->vacate = true;
 }
 
 // A reload whose value has been spilled for a node waits for that node. Where the trace is to be lengthened rather
@@ -200,9 +213,11 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
   if (dest && (!vn->pseudo_vmad || vn->spill) &&
       clock.SCH_current_cycle < source->register_cycle + ME_Get_Issue_Latency(dest))
     return SCH_Retry_Next_Cycle(clock, vn);
-  if (!dest) return SCH_Schedule_Spill_Copy(sch, vn);
-  if (VN_Is_Copy_From_Memory(vn)) return SCH_Schedule_Restore_Copy(sch, vn);
-  if (dest == VN_Get_Holding_Me(source) && !ME_Port_Path_Open(dest, dest->ports[0], VN_Value_Bits(vn))) {
+  if (!dest) {
+    SCH_Schedule_Spill_Copy(sch, vn);
+  } else if (VN_Is_Copy_From_Memory(vn)) {
+    SCH_Schedule_Restore_Copy(sch, vn);
+  } else if (dest == VN_Get_Holding_Me(source) && !ME_Port_Path_Open(dest, dest->ports[0], VN_Value_Bits(vn))) {
     const Span<VN*> readers = vn->reading.snapshot();
     for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
       VN* reader = *at;
@@ -213,6 +228,8 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     vn->dead = true;
     SCH_Retire_Dead_Vn(sch, vn);
     return SCH_Rollback();
+  } else {
+    SCH_Schedule_Register_Copy(sch, vn);
   }
-  SCH_Schedule_Register_Copy(sch, vn);
+  vacate_if_refused(vn);
 }

@@ -206,8 +206,19 @@ class chooser {
     return want(kept, dies_here(REG_Occupant(kept)) ? REG_FREES_ITSELF : REG_WANTED_BUSY);
   }
 
+  // The frame's pointers and the link are where they are; nothing of the register's state is asked.
   bool REG_Try_Fixed_Pointer() {
-    const LOC fixed = VN_Special_Register(vn_);
+    const TEMP* temp = VN_Temp(vn_);
+    if (!temp || VN_Value_Is_Real(vn_) || VN_Value_Is_Imaginary(vn_)) return false;
+    LOC fixed;
+    if (temp->frame_ptr)
+      fixed = LOC_fp;
+    else if (temp->stack_ptr)
+      fixed = LOC_sp;
+    else if (temp->linkage_reg)
+      fixed = LOC_lr;
+    else if (temp->global_frame_ptr && routine_realigns_frame())
+      fixed = LOC_gfp;
     return fixed && in_allowed(fixed) && take(fixed);
   }
 
@@ -446,8 +457,8 @@ register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now) {
   return REG_Choose_Register(vn, bank, now, now, nullptr);
 }
 
-LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed) {
-  return REG_Choose_Register(def1, VN_Value_Bank(def1), NO_CYCLE, now, &allowed).taken();
+LOC REG_Reserve_For_Vn(VN* def1, const ME* bank, const LOC_SET& allowed, int now) {
+  return REG_Choose_Register(def1, bank, NO_CYCLE, now, &allowed).taken();
 }
 
 register_choice REG_Choose_For_Me(VN* vn, int now) {

@@ -82,7 +82,9 @@ void preassign_vector_registers() {
   for (int i = 0; i < size && orders.preassigned.size() < vreg_temps.size(); i++) {
     const LOC loc = LOC_Make_Register(REG_BANK_VECTOR, (FIRST_PREASSIGNED_VREG + i) % size);
     if (lost & LOC_Register_Bits(loc)) continue;
-    CG_Routine().CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
+    // For the register usage listing, as every register that a location is given.
+    if (P3OPT_output_list || P1OPT_report_cg)
+      CG_Routine().CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
     CG_Routine().CG_vreg_registers |= LOC_Register_Bits(loc);
     orders.preassigned.push_back(loc);
     orders.vectors.erase(std::find(orders.vectors.begin(), orders.vectors.end(), loc));

@@ -30,20 +30,24 @@ struct machine_state {
 
 Span<register_state> registers_of(LOC loc) { return {&state.registers[loc.index()], size_t(loc.count())}; }
 
-// The n-th distinct node that `node_of` finds in the registers, and how many there are.
-template <class Node>
-std::pair<VN*, int> distinct_nodes(LOC loc, int n, Node node_of) {
+// The n-th distinct holder of the registers, and how many there are: a register without one keeps the run going.
+std::pair<VN*, int> distinct_holders(LOC loc, int n) {
   VN *nth = nullptr, *previous = nullptr;
   int count = 0;
-  for (const register_state& reg : registers_of(loc)) {
-    VN* vn = node_of(reg);
+  for (int i = 0; i < loc.count(); i++) {
+    VN* vn = REG_Holder(LOC_Of_Index(loc.index() + i));
     if (vn && std::exchange(previous, vn) != vn && count++ == n) nth = vn;
   }
   return {nth, count};
 }
 
-VN* occupant_of(const register_state& reg) { return reg.occupant; }
-VN* holder_of(const register_state& reg) { return reg.busy_until == LAST_CYCLE ? reg.occupant : nullptr; }
+// Every register of the location, not only the distinct occupants as counted: a pair whose first register is empty
+// still has the occupant of its second.
+bool only_occupant_is(LOC loc, const VN* vn) {
+  for (const register_state& reg : registers_of(loc))
+    if (reg.occupant && reg.occupant != vn) return false;
+  return true;
+}
 
 // With one register of a pair, its occupant loses the other too.
 void overwrite(LOC loc, int now) {
@@ -96,13 +100,38 @@ int call_shadow_end(LOC loc) {
 
 }  // namespace
 
-VN* REG_Occupant(LOC loc) { return REG_Nth_Distinct_Occupant(loc, 0); }
-int REG_Distinct_Occupant_Count(LOC loc) { return distinct_nodes(loc, 0, occupant_of).second; }
-VN* REG_Nth_Distinct_Occupant(LOC loc, int n) { return distinct_nodes(loc, n, occupant_of).first; }
+VN* REG_Occupant(LOC loc) {
+  for (const register_state& reg : registers_of(loc))
+    if (reg.occupant) return reg.occupant;
+  return nullptr;
+}
+
+// A run of registers counts another occupant only where two non-null ones meet.
+int REG_Distinct_Occupant_Count(LOC loc) {
+  const Span<register_state> regs = registers_of(loc);
+  if (regs.size() <= 1) return regs.size();
+  int count = 1;
+  VN* run = regs[0].occupant;
+  for (const register_state& reg : regs.drop_front())
+    if (run && reg.occupant && reg.occupant != run) count++, run = reg.occupant;
+  return count;
+}
+
+// Counted from the first register, whose occupant is the 0th even when it is null; each change from one register to
+// the next begins another.
+VN* REG_Nth_Distinct_Occupant(LOC loc, int n) {
+  const Span<register_state> regs = registers_of(loc);
+  if (regs.empty()) return nullptr;
+  if (n == 0) return regs[0].occupant;
+  for (int i = 1, position = 0; i < regs.size(); i++)
+    if (regs[i].occupant != regs[i - 1].occupant && ++position == n) return regs[i].occupant;
+  return nullptr;
+}
 
 bool REG_Is_Held(LOC loc) { return REG_Busy_Until(loc) == LAST_CYCLE; }
-int REG_Distinct_Holder_Count(LOC loc) { return distinct_nodes(loc, 0, holder_of).second; }
-VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_nodes(loc, n, holder_of).first; }
+VN* REG_Holder(LOC loc) { return REG_Is_Held(loc) ? REG_Occupant(loc) : nullptr; }
+int REG_Distinct_Holder_Count(LOC loc) { return distinct_holders(loc, 0).second; }
+VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_holders(loc, n).first; }
 uint64_t REG_Held_Registers(const ME* bank) { return state.held[bank->bank_number]; }
 
 void REG_Set_Occupant(LOC loc, VN* vn) {
@@ -111,9 +140,11 @@ void REG_Set_Occupant(LOC loc, VN* vn) {
   for (register_state& reg : registers_of(loc)) reg.occupant = vn;
 }
 
+// Over every register: the distinct occupants as counted leave out the occupant of a pair's second register when its
+// first is empty, and that value would keep a register that it has lost.
 void REG_Set_Occupants_Final_Cycle(LOC loc, int cycle) {
-  for (int k = 0, count = REG_Distinct_Occupant_Count(loc); k < count; k++)
-    if (VN* occupant = REG_Nth_Distinct_Occupant(loc, k)) occupant->final_register_cycle = cycle;
+  for (const register_state& reg : registers_of(loc))
+    if (reg.occupant) reg.occupant->final_register_cycle = cycle;
 }
 
 void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
@@ -158,8 +189,15 @@ void REG_Mark_Held(const VN* vn) {
   set_held(vn->location, true);
 }
 
+// The value is still in its registers, whether or not they are held for it: no call has destroyed them and no other
+// value has taken them.
 bool REG_Vn_Still_Holds(const VN* vn) {
-  return LOC_Is_Register(vn->location) && holder_of(state.registers[vn->location.index()]) == vn;
+  const LOC loc = vn->location;
+  if (!LOC_Is_Register(loc)) return false;
+  for (const VN* call = vn->following_call; call && call->scheduled; call = call->following_call)
+    if (!REG_Location_Has_Preserved(loc)) return false;
+  if (!REG_Occupant(loc) && !REG_Is_Held(loc)) return false;
+  return only_occupant_is(loc, vn);
 }
 
 int REG_Busy_Until(LOC loc) {
@@ -271,9 +309,7 @@ bool REG_Only_Holder_Until_Call(const VN* reader, const VN* vn) {
     if (!call->scheduled) break;
     if (call != reader && !REG_Location_Has_Preserved(loc)) return false;
   }
-  for (int k = 0, count = REG_Distinct_Occupant_Count(loc); k < count; k++)
-    if (const VN* occupant = REG_Nth_Distinct_Occupant(loc, k); occupant && occupant != vn) return false;
-  return true;
+  return only_occupant_is(loc, vn);
 }
 
 const LOC_SET& REG_Destroyed_By(const VN* call) {

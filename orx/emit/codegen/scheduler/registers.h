@@ -11,20 +11,25 @@
 
 struct VALUE;
 
-// ---- Occupants and holders. A null one is never counted.
+// ---- Occupants and holders
 
+// The first occupant that is not null.
 VN* REG_Occupant(LOC loc);
 // A value that had more registers than these loses all of them.
 void REG_Set_Occupant(LOC loc, VN* vn);
 // Each distinct occupant keeps its register until that cycle.
 void REG_Set_Occupants_Final_Cycle(LOC loc, int cycle);
+// As runs of registers: the first register's occupant is the 0th, even when null. Nothing of these says that no other
+// value lies in the location.
 int REG_Distinct_Occupant_Count(LOC loc);
 VN* REG_Nth_Distinct_Occupant(LOC loc, int n);
 
 bool REG_Is_Held(LOC loc);
+// Register by register; a null holder is never counted.
 int REG_Distinct_Holder_Count(LOC loc);
 VN* REG_Nth_Distinct_Holder(LOC loc, int n);
-inline VN* REG_Holder(LOC loc) { return REG_Nth_Distinct_Holder(loc, 0); }
+// The occupant of a location that is held; null for one that is not.
+VN* REG_Holder(LOC loc);
 // One bit for each register.
 uint64_t REG_Held_Registers(const ME* bank);
 

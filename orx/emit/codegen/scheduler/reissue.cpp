@@ -145,7 +145,7 @@ bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* ba
     int splits = 0;
     for (int n = 0; n < count; n++) {
       VN* occupant = REG_Nth_Distinct_Occupant(group, n);
-      if (!splittable(occupant)) continue;
+      if (!occupant || !splittable(occupant)) continue;
       int cycle = 0;
       const resource_request* booking = write_port_booking(occupant, &cycle);
       if (!books_ahead(cycle, booking, now)) continue;

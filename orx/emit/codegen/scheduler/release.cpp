@@ -24,7 +24,7 @@ int VN_Register_Release_Cycle(const VN* vn, int now) {
 }
 
 void VN_Release_Location(VN* vn, int now) {
-  if (!LOC_Is_Register(vn->location) || !REG_Vn_Still_Holds(vn)) return;
+  if (!LOC_Is_Register(vn->location) || LOC_Occupant(vn->location) != vn) return;
   if (!LOC_Is_Special_Register(vn->location)) REG_Release_Register_Ref(vn->location);
   REG_Release(vn->location, VN_Register_Release_Cycle(vn, now));
 }

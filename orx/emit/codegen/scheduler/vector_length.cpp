@@ -84,7 +84,8 @@ void SCH_Vl_Trace_Init() {
   users = {};
   in_force = {};
   va0.count = 0;
-  SCH_maxvl_value = CONST_Int(DTYPE_SI32, GLOB_max_vector_length);
+  // A copy without a known length moves the whole register, whatever length the routine's vectors keep to.
+  SCH_maxvl_value = CONST_Int(DTYPE_SI32, VECTOR_REGISTER_ELEMENTS);
 }
 
 VN* VN_Last_Valued_Operand(const VN* vn) {

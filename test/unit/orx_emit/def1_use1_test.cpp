@@ -1,0 +1,39 @@
+// The nodes through which a trace takes its values in and gives them out, and the places that they get before the
+// scheduler sees them.
+
+#include <gtest/gtest.h>
+
+#include "dag_fixture.h"
+
+namespace {
+
+int noted_traces(LOC binding) {
+  int count = 0;
+  for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(binding))->traces) count += trace != nullptr;
+  return count;
+}
+
+// A value that enters at a binding decided later is taken in once, at that binding, for all its readers; the binding
+// learns of the trace once, and the last reader of the entry comes first among the readers of the new node.
+TEST_F(Dag, AValueEnteringAtALaterBindingIsTakenInOnceForAllItsReaders) {
+  TEMP *x = temp(), *y = temp(), *z = temp();
+  const trace_stat* first = sum(y, x);
+  const trace_stat* second = sum(z, x);
+  trace_dag dag = build({y, z}, DAG_Live_In_Values(set_of({x})));
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  const VN* def = DAG_Record_Of_Value(x)->entry_def;
+  ASSERT_EQ(def->reading.count, 1);
+  const VN* def1 = def->reading[0];
+  EXPECT_EQ(def1->where_to_location, PLACED_make_del_bind_def1);
+  EXPECT_FALSE(def1->open);
+  ASSERT_TRUE(LOC_Is_Delayed_Binding(def1->location));
+  EXPECT_EQ(noted_traces(def1->location), 2);  // the boundary's record and this trace's
+  // Each sum reads the value twice.
+  const std::vector<VN*> readers(def1->reading.begin(), def1->reading.end());
+  EXPECT_EQ(readers, (std::vector<VN*>{second->vn, second->vn, first->vn, first->vn}));
+  schedule_trace(dag, nullptr);
+  for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+}
+
+}  // namespace

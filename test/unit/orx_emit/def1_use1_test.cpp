@@ -36,4 +36,33 @@ TEST_F(Dag, AValueEnteringAtALaterBindingIsTakenInOnceForAllItsReaders) {
   for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
 }
 
+// United bindings have one root, which counts them and holds the traces of all, its own first; uniting within a set
+// changes nothing. Pairing the boundaries of a schedule leaves the records' scratch places empty.
+TEST_F(Dag, UnitedBindingsShareOneRootAndTheTracesOfAll) {
+  TEMP *x = temp(), *y = temp();
+  build();
+  std::vector<LOC> bindings;
+  for (int trace = 1; trace <= 3; trace++) {
+    TSCG_Trace().TSCG_trace_number = trace;
+    DAG_Trace_Init();
+    bindings.push_back(DELAYED_New());
+    DELAYED_Note_Trace(bindings.back());
+  }
+  DELAYED_Union(bindings[0], bindings[1]);
+  DELAYED_Union(bindings[0], bindings[2]);
+  DELAYED_Union(bindings[2], bindings[1]);
+  const delayed_binding* root = DELAYED_Find(LOC_Binding(bindings[1]));
+  EXPECT_EQ(root, LOC_Binding(bindings[0]));
+  EXPECT_EQ(root->size, 3);
+  std::vector<int> traces;
+  for (const dag_trace_record* trace : root->traces) traces.push_back(trace->trace_number);
+  EXPECT_EQ(traces, (std::vector<int>{1, 2, 3}));
+
+  const def_use_list *above = DAG_Live_Out_Values(set_of({x, y})), *below = DAG_Live_In_Values(set_of({x}));
+  DAG_Live_Through_Values(above, below);
+  EXPECT_EQ(LOC_Resolve(above->entries[0].loc), LOC_Resolve(below->entries[0].loc));
+  EXPECT_NE(LOC_Resolve(above->entries[1].loc), LOC_Resolve(below->entries[0].loc));
+  for (TEMP* value : {x, y}) EXPECT_EQ(DAG_Record_Get_Location(DAG_Record_Of_Value(value)), LOC_NULL);
+}
+
 }  // namespace

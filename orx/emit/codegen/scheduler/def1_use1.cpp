@@ -31,10 +31,6 @@ LOC find_location(const VN* vn, Test test) {
   return at == vn->locations.end() ? LOC_NULL : *at;
 }
 
-bool has_real_location(const VN* def) {
-  return find_location(def, LOC_Is_Register) || VN_Has_Memory_Location_Choice(def);
-}
-
 // What the pass keeps while it runs: the trace, and the last value asked for its default bank.
 struct def1_use1_pass {
   const trace_dag* dag = nullptr;
@@ -280,9 +276,7 @@ VN* SpliceNewReadingDef1(VN* def, ME* bank) {
   VN* def1 = new_def1(def, bank);
   def1->where_to_location = PLACED_bug_SpliceNewReadingDef1_first;
 
-  if (const LOC fixed = def->constant ? LOC_NULL : VN_Special_Register(def)) {
-    VN_Set_Location(def1, fixed, PLACED_bug_ProcessDelayedBindings_def1_1);
-  } else if (bank == ME_MEMORY && def->locations.empty()) {
+  if (bank == ME_MEMORY && def->locations.empty()) {
     if (VN_Is_Vreg_Value(def1)) {
       // Its own register is bound once the scheduler knows where the readers take it.
       VN_Set_Location(def1, DELAYED_New(), PLACED_bug_SpliceNewReadingDef1_vreg);
@@ -436,8 +430,6 @@ void make_close_use1(const trace_dag& dag, VN* use) {
   for (LOC location : use->locations) {
     VN* use1 = add_use1(dag, use, source);
     VN_Set_Location(use1, LOC_Resolve(location), PLACED_make_close_use1);
-    if (const LOC fixed = VN_Special_Register(use); fixed && LOC_Is_Delayed_Binding(use1->location))
-      Loc_Bind(use1->location, fixed, use1);
     use1->me = LOC_Bank(use1->location);
   }
 }
@@ -602,8 +594,8 @@ void MakeDef1AndUse1Nodes(const trace_dag& dag) {
 
   for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
-    const bool is_delayed = !def->locations.empty() && !has_real_location(def);
-    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
+    const bool is_delayed = !def->locations.empty() && LOC_Is_Delayed_Binding(def->locations.front());
+    is_delayed ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
   }
 
   for (VN* use : dag.dag_leaves)

@@ -36,6 +36,23 @@ TEST_F(Dag, AValueEnteringAtALaterBindingIsTakenInOnceForAllItsReaders) {
   for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
 }
 
+// A stack pointer that comes in unplaced and is read in the trace is left open, in its bank, and the scheduler gives it
+// its own register.
+TEST_F(Dag, AStackPointerReadInTheTraceIsLeftOpenForItsOwnRegister) {
+  TEMP *stack = temp(DTYPE_P64), *total = temp(DTYPE_P64);
+  stack->stack_ptr = true;
+  sum(total, stack);
+  trace_dag dag = build({total});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  VN* def1 = DAG_Record_Of_Value(stack)->entry_def->reading[0];
+  EXPECT_TRUE(def1->open);
+  EXPECT_EQ(def1->me, LOC_Bank(LOC_sp));
+  EXPECT_EQ(def1->where_to_location, PLACED_bug_SpliceNewReadingDef1_first);
+  schedule_trace(dag, nullptr);
+  EXPECT_EQ(def1->location, LOC_sp);
+}
+
 // United bindings have one root, which counts them and holds the traces of all, its own first; uniting within a set
 // changes nothing. Pairing the boundaries of a schedule leaves the records' scratch places empty.
 TEST_F(Dag, UnitedBindingsShareOneRootAndTheTracesOfAll) {

@@ -33,6 +33,7 @@ class SchedulerTest : public RoutineTest {
     RoutineTest::SetUp();
     PHASE2_Reset_Routine_State();
     Machine_Model_Select(1, 1);
+    DAG_Build_Reserved_Register_Sets();
     SCH_Process_Init();
   }
 

@@ -945,7 +945,7 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
       {vacating, 20},
       {node(VN_OPERATION, 7), 7},
   };
-  for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn->type);
+  for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn);
 }
 
 // A branch or an asm statement orders by its register cycle; another node orders from now, and where other code
@@ -981,7 +981,7 @@ TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
   for (const auto& [vn, next, kind, joined, cycle] : cases) {
     scoped_value entered(TSCG_Trace().dag_trace_joined, joined);
     EXPECT_EQ(SCH_Constraint_Ready_Cycle(clock, vn, next, kind), cycle)
-        << VN_Type_Name(vn->type) << " " << VN_Type_Name(next->type) << " " << kind << " " << joined;
+        << VN_Type_Name(vn) << " " << VN_Type_Name(next) << " " << kind << " " << joined;
   }
 }
 

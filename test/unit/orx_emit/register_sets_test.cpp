@@ -16,14 +16,18 @@ class RegisterSets : public RoutineTest {
     RoutineTest::SetUp();
     PHASE2_Reset_Routine_State();
     Machine_Model_Select(1, 1);
+    DAG_Build_Reserved_Register_Sets();
   }
 };
 
 // Global indices: $s 0-63, $v 64-127, $vm 128-143.
+// The sets are made once; the frame register of a realigned frame leaves them at each trace start of its routine and
+// comes back with the next routine's.
 TEST_F(RegisterSets, ReservedRegistersAreLeftOutAndTheStackPointerSetAddsItsOwn) {
-  for (const int align : {16, 32}) {
+  for (const int align : {32, 16}) {
     const scoped_value aligned(GLOB_auto_align, align);
     DAG_Routine_Tables();
+    DAG_Trace_Init();
     const LOC_SET& general = DAG_Routine_Registers().dag_general_regs;
     const LOC_SET& stack = DAG_Routine_Registers().dag_stack_pointer_regs;
     for (int index = 0; index < LOC_REGISTER_COUNT; index++) {

@@ -26,6 +26,7 @@ class SchedulerParts : public RoutineTest {
   void SetUp() override {
     RoutineTest::SetUp();
     Machine_Model_Select(1, 1);
+    DAG_Build_Reserved_Register_Sets();
   }
 
   static void start_trace() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "codegen/machine/me_services.h"
+#include "codegen/machine/mop.h"
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/calls.h"
@@ -28,10 +29,6 @@ template <class Test>
 LOC find_location(const VN* vn, Test test) {
   const auto at = std::find_if(vn->locations.begin(), vn->locations.end(), test);
   return at == vn->locations.end() ? LOC_NULL : *at;
-}
-
-bool has_real_location(const VN* def) {
-  return find_location(def, LOC_Is_Register) || VN_Has_Memory_Location_Choice(def);
 }
 
 // What the pass keeps while it runs: the trace, and the last value asked for its default bank.
@@ -186,7 +183,8 @@ ME* open_temp_bank(const VN* def, const VN* reader, int slot) {
 
   if (is_special_temp(def)) return stack_pointer_bank();
   if (const LOC home = DAG_Record_Get_Location(VN_Record(def))) return LOC_Bank(home);
-  if (ME* bank = VN_Value_Bank(def); suits(bank)) return bank;
+  for (const ME* const* banks = Value_Register_Banks(def->value); *banks; banks++)
+    if (suits(const_cast<ME*>(*banks))) return const_cast<ME*>(*banks);
   for (ME& bank : ME_Register_Banks())
     if (suits(&bank)) return &bank;
   return DefaultDef1Bank(def);
@@ -278,9 +276,7 @@ VN* SpliceNewReadingDef1(VN* def, ME* bank) {
   VN* def1 = new_def1(def, bank);
   def1->where_to_location = PLACED_bug_SpliceNewReadingDef1_first;
 
-  if (const LOC fixed = def->constant ? LOC_NULL : VN_Special_Register(def)) {
-    VN_Set_Location(def1, fixed, PLACED_bug_ProcessDelayedBindings_def1_1);
-  } else if (bank == ME_MEMORY && def->locations.empty()) {
+  if (bank == ME_MEMORY && def->locations.empty()) {
     if (VN_Is_Vreg_Value(def1)) {
       // Its own register is bound once the scheduler knows where the readers take it.
       VN_Set_Location(def1, DELAYED_New(), PLACED_bug_SpliceNewReadingDef1_vreg);
@@ -406,10 +402,11 @@ void make_del_bind_def1(VN* def) {
       first = reader;
   }
 
-  VN* def1 = new_def1(def, ReaderBank(def, first, first ? VN_Find_Operand(first, def) : 0));
+  VN* def1 = new_def1(def, first ? ReaderBank(def, first, VN_Find_Operand(first, def)) : nullptr);
   VN_Set_Location(def1, def->locations.front(), PLACED_make_del_bind_def1);
-  DELAYED_Note_Trace(def1->location);
-  for (VN* reader : readers) move_reader(def, def1, reader, VN_Find_Operand(reader, def));
+  VN_Set_Open(def1, false);
+  for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at)
+    move_operand(def, def1, *at, VN_Find_Operand(*at, def));
   VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
   hold_first_call(def1);
 }
@@ -433,8 +430,6 @@ void make_close_use1(const trace_dag& dag, VN* use) {
   for (LOC location : use->locations) {
     VN* use1 = add_use1(dag, use, source);
     VN_Set_Location(use1, LOC_Resolve(location), PLACED_make_close_use1);
-    if (const LOC fixed = VN_Special_Register(use); fixed && LOC_Is_Delayed_Binding(use1->location))
-      Loc_Bind(use1->location, fixed, use1);
     use1->me = LOC_Bank(use1->location);
   }
 }
@@ -487,7 +482,7 @@ void MakeExitUse1(const trace_dag& dag, VN* use) {
 
 // A value that must leave in a register that survives the calls may as well enter in it. Whether it was placed.
 bool FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
-  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return false;
+  if (dag.dag_entry_vn || !def1->following_call) return false;
   // A constant is made where it is read: in a register from the trace's start, nothing would have put it there.
   if (def1->operands[0]->constant) return false;
   if (!def1->open && !LOC_Is_Delayed_Binding(def1->location)) return false;
@@ -503,6 +498,7 @@ bool FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
     // A register that another value of the trace holds already stays its own.
     if (!REG_Free_At(location, NO_CYCLE)) continue;
     VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
+    def1->me = use1->me;
     DAG_Trace_Remove_Location(location);
     VN_Set_Open(def1, false);
     return true;
@@ -598,8 +594,8 @@ void MakeDef1AndUse1Nodes(const trace_dag& dag) {
 
   for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
-    const bool is_delayed = !def->locations.empty() && !has_real_location(def);
-    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
+    const bool is_delayed = !def->locations.empty() && LOC_Is_Delayed_Binding(def->locations.front());
+    is_delayed ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
   }
 
   for (VN* use : dag.dag_leaves)

@@ -224,6 +224,7 @@ void TSCG_Remove_Empty_Mis() {
 void cg_process_init() {
   Machine_Model_Select(std::min<int>(GLOB_machine_type, 1), GLOB_machine_clusters);
   ME_Immediate_Bounds_Init();
+  DAG_Build_Reserved_Register_Sets();
   DAG_Process_Init();
   SCH_Process_Init();
   SPILL_Process_Init();

@@ -22,16 +22,19 @@ std::string print(const std::string& text) {
   return text;
 }
 
+// Null entries of the lists are skipped.
 template <class Neighbours>
 void print_tree(const VN* vn, int depth, Neighbours neighbours) {
   if (!vn || depth <= 0) return;
-  for (const VN* next : neighbours(vn)) VN_Print_Json(next);
+  for (const VN* next : neighbours(vn))
+    if (next) VN_Print_Json(next);
   for (const VN* next : neighbours(vn)) print_tree(next, depth - 1, neighbours);
 }
 
 // ---- Pictures
 
-// By number. A node without neighbours has an empty one.
+// By number: every node that operand and reader links reach from the node's neighbours. A node without neighbours
+// has an empty one.
 std::map<int, const VN*> component_of(const VN* start) {
   std::map<int, const VN*> members;
   for (std::vector<const VN*> work = {start}; !work.empty();) {
@@ -39,56 +42,73 @@ std::map<int, const VN*> component_of(const VN* start) {
     work.pop_back();
     for (const vn_list<VN*>* list : {&vn->operands, &vn->reading})
       for (const VN* next : *list)
-        if (members.emplace(next->number, next).second) work.push_back(next);
+        if (next && members.emplace(next->number, next).second) work.push_back(next);
   }
   return members;
 }
 
+bool has_source(const VN* copy) { return copy->is(VN_COPY) && !copy->operands.empty() && copy->operands[0]; }
+
 std::string kind_text(const VN* vn) {
   switch (vn->type) {
+    case VN_DEF:
+    case VN_DEF1:
+    case VN_USE:
+    case VN_USE1:
+    case VN_CALL_ARG:
+    case VN_CALL_RV:
+    case VN_ASM_ARG:
+    case VN_ASM_RV: return format_text("%s %s", VN_Type_Name(vn) + strlen("VN_"), VALUE_Text(vn->value).c_str());
+    case VN_COPY: {
+      std::string text = "COPY " + VALUE_Text(vn->value);
+      if (has_source(vn) && vn->operands[0]->value != vn->value) text += " " + VALUE_Text(vn->operands[0]->value);
+      return text;
+    }
     case VN_PSEUDO_OP: return "PSEUDO OP";
     case VN_WIND_DOWN_PS: return "WIND DOWN PARTIAL SCHEDULE";
     case VN_WIND_UP_PS: return "WIND UP PARTIAL SCHEDULE";
     default: break;
   }
-  if (VN_Oper(vn) && !vn->is(VN_COPY)) return OPER_Text(VN_Oper(vn));
-  std::string text = format_text("%s %s", VN_Type_Name(vn->type) + strlen("VN_"), VALUE_Text(vn->value).c_str());
-  if (vn->is(VN_COPY) && vn->operands[0]->value != vn->value) text += " " + VALUE_Text(vn->operands[0]->value);
-  return text;
+  if (size_t(vn->type) > size_t(VN_ASM_RV)) return "ERROR:  Unknown VN type)";
+  return OPER_Text(VN_Oper(vn));
 }
 
-const char* pointer_role(const TEMP* temp) {
+const char* pointer_role(const VN* vn) {
+  if (VN_Is_Stack_Pointer_Temp(vn)) return " stack pointer";
+  if (VN_Is_Linkage_Pointer_Temp(vn)) return " linkage pointer";
+  const TEMP* temp = VN_Temp(vn);
   if (!temp) return "";
-  if (temp->stack_ptr) return " stack pointer";
-  if (temp->linkage_reg) return " linkage pointer";
   return temp->func_ptr ? " call pointer" : temp->argument_reg ? " argument pointer" : "";
 }
 
-// A label between angle brackets is markup, in which braces and bars still part the fields of a record.
-std::string label_field(const std::string& text) {
-  std::string field;
-  for (char c : text) field += strchr("<>&{}|\"", c) ? format_text("&#%d;", c) : std::string(1, c);
-  return field + "\n";
-}
-
+// Written as they stand, like every dump: a debugging picture for people.
 std::string node_line(const VN* vn) {
-  std::string line = format_text("%d [shape=record,label=<%d|{", vn->number, vn->number) + label_field(kind_text(vn));
-  auto add = [&](const std::string& text) { line += "|" + label_field(text); };
-  if (vn->value) add("Value: " + VALUE_Text(vn->value) + pointer_role(VN_Temp(vn)));
+  std::string line = format_text("%d [shape=record,label=<%d|{", vn->number, vn->number) + kind_text(vn) + "\n";
+  auto add = [&](const std::string& text) { line += "|" + text + "\n"; };
+  if (vn->value) add("Value: " + VALUE_Text(vn->value) + pointer_role(vn));
   add(format_text("Opcode:%d = %s", vn->opcode, OC_Name(vn->opcode).c_str()));
   if (vn->me)
     add(vn->me == ME_NOP ? "ME: nop_me" : format_text("ME: #%d = %s", vn->me->number, ME_Text(vn->me).c_str()));
   if (PA_Likely_Mes_Valid() && !vn->likely_mes.empty()) add("Likely MEs: " + MESET_Text(vn->likely_mes));
   add("Location: " + (vn->location ? LOC_Both_Texts(vn->location) : ""));
-  if (vn->is(VN_COPY)) {
-    const bool has_source = vn->operands[0]->location || ME_Is_Constant_Generator(vn->operands[0]->me);
-    add("Source location:" + (has_source ? VN_Source_Location_Text(vn) : ""));
+  if (has_source(vn)) {
+    const VN* source = vn->operands[0];
+    add("Source location:" +
+        (source->location || ME_Is_Constant_Generator(source->me) ? VN_Source_Location_Text(vn) : ""));
   }
   if (!vn->locations.empty()) add("Locations: " + LOCSET_Text(vn->locations));
   return line + "}>];\n";
 }
 
 // ---- Records
+
+std::string bank_heading(const ME* bank) {
+  switch (bank->bank_kind) {
+    case REG_BANK_SCALAR: return "SREG BANK  :";
+    case REG_BANK_VECTOR: return format_text("VA%dREG BANK:", ME_Get_First_Register(bank));
+    default: return "VMREG BANK :";
+  }
+}
 
 std::string locations_text(LIST<LOC> locations) {
   std::string text = locations.empty() ? "locations is NULL\n" : "";
@@ -118,8 +138,12 @@ void VN_Print_Reader_Tree(const VN* vn, int depth) {
 
 std::string VN_Graph_Edges_Dot(const VN* vn) {
   std::set<std::pair<int, int>> edges;
-  for (const auto& [number, member] : component_of(vn))
-    for (const VN* operand : member->operands) edges.emplace(operand->number, number);
+  for (const auto& [number, member] : component_of(vn)) {
+    for (const VN* operand : member->operands)
+      if (operand) edges.emplace(operand->number, number);
+    for (const VN* reader : member->reading)
+      if (reader) edges.emplace(number, reader->number);
+  }
   std::string text;
   for (const auto& [from, to] : edges) append_format(text, "%d -> %d;\n", from, to);
   return print(text);
@@ -147,10 +171,10 @@ void VN_Location_Json(const VN* vn, const std::string& id, const char* file, int
   number("trace_number", TSCG_Trace().TSCG_trace_number);
   text += "  \"vn\": {\n";
   indent = "      ";
-  number("number", vn->number), string("type", VN_Type_Name(vn->type));
+  number("number", vn->number), string("type", VN_Type_Name(vn));
   string("stat", op ? OPER_Text(op) : "NULL"), string("value", VALUE_Text(vn->value));
   string("location", LOC_Format(vn->location));
-  string("source location", vn->is(VN_COPY) ? VN_Source_Location_Text(vn) : "NULL");
+  string("source location", has_source(vn) ? VN_Source_Location_Text(vn) : "NULL");
   string("locations", LOCSET_Entries_Text(vn->locations));
   string("global_preference", preference ? LOC_Format(preference) : "");
   number("vreg", VN_Is_Vreg_Value(vn)), number("spill", vn->spill), number("restore", vn->restore);
@@ -184,10 +208,9 @@ void LOC_SET_Dump(const LOC_SET* set) {
     print("LOC_SET is null\n");
     return;
   }
-  constexpr const char* headings[ME_BANK_COUNT] = {"SREG BANK  :", "VA0REG BANK:", "VMREG BANK :"};
   for (const ME& bank : ME_Register_Banks()) {
     if (!bank.register_count) continue;
-    std::string line = headings[bank.bank_number];
+    std::string line = bank_heading(&bank);
     for (int reg = 0; reg < bank.register_count; reg++)
       if (REG_Location_Free_In_Set(*set, LOC_Make_Register(&bank, reg))) append_format(line, " %3d", reg);
     print(line + "\n");

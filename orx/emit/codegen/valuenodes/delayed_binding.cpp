@@ -66,6 +66,8 @@ void Loc_Bind(LOC binding, LOC location, VN* vn) {
   require(!root->bound_location || root->bound_location == location, "A delayed binding is bound twice.");
   if (LOC_Is_Register(location) && vn->is(VN_USE1)) REG_Claim_Use_Location(location);
 
+  // Every exit and entry reader that waits on the set takes the place with it: one left with its delayed word would
+  // bind the set again later, and the value would be looked for in a second place.
   auto bind_ends = [&](const vn_list<VN*>& ends, WHERE_TO_LOCATION_TYPE where) {
     for (VN* end : ends)
       if (LOC_Is_Delayed_Binding(end->location) && root_of(end->location) == root)
@@ -95,9 +97,13 @@ def_use_list* DAG_Live_In_Values(const bit_set* temps) {
 
 def_use_list* DAG_Live_Out_Values(const bit_set* temps) { return with_fresh_bindings(DEFUSE_New_Use(0, 0, 0), temps); }
 
+// The records' `location` holds B's binding for the values that are also in B while the pass runs, and is 0 again
+// after it.
 void DAG_Live_Through_Values(const def_use_list* a, const def_use_list* b) {
-  std::vector<LOC> in_b(TEMP_Count());
-  for (const auto& [value, loc] : b->entries) in_b[VALUE_As_Temp(value)->number] = loc;
+  for (const auto& [value, loc] : a->entries) DAG_Record_Set_Location(DAG_Record_Of_Value(value), LOC_NULL);
+  for (const auto& [value, loc] : b->entries) DAG_Record_Set_Location(DAG_Record_Of_Value(value), loc);
   for (const auto& [value, loc] : a->entries)
-    if (const LOC other = in_b[VALUE_As_Temp(value)->number]) DELAYED_Union(other, loc);
+    if (const LOC other = DAG_Record_Get_Location(DAG_Record_Of_Value(value)))
+      DELAYED_Union(LOC_Resolve(other), LOC_Resolve(loc));
+  for (const auto& [value, loc] : b->entries) DAG_Record_Set_Location(DAG_Record_Of_Value(value), LOC_NULL);
 }

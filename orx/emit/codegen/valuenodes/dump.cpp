@@ -143,15 +143,17 @@ void add_schedule(json_members& json, const VN* vn) {
 
 #undef FIELD
 
-void write_to(const char* file_name, const std::string& text) {
-  const bool is_named = file_name && *file_name;
-  FILE* file = is_named ? fopen(file_name, "w") : info_output_file;
-  if (!file) {
-    fprintf(stderr, "Cannot open %s for output.\n", file_name);
-    return;
-  }
+// The named file, else the information file; null, once said so, when the named file cannot be written.
+FILE* open_output(const char* file_name) {
+  if (!file_name || !*file_name) return info_output_file;
+  FILE* file = fopen(file_name, "w");
+  if (!file) fprintf(stderr, "Cannot open %s for output.\n", file_name);
+  return file;
+}
+
+void write_and_close(FILE* file, const std::string& text) {
   fputs(text.c_str(), file);
-  is_named ? fclose(file) : fflush(file);
+  file == info_output_file ? fflush(file) : fclose(file);
 }
 
 // Lists what the anchor depends on, predecessors first, and tells how many operations that issue it has listed.
@@ -185,14 +187,16 @@ int append_component(std::string& text, VN* anchor, int component) {
 
 }  // namespace
 
-const char* VN_Type_Name(VN_TYPE type) { return name_in(kind_names, type, "UNKNOWN"); }
+const char* VN_Type_Name(const VN* vn) { return name_in(kind_names, vn->type, "UNKNOWN"); }
 const char* VN_Reason_Name(REASON_SPILL_RESTORE_TYPE reason) { return name_in(reason_names, reason, "unsetting"); }
 const char* SPILL_Type_Name(SPILL_TYPE type) { return name_in(spill_class_names, type, "UNKNOWN"); }
 
 std::string ME_Text(const ME* me) {
   if (me->type == ME_FUNCTIONAL_UNIT) return me->name;
-  const char* form = !ME_Is_Bank(me) ? "%s.%d.%d" : me->bank_kind == REG_BANK_VECTOR ? "%s%db.%d" : "%s%d.%d";
-  return format_text(form, me->name, me->resource_index, me->sub_index);
+  if (!ME_Is_Bank(me)) return format_text("%s.%d.%d", me->name, me->resource_index, me->sub_index);
+  if (me->bank_kind == REG_BANK_VECTOR)
+    return format_text("%s%db.%d", me->name, ME_Get_First_Register(me), me->sub_index);
+  return format_text("%s%d.%d", me->name, me->resource_index, me->sub_index);
 }
 
 std::string MESET_Text(ME_SET set) {
@@ -237,7 +241,7 @@ std::string VN_Dump_Json(const VN* vn) {
   json_members json{vn->is(VN_COPY) ? json_members::FOR_COPIES : json_members::NARROW};
   json.number("number", vn->number, true);
   json.number("trace", vn->trace, true);
-  json.string("type", VN_Type_Name(vn->type));
+  json.string("type", VN_Type_Name(vn));
   if (size_t(vn->type) >= std::size(kind_names)) return json.text + "(ERROR:  Unknown VN type)\n";
   add_contents(json, vn);
   json.width = json_members::WIDE;
@@ -250,18 +254,25 @@ std::string VN_Dump_Json(const VN* vn) {
   return json.text + "},\n";
 }
 
-void VN_Print_Json(const VN* vn) { write_to(nullptr, VN_Dump_Json(vn)); }
+void VN_Print_Json(const VN* vn) { write_and_close(info_output_file, VN_Dump_Json(vn)); }
 
 void VN_Dump_All_Json(const char* file_name) {
+  FILE* file = open_output(file_name);
+  if (!file) return;
+  std::vector<VN*> nodes;
+  VN_Copy_Table(nodes, VN_Store().VN_table);
   std::string text;
-  for (const VN* vn : VN_Store().VN_table) text += VN_Dump_Json(vn);
-  write_to(file_name, text);
+  for (const VN* vn : nodes) text += VN_Dump_Json(vn);
+  write_and_close(file, text);
 }
 
+// The file is opened first: one that cannot be opened leaves the marks of the nodes as they were.
 void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name) {
+  FILE* file = open_output(file_name);
+  if (!file) return;
   std::string text = format_text("\nScheduled components for Trace %d:\n", TSCG_Trace().TSCG_trace_number);
   ++VN_Store().VN_search_generation;
   int component = 0;
   for (VN* anchor : dag.dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
-  write_to(file_name, text);
+  write_and_close(file, text);
 }

@@ -8,7 +8,8 @@
 
 struct trace_dag;
 
-const char* VN_Type_Name(VN_TYPE type);
+// "UNKNOWN" for a kind beyond the table.
+const char* VN_Type_Name(const VN* vn);
 const char* VN_Reason_Name(REASON_SPILL_RESTORE_TYPE reason);
 const char* SPILL_Type_Name(SPILL_TYPE type);
 

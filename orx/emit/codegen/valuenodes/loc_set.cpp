@@ -22,15 +22,31 @@ struct dag_preserved_lists {
 dag_routine_registers routine_registers;
 dag_trace_record* dag_current_trace = nullptr;
 
-// The first register of each bank, and the second mask register, are where values are passed.
-void DAG_Build_Reserved_Register_Sets() {
-  routine_registers.dag_general_regs = LOC_SET_New_Full();
-  for (int reg = REG_SL; reg < REG_FIRST_PRESERVED; reg++)
-    LOC_SET_Remove_Location(routine_registers.dag_general_regs, LOC_Scalar(reg));
-  for (LOC loc : {LOC_tls_result, LOC_va0, LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES, 2)})
-    LOC_SET_Remove_Location(routine_registers.dag_general_regs, loc);
-  if (routine_realigns_frame()) LOC_SET_Remove_Location(routine_registers.dag_general_regs, LOC_gfp);
-  routine_registers.dag_stack_pointer_regs = routine_registers.dag_general_regs | LOC_SET_Of_Location(LOC_sp);
+// Removes the aligned groups of the bank's order that hold a register which the convention reserves.
+void remove_reserved_groups(const ME* bank) {
+  const int order = std::max(bank->bank_order, 1);
+  for (int reg = 0; reg + order <= bank->register_count; reg += order)
+    if (const LOC group = LOC_Make_Register(bank, reg, order); bank->reserved_registers & LOC_Register_Bits(group)) {
+      LOC_SET_Remove_Location(routine_registers.dag_general_regs, group);
+      LOC_SET_Remove_Location(routine_registers.dag_stack_pointer_regs, group);
+    }
+}
+
+// The registers that only the convention and the frame may hold, in the order in which they are taken out: the stack
+// limit, frame and linkage registers, the stack pointer (which the stack-pointer set keeps), the callee register, the
+// first scalar and vector registers in which results come back, the scratch and the linkage-table registers, and the
+// mask registers in which arguments are passed.
+void remove_fixed_registers(LOC_SET& set, bool keeps_stack_pointer) {
+  for (int reg : {REG_SL, REG_FP, REG_LR}) LOC_SET_Remove_Location(set, LOC_Scalar(reg));
+  keeps_stack_pointer ? LOC_SET_Add_Location(set, LOC_sp) : LOC_SET_Remove_Location(set, LOC_sp);
+  LOC_SET_Remove_Location(set, LOC_Scalar(REG_CALLEE));
+  LOC_SET_Remove_Location(set, LOC_tls_result);
+  LOC_SET_Remove_Location(set, LOC_va0);
+  for (int reg = REG_SCRATCH; reg <= REG_SECOND_SCRATCH; reg++) LOC_SET_Remove_Location(set, LOC_Scalar(reg));
+  if (routine_realigns_frame()) LOC_SET_Remove_Location(set, LOC_gfp);
+  for (LOC mask : {LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES), LOC_Make_Register(REG_BANK_MASK, REG_MASK_ARGUMENT),
+                   LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES, 2)})
+    LOC_SET_Remove_Location(set, mask);
 }
 
 int flagged_count(uint64_t flags) { return __builtin_popcountll(flags); }
@@ -74,10 +90,31 @@ void DAG_Preserved_Lists_Init() {
 
 }  // namespace
 
+// From the first member on: a member at an aligned offset starts a candidate group, which either is wholly in the set
+// or sends the search on past it.
 LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count) {
-  for (int reg = 0; reg + count <= bank->register_count; reg += count)
-    if (const LOC group = LOC_Make_Register(bank, reg, count); REG_Location_Free_In_Set(set, group)) return group;
-  return LOC_NULL;
+  const int first = bank->register_base, last = first + bank->register_count - 1;
+  for (int from = first;;) {
+    int member = from;
+    while (member <= last && !set[member]) member++;
+    if (member > last) return LOC_NULL;
+    if ((member - first) % count != 0) {
+      from = member + 1;
+      continue;
+    }
+    const LOC group = LOC_Make_Register(bank, member - first, count);
+    if (REG_Location_Free_In_Set(set, group)) return group;
+    from = member + count;
+  }
+}
+
+void DAG_Build_Reserved_Register_Sets() {
+  LOC_SET_Fill(routine_registers.dag_general_regs);
+  LOC_SET_Fill(routine_registers.dag_stack_pointer_regs);
+  // The machine's two lists of banks with reserved registers: the scalar bank, and none.
+  for (const ME* bank : {ME_Bank(REG_BANK_SCALAR)}) remove_reserved_groups(bank);
+  remove_fixed_registers(routine_registers.dag_stack_pointer_regs, true);
+  remove_fixed_registers(routine_registers.dag_general_regs, false);
 }
 
 const dag_routine_registers& DAG_Routine_Registers() { return routine_registers; }
@@ -90,7 +127,6 @@ dag_trace_record* DAG_Current_Trace() { return dag_current_trace; }
 
 // The frame register of a realigned frame is the routine's own: it is neither preserved for the caller nor free.
 void DAG_Routine_Tables() {
-  DAG_Build_Reserved_Register_Sets();
   if (preserved.dag_saved_auto_align < 0) DAG_Preserved_Lists_Init();
   if (GLOB_auto_align == preserved.dag_saved_auto_align) return;
   GLOB_preserved_integer_regs = routine_realigns_frame() ? 15 : 16;
@@ -128,16 +164,36 @@ void append_registers(std::vector<LOC>& list, const ME* bank, uint64_t conventio
 
 constexpr size_t SCALAR_RESULTS = 8, VECTOR_RESULTS = 2;
 
+// Walks the groups of `step` registers of the banks (0: of each bank's order) once for both arrays, until both are full.
+void fill_result_arrays(std::vector<LOC>& results, std::vector<LOC>& volatiles, std::initializer_list<const ME*> banks,
+                        int step, size_t room) {
+  for (const ME* bank : banks) {
+    if (!bank->register_count) continue;
+    const int order = step ? step : std::max(bank->bank_order, 1);
+    for (int reg = 0; reg + order <= bank->register_count; reg += order) {
+      if (results.size() >= room && volatiles.size() >= room) return;
+      const LOC group = LOC_Make_Register(bank, reg, order);
+      const uint64_t bits = LOC_Register_Bits(group);
+      if ((bank->result_registers & bits) && results.size() < room) results.push_back(group);
+      if ((bank->volatile_registers & bits) && volatiles.size() < room) volatiles.push_back(group);
+    }
+  }
+}
+
+void DAG_Build_Result_Register_Arrays(dag_register_lists& lists) {
+  // The machine's result bank lists: the scalar bank, stepped register by register, and the vector bank, by its order.
+  const std::initializer_list<const ME*> scalar_banks = {ME_Bank(REG_BANK_SCALAR)};
+  const std::initializer_list<const ME*> vector_banks = {ME_Bank(REG_BANK_VECTOR)};
+  fill_result_arrays(lists.dag_result_regs, lists.dag_volatile_regs, scalar_banks, 1, SCALAR_RESULTS);
+  fill_result_arrays(lists.dag_vector_result_regs, lists.dag_vector_volatile_regs, vector_banks, 0, VECTOR_RESULTS);
+}
+
 dag_register_lists DAG_Register_Lists_Init() {
   dag_register_lists lists;
   const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
   append_registers(lists.dag_param_queue, scalar, scalar->parameter_registers, ARGUMENT_REGISTERS);
   append_groups(lists.dag_vparam_queue, vector, vector->parameter_registers, ARGUMENT_REGISTERS);
-  // The result arrays, as DAG_Build_Result_Register_Arrays fills them.
-  append_registers(lists.dag_result_regs, scalar, scalar->result_registers, SCALAR_RESULTS);
-  append_registers(lists.dag_volatile_regs, scalar, scalar->volatile_registers, SCALAR_RESULTS);
-  append_groups(lists.dag_vector_result_regs, vector, vector->result_registers, VECTOR_RESULTS);
-  append_groups(lists.dag_vector_volatile_regs, vector, vector->volatile_registers, VECTOR_RESULTS);
+  DAG_Build_Result_Register_Arrays(lists);
   return lists;
 }
 
@@ -154,8 +210,11 @@ Span<const LOC> DAG_Result_Regs() { return register_lists().dag_result_regs; }
 Span<const LOC> DAG_Vector_Result_Regs() { return register_lists().dag_vector_result_regs; }
 Span<const LOC> DAG_Volatile_Regs() { return register_lists().dag_volatile_regs; }
 
+// The frame register of a realigned frame is the routine's own.
 void DAG_Trace_Init() {
   dag_current_trace = pool_new<dag_trace_record>(P3MEM_Work_Pool, TSCG_Trace().TSCG_trace_number);
+  for (LOC_SET* set : {&routine_registers.dag_general_regs, &routine_registers.dag_stack_pointer_regs})
+    routine_realigns_frame() ? LOC_SET_Remove_Location(*set, LOC_gfp) : LOC_SET_Add_Location(*set, LOC_gfp);
 }
 
 void LOCLIST_Push(loc_list& list, loc_list_entry entry) { LIST_Push(list, entry, P3MEM_Work_Pool); }

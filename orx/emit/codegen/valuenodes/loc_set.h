@@ -60,6 +60,9 @@ Span<const LOC> DAG_Preserved_Registers();
 Span<const LOC> DAG_Vector_Preserved_Registers();
 int DAG_Preserved_Count();
 
+// Made once, when the machine is known: the reserved registers are left out of both sets. The frame register of a
+// realigned frame is left out at each trace start.
+void DAG_Build_Reserved_Register_Sets();
 // Works these out for a routine, whose frame may take %s18. Only a routine whose stack alignment differs from that of
 // the one before changes the preserved registers.
 void DAG_Routine_Tables();

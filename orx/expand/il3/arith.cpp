@@ -80,7 +80,10 @@ void IL3_Expand_ASSIGN(STAT* stat) {
         OPER_New_Address(OP_LEA, r.dest, memory_address(Internal_Variable_Template(DTYPE_P64), op->src1())));
 
   VALUE* source = op->src1() = IL3_Resolve_Ltconst(op->src1(), stat);
-  if (CONST_Is_Float(source)) {
+  if (VALUE_Is_Const(source) && source->dtype == DTYPE_F128) {
+    VALUE* high = IL3_Load_Long_Constant(nullptr, CONST_Get_High_Qword(source), stat);
+    r.become(combine(high, IL3_Load_Long_Constant(nullptr, CONST_Get_Low_Qword(source), stat)));
+  } else if (CONST_Is_Float(source)) {
     IL3_Load_Float_Constant(r.dest, source, stat);
   } else if (VALUE_Is_Const(source)) {
     IL3_Load_Integer_Constant(r.dest, constant_in(r.dest->dtype, source), stat);

@@ -122,6 +122,36 @@ TEST_F(ExpandTest, LoadsEveryShapeOfConstant) {
         }
 }
 
+// The sequence is picked by the bits the constant needs, the sign bit counted where there is one.
+TEST_F(ExpandTest, EachConstantTakesTheShortestSequenceThatHoldsIt) {
+  const struct {
+    DTYPE dtype;
+    uint64_t n;
+    bool saving;
+    const char* outline;
+  } cases[] = {
+      {DTYPE_SI64, 63, true, "BANDOR"},
+      {DTYPE_SI64, 64, true, "LI"},
+      {DTYPE_I64, 63, true, "BANDOR"},
+      {DTYPE_I64, 64, true, "LI"},
+      {DTYPE_I64, 0x7fffffff, true, "LI"},
+      {DTYPE_I64, 0xffffffff, true, "LI BANDOR"},
+      {DTYPE_SI64, 0xffffffff80000000, true, "LI"},
+      {DTYPE_SI64, 0x500000000, true, "LI"},
+      {DTYPE_SI64, 0x80000000ffffffff, false, "LI BANDOR LI"},
+      {DTYPE_SI64, 0x80000000ffffffff, true, "LI LI"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    P2OPT_generate_saving_constants = row.saving;
+    TEMP* result = temp(row.dtype);
+    append(block, OPER_New_Assign(result, number(row.n, row.dtype)));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), held_as(row.dtype, row.n)) << std::hex << row.n;
+    EXPECT_EQ(shape, row.outline) << std::hex << row.n;
+  }
+}
+
 // A first source may be a small immediate, a second only a mask; anything else is loaded whole.
 TEST_F(ExpandTest, ConstantsStayWhereTheirPlaceTakesThem) {
   const struct {

@@ -185,8 +185,9 @@ void IL3_Expand_FABS(STAT* stat) {
     case TC_F32: return r.become(bit_and(x, si64(~SIGN_BIT & ~LOW_HALF)));
     case TC_F64: return r.become(bit_and(x, si64(~SIGN_BIT)));
     case TC_F128: {
-      VALUE* high = r.let(bit_and(r.let(high_word(x)), si64(~SIGN_BIT)));
-      return r.become(combine(high, r.let(low_word(x))));
+      VALUE* high = r.let(high_word(x));
+      VALUE* low = r.let(low_word(x));
+      return r.become(combine(r.let(bit_and(high, si64(~SIGN_BIT))), low));
     }
     default: internal_error(nullptr);
   }
@@ -195,9 +196,6 @@ void IL3_Expand_FABS(STAT* stat) {
 void IL3_Expand_EASM(STAT* stat) {
   IL3_Rewriter r(stat);
   const Span<VALUE*> inputs = stat->oper->asm_inputs();
-  for (int i = 0; i < inputs.size(); ++i) {
-    // An integer constant that may also be an immediate stays one.
-    const asm_operand_flags flags = stat->oper->asm_input_flags()[i];
-    if (flags.in_register && !(flags.immediate && CONST_Is_Int(inputs[i]))) inputs[i] = r.in_temp(inputs[i]);
-  }
+  for (int i = 0; i < inputs.size(); ++i)
+    if (stat->oper->asm_input_flags()[i].in_register && VALUE_Is_Const(inputs[i])) inputs[i] = r.in_temp(inputs[i]);
 }

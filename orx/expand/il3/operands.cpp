@@ -156,7 +156,7 @@ VALUE* IL3_Resolve_Ltconst(VALUE* value, STAT* stat) {
   LTCONST* ltconst = VALUE_As_Ltconst(value);
   if (!ltconst) return value;
   switch (ltconst->lttype) {
-    case LTCONST_RDECL: return load_address(ltconst, stat);
+    case LTCONST_RDECL: return IL3_Rewriter(stat).let(compute(OP_ASSIGN, DTYPE_P64, value));
     case LTCONST_var:
       if (ltconst->var->pack->alloc == ALLOC_AUTO) return frame_offset(ltconst);
       if (ltconst->var->pack->alloc == ALLOC_TEMPLATE) return si64(ltconst->var->offset);

@@ -201,8 +201,8 @@ VALUE* IL3_Legalize_Compare_Operand(VALUE* value, STAT* stat) {
 void IL3_Legalize_Scalar_Operands(STAT* stat, bool commutative) {
   OPER* op = stat->oper;
   if (op->has(OPER_PROP_TYPED) && op->type() == TC_P64) op->set_type(TC_SI64);
-  VALUE* a = IL3_Resolve_Ltconst(op->src1(), stat);
-  VALUE* b = IL3_Resolve_Ltconst(op->src2(), stat);
+  // A load-time constant takes its place before it is resolved.
+  VALUE *a = op->src1(), *b = op->src2();
   if (commutative && (CONST_Is_Mask_Immediate(a) || is_small_immediate(b))) std::swap(a, b);
   op->src1() = IL3_Legalize_Immediate_Operand(a, stat);
   op->src2() = IL3_Legalize_Mask_Immediate_Operand(b, stat);

@@ -121,7 +121,7 @@ void IL3_Expand_CONV(STAT* stat) {
   require(TC_Is_Integer(to) && TC_Is_Integer(from));
   const DTYPE dtype = r.dest->dtype;
   const bool is_move = is_plain_move(dtype, source->dtype);
-  r.become(is_move ? copy(source) : narrowed(r, dtype, source));
+  r.become(is_move ? compute(OP_ASSIGN, dtype, source) : narrowed(r, dtype, source));
 }
 
 void IL3_Expand_ADD(STAT* stat) { regroup_by_type(stat, OP_FADD, /*commutative=*/true, nullptr); }

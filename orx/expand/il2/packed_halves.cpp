@@ -2,6 +2,7 @@
 //
 // Where elements are counted, element 2i is the upper half of lane i and element 2i + 1 the lower one.
 
+#include "il1/temps.h"
 #include "il2/arith.h"
 #include "il2/vector.h"
 #include "oper/construct.h"
@@ -34,18 +35,6 @@ VALUE* count_in_half(Rewriter& r, const OPER* op, operation_group group, packed_
   return offset ? r.let(add(count, si32(offset))) : count;
 }
 
-// How far the wanted half of a lane lies from the place of a scalar.
-VALUE* distance_of_half(Rewriter& r, const OPER* op, bool wanted_above) {
-  VALUE *if_upper = si32(wanted_above ? 0 : HALF_BITS), *if_lower = si32(wanted_above ? HALF_BITS : 0);
-  require(op->half() != HALF_LO_UP);
-  if (op->half() != HALF_PN) return op->half() == HALF_UP ? if_upper : if_lower;
-
-  VALUE* index = op->element();
-  if (CONST_Is_Int(index)) return CONST_Int_Value(index) % 2 ? if_lower : if_upper;
-  VALUE* if_odd = r.let(mul(r.let(bit_and(index, si32(1)).giving(DTYPE_SI32)), si32(HALF_BITS)));
-  return wanted_above ? if_odd : r.let(sub(si32(HALF_BITS), if_odd));
-}
-
 }  // namespace
 
 VALUE* IL2_Half_Mask(Rewriter& r, VALUE* pair, packed_half half) {
@@ -71,19 +60,42 @@ void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
   r.become_masked(IL2_New_Vshuffle(upper, lower, si64(results)).giving(r.dest->dtype));
 }
 
+// The lane is moved so that the wanted half stands where a scalar of its type does: a F32 in the upper half, an integer
+// in the lower one.
 void IL2_Expand_Plvs(STAT* stat) {
   Rewriter r(stat);
   const OPER* op = stat->oper;
   const bool is_float = r.dest->dtype == DTYPE_F32;
-  VALUE* distance = distance_of_half(r, op, is_float);
   VALUE* index = op->element();
-  if (op->half() == HALF_PN)
-    index = CONST_Is_Int(index) ? si64(CONST_Int_Value(index) / 2) : r.let(shift(SHIFT_LSR, index, 1));
+  VALUE* distance = nullptr;
+  shift_kind kind = SHIFT_LSR;
+  switch (op->half()) {
+    case HALF_LO:
+      distance = si64(is_float ? HALF_BITS : 0);
+      kind = SHIFT_LSL;
+      break;
+    case HALF_UP: distance = si64(is_float ? 0 : HALF_BITS); break;
+    case HALF_PN: {
+      // Element 2i is the upper half of lane i, element 2i + 1 the lower one.
+      VALUE* odd = r.let(bit_and(CONST_Make(index->dtype, 1), index));
+      TEMP* amount = IL_New_Temp(DTYPE_I64);
+      const operation_word select =
+          operation_word(OP_SLCT_EQT, VALUE_Type_Code(index), CMP_EQ).with_second_type(TC_I64);
+      VALUE *if_even = si64(is_float ? 0 : HALF_BITS), *if_odd = si64(is_float ? HALF_BITS : 0);
+      IL2_Expand_Slct_Eqt(r.emit(OPER_New_Select(select, amount, CONST_Make(index->dtype, 0), odd, if_even, if_odd)));
+      distance = amount;
+      index = r.let(divide(index, CONST_Make(index->dtype, 2)));
+      kind = is_float ? SHIFT_LSL : SHIFT_LSR;
+      break;
+    }
+    default: internal_error("Unexpected packed half");
+  }
 
-  VALUE* lane = r.let(compute(OP_LVS, DTYPE_I64, op->src1(), index));
-  lane =
-      r.let(compute(operation_word(OP_LSHIFT).with_shift(is_float ? SHIFT_LSL : SHIFT_LSR), DTYPE_I64, lane, distance));
-  r.become(is_float ? bit_and(lane, u64(~LOW_HALF)) : convert(r.dest->dtype, lane));
+  VALUE* lane = r.let(compute(OP_LVS, r.dest->dtype, op->src1(), index));
+  lane = r.let(compute(operation_word(OP_LSHIFT).with_shift(kind), DTYPE_I64, lane, distance));
+  // A signed integer stands in its register extended by its sign.
+  if (DTYPE_Is_Signed(r.dest->dtype)) return r.become(convert(r.dest->dtype, lane));
+  r.become(bit_and(u64(is_float ? ~LOW_HALF : LOW_HALF), lane).giving(r.dest->dtype));
 }
 
 namespace {

@@ -80,7 +80,10 @@ void IL3_Expand_ASSIGN(STAT* stat) {
         OPER_New_Address(OP_LEA, r.dest, memory_address(Internal_Variable_Template(DTYPE_P64), op->src1())));
 
   VALUE* source = op->src1() = IL3_Resolve_Ltconst(op->src1(), stat);
-  if (CONST_Is_Float(source)) {
+  if (VALUE_Is_Const(source) && source->dtype == DTYPE_F128) {
+    VALUE* high = IL3_Load_Long_Constant(nullptr, CONST_Get_High_Qword(source), stat);
+    r.become(combine(high, IL3_Load_Long_Constant(nullptr, CONST_Get_Low_Qword(source), stat)));
+  } else if (CONST_Is_Float(source)) {
     IL3_Load_Float_Constant(r.dest, source, stat);
   } else if (VALUE_Is_Const(source)) {
     IL3_Load_Integer_Constant(r.dest, constant_in(r.dest->dtype, source), stat);
@@ -118,7 +121,7 @@ void IL3_Expand_CONV(STAT* stat) {
   require(TC_Is_Integer(to) && TC_Is_Integer(from));
   const DTYPE dtype = r.dest->dtype;
   const bool is_move = is_plain_move(dtype, source->dtype);
-  r.become(is_move ? copy(source) : narrowed(r, dtype, source));
+  r.become(is_move ? compute(OP_ASSIGN, dtype, source) : narrowed(r, dtype, source));
 }
 
 void IL3_Expand_ADD(STAT* stat) { regroup_by_type(stat, OP_FADD, /*commutative=*/true, nullptr); }
@@ -182,8 +185,9 @@ void IL3_Expand_FABS(STAT* stat) {
     case TC_F32: return r.become(bit_and(x, si64(~SIGN_BIT & ~LOW_HALF)));
     case TC_F64: return r.become(bit_and(x, si64(~SIGN_BIT)));
     case TC_F128: {
-      VALUE* high = r.let(bit_and(r.let(high_word(x)), si64(~SIGN_BIT)));
-      return r.become(combine(high, r.let(low_word(x))));
+      VALUE* high = r.let(high_word(x));
+      VALUE* low = r.let(low_word(x));
+      return r.become(combine(r.let(bit_and(high, si64(~SIGN_BIT))), low));
     }
     default: internal_error(nullptr);
   }
@@ -192,9 +196,6 @@ void IL3_Expand_FABS(STAT* stat) {
 void IL3_Expand_EASM(STAT* stat) {
   IL3_Rewriter r(stat);
   const Span<VALUE*> inputs = stat->oper->asm_inputs();
-  for (int i = 0; i < inputs.size(); ++i) {
-    // An integer constant that may also be an immediate stays one.
-    const asm_operand_flags flags = stat->oper->asm_input_flags()[i];
-    if (flags.in_register && !(flags.immediate && CONST_Is_Int(inputs[i]))) inputs[i] = r.in_temp(inputs[i]);
-  }
+  for (int i = 0; i < inputs.size(); ++i)
+    if (stat->oper->asm_input_flags()[i].in_register && VALUE_Is_Const(inputs[i])) inputs[i] = r.in_temp(inputs[i]);
 }

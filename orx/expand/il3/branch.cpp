@@ -29,7 +29,7 @@ void IL3_Expand_Integer_Branch(STAT* stat) {
 
 void IL3_Expand_Float_Branch(STAT* stat) {
   const OPER* op = stat->oper;
-  require(op->comparison() != CMP_NE, "Unexpected comparison kind.");
+  require(op->comparison() != CMP_NE && op->comparison() < CMP_CNAN, "Unexpected comparison kind.");
   require(TC_Is_Float(op->type()), "Unexpected floating kind.");
   branch_on_sign(stat, IL3_Rewriter(stat).let(compare(op->type(), op->src1(), op->src2())));
 }

@@ -10,6 +10,7 @@
 #include "il2/state.h"
 #include "il3/expand.h"
 #include "il3/inline.h"
+#include "il3/mem.h"
 #include "symtab/frame.h"
 #include "symtab/names.h"
 #include "symtab/routine_state.h"
@@ -56,10 +57,13 @@ std::vector<outgoing_word> outgoing_words(Rewriter& r, STAT* stat) {
   return words;
 }
 
-// The slots are shared, so a store any earlier than just before its call could be overwritten by another call's.
-void IL3_Insert_Argument_Store(Rewriter& r, VALUE* value, VAR* slot) {
+// A store of the value into its slot, with the call's place in the source.
+STAT* new_argument_store(const STAT* call, VALUE* value, VAR* slot) {
   const memory_address address(slot, il2_stack_pointer_temp, si64(PHASE2_register_save_area_size + slot->offset));
-  r.emit(OPER_New_Store({OP_ST, VALUE_Type_Code(value)}, value, address));
+  OPER* store = OPER_New_Store({OP_ST, VALUE_Type_Code(value)}, value, address);
+  store->position = call->oper->position;
+  store->set_volatility(call->oper->volatility());
+  return new_stat(store);
 }
 
 }  // namespace
@@ -111,10 +115,17 @@ void IL3_Expand_LCALL_XA(STAT* stat) {
   for (const outgoing_word& word : words) {
     VAR* slot = IL3_Argument_Slot_Var(word.value->dtype, word.memory_slot);
     const bool in_memory = call->args() != ARGS_REGS || int(arguments.size()) >= GLOB_argument_regs;
-    if (in_memory && !VALUE_Is_Vector_Temp(word.value)) IL3_Insert_Argument_Store(r, word.value, slot);
+    if (in_memory && !VALUE_Is_Vector_Temp(word.value))
+      IL3_Insert_Argument_Store(stat, new_argument_store(stat, word.value, slot));
     arguments.emplace_back(word.value, slot, word.type);
   }
   OPER_Set_Arguments(call, arguments);
+}
+
+// The slots are shared, so a store any earlier than just before its call could be overwritten by another call's.
+void IL3_Insert_Argument_Store(STAT* call, STAT* store) {
+  STAT_Insert_Before(call, store);
+  IL3_Expand_ST(store);
 }
 
 void IL3_Reserve_Argument_Area(int slots) {

@@ -19,6 +19,8 @@ void IL3_Expand_LRET(STAT* stat);
 STAT* IL3_New_Gethi(STAT* stat, VALUE* value);
 STAT* IL3_New_Getlo(STAT* stat, VALUE* value);
 
+// Puts the store of an argument into its slot before the call, and brings it to IL-3.
+void IL3_Insert_Argument_Store(STAT* call, STAT* store);
 // Makes the argument area hold at least that many slots.
 void IL3_Reserve_Argument_Area(int slots);
 // The variable for a value of `dtype` in a slot that has been reserved.

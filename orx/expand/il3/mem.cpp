@@ -93,31 +93,54 @@ void legalize_vector_address(STAT* stat) {
 
 }  // namespace
 
-void IL3_Legalize_Address(STAT* stat) {
-  IL3_Rewriter r(stat);
-  OPER* op = stat->oper;
-  op->base() = r.in_temp(op->base());
+namespace {
 
-  VALUE* index = nullptr;
-  const auto add_to_index = [&](VALUE* part) {
-    index = index ? r.let(add(index, part).in(DTYPE_SI64)) : r.in_temp(part);
-  };
-  uint64_t constants = 0;
-  for (VALUE* part : {op->displacement(), op->index()}) {
-    part = IL3_Resolve_Ltconst(part, stat);
-    require(DTYPE_Is_Integer_Or_Pointer(part->dtype));
-    if (VALUE_Is_Temp(part))
-      add_to_index(part);
-    else
-      constants += CONST_Unsigned_Value(part);
+// A signed 32-bit displacement. The second word of a F128 has to be within reach as well.
+bool displacement_fits(const VALUE* displacement, const OPER* op) {
+  constexpr int SIGNED_BITS = 32, SECOND_WORD = 8;
+  int widest = SIGNED_BITS;
+  switch (DTYPE_Btype(displacement->dtype)) {
+    case BTYPE_P:
+    case BTYPE_SI: break;
+    case BTYPE_I: widest = SIGNED_BITS - 1; break;
+    default: internal_error(nullptr);
   }
+  if (CONST_Significant_Bits(displacement) > widest) return false;
+  return op->type() != TC_F128 || CONST_Int_Value(displacement) <= INT32_MAX - SECOND_WORD;
+}
 
-  // The second word of an F128 has to be within reach as well.
-  const int64_t displacement = constants, highest = INT32_MAX - (op->type() == TC_F128 ? 8 : 0);
-  const bool fits = displacement >= INT32_MIN && displacement <= highest;
-  if (!fits) add_to_index(si64(displacement));
-  op->displacement() = si64(fits ? displacement : 0);
-  op->index() = index ? index : si64(0);
+}  // namespace
+
+// The machine adds a register, a 32-bit displacement and a register or small index.
+void IL3_Legalize_Address(STAT* stat) {
+  OPER* op = stat->oper;
+  if (VALUE_Is_Ltconst(op->index())) std::swap(op->displacement(), op->index());
+  if (!VALUE_Is_Temp(op->base()))
+    op->base() = IL3_Rewriter(stat).let(compute(OP_ASSIGN, DTYPE_SI64, op->base()).giving(DTYPE_P64));
+  op->displacement() = IL3_Resolve_Ltconst(op->displacement(), stat);
+  // Two load-time constants leave one in the index.
+  op->index() = IL3_Resolve_Ltconst(op->index(), stat);
+
+  if (VALUE_Is_Temp(op->displacement())) {
+    if (VALUE_Is_Temp(op->index())) {
+      op->index() = Rewriter(stat).let(add(op->displacement(), op->index()).in(DTYPE_SI64));
+      op->displacement() = si64(0);
+      return;
+    }
+    std::swap(op->displacement(), op->index());
+  }
+  if (!VALUE_Is_Temp(op->index())) {
+    // Addresses wrap at 64 bits, whatever the types of their parts.
+    if (!CONST_Is_Int(op->index(), 0))
+      op->displacement() = CONST_Add(constant_in(DTYPE_SI64, op->displacement()), constant_in(DTYPE_SI64, op->index()));
+    op->index() = si64(0);
+  }
+  if (displacement_fits(op->displacement(), op)) return;
+
+  VALUE* loaded = IL3_Load_Integer_Constant(nullptr, op->displacement(), stat);
+  if (VALUE_Is_Temp(op->index())) loaded = IL3_Rewriter(stat).let(add(loaded, op->index()).in(DTYPE_SI64));
+  op->index() = loaded;
+  op->displacement() = si64(0);
 }
 
 void IL3_Expand_LD(STAT* stat) {

@@ -26,35 +26,71 @@ Formula load_immediate(VALUE* base, int64_t immediate, bool upper = false) {
   return compute(operation_word(OP_LI).with_upper(upper), DTYPE_SI64, base, si32(immediate));
 }
 
-Formula IL3_Load_Small_Constant(int64_t n) { return bit_or(si64(n), si64(0)); }
-Formula IL3_Load_Word_Constant(int64_t n) { return load_immediate(si64(0), n); }
-
-Formula IL3_Load_Long_Constant(Rewriter& r, int64_t n) {
-  const int32_t low = n;
-  int64_t high = n >> 32;
-  if (n == low) return IL3_Load_Word_Constant(n);
-  if (low == 0) return load_immediate(u64(0), high, /*upper=*/true);
-
-  VALUE* base = r.let(IL3_Load_Word_Constant(low));
-  if (high == 0) return bit_and(base, u64(LOW_HALF));
-  // A negative lower half takes one from the upper, which can be given back instead of masking.
-  if (P2OPT_generate_saving_constants)
-    high += low < 0;
-  else
-    base = r.let(bit_and(base, u64(LOW_HALF)));
-  return load_immediate(base, high, /*upper=*/true);
-}
-
-Formula register_image(Rewriter& r, const VALUE* constant) {
-  const int64_t n = CONST_Int_Value(constant);
-  return is_small_immediate(constant) ? IL3_Load_Small_Constant(n) : IL3_Load_Long_Constant(r, n);
-}
-
 VALUE* deliver(Rewriter& r, VALUE* dest, const Formula& formula) {
   if (!dest) return r.let(formula);
   r.dest = dest;
   r.become(formula);
   return dest;
+}
+
+// Each loader below puts `constant` into `dest`, or into a new temp of `dtype` when there is none.
+
+VALUE* load_small(VALUE* dest, VALUE* constant, DTYPE dtype, STAT* stat) {
+  Rewriter r(stat);
+  return deliver(r, dest, bit_or(si64(CONST_Int_Value(constant)), si64(0)).giving(dtype));
+}
+
+// LI extends its immediate by the sign, which an unsigned word with its top bit set must lose again.
+VALUE* load_word(VALUE* dest, VALUE* constant, DTYPE dtype, STAT* stat) {
+  constexpr int WORD_SIGN_BIT = 32;
+  Rewriter r(stat);
+  const int64_t n = CONST_Int_Value(constant);
+  if (n == 0) return deliver(r, dest, bit_or(si64(0), si64(0)).giving(dtype));
+  if (DTYPE_Is_Unsigned(constant->dtype) && CONST_Test_Bit(constant, WORD_SIGN_BIT))
+    return deliver(r, dest, bit_and(r.let(load_immediate(si64(0), n)), u64(LOW_HALF)).giving(dtype));
+  return deliver(r, dest, load_immediate(si64(0), n).giving(dtype));
+}
+
+// The lower half is loaded sign-extended and the upper half added above it. A negative lower half has taken one from
+// the upper half by its extension: P2OPT_generate_saving_constants gives it back in the upper immediate, which then
+// wraps from the highest word to the lowest just as the sum does; without it the extension is masked off.
+VALUE* load_long(VALUE* dest, VALUE* constant, DTYPE dtype, STAT* stat) {
+  Rewriter r(stat);
+  VALUE* bits = CONST_Is_Float(constant) ? CONST_Float_Bits(constant) : constant;
+  const int32_t high = CONST_Int_Value(CONST_Get_High_Half(bits)), low = CONST_Int_Value(CONST_Get_Low_Half(bits));
+  const bool low_is_negative = low < 0;
+  const auto done = [&](const Formula& formula) { return deliver(r, dest, formula.giving(dtype)); };
+
+  if (high == -1 && low_is_negative) return done(load_immediate(si64(0), low));
+  if (high != 0) {
+    VALUE* base = u64(0);
+    if (low != 0) {
+      base = r.let(load_immediate(si64(0), low));
+      if (!P2OPT_generate_saving_constants) base = r.let(bit_and(base, u64(LOW_HALF)).giving(DTYPE_SI64));
+    }
+    const uint32_t given_back = P2OPT_generate_saving_constants && low_is_negative;
+    return done(load_immediate(base, int32_t(uint32_t(high) + given_back), /*upper=*/true));
+  }
+  if (low == 0) return done(bit_or(si64(0), si64(0)));
+  if (low_is_negative) return done(bit_and(r.let(load_immediate(si64(0), low)), u64(LOW_HALF)));
+  return done(load_immediate(si64(0), low));
+}
+
+// The shortest sequence for the bits that the constant needs; a signed constant counts its sign bit.
+VALUE* load_integer(VALUE* dest, VALUE* constant, DTYPE dtype, STAT* stat) {
+  constexpr int SMALL_BITS = 7, WORD_BITS = 32;
+  const int bits = CONST_Significant_Bits(constant);
+  switch (DTYPE_Btype(constant->dtype)) {
+    case BTYPE_P:
+    case BTYPE_SI:
+      if (bits <= SMALL_BITS) return load_small(dest, constant, dtype, stat);
+      return (bits <= WORD_BITS ? load_word : load_long)(dest, constant, dtype, stat);
+    case BTYPE_I:
+      if (bits <= SMALL_BITS - 1) return load_small(dest, constant, dtype, stat);
+      return (bits <= WORD_BITS - 1 ? load_word : load_long)(dest, constant, dtype, stat);
+    case BTYPE_F: return load_long(dest, constant, dtype, stat);
+    default: internal_error(nullptr);
+  }
 }
 
 VALUE* load_constant(VALUE* constant, STAT* stat) {
@@ -93,24 +129,34 @@ VALUE* keep_or_load(VALUE* value, STAT* stat, Predicate fits) {
 }  // namespace
 
 VALUE* IL3_Load_Integer_Constant(VALUE* dest, VALUE* constant, STAT* stat) {
-  require(CONST_Is_Int(constant));
-  Rewriter r(stat);
-  return deliver(r, dest, register_image(r, constant).giving(constant->dtype));
+  return load_integer(dest, constant, constant->dtype, stat);
+}
+VALUE* IL3_Load_Small_Constant(VALUE* dest, VALUE* constant, STAT* stat) {
+  return load_small(dest, constant, constant->dtype, stat);
+}
+VALUE* IL3_Load_Word_Constant(VALUE* dest, VALUE* constant, STAT* stat) {
+  return load_word(dest, constant, constant->dtype, stat);
+}
+VALUE* IL3_Load_Long_Constant(VALUE* dest, VALUE* constant, STAT* stat) {
+  return load_long(dest, constant, constant->dtype, stat);
 }
 
+// A register holds a F32 in its upper half, and a F128 in two registers: a destination does not suit that one.
 VALUE* IL3_Load_Float_Constant(VALUE* dest, VALUE* constant, STAT* stat) {
-  Rewriter r(stat);
-  if (constant->dtype != DTYPE_F128)
-    return deliver(r, dest, register_image(r, CONST_Float_Bits(constant)).giving(constant->dtype));
-  VALUE* high = load_constant(CONST_Get_High_Qword(constant), stat);
-  return deliver(r, dest, combine(high, load_constant(CONST_Get_Low_Qword(constant), stat)));
+  const int width = DTYPE_Width(constant->dtype);
+  if (width == 32 || width == 64) return load_integer(dest, CONST_Float_Bits(constant), constant->dtype, stat);
+  if (width != 128) return nullptr;
+  IL3_Rewriter r(stat);
+  const auto quad_word = [&](VALUE* bits) { return r.let(copy(bits)); };
+  VALUE* high = quad_word(CONST_Get_High_Qword(constant));
+  return r.let(combine(high, quad_word(CONST_Get_Low_Qword(constant))));
 }
 
 VALUE* IL3_Resolve_Ltconst(VALUE* value, STAT* stat) {
   LTCONST* ltconst = VALUE_As_Ltconst(value);
   if (!ltconst) return value;
   switch (ltconst->lttype) {
-    case LTCONST_RDECL: return load_address(ltconst, stat);
+    case LTCONST_RDECL: return IL3_Rewriter(stat).let(compute(OP_ASSIGN, DTYPE_P64, value));
     case LTCONST_var:
       if (ltconst->var->pack->alloc == ALLOC_AUTO) return frame_offset(ltconst);
       if (ltconst->var->pack->alloc == ALLOC_TEMPLATE) return si64(ltconst->var->offset);
@@ -133,8 +179,7 @@ VALUE* IL3_Legalize_Mask_Immediate_Operand(VALUE* value, STAT* stat) {
   if (VALUE_Is_Temp(value) || CONST_Is_Int(value, 0)) return value;
   if (!CONST_Is_Int(value)) return load_constant(value, stat);
   if (CONST_Is_Mask_Immediate(value)) return value;
-  Rewriter r(stat);
-  return r.let(IL3_Load_Long_Constant(r, CONST_Int_Value(value)).giving(value->dtype));
+  return IL3_Load_Long_Constant(nullptr, value, stat);
 }
 
 VALUE* IL3_Legalize_Shift_Count(VALUE* value, STAT* stat) {
@@ -156,8 +201,8 @@ VALUE* IL3_Legalize_Compare_Operand(VALUE* value, STAT* stat) {
 void IL3_Legalize_Scalar_Operands(STAT* stat, bool commutative) {
   OPER* op = stat->oper;
   if (op->has(OPER_PROP_TYPED) && op->type() == TC_P64) op->set_type(TC_SI64);
-  VALUE* a = IL3_Resolve_Ltconst(op->src1(), stat);
-  VALUE* b = IL3_Resolve_Ltconst(op->src2(), stat);
+  // A load-time constant takes its place before it is resolved.
+  VALUE *a = op->src1(), *b = op->src2();
   if (commutative && (CONST_Is_Mask_Immediate(a) || is_small_immediate(b))) std::swap(a, b);
   op->src1() = IL3_Legalize_Immediate_Operand(a, stat);
   op->src2() = IL3_Legalize_Mask_Immediate_Operand(b, stat);
@@ -185,7 +230,8 @@ void IL3_Order_Triadic_Operands(STAT* stat) {
 void IL3_Order_Branch_Operands(STAT* stat) {
   OPER* op = stat->oper;
   VALUE *a = op->src1(), *b = op->src2();
-  if (is_small_immediate(b) && (!is_small_immediate(a) || (CONST_Is_Int(a, 0) && !CONST_Is_Int(b, 0)))) {
+  const bool a_fits = CONST_Is_Int(a, 0) || (is_small_immediate(a) && !DTYPE_Is_Pointer(a->dtype));
+  if (is_small_immediate(b) && (!a_fits || (CONST_Is_Int(a, 0) && !CONST_Is_Int(b, 0)))) {
     std::swap(a, b);
     op->set_comparison(OPER_Comp_Swap(op->comparison()));
   }

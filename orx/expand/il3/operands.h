@@ -7,7 +7,13 @@
 // Without a destination these load into a new temp before the statement. With one, the statement becomes the last
 // operation of the sequence. They give the temp that holds the value.
 VALUE* IL3_Load_Integer_Constant(VALUE* dest, VALUE* constant, STAT* stat);
+// A F128 is always loaded into a new temp, which is given.
 VALUE* IL3_Load_Float_Constant(VALUE* dest, VALUE* constant, STAT* stat);
+// The sequences that IL3_Load_Integer_Constant picks from: one operation for a small immediate, LI for a word, and up
+// to three for anything else.
+VALUE* IL3_Load_Small_Constant(VALUE* dest, VALUE* constant, STAT* stat);
+VALUE* IL3_Load_Word_Constant(VALUE* dest, VALUE* constant, STAT* stat);
+VALUE* IL3_Load_Long_Constant(VALUE* dest, VALUE* constant, STAT* stat);
 
 // A constant for an offset in the frame or in a template, and a temp for an address. Other values stay as they are.
 VALUE* IL3_Resolve_Ltconst(VALUE* value, STAT* stat);

@@ -31,12 +31,13 @@ void store_vector(Rewriter& r, VALUE* vector, VALUE* address, VALUE* length) {
 // The odd words first, then whole vectors up to the frame pointer.
 void fill_by_vectors(Rewriter& r, VALUE* address, int64_t words, BBLOCK* body) {
   const int64_t whole = GLOB_max_vector_length, odd = words % whole;
-  VALUE* length = r.lanes.length = r.in_temp(si32(whole));
+  r.lanes.length = r.in_temp(si32(whole));
   VALUE* pattern = r.let(compute(OP_VBRD, DTYPE_I64, u64(init_stack_pattern)));
   store_vector(r, pattern, address, r.in_temp(si32(odd)));
   if (words < whole) return;
 
   r.set(address, add(address, si64(odd * WORD_BYTES)));
+  VALUE* length = r.in_temp(si32(whole));
   VALUE* step = r.in_temp(si64(whole * WORD_BYTES));
   Rewriter loop = r.new_block();
   BBLOCK_Remove_Succs(r.block());

@@ -122,6 +122,36 @@ TEST_F(ExpandTest, LoadsEveryShapeOfConstant) {
         }
 }
 
+// The sequence is picked by the bits the constant needs, the sign bit counted where there is one.
+TEST_F(ExpandTest, EachConstantTakesTheShortestSequenceThatHoldsIt) {
+  const struct {
+    DTYPE dtype;
+    uint64_t n;
+    bool saving;
+    const char* outline;
+  } cases[] = {
+      {DTYPE_SI64, 63, true, "BANDOR"},
+      {DTYPE_SI64, 64, true, "LI"},
+      {DTYPE_I64, 63, true, "BANDOR"},
+      {DTYPE_I64, 64, true, "LI"},
+      {DTYPE_I64, 0x7fffffff, true, "LI"},
+      {DTYPE_I64, 0xffffffff, true, "LI BANDOR"},
+      {DTYPE_SI64, 0xffffffff80000000, true, "LI"},
+      {DTYPE_SI64, 0x500000000, true, "LI"},
+      {DTYPE_SI64, 0x80000000ffffffff, false, "LI BANDOR LI"},
+      {DTYPE_SI64, 0x80000000ffffffff, true, "LI LI"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    P2OPT_generate_saving_constants = row.saving;
+    TEMP* result = temp(row.dtype);
+    append(block, OPER_New_Assign(result, number(row.n, row.dtype)));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), held_as(row.dtype, row.n)) << std::hex << row.n;
+    EXPECT_EQ(shape, row.outline) << std::hex << row.n;
+  }
+}
+
 // A first source may be a small immediate, a second only a mask; anything else is loaded whole.
 TEST_F(ExpandTest, ConstantsStayWhereTheirPlaceTakesThem) {
   const struct {
@@ -252,6 +282,41 @@ TEST_F(ExpandTest, AlternatingPackedAccessesAreSplit) {
   IL2_Expand_Arithmetic_Ops();
   IL3_Expand_IL2();
   EXPECT_EQ(outline(), "ADD ADD ADD PVLD.UP/16 PVLD.LO/16 PVBOR.PN ADD ADD ADD MGETHI PVST.UP/16 MGETLO PVST.LO/16");
+}
+
+// An address is a register, a signed 32-bit displacement and a register or zero as the index.
+TEST_F(ExpandTest, AddressesTakeTheMachinesForm) {
+  constexpr int64_t TWO_TO_THE_31 = int64_t{1} << 31;
+  TEMP* const X = temp();
+  const struct {
+    VALUE *displacement, *index;
+    const char* outline;
+    int64_t kept_displacement;
+    bool indexed_by_x;
+  } cases[] = {
+      {number(16), X, "LD2", 16, true},
+      {number(16), number(5), "LD2", 21, false},
+      {X, number(5), "LD2", 5, true},
+      {number(int64_t{1} << 40), X, "LI ADD LD2", 0, false},
+      {number(-TWO_TO_THE_31), number(0), "LD2", -TWO_TO_THE_31, false},
+      {number(TWO_TO_THE_31 - 1), number(0), "LD2", TWO_TO_THE_31 - 1, false},
+      {number(TWO_TO_THE_31 - 1, DTYPE_I64), number(0), "LD2", TWO_TO_THE_31 - 1, false},
+      {number(TWO_TO_THE_31), number(0), "LI BANDOR LD2", 0, false},
+      {number(TWO_TO_THE_31, DTYPE_I64), number(0), "LI BANDOR LD2", 0, false},
+      {temp(), X, "ADD LD2", 0, false},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    const memory_address address =
+        memory_address(variable(DTYPE_SI64, ALLOC_TEMPLATE), temp(DTYPE_P64), row.displacement).displaced(row.index);
+    append(block, OPER_New_Load({OP_ALD2, TC_SI64}, temp(), address));
+    IL3_Expand_IL2();
+    const OPER* load = block->last_stat->oper;
+    EXPECT_EQ(outline(), row.outline) << CONST_Int_Value(row.displacement);
+    EXPECT_EQ(CONST_Int_Value(load->displacement()), row.kept_displacement) << outline();
+    EXPECT_EQ(load->index() == X, row.indexed_by_x) << outline();
+    EXPECT_TRUE(VALUE_Is_Temp(load->index()) || CONST_Is_Int(load->index(), 0)) << outline();
+  }
 }
 
 // The counts of the two halves stand in for the mask.

@@ -244,6 +244,31 @@ TEST_F(ValueNode, MovingReadersKeepsBothEndsAndTheCounts) {
       EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
 }
 
+// One branch moved onto a node that it keeps live already loses its entry for the old node. When that entry was the
+// branch's last, nothing moves into its place and no position elsewhere changes.
+TEST_F(ValueNode, MovingOneOffLiveReaderOntoANodeItKeepsLiveMergesItsEntries) {
+  VN *from = VN_Allocate(VN_OPERATION, 0), *to = VN_Allocate(VN_OPERATION, 0), *other = VN_Allocate(VN_OPERATION, 0);
+  VN *last = VN_Allocate(VN_OPERATION, 0), *middle = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Off_Live(last, to);
+  VN_Add_Off_Live(last, other);
+  VN_Add_Off_Live(last, from);
+  VN_Add_Off_Live(middle, to);
+  VN_Add_Off_Live(middle, from);
+  VN_Add_Off_Live(middle, other);
+  VN_Link_Dag_Lists();
+
+  VN_Move_Off_Live_Reading(from, to, last);
+  EXPECT_EQ(std::vector<VN*>(last->off_live.begin(), last->off_live.end()), (std::vector<VN*>{to, other}));
+  VN_Move_Off_Live_Reading(from, to, middle);
+  EXPECT_EQ(std::vector<VN*>(middle->off_live.begin(), middle->off_live.end()), (std::vector<VN*>{to, other}));
+  EXPECT_TRUE(from->off_live_reading.empty());
+  EXPECT_EQ(from->readers_left, 0);
+  EXPECT_EQ(to->readers_left, 2);
+  for (VN* vn : {to, other})
+    for (int i = 0; i < vn->off_live_reading.size(); i++)
+      EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
+}
+
 // The members between the kind and the three names, for the cases of the path lengths and the issue order.
 TEST_F(ValueNode, TheDumpShowsWhatIsSetAndOnlyThat) {
   struct {

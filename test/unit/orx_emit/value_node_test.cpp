@@ -269,6 +269,23 @@ TEST_F(ValueNode, MovingOneOffLiveReaderOntoANodeItKeepsLiveMergesItsEntries) {
       EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
 }
 
+// A node taken out of the DAG hands its ordering on to its followers, once for each pair: where the edges of a chain
+// of removed nodes come in pairs, handing on every edge would double the edges with every removal.
+TEST_F(ValueNode, RemovingAChainOfNodesHandsOnOneEdgePerPair) {
+  constexpr int LENGTH = 24;
+  std::vector<VN*> chain;
+  for (int i = 0; i < LENGTH; i++) chain.push_back(VN_Allocate(VN_OPERATION, 0));
+  for (int i = 1; i < LENGTH; i++)
+    for (int kind : {NOT_BEFORE, STRICTLY_AFTER}) VN_Add_Constraint_Counted(chain[i], chain[i - 1], kind);
+  VN_Link_Dag_Lists();
+  for (int i = LENGTH - 2; i > 0; i--) VN_Remove_From_Dag(chain[i]);
+  VN *first = chain.front(), *last = chain.back();
+  EXPECT_EQ(last->constraining.size(), 1);
+  EXPECT_EQ(VN_Constraint_Kind(first, last), STRICTLY_AFTER);
+  EXPECT_EQ(last->predecessors_left, 1);
+  EXPECT_EQ(first->constrained.size(), 1);
+}
+
 // The members between the kind and the three names, for the cases of the path lengths and the issue order.
 TEST_F(ValueNode, TheDumpShowsWhatIsSetAndOnlyThat) {
   struct {

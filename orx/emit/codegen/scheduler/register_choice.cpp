@@ -446,8 +446,8 @@ register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now) {
   return REG_Choose_Register(vn, bank, now, now, nullptr);
 }
 
-LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed) {
-  return REG_Choose_Register(def1, VN_Value_Bank(def1), NO_CYCLE, now, &allowed).taken();
+LOC REG_Reserve_For_Vn(VN* def1, const ME* bank, int now, const LOC_SET& allowed) {
+  return REG_Choose_Register(def1, bank, NO_CYCLE, now, &allowed).taken();
 }
 
 register_choice REG_Choose_For_Me(VN* vn, int now) {

@@ -59,9 +59,9 @@ struct register_choice {
 
 // In the cycle `now`, in the bank given.
 register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now);
-// For a value that enters the trace: a location that no node of the trace has used yet, all its registers allowed;
-// null when there is none.
-LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed = LOC_SET_New_Full());
+// For a value that enters the trace: a location of the bank that no node of the trace has used yet, all its registers
+// allowed; null when there is none.
+LOC REG_Reserve_For_Vn(VN* def1, const ME* bank, int now, const LOC_SET& allowed = LOC_SET_New_Full());
 // For a value that enters the trace in the bank of its `me`: nothing for a node without one.
 register_choice REG_Choose_For_Me(VN* vn, int now);
 // For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.

@@ -357,6 +357,30 @@ TEST_F(ValueNode, ARegisterIsReleasedAfterItsIssuedReadersAndItsBranches) {
   EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
 }
 
+// Only the operations that write a pair by two instructions read an operand too late where the pair covers it.
+TEST_F(ValueNode, APairOperationReadsTheOperandsThatItsPairCovers) {
+  const LOC pair = LOC_Register_Pair(LOC_Scalar(40));
+  VN *low = VN_Allocate(VN_DEF, 0), *high = VN_Allocate(VN_DEF, 0), *apart = VN_Allocate(VN_DEF, 0);
+  low->location = LOC_Scalar(40), high->location = LOC_Scalar(41), apart->location = LOC_Scalar(42);
+  const struct {
+    OPCODE opcode;
+    VN *first, *second;
+    bool read;
+  } cases[] = {
+      {OC(LD2_ND_F128), high, apart, true},   {OC(LD2_DISM_F128), low, apart, true},
+      {OC(LD2_ND_F128), apart, high, false},  {OC_COMB, apart, high, true},
+      {OC_COMB, low, apart, true},            {OC_COMB, apart, apart, false},
+      {OC_MCOMB, low, high, false},           {OC(LD2_ND_I64), low, apart, false},
+  };
+  for (const auto& each : cases) {
+    VN* vn = VN_Allocate(VN_OPERATION, 2);
+    vn->opcode = each.opcode;
+    VN_Add_Operand(vn, each.first);
+    VN_Add_Operand(vn, each.second);
+    EXPECT_EQ(VN_Location_Read_By_Pair_Op(vn, pair), each.read) << OC_Name(each.opcode);
+  }
+}
+
 // The grades of taking a register away, cheapest first: their numbers are written in the register dump.
 TEST_F(ValueNode, SpillKindsAreNumberedInOrderOfCost) {
   const struct {

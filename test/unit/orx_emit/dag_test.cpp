@@ -396,6 +396,61 @@ TEST_F(Dag, ExitsBoundToRegistersAreNumberedInTheirBanksBlocks) {
   EXPECT_EQ(SCH_Bank_Rd_Number(scalars, false), first + 2);
 }
 
+// An exit whose place is still open when its value is made takes the register that the value had before, in its bank's
+// turn; once that register is given away, another of the same bank in the same turn; a value that had none takes the
+// first bank's next number.
+TEST_F(Dag, AnExitTakesTheRememberedRegisterOrAnotherOfItsBank) {
+  TEMP *x = temp(), *y = temp();
+  sum(x, base);
+  const trace_dag dag = build({x});
+  SCH_Number_Rd_Order(dag);
+  const ME* scalars = ME_Bank(REG_BANK_SCALAR);
+  const int turn = SCH_Bank_Rd_Number(scalars, false);
+  DAG_Record_Of_Value(x)->location = LOC_Scalar(41);
+
+  VN *first = bound_later(VN_USE1, x), *second = bound_later(VN_USE1, x);
+  DAG_Location_From_Record(first);
+  DAG_Location_From_Record(second);
+  EXPECT_EQ(LOC_Resolve(first->location), LOC_Scalar(41));
+  const LOC other = LOC_Resolve(second->location);
+  EXPECT_TRUE(LOC_Is_Register(other) && LOC_Bank(other) == scalars && other != LOC_Scalar(41));
+  for (const VN* exit : {first, second}) {
+    EXPECT_EQ(exit->me, scalars);
+    EXPECT_EQ(exit->rd_number, turn);
+  }
+
+  VN* fresh = bound_later(VN_USE1, y);
+  DAG_Location_From_Record(fresh);
+  EXPECT_EQ(LOC_Bank(LOC_Resolve(fresh->location)), scalars);
+  EXPECT_EQ(fresh->rd_number, turn);
+  EXPECT_EQ(SCH_Bank_Rd_Number(scalars, false), turn + 1);
+}
+
+// A value that enters the trace and that nothing in it reads keeps its binding only while no unit has decided its bank;
+// one whose bank is decided takes a register of it, which no other trace of the binding may then use. A stack pointer
+// has only its own register, and goes to memory where that is not allowed.
+TEST_F(Dag, AnEnteringValueIsPlacedWhereItsBankIsDecided) {
+  TEMP *x = temp(), *y = temp(), *stack = temp(DTYPE_P64);
+  stack->stack_ptr = true;
+  build();
+  const ME* scalars = ME_Bank(REG_BANK_SCALAR);
+  VN* open = bound_later(VN_DEF1, x);
+  EXPECT_EQ(DAG_Choose_Register_Location(open, FIRST_CYCLE), open->location);
+  EXPECT_TRUE(LOC_Is_Delayed_Binding(open->location));
+
+  VN* decided = bound_later(VN_DEF1, y);
+  decided->me = const_cast<ME*>(scalars);
+  const LOC reg = DAG_Choose_Register_Location(decided, FIRST_CYCLE);
+  EXPECT_TRUE(LOC_Is_Register(reg) && LOC_Bank(reg) == scalars);
+  EXPECT_EQ(decided->location, reg);
+  EXPECT_FALSE(REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, reg));
+
+  VN* pointer = bound_later(VN_DEF1, stack);
+  pointer->me = const_cast<ME*>(scalars);
+  DAG_Trace_Remove_Registers(LOC_SET_Of_Location(LOC_sp));
+  EXPECT_TRUE(LOC_Is_Memory(DAG_Choose_Register_Location(pointer, FIRST_CYCLE)));
+}
+
 // The clock is made as the trace starts, from what the code above has left running, and a trace with nothing to issue
 // hands it back as it was made.
 TEST_F(Dag, TheClockOfATraceStartsWhereTheCodeAboveLeavesOff) {

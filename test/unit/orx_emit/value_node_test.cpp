@@ -244,6 +244,48 @@ TEST_F(ValueNode, MovingReadersKeepsBothEndsAndTheCounts) {
       EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
 }
 
+// One branch moved onto a node that it keeps live already loses its entry for the old node. When that entry was the
+// branch's last, nothing moves into its place and no position elsewhere changes.
+TEST_F(ValueNode, MovingOneOffLiveReaderOntoANodeItKeepsLiveMergesItsEntries) {
+  VN *from = VN_Allocate(VN_OPERATION, 0), *to = VN_Allocate(VN_OPERATION, 0), *other = VN_Allocate(VN_OPERATION, 0);
+  VN *last = VN_Allocate(VN_OPERATION, 0), *middle = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Off_Live(last, to);
+  VN_Add_Off_Live(last, other);
+  VN_Add_Off_Live(last, from);
+  VN_Add_Off_Live(middle, to);
+  VN_Add_Off_Live(middle, from);
+  VN_Add_Off_Live(middle, other);
+  VN_Link_Dag_Lists();
+
+  VN_Move_Off_Live_Reading(from, to, last);
+  EXPECT_EQ(std::vector<VN*>(last->off_live.begin(), last->off_live.end()), (std::vector<VN*>{to, other}));
+  VN_Move_Off_Live_Reading(from, to, middle);
+  EXPECT_EQ(std::vector<VN*>(middle->off_live.begin(), middle->off_live.end()), (std::vector<VN*>{to, other}));
+  EXPECT_TRUE(from->off_live_reading.empty());
+  EXPECT_EQ(from->readers_left, 0);
+  EXPECT_EQ(to->readers_left, 2);
+  for (VN* vn : {to, other})
+    for (int i = 0; i < vn->off_live_reading.size(); i++)
+      EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
+}
+
+// A node taken out of the DAG hands its ordering on to its followers, once for each pair: where the edges of a chain
+// of removed nodes come in pairs, handing on every edge would double the edges with every removal.
+TEST_F(ValueNode, RemovingAChainOfNodesHandsOnOneEdgePerPair) {
+  constexpr int LENGTH = 24;
+  std::vector<VN*> chain;
+  for (int i = 0; i < LENGTH; i++) chain.push_back(VN_Allocate(VN_OPERATION, 0));
+  for (int i = 1; i < LENGTH; i++)
+    for (int kind : {NOT_BEFORE, STRICTLY_AFTER}) VN_Add_Constraint_Counted(chain[i], chain[i - 1], kind);
+  VN_Link_Dag_Lists();
+  for (int i = LENGTH - 2; i > 0; i--) VN_Remove_From_Dag(chain[i]);
+  VN *first = chain.front(), *last = chain.back();
+  EXPECT_EQ(last->constraining.size(), 1);
+  EXPECT_EQ(VN_Constraint_Kind(first, last), STRICTLY_AFTER);
+  EXPECT_EQ(last->predecessors_left, 1);
+  EXPECT_EQ(first->constrained.size(), 1);
+}
+
 // The members between the kind and the three names, for the cases of the path lengths and the issue order.
 TEST_F(ValueNode, TheDumpShowsWhatIsSetAndOnlyThat) {
   struct {
@@ -313,6 +355,30 @@ TEST_F(ValueNode, ARegisterIsReleasedAfterItsIssuedReadersAndItsBranches) {
   EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 50);
   value->me = ME_NOP;
   EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
+}
+
+// Only the operations that write a pair by two instructions read an operand too late where the pair covers it.
+TEST_F(ValueNode, APairOperationReadsTheOperandsThatItsPairCovers) {
+  const LOC pair = LOC_Register_Pair(LOC_Scalar(40));
+  VN *low = VN_Allocate(VN_DEF, 0), *high = VN_Allocate(VN_DEF, 0), *apart = VN_Allocate(VN_DEF, 0);
+  low->location = LOC_Scalar(40), high->location = LOC_Scalar(41), apart->location = LOC_Scalar(42);
+  const struct {
+    OPCODE opcode;
+    VN *first, *second;
+    bool read;
+  } cases[] = {
+      {OC(LD2_ND_F128), high, apart, true},   {OC(LD2_DISM_F128), low, apart, true},
+      {OC(LD2_ND_F128), apart, high, false},  {OC_COMB, apart, high, true},
+      {OC_COMB, low, apart, true},            {OC_COMB, apart, apart, false},
+      {OC_MCOMB, low, high, false},           {OC(LD2_ND_I64), low, apart, false},
+  };
+  for (const auto& each : cases) {
+    VN* vn = VN_Allocate(VN_OPERATION, 2);
+    vn->opcode = each.opcode;
+    VN_Add_Operand(vn, each.first);
+    VN_Add_Operand(vn, each.second);
+    EXPECT_EQ(VN_Location_Read_By_Pair_Op(vn, pair), each.read) << OC_Name(each.opcode);
+  }
 }
 
 // The grades of taking a register away, cheapest first: their numbers are written in the register dump.

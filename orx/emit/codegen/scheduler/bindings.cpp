@@ -19,45 +19,39 @@ namespace {
 
 constexpr int NO_DELAY = INT32_MAX;
 
-// The registers that the node's binding may take: an ordinary value's, and for a pointer its own register besides, less
-// what any trace of the binding has given away.
-LOC_SET DAG_Candidate_Registers(const VN* vn) {
+// The registers that the node's binding `location` may take: an ordinary value's, and for a pointer its own register
+// besides, less what any trace of the binding has given away.
+LOC_SET DAG_Candidate_Registers(const VN* vn, LOC location) {
   const dag_routine_registers& routine = DAG_Routine_Registers();
   const LOC special = VN_Special_Register(vn);
   LOC_SET dag_candidate_regs = LOC_SET_New();
   LOC_SET_Assign(dag_candidate_regs, special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs);
   if (special) LOC_SET_Add_Location(dag_candidate_regs, special);
-  if (LOC_Is_Delayed_Binding(vn->location))
-    for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
+  if (LOC_Is_Delayed_Binding(location))
+    for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(location))->traces)
       LOC_SET_Intersect(dag_candidate_regs, trace->allowed_regs);
   return dag_candidate_regs;
 }
 
-// A register of the bank for the node, or null. In the value's own bank the one that nothing in this trace holds and
-// that the prologue need not save is best.
+// A register of the bank for the node, or null: the first group of candidates that the value fills there. A value
+// with a register of its own keeps to it, as far as the binding's traces allow it.
 LOC DAG_Bank_Register(const ME* bank, const VN* vn, const LOC_SET& candidates) {
   const LOC special = VN_Special_Register(vn);
   if (special == LOC_sp || special == LOC_lr)
     return LOC_Bank(special) == bank && REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
-  if (bank != VN_Value_Bank(vn))
-    return LOC_SET_Find_Group(candidates, bank, ME_Registers_For_Bits(bank, VN_Value_Bits(vn)));
-
-  // A value with a register of its own keeps to it, as far as the binding's traces allow.
-  const LOC own = VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : LOC_NULL;
-  if (own && REG_Location_Free_In_Set(candidates, own)) return own;
-  auto drawbacks = [](LOC loc) { return std::pair(REG_Is_Held(loc), REG_Location_Has_Preserved(loc)); };
-  LOC best;
-  for (LOC loc : REG_Candidates(vn))
-    if (REG_Location_Free_In_Set(candidates, loc) && (!best || drawbacks(loc) < drawbacks(best))) best = loc;
-  return best;
+  const LOC group = LOC_SET_Find_Group(candidates, bank, ME_Registers_For_Bits(bank, VN_Value_Bits(vn)));
+  if (!group || !VN_Is_Vreg_Value(vn)) return group;
+  const LOC own = REG_Preassigned_Entry_Of_Value(vn->value);
+  return own && REG_Location_Free_In_Set(candidates, own) ? own : group;
 }
 
 bool all_candidates(const LOC_SET& candidates, LOC loc) {
   return LOC_Is_Register(loc) && REG_Location_Free_In_Set(candidates, loc);
 }
 
-int delay_into(const ME* from, const ME* bank, const VN* vn) {
-  const int delay = ME_Port_Delay(from, bank->ports[0], VN_Value_Bits(vn));
+// Moving a value from one element into another takes the entry of the latter's delay table for the former's first port.
+int delay_into(const ME* from, const ME* into, const VN* vn) {
+  const int delay = ME_Port_Delay(into, from->ports[0], VN_Value_Bits(vn));
   return delay < 0 ? NO_DELAY : delay;
 }
 
@@ -127,39 +121,37 @@ LOC_SET surviving_calls(const VN* vn, LOC_SET candidates) {
 }  // namespace
 
 bool DAG_Needs_Location(const VN* def1) {
+  if (VN_Value_Is_Special_Register_Temp(def1)) return true;
   return std::any_of(def1->reading.begin(), def1->reading.end(), [](const VN* reader) {
     return !reader->is(VN_USE1) || (!reader->open && !LOC_Is_Delayed_Binding(reader->location));
   });
 }
 
 LOC DAG_Choose_Register_Location(VN* def1, int now) {
-  // A value that only passes through keeps its binding for a trace that reads it, even where a unit has decided its
-  // bank: bound here, it would take a register from every trace on its way, and the code of those that have many
-  // values of their own would spill.
-  if (!VN_Value_Is_Special_Register_Temp(def1) && !DAG_Needs_Location(def1)) return def1->location;
+  // A value that only passes through, and whose bank no unit has decided, keeps its binding for a trace that reads it.
+  if (!def1->me && !DAG_Needs_Location(def1)) return def1->location;
   if (!def1->me) {
-    // No unit has decided the bank; the value's own is taken if it must be in a register. The register must have
+    // No unit has decided the bank; a vector register is taken if the value must be in one. The register must have
     // been unused since the trace began, since the value lies there from the start.
+    const LOC_SET candidates = surviving_calls(def1, DAG_Candidate_Registers(def1, def1->location));
     const LOC reg =
-        is_read_in_a_register(def1)
-            ? REG_Reserve_For_Vn(def1, VN_Value_Bank(def1), surviving_calls(def1, DAG_Candidate_Registers(def1)), now)
-            : LOC_NULL;
+        is_read_in_a_register(def1) ? REG_Reserve_For_Vn(def1, ME_Bank(REG_BANK_VECTOR), candidates, now) : LOC_NULL;
     reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
     return def1->location;
   }
 
-  const LOC_SET candidates = DAG_Candidate_Registers(def1);
+  const LOC_SET candidates = DAG_Candidate_Registers(def1, def1->location);
   const ME* own = def1->me;
-  if (own == VN_Value_Bank(def1) && DAG_Bank_Register(own, def1, candidates))
+  if (ME_Is_Bank(own) && DAG_Bank_Register(own, def1, candidates))
     if (const LOC reg = REG_Reserve_For_Vn(def1, own, candidates, now)) return bind_with_exits(def1, reg), reg;
 
   const LOC before = DAG_Record_Get_Location(VN_Record(def1));
-  if (all_candidates(candidates, before) && LOC_Bank(before) == VN_Value_Bank(def1))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, LOC_Bank(before), candidates & LOC_SET_Of_Location(before), now))
+  const ME* remembered = LOC_Is_Register(before) ? LOC_Bank(before) : nullptr;
+  if (all_candidates(candidates, before))
+    if (const LOC reg = REG_Reserve_For_Vn(def1, remembered, LOC_SET_Of_Location(before), now))
       return bind_with_exits(def1, reg), reg;
 
-  const ME* best = quickest_bank(def1, candidates, own, false, before ? LOC_Bank(before) : nullptr, own);
-  if (best && best == VN_Value_Bank(def1))
+  if (const ME* best = quickest_bank(def1, candidates, own, false, remembered, own))
     if (const LOC reg = REG_Reserve_For_Vn(def1, best, candidates, now)) return bind_with_exits(def1, reg), reg;
 
   bind(def1, VN_Acquire_Memory_Location(def1));
@@ -167,34 +159,44 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
 }
 
 bool DAG_Bind_If_Allowed(VN* vn, LOC location) {
-  if (!all_candidates(DAG_Candidate_Registers(vn), location)) return false;
+  if (!all_candidates(DAG_Candidate_Registers(vn, vn->location), location)) return false;
   bind_with_exits(vn, location);
   return true;
 }
 
 bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location) {
-  if (!all_candidates(DAG_Candidate_Registers(vn), location)) return false;
+  if (!all_candidates(DAG_Candidate_Registers(vn, vn->location), location)) return false;
   bind_numbered(vn, location);
   return true;
 }
 
 void DAG_Fix_Register_Location(VN* use1, LOC location) {
   if (!LOC_Is_Register(location)) return bind(use1, location);
-  const LOC_SET candidates = DAG_Candidate_Registers(use1);
+  const LOC_SET candidates = DAG_Candidate_Registers(use1, use1->location);
   if (all_candidates(candidates, location)) return bind_numbered(use1, location);
   const LOC before = DAG_Record_Get_Location(VN_Record(use1));
   if (all_candidates(candidates, before)) return bind_numbered(use1, before);
 
-  const ME* best =
-      quickest_bank(use1, candidates, LOC_Bank(location), true, before ? LOC_Bank(before) : nullptr, nullptr);
+  const ME* best = quickest_bank(use1, candidates, LOC_Bank(location), true,
+                                 LOC_Is_Register(before) ? LOC_Bank(before) : nullptr, nullptr);
   if (!best) return bind_to_memory(use1);
   bind_numbered(use1, DAG_Bank_Register(best, use1, candidates));
 }
 
+// The remembered register, or another of its bank, is taken in that bank's turn, and the rd number stays for the next
+// exit of the bank; any other bank gives its next number.
 void DAG_Location_From_Record(VN* use1) {
+  const LOC_SET candidates = DAG_Candidate_Registers(use1, use1->location);
   const LOC before = DAG_Record_Get_Location(VN_Record(use1));
-  if (!before || REG_Is_Held(before)) return;
-  const LOC_SET candidates = DAG_Candidate_Registers(use1);
-  // The remembered register, in its bank's turn; the rd number stays for the next exit of that bank.
-  if (all_candidates(candidates, before)) bind_numbered(use1, before, false);
+  const ME* remembered = LOC_Is_Register(before) ? LOC_Bank(before) : nullptr;
+  if (all_candidates(candidates, before)) return bind_numbered(use1, before, false);
+  if (remembered)
+    if (const LOC reg = DAG_Bank_Register(remembered, use1, candidates)) return bind_numbered(use1, reg, false);
+  for (const ME& bank : ME_Register_Banks()) {
+    if (&bank == remembered || bank.register_count == 0 || !ME_Can_Reach_Register_Bank(&bank) ||
+        !ME_Accepts(&bank, use1))
+      continue;
+    if (const LOC reg = DAG_Bank_Register(&bank, use1, candidates)) return bind_numbered(use1, reg);
+  }
+  bind_to_memory(use1);
 }

@@ -6,7 +6,7 @@
 // ---- bindings.cpp. Each node has a delayed binding, which is bound to a register that all its traces allow, or else
 // to the value's home in memory.
 
-// Whether a VN_DEF1 is read in the trace, or must leave it in a known place.
+// Whether a VN_DEF1 holds a pointer of its own register, is read in the trace, or must leave it in a known place.
 bool DAG_Needs_Location(const VN* def1);
 // The binding stays if the node needs no location. It holds the register that it gets from the cycle `now` on.
 LOC DAG_Choose_Register_Location(VN* def1, int now);

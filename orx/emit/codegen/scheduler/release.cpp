@@ -34,8 +34,19 @@ void VN_Retire_Operands(const VN* vn, int now) {
     if (!VN_Is_Argument(operand) && --operand->readers_left == 0) VN_Release_Location(operand, now);
 }
 
+namespace {
+
+// The operations that write a pair by two instructions of their own: the second would read an operand that the first
+// has overwritten, the address of a 128-bit load or either source of a combination.
+constexpr OPCODE OC_LD2_ND_F128 = OC(LD2_ND_F128), OC_LD2_DISM_F128 = OC(LD2_DISM_F128);
+
+}  // namespace
+
 bool VN_Location_Read_By_Pair_Op(const VN* vn, LOC location) {
-  const bool writes_twice = VN_Is_Group(vn, OP_COMB, OP_MCOMB) || (VN_Is_Load(vn) && location.count() == 2);
-  return writes_twice && std::any_of(vn->operands.begin(), vn->operands.end(),
-                                     [&](const VN* operand) { return LOC_Overlap(location, operand->location); });
+  auto covers_operand = [&](int slot) {
+    return slot < vn->operands.size() && LOC_Covers_Register(location, vn->operands[slot]->location);
+  };
+  if (vn->opcode == OC_LD2_ND_F128 || vn->opcode == OC_LD2_DISM_F128) return covers_operand(0);
+  if (vn->opcode == OC_COMB) return covers_operand(0) || covers_operand(1);
+  return false;
 }

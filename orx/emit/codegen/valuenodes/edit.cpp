@@ -76,11 +76,14 @@ int stamp_off_live_readers(VN* to, int extra) {
   return generation;
 }
 
-// The branch's entry at `position` is taken out; the last entry takes its place and its position is updated.
+// The branch's entry at `position` is taken out; the last entry takes its place and its position is updated. When the
+// entry was the last, nothing moves: its node, which is the one that the branch is taken off, may have dropped the
+// branch from its own list already, and no position of another node may change.
 void remove_off_live_entry(VN* branch, int position) {
+  const bool last = position == branch->off_live.size() - 1;
   VN* shifted = branch->off_live.back();
   branch->off_live.remove_at(position);
-  shifted->off_live_reading_position[last_index(shifted->off_live_reading, branch)] = position;
+  if (!last) shifted->off_live_reading_position[last_index(shifted->off_live_reading, branch)] = position;
 }
 
 // Makes the branch at `index` among the off-live readers of `from` keep `to` live instead, unless it does already,

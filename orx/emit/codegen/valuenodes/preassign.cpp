@@ -156,11 +156,12 @@ struct destination {
   int position = -1;
 };
 
-int PA_Dest_Delay(const ME* unit, destination dest, int bits) {
-  int least = dest.elements.empty() ? 0 : NO_PATH;
-  for (const ME* reader : dest.elements)
-    least = std::min(
-        least, dest.position < reader->ports.size() ? ME_Port_Delay(unit, reader->ports[dest.position], bits) : 0);
+int PA_Dest_Delay(const ME* unit, ME_SET dest, int position, int bits) {
+  int least = dest.empty() ? 0 : NO_PATH;
+  for (const ME* reader : dest)
+    least = std::min(least, position >= 0 && size_t(position) < reader->ports.size()
+                                ? ME_Port_Delay(unit, reader->ports[position], bits)
+                                : 0);
   return least;
 }
 
@@ -211,7 +212,7 @@ struct candidate {
 };
 
 int arrival_of(const VN* vn, const ME* unit, int start, destination dest) {
-  return plus(PA_Dest_Delay(unit, dest, VN_Value_Bits(vn)), plus(start, unit->latency));
+  return plus(PA_Dest_Delay(unit, dest.elements, dest.position, VN_Value_Bits(vn)), plus(start, unit->latency));
 }
 
 // The slowest of the operands that already have an element, from there to the unit's ports; and the operand most like
@@ -247,7 +248,8 @@ bool wins_tie(const candidate& m, const candidate& best) {
 }
 
 // The units from which the node's result would arrive first.
-ME_SET PA_Dest_Set(const VN* vn, destination dest) {
+ME_SET PA_Dest_Set(const VN* vn, ME_SET dest_set, int position) {
+  const destination dest{dest_set, position};
   MESET_New();
   int least = NO_PATH;
   bool any = false;
@@ -292,7 +294,8 @@ candidate without_paths(const VN* vn) {
   return best;
 }
 
-void PA_Choose(VN* vn, destination dest) {
+void PA_Choose(VN* vn, ME_SET dest_set, int position) {
+  const destination dest{dest_set, position};
   if (vn->likely_mes.size() == 1) {
     ME* unit = vn->likely_mes.front();
     const int start = PA_Start_Cycle(vn, unit);
@@ -330,12 +333,12 @@ destination destination_of(const VN* predecessor, const VN* vn, destination dest
   if (vn->is(VN_USE) || VN_Is_Argument(vn)) return {vn->likely_mes, 0};
   if (!VN_Reads(vn, predecessor)) return {};
   if (vn->is(VN_COPY)) return dest;
-  return {PA_Dest_Set(vn, dest), VN_Find_Operand(vn, predecessor)};
+  return {PA_Dest_Set(vn, dest.elements, dest.position), VN_Find_Operand(vn, predecessor)};
 }
 
 // Its predecessors have been placed.
 void place(VN* vn, destination dest) {
-  if (runs_on_unit(vn)) return PA_Choose(vn, dest);
+  if (runs_on_unit(vn)) return PA_Choose(vn, dest.elements, dest.position);
   if (vn->is(VN_DEF)) vn->bug_cycle = 0;
   if (!places_its_operand(vn) && !vn->is(VN_COPY)) return;
   if (vn->operands.empty()) return;
@@ -350,15 +353,16 @@ void place(VN* vn, destination dest) {
   if (vn->is(VN_COPY)) vn->likely_mes = source->likely_mes;
 }
 
-void PA_Assign(VN* anchor) {
+// The walk keeps its own stack: a chain of nodes may be longer than the machine's stack is deep.
+void PA_Assign(VN* node, ME_SET dest, int position) {
   struct visit {
     VN* vn;
     destination dest;
     Span<VN*> waiting;
   };
-  if (anchor->bug_cycle != NO_CYCLE) return;
+  if (node->bug_cycle != NO_CYCLE) return;
   static std::vector<visit> path;  // empty between calls
-  path.push_back({anchor, {}, predecessors_placed_by(anchor)});
+  path.push_back({node, {dest, position}, predecessors_placed_by(node)});
   while (!path.empty()) {
     auto& [vn, dest, waiting] = path.back();
     if (waiting.empty()) {
@@ -384,7 +388,7 @@ void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
 
   scoped_value valid(PA_likely_mes_valid, true);
   PA_Likely_Mes(dag);
-  for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor);
+  for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor, {}, -1);
   MakeDef1AndUse1Nodes(dag);
 }
 

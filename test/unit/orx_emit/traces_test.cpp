@@ -1055,6 +1055,16 @@ TEST_F(Joins, ARangeContinuesItsNodeAndEmptyCyclesFallFromTheEnd) {
   }
 }
 
+// Code may enter at the start and past the end of the schedule whether or not the trace is joined, and nowhere else
+// in a trace that is not.
+TEST_F(Joins, CodeEntersAnUnjoinedTraceOnlyAtItsEnds) {
+  SCHEDULE_RECORD* schedule = record();
+  scoped_value joined(TSCG_Trace().dag_trace_joined, false);
+  EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, 0));
+  EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, END + 1));
+  EXPECT_FALSE(SCHED_Cycle_Can_Merge(schedule, 3));
+}
+
 // An mi list grows by moving to twice its room, keeping its mis in order; it is only ever cut short, and claims no
 // room that its block lacks.
 TEST(MiLists, AFullListMovesToTwiceItsRoom) {

@@ -239,6 +239,40 @@ TEST_F(SchedulerParts, AReloadWaitsForTheStoreOfItsSlotAndATakenBackNodeFreesIts
   end_routine();
 }
 
+// Two accesses at constant displacements start from one base when their bases are constants, or reduce to one
+// variable through additions of constants of at most 32 bits, or are one temp that one node defines for both.
+TEST_F(SchedulerParts, AccessesShareABaseByTheirStatementsAddresses) {
+  BBLOCK* block = new_bblock();
+  VAR *a = variable(DTYPE_SI64), *b = variable(DTYPE_SI64);
+  LTCONST* at_a = LTCONST_Var_Address(DTYPE_P64, a);
+  TEMP* pointer = temp(DTYPE_P64);
+  auto statement = [&](VALUE* base, VALUE* displacement) {
+    return append(block, OPER_New_Load({OP_LD2, TC_SI64}, temp(),
+                                       memory_address(a, base).displaced(displacement).indexed(number(0))));
+  };
+  const struct {
+    VALUE *base, *other_base, *other_displacement;
+    bool same;
+  } cases[] = {
+      {at_a, LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, at_a, number(16, DTYPE_SI32)), number(8), true},
+      {at_a, LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, at_a, number(16, DTYPE_SI64)), number(8), false},
+      {at_a, LTCONST_Var_Address(DTYPE_P64, b), number(8), false},
+      {at_a, at_a, temp(), false},
+      {number(4096), number(8192), number(8), true},
+      {pointer, pointer, number(8), false},  // the entry has no node to tell the definitions by
+  };
+  int row = 0;
+  for (const auto& [base, other_base, other_displacement, same] : cases) {
+    trace_stat access;
+    access.stat = statement(base, number(0));
+    VN vn;
+    vn.trace_stat = &access;
+    MEMBANK_ACCESS entry;
+    entry.stat = statement(other_base, other_displacement);
+    EXPECT_EQ(MEMBANK_Same_Base(&vn, entry), same) << row++;
+  }
+}
+
 // An indirect goto waits until the state carried into the trace has run out, and then, cycle by cycle, until every
 // branch that leaves the trace before it has completed.
 TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranches) {

@@ -108,20 +108,6 @@ bool same_symbol(const LTCONST* a, const LTCONST* b) {
   return x && y && x->lttype == y->lttype && x->var == y->var && x->rdecl == y->rdecl;
 }
 
-bool MEMBANK_Same_Base(const VN* vn, const MEMBANK_ACCESS& entry) {
-  const address_parts x = address_of(VN_Get_Stat(vn)), y = address_of(entry.stat);
-  if (!VALUE_Is_Const(x.displacement) || !VALUE_Is_Const(y.displacement) || !x.base || !y.base ||
-      x.base->VALUE_type != y.base->VALUE_type)
-    return false;
-  if (VALUE_Is_Const(x.base)) return true;
-  if (VALUE_Is_Temp(x.base)) {
-    if (x.base != y.base || !entry.node) return false;
-    const VN *a = definition_of(vn, x.base), *b = definition_of(entry.node, y.base);
-    return a && b && (a == b || (a->is(VN_DEF1) && b->is(VN_DEF1)));
-  }
-  return same_symbol(VALUE_As_Ltconst(x.base), VALUE_As_Ltconst(y.base));
-}
-
 // A slot's access goes to the disambiguator with its store flag, which widens a store to a vector's reach.
 DIS_ANSWER compare_addresses(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y) {
   if (x.slot && y.slot) return DIS_Address_Address(resolution, x.slot, x.is_store, y.slot, y.is_store);
@@ -263,6 +249,20 @@ MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle) {
   if (VN_Is_Memory_Copy(vn)) return slot_access(VN_Location_Symbol(vn), /*is_store=*/true);
   if (vn->is(VN_COPY)) return slot_access(VN_Operand_Location_Symbol(vn), /*is_store=*/false);
   return {VN_Get_Stat(vn), nullptr, nullptr, VN_Is_Store(vn), MEMBANK_Speculative_Access(vn, cycle)};
+}
+
+bool MEMBANK_Same_Base(const VN* vn, const MEMBANK_ACCESS& entry) {
+  const address_parts x = address_of(VN_Get_Stat(vn)), y = address_of(entry.stat);
+  if (!VALUE_Is_Const(x.displacement) || !VALUE_Is_Const(y.displacement) || !x.base || !y.base ||
+      x.base->VALUE_type != y.base->VALUE_type)
+    return false;
+  if (VALUE_Is_Const(x.base)) return true;
+  if (VALUE_Is_Temp(x.base)) {
+    if (x.base != y.base || !entry.node) return false;
+    const VN *a = definition_of(vn, x.base), *b = definition_of(entry.node, y.base);
+    return a && b && (a == b || (a->is(VN_DEF1) && b->is(VN_DEF1)));
+  }
+  return same_symbol(VALUE_As_Ltconst(x.base), VALUE_As_Ltconst(y.base));
 }
 
 DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y) {

@@ -35,6 +35,8 @@ struct MEMBANK_TABLE {
 // The entry, without its node, for a memory operation, spill or restore that issues in that cycle.
 MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle);
 DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y);
+// Whether the node's access and the entry's, both at constant displacements, start from one base.
+bool MEMBANK_Same_Base(const VN* vn, const MEMBANK_ACCESS& entry);
 
 // Whether a spill may store to (or reload from) the slot in the cycle `now`; if not, `wait` cycles are to pass first.
 bool MEMBANK_Check_Slot(const VAR* slot, bool checks_spill_entries, bool is_store, int* wait, int now);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../routine_fixture.h"
+#include "codegen/machine/me_services.h"
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
@@ -10,6 +11,7 @@
 #include "codegen/scheduler/release.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/traces/bank_tables.h"
+#include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
@@ -147,17 +149,129 @@ TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
     MEMBANK_Note_Access(clock, &spill);
   };
 
+  int wait = 0;
+  auto slot_is_free = [&](const VAR* var, int now) { return MEMBANK_Check_Slot(var, true, true, &wait, now); };
+
   MEMBANK_Trace_Begin(nullptr);
   spill_at(5);
-  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
-  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 6));
+  EXPECT_FALSE(slot_is_free(other, 5));
+  EXPECT_EQ(wait, 1);
+  EXPECT_FALSE(slot_is_free(slot, 6));
+  EXPECT_EQ(wait, 1);
   EXPECT_EQ(MEMBANK_Recent_Spill_Accesses().size(), 1u);
 
   MEMBANK_After_Call(clock);
-  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
+  EXPECT_FALSE(slot_is_free(other, 5));
   EXPECT_TRUE(MEMBANK_Recent_Spill_Accesses().empty());
-  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 7));
-  EXPECT_TRUE(MEMBANK_Check_Slot(slot, 8));
+  EXPECT_FALSE(slot_is_free(slot, 6));
+  EXPECT_EQ(wait, 2);
+  EXPECT_FALSE(slot_is_free(slot, 7));
+  EXPECT_EQ(wait, 1);
+  EXPECT_TRUE(slot_is_free(slot, 8));
+}
+
+// A spill stores and reloads through the units of its value's kind and width; a search's marks read as unmarked in
+// the next search without being cleared; and only a few scalar loads may be dismissed, one of them by machine type.
+TEST_F(SchedulerParts, MachineElementsForSpillsMarksAndDismissableLoads) {
+  const struct {
+    DTYPE dtype;
+    OPCODE store, load;
+  } widths[] = {{DTYPE_SI64, OC(ST2_I64), OC(LD2_ND_I64)}, {DTYPE_F128, OC(ST2_F128), OC(LD2_ND_F128)}};
+  for (const auto& [dtype, store, load] : widths) {
+    VN vn;
+    vn.value = temp(dtype);
+    ME* unit = VN_Store_Unit(&vn);
+    ASSERT_NE(unit, nullptr) << DTYPE_Width(dtype);
+    const Span<ME*const> stores = OC_Units(store), loads = OC_Units(load);
+    EXPECT_NE(std::find(stores.begin(), stores.end(), unit), stores.end()) << DTYPE_Width(dtype);
+    unit = VN_Load_Unit(&vn);
+    ASSERT_NE(unit, nullptr) << DTYPE_Width(dtype);
+    EXPECT_NE(std::find(loads.begin(), loads.end(), unit), loads.end()) << DTYPE_Width(dtype);
+  }
+
+  VN holder;
+  ME* me = ME_Bank(REG_BANK_SCALAR);
+  const int first = ME_MARK_Begin();
+  EXPECT_FALSE(ME_MARK_Is_Set(me, first));
+  ME_MARK_Set(first, me, &holder);
+  EXPECT_TRUE(ME_MARK_Is_Set(me, first));
+  EXPECT_EQ(ME_MARK_Get(first, me), &holder);
+  ME_MARK_End(first);
+  const int second = ME_MARK_Begin();
+  EXPECT_FALSE(ME_MARK_Is_Set(me, second));
+  EXPECT_FALSE(ME_MARK_Is_Set(me, first));
+
+  const struct {
+    OPCODE opcode;
+    bool prototype, production;
+  } loads[] = {{OC(LD2_ND_SI32), true, true}, {OC(LD2_ND_N64), true, true},   {OC(LD2_ND_F32), true, true},
+               {OC(LD2_ND_I32), false, true}, {OC(LD2_ND_I64), false, false}, {OC(LD2_ND_F64), false, false},
+               {OC(ST2_I64), false, false}};
+  for (const auto& [opcode, prototype, production] : loads) {
+    scoped_value machine(GLOB_machine_type, GLOB_MACHINE_TYPE_PROTOTYPE);
+    EXPECT_EQ(OC_Is_Dismissable_Load(opcode), prototype) << OC_Name(opcode);
+    GLOB_machine_type = GLOB_MACHINE_TYPE_CORVALE_1;
+    EXPECT_EQ(OC_Is_Dismissable_Load(opcode), production) << OC_Name(opcode);
+  }
+}
+
+// A node taken back in its own cycle gives its place in the cycle's count back, though a spill's entry stays; that
+// entry counts against the same slot in the next cycle unless spill entries are left out.
+TEST_F(SchedulerParts, AReloadWaitsForTheStoreOfItsSlotAndATakenBackNodeFreesItsPlace) {
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_NO_STALLS);
+  start_trace();
+  VAR* slot = variable(DTYPE_I64);
+  memory_location home{slot};
+  VN spill;
+  spill.type = VN_COPY;
+  spill.location = home.own;
+  sch_cycle_state clock;
+  MEMBANK_Trace_Begin(nullptr);
+  clock.SCH_current_cycle = 4;
+  MEMBANK_Note_Access(clock, &spill);
+  int wait = 0;
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, true, true, &wait, 4));
+  EXPECT_EQ(wait, 1);
+  MEMBANK_Unnote_Access(clock, &spill, 4);
+  EXPECT_TRUE(MEMBANK_Check_Slot(slot, false, true, &wait, 4));
+  EXPECT_EQ(MEMBANK_Recent_Spill_Accesses().size(), 1u);
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, true, true, &wait, 5));
+  EXPECT_TRUE(MEMBANK_Check_Slot(slot, false, true, &wait, 5));
+  end_routine();
+}
+
+// Two accesses at constant displacements start from one base when their bases are constants, or reduce to one
+// variable through additions of constants of at most 32 bits, or are one temp that one node defines for both.
+TEST_F(SchedulerParts, AccessesShareABaseByTheirStatementsAddresses) {
+  BBLOCK* block = new_bblock();
+  VAR *a = variable(DTYPE_SI64), *b = variable(DTYPE_SI64);
+  LTCONST* at_a = LTCONST_Var_Address(DTYPE_P64, a);
+  TEMP* pointer = temp(DTYPE_P64);
+  auto statement = [&](VALUE* base, VALUE* displacement) {
+    return append(block, OPER_New_Load({OP_LD2, TC_SI64}, temp(),
+                                       memory_address(a, base).displaced(displacement).indexed(number(0))));
+  };
+  const struct {
+    VALUE *base, *other_base, *other_displacement;
+    bool same;
+  } cases[] = {
+      {at_a, LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, at_a, number(16, DTYPE_SI32)), number(8), true},
+      {at_a, LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, at_a, number(16, DTYPE_SI64)), number(8), false},
+      {at_a, LTCONST_Var_Address(DTYPE_P64, b), number(8), false},
+      {at_a, at_a, temp(), false},
+      {number(4096), number(8192), number(8), true},
+      {pointer, pointer, number(8), false},  // the entry has no node to tell the definitions by
+  };
+  int row = 0;
+  for (const auto& [base, other_base, other_displacement, same] : cases) {
+    trace_stat access;
+    access.stat = statement(base, number(0));
+    VN vn;
+    vn.trace_stat = &access;
+    MEMBANK_ACCESS entry;
+    entry.stat = statement(other_base, other_displacement);
+    EXPECT_EQ(MEMBANK_Same_Base(&vn, entry), same) << row++;
+  }
 }
 
 // An indirect goto waits until the state carried into the trace has run out, and then, cycle by cycle, until every

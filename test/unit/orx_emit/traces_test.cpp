@@ -1123,7 +1123,10 @@ TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
   location_reach* out = SCHED_Make_Wind_Down(schedule, 7, 0);
   ASSERT_EQ(CYCLESEQ_Get_Count(out->schedule), 1);
   EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], nop_mop);
-  schedule->cycles[8].mops[1] = hard_nop_mop;  // the operation holds cycle 8 to itself
+  // The operation holds cycle 8 to itself. The cycle's operations are the shared no-op array, which stays as it is.
+  MOP** held = pool_new_array<MOP*>(P3MEM_Scheduler_Pool, 2);
+  held[0] = nop_mop, held[1] = hard_nop_mop;
+  schedule->cycles[8].mops = {held, 2, 2};
   out = SCHED_Make_Wind_Down(schedule, 7, 0);
   EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], hard_nop_mop);
 
@@ -1172,8 +1175,8 @@ TEST_F(Joins, LiveSetsCountFromIssueOrFromCompletion) {
   }
 }
 
-// A node that stands in exactly its cycles prints nothing; one more cycle, or one missing, prints its dump once each.
-// A cancelled node stands in its first cycle only.
+// A node that stands in exactly its cycles prints nothing; each cycle that it misses, or holds beyond them, prints
+// its dump once.
 TEST_F(Joins, ANodeOutsideItsCyclesIsReported) {
   SCHEDULE_RECORD* schedule = record();
   SCHED_slots = schedule->slots.data();
@@ -1181,17 +1184,60 @@ TEST_F(Joins, ANodeOutsideItsCyclesIsReported) {
   VN* vn = VN_Allocate(VN_OPERATION, 0);
   vn->me = ME_NOP;
   vn->scheduled_cycle = 2, vn->final_cycle = 4;
+  const std::string dump = printed_by([&] { VN_Print_Json(vn); });
+  ASSERT_NE(dump, "");
   SCHED_Cycle_Append(schedule, 2, vn, nop_mop, nullptr);
   EXPECT_TRUE(SCHED_Slot_Holds(vn, 2));
   EXPECT_FALSE(SCHED_Slot_Holds(vn, 3) || SCHED_Slot_Holds(vn, -1) || SCHED_Slot_Holds(vn, SCHED_slot_count));
+  EXPECT_EQ(printed_by([&] { SCHED_Check_Vn_Cycles(vn); }), dump + dump);
+  for (int cycle : {3, 4}) SCHED_Cycle_Append(schedule, cycle, vn, nop_mop, nullptr);
   EXPECT_EQ(printed_by([&] { SCHED_Check_Vn_Cycles(vn); }), "");
-  SCHED_Cycle_Append(schedule, 3, vn, nop_mop, nullptr);
-  const std::string dump = printed_by([&] { SCHED_Check_Vn_Cycles(vn); });
-  EXPECT_NE(dump, "");
-  EXPECT_EQ(printed_by([&] { VN_Print_Json(vn); }), dump);
+  SCHED_Cycle_Append(schedule, 5, vn, nop_mop, nullptr);
+  EXPECT_EQ(printed_by([&] { SCHED_Check_Vn_Cycles(vn); }), dump);
 
   schedule->clock.SCH_trace_end_cycle = -1;
   EXPECT_EQ(SCHED_Last_Nonempty_Cycle(schedule, 3), 0);
+}
+
+// A range puts the operation in its first cycle and continues the node in each later one with the shared nop, so a
+// cycle that only continues operations is empty. The trimmed length falls over empty cycles down to the last issue or
+// the limit, and a transfer that runs in a cycle keeps it.
+TEST_F(Joins, ARangeContinuesItsNodeAndEmptyCyclesFallFromTheEnd) {
+  SCHEDULE_RECORD* schedule = record();
+  SCHED_slots = schedule->slots.data();
+  SCHED_slot_count = schedule->slots.size();
+  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  SCHED_Add_Item_Range(vn, 4, last, 6);
+  for (int cycle = 4; cycle <= 6; cycle++) {
+    ASSERT_EQ(schedule->slots[cycle].count, 2) << cycle;
+    EXPECT_EQ(schedule->slots[cycle].items[1], vn);
+    schedule->cycles[cycle].mops = {schedule->slots[cycle].mops, 2, 2};
+  }
+  EXPECT_EQ(schedule->slots[4].mops[1], last);
+  EXPECT_FALSE(SCHED_Cycle_Is_Empty(schedule, 4));
+  EXPECT_EQ(schedule->slots[5].mops, MOP_NOP_ARRAY);
+  EXPECT_TRUE(SCHED_Cycle_Is_Empty(schedule, 5) && SCHED_Cycle_Is_Empty(schedule, 6));
+  EXPECT_FALSE(SCHED_Slot_Holds(vn, 7));
+  EXPECT_DEATH(SCHED_Add_Item(vn, SCHED_slot_count, last), "outside the schedule");
+
+  // Cycle 9 holds the trace's last operation; make it empty, and the trim reaches cycle 6, or the later limit.
+  schedule->cycles[END].mops = {MOP_NOP_ARRAY, 1, 1};
+  schedule->clock.SCH_last_issue_cycle = 5;
+  const struct { int last_issue, limit, length; } cases[] = {{5, 0, 5}, {7, 0, 7}, {5, 8, 8}, {2, 2, 5}};
+  for (const auto& [last_issue, limit, length] : cases) {
+    schedule->clock.SCH_last_issue_cycle = last_issue;
+    EXPECT_EQ(SCHED_Last_Nonempty_Cycle(schedule, limit), length) << last_issue << " " << limit;
+  }
+}
+
+// Code may enter at the start and past the end of the schedule whether or not the trace is joined, and nowhere else
+// in a trace that is not.
+TEST_F(Joins, CodeEntersAnUnjoinedTraceOnlyAtItsEnds) {
+  SCHEDULE_RECORD* schedule = record();
+  scoped_value joined(TSCG_Trace().dag_trace_joined, false);
+  EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, 0));
+  EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, END + 1));
+  EXPECT_FALSE(SCHED_Cycle_Can_Merge(schedule, 3));
 }
 
 // An mi list grows by moving to twice its room, keeping its mis in order; it is only ever cut short, and claims no

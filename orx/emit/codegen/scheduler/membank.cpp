@@ -76,26 +76,45 @@ bool MEMBANK_Speculative_Access(const VN* vn, int cycle) {
 
 // ---- Conflicts
 
-// The node that supplies the base, if the access is at a constant distance from it.
-const VN* base_of(const VN* vn) {
-  VN *base = VN_Operand_In(vn, SLOT_base), *index = VN_Operand_In(vn, SLOT_index);
-  if (!base || !index) return nullptr;
-  if (VN_Has_Constant_Value(base) && VN_Has_Temp_Value(index)) std::swap(base, index);
-  return VN_Has_Constant_Value(index) ? VN_Copy_Source(base) : nullptr;
+// The base and the displacement of a statement's address, the constant second when a temp stands in its place.
+struct address_parts {
+  VALUE* base;
+  VALUE* displacement;
+};
+
+address_parts address_of(const STAT* stat) {
+  address_parts parts = {stat->oper->value_in(SLOT_base), stat->oper->value_in(SLOT_machine_displacement)};
+  if (VALUE_Is_Const(parts.base) && VALUE_Is_Temp(parts.displacement)) std::swap(parts.base, parts.displacement);
+  return parts;
 }
 
-bool MEMBANK_Same_Base(const VN* a, const VN* b) {
-  const VN *x = base_of(a), *y = b ? base_of(b) : nullptr;
-  if (!x || !y || x->value->VALUE_type != y->value->VALUE_type) return false;
-  if (VN_Has_Constant_Value(x)) return true;
-  if (VN_Has_Temp_Value(x)) return x == y || (x->value == y->value && x->is(VN_DEF1) && y->is(VN_DEF1));
-  return LTCONST_Base(VALUE_As_Ltconst(x->value)) == LTCONST_Base(VALUE_As_Ltconst(y->value));
+// The node among the operands of `vn` that gives the temp, followed back through plain copies.
+const VN* definition_of(const VN* vn, const VALUE* temp) {
+  for (VN* operand : vn->operands)
+    if (operand->value == temp) return VN_Copy_Source(operand);
+  return nullptr;
 }
 
+// A variable or a routine that the load-time constant stands a small constant distance from; null for another form.
+const LTCONST* symbol_of(const LTCONST* ltconst) {
+  while ((ltconst->lttype == LTCONST_plus || ltconst->lttype == LTCONST_minus) && VALUE_Is_Const(ltconst->right) &&
+         DTYPE_Is_Integer(ltconst->right->dtype) && DTYPE_Width(ltconst->right->dtype) <= 32)
+    ltconst = ltconst->left;
+  return ltconst->lttype == LTCONST_var || ltconst->lttype == LTCONST_RDECL ? ltconst : nullptr;
+}
+
+bool same_symbol(const LTCONST* a, const LTCONST* b) {
+  const LTCONST *x = symbol_of(a), *y = symbol_of(b);
+  return x && y && x->lttype == y->lttype && x->var == y->var && x->rdecl == y->rdecl;
+}
+
+// A slot's access goes to the disambiguator with its store flag, which widens a store to a vector's reach.
 DIS_ANSWER compare_addresses(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y) {
-  if (x.slot && y.slot) return DIS_Address_Address(resolution, x.slot, false, y.slot, false);
-  if (x.slot || y.slot)
-    return DIS_Operand_Address(resolution, (x.slot ? y : x).stat->oper, false, x.slot ? x.slot : y.slot, false);
+  if (x.slot && y.slot) return DIS_Address_Address(resolution, x.slot, x.is_store, y.slot, y.is_store);
+  if (x.slot || y.slot) {
+    const MEMBANK_ACCESS& slot = x.slot ? x : y;
+    return DIS_Operand_Address(resolution, (x.slot ? y : x).stat->oper, false, slot.slot, slot.is_store);
+  }
   return x.stat == y.stat ? DIS_DEFINITE_CONFLICT
                           : DIS_Operand_Operand(resolution, x.stat->oper, false, y.stat->oper, false);
 }
@@ -116,7 +135,7 @@ DIS_ANSWER MEMBANK_Operation_Conflict(const MEMBANK_ACCESS& access, const MEMBAN
   if (is_dead(entry)) return DIS_NO_CONFLICT;
   if (entry.stat == access.stat) return DIS_DEFINITE_CONFLICT;
   if ((access.speculative || entry.speculative) && distrusts_speculation(resolution) &&
-      !MEMBANK_Same_Base(access.node, entry.node))
+      !MEMBANK_Same_Base(access.node, entry))
     return DIS_POSSIBLE_CONFLICT;
   return compare_addresses(resolution, access, entry);
 }
@@ -125,7 +144,7 @@ DIS_ANSWER MEMBANK_Operation_Conflict(const MEMBANK_ACCESS& access, const MEMBAN
 DIS_ANSWER MEMBANK_Location_Conflict(const MEMBANK_ACCESS& access, const MEMBANK_ACCESS& entry,
                                      DIS_RES_TYPE resolution) {
   if (!P3OPT_use_resource_disambiguation) return DIS_POSSIBLE_CONFLICT;
-  if (entry.slot) return compare_addresses(resolution, access, entry);
+  if (entry.slot) return access.checks_spill_entries ? compare_addresses(resolution, access, entry) : DIS_NO_CONFLICT;
   if (is_dead(entry)) return DIS_NO_CONFLICT;
   if (entry.speculative && distrusts_speculation(resolution)) return DIS_POSSIBLE_CONFLICT;
   return compare_addresses(resolution, access, entry);
@@ -136,15 +155,16 @@ DIS_ANSWER conflict(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& access, const
                      : MEMBANK_Operation_Conflict(access, entry, resolution);
 }
 
-// The window from the current cycle back. An access that has stalled has let everything before it finish.
-DIS_ANSWER scan_window(const MEMBANK_ACCESS& access, int now) {
+// The window from the current cycle back. An access that has stalled has let everything before it finish. The
+// accesses of the current cycle count only for the choice of a spill slot, and only on the prototype machine.
+DIS_ANSWER scan_window(const MEMBANK_ACCESS& access, int now, bool tests_current_cycle) {
   DIS_ANSWER worst = DIS_NO_CONFLICT;
   for (int cycle = now; cycle > now - membank_window && worst != DIS_DEFINITE_CONFLICT; cycle--) {
     bool has_stalled = false;
     for (const MEMBANK_ACCESS& entry : accesses_in(cycle)) {
       if (cycle < now)
         worst = std::max(worst, conflict(DIS_RES_BANK, access, entry));
-      else if (access.slot && MEMBANK_Bus_Card_Disambiguation())
+      else if (tests_current_cycle && MEMBANK_Bus_Card_Disambiguation())
         worst = std::max(worst, conflict(DIS_RES_CARD, access, entry));
       has_stalled = has_stalled || entry.stalled;
       if (worst == DIS_DEFINITE_CONFLICT) break;
@@ -189,7 +209,7 @@ bool MEMBANK_Window_Test(const sch_cycle_state& clock, VN* vn, const MEMBANK_ACC
   if (cycle_is_full(now)) return requeue(clock, vn, now + 1);
   if (GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 || P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
 
-  const DIS_ANSWER answer = scan_window(access, now);
+  const DIS_ANSWER answer = scan_window(access, now, /*tests_current_cycle=*/false);
   if (answer == DIS_NO_CONFLICT) return true;
   if (answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now()) {
     const bool is_idle_store = vn->trace_stat && !VN_Is_Load(vn) && !vn->constrains_mem_ref;
@@ -231,17 +251,38 @@ MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle) {
   return {VN_Get_Stat(vn), nullptr, nullptr, VN_Is_Store(vn), MEMBANK_Speculative_Access(vn, cycle)};
 }
 
+bool MEMBANK_Same_Base(const VN* vn, const MEMBANK_ACCESS& entry) {
+  const address_parts x = address_of(VN_Get_Stat(vn)), y = address_of(entry.stat);
+  if (!VALUE_Is_Const(x.displacement) || !VALUE_Is_Const(y.displacement) || !x.base || !y.base ||
+      x.base->VALUE_type != y.base->VALUE_type)
+    return false;
+  if (VALUE_Is_Const(x.base)) return true;
+  if (VALUE_Is_Temp(x.base)) {
+    if (x.base != y.base || !entry.node) return false;
+    const VN *a = definition_of(vn, x.base), *b = definition_of(entry.node, y.base);
+    return a && b && (a == b || (a->is(VN_DEF1) && b->is(VN_DEF1)));
+  }
+  return same_symbol(VALUE_As_Ltconst(x.base), VALUE_As_Ltconst(y.base));
+}
+
 DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y) {
   if (!P3OPT_use_resource_disambiguation || ((x.speculative || y.speculative) && avoids_all_stalls()))
     return DIS_POSSIBLE_CONFLICT;
   return compare_addresses(DIS_RES_BANK, x, y);
 }
 
-bool MEMBANK_Check_Slot(const VAR* slot, int now) {
+bool MEMBANK_Check_Slot(const VAR* slot, bool checks_spill_entries, bool is_store, int* wait, int now) {
   membank_stall = false;
-  if (cycle_is_full(now) || now < membank_next_memory_cycle) return false;
+  *wait = 1;
+  if (cycle_is_full(now)) return false;
+  if (now < membank_next_memory_cycle) {
+    *wait = membank_next_memory_cycle - now;
+    return false;
+  }
   if (P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
-  const DIS_ANSWER answer = scan_window(slot_access(slot, /*is_store=*/true), now);
+  MEMBANK_ACCESS access = slot_access(slot, is_store);
+  access.checks_spill_entries = checks_spill_entries;
+  const DIS_ANSWER answer = scan_window(access, now, /*tests_current_cycle=*/true);
   membank_stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now();
   return answer == DIS_NO_CONFLICT || membank_stall;
 }
@@ -276,13 +317,12 @@ void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried) {
   membank_stall = false;
   empty_rows();
   if (!carried) return;
-  // The last rows of the carried table are the cycles just before the trace.
-  const int rows = carried->rows.size();
-  for (int row = std::max(rows - membank_window + 1, 0); row < rows; row++) {
+  // Row j of the carried table holds the accesses of cycle j - membank_window of this trace.
+  for (int row = 1; row < membank_window && row < int(carried->rows.size()); row++) {
     for (MEMBANK_ACCESS access : carried->rows[row]) {
       access.node = nullptr;
       access.stalled = false;
-      add_entry(row - rows, access);
+      add_entry(row - membank_window, access);
     }
   }
 }
@@ -312,16 +352,18 @@ void MEMBANK_Note_Access(const sch_cycle_state& clock, VN* vn) {
   if (avoids_all_stalls()) membank_next_call_cycle = (now + membank_window - 1) & ~1;
 }
 
+// The place in the cycle's count goes back even for a spill or restore, whose entry stays.
 void MEMBANK_Unnote_Access(const sch_cycle_state& clock, const VN* vn, int cycle) {
   if (cycle != clock.SCH_current_cycle) return;
+  if (membank_counted_cycle == cycle) membank_accesses_this_cycle--;
   membank_row& row = row_of(cycle);
   if (row.cycle != cycle) return;
+  const STAT* stat = VN_Get_Stat(vn);
   const auto at = std::find_if(row.entries.begin(), row.entries.end(),
-                               [&](const MEMBANK_ACCESS& access) { return access.stat && access.node == vn; });
+                               [&](const MEMBANK_ACCESS& access) { return access.stat && access.stat == stat; });
   if (at == row.entries.end()) return;
   *at = row.entries.back();
   row.entries.pop_back();
-  if (membank_counted_cycle == cycle) membank_accesses_this_cycle--;
 }
 
 void MEMBANK_After_Call(const sch_cycle_state& clock) {

@@ -21,6 +21,8 @@ struct MEMBANK_ACCESS {
   bool is_store = false;
   bool speculative = false;
   bool stalled = false;  // it issued in spite of a possible conflict
+  // Of a slot under test: whether the spill slots of the window count against it.
+  bool checks_spill_entries = true;
 };
 
 using MEMBANK_ROW = pool_array<MEMBANK_ACCESS>;
@@ -33,9 +35,11 @@ struct MEMBANK_TABLE {
 // The entry, without its node, for a memory operation, spill or restore that issues in that cycle.
 MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle);
 DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y);
+// Whether the node's access and the entry's, both at constant displacements, start from one base.
+bool MEMBANK_Same_Base(const VN* vn, const MEMBANK_ACCESS& entry);
 
-// Whether a spill may store to the slot in the cycle `now`.
-bool MEMBANK_Check_Slot(const VAR* slot, int now);
+// Whether a spill may store to (or reload from) the slot in the cycle `now`; if not, `wait` cycles are to pass first.
+bool MEMBANK_Check_Slot(const VAR* slot, bool checks_spill_entries, bool is_store, int* wait, int now);
 // A memory access of the last cycles, with the cycle it issued in and whether it issued in spite of a conflict.
 struct MEMBANK_SLOT_ACCESS {
   const VAR* slot;  // of a spill or restore; null for any other access
@@ -49,7 +53,7 @@ std::vector<MEMBANK_SLOT_ACCESS> MEMBANK_Recent_Spill_Accesses();
 
 // Once for the process: the rows of the last cycles' accesses.
 void MEMBANK_Process_Init();
-// The last row of `carried`, which may be null, is the cycle before the trace.
+// Row 1 of `carried`, which may be null, is the cycle before the trace.
 void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried);
 
 // Whether the node may issue now. If not, it has been put back on a queue, or is kept until MEMBANK_Release_Deferred.

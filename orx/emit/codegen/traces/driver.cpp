@@ -65,6 +65,7 @@ void cg_routine_init() {
   SPILL_Routine_Init();
   SCH_Routine_Init();
   COMP_Routine_Init();
+  SCH_Stats_Reset();
 }
 
 void cg_routine_fini() {

@@ -19,16 +19,6 @@ namespace {
 // Room for moving a join target away from the end of the trace.
 constexpr int SPARE_CYCLES = 5;
 
-struct printed_operation {
-  int cycle;
-  MOP* mop;
-};
-
-struct {
-  const VN* vn = nullptr;
-  std::vector<printed_operation> operations;
-} printing;
-
 bool is_instruction(const VN* vn) {
   return vn->is(VN_OPERATION, VN_COPY, VN_CALL, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM);
 }
@@ -65,24 +55,16 @@ const trace_text_nodes& nodes_in_text_order() {
 // The real operation arrays outlive the trace: the cycles, and the compact mis made from them, point to them.
 pool_record& operations_pool = P3MEM_Work_Pool;
 
-void add_item(VN* vn, int cycle, MOP* mop) {
-  require(cycle >= 0 && cycle < SCHED_slot_count, "An operation lies outside the schedule.");
-  SCHED_Slot_Add(&SCHED_slots[cycle], vn, mop);
-}
+// Items that the printers have recorded, so that a node whose printer writes nothing still stands in its cycles.
+int recorded_items = 0;
 
+// A printer records the node's items itself. A node without an element stands in its first cycle alone; one whose
+// printer writes nothing, as a half that already is in its register, holds the shared nop in each of its cycles.
 void add_node(VN* vn) {
-  printing.vn = vn;
-  printing.operations.clear();
-  if (!is_cancelled(vn)) vn->me->printer(vn);
-  // Most nodes print one operation, and a stable sort takes a buffer even for that.
-  if (printing.operations.size() > 1)
-    std::stable_sort(printing.operations.begin(), printing.operations.end(),
-                     [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
-
-  if (printing.operations.empty()) add_item(vn, vn->scheduled_cycle, nop_mop);
-  for (printed_operation each : printing.operations) add_item(vn, vn->scheduled_cycle, each.mop);
-  if (is_cancelled(vn) || VN_Is_Conditional_Branch(vn)) return;
-  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(vn, cycle, nop_mop);
+  if (is_cancelled(vn)) return SCHED_Add_Item(vn, vn->scheduled_cycle, nop_mop);
+  const int before = recorded_items;
+  vn->me->printer(vn);
+  if (recorded_items == before) SCHED_Add_Item_Range(vn, vn->scheduled_cycle, nop_mop, vn->final_cycle);
 }
 
 // What the code above has left running.
@@ -91,7 +73,7 @@ void add_wind_down(SCHEDULE_RECORD* record) {
   if (count == 0) return;
   VN* vn = VN_Allocate_Wind_Down();
   vn->final_cycle = count - 1;
-  for (int i = 0; i < count; i++) add_item(vn, i, record->wind_down_cycles->cycles[i]->mops[0]);
+  for (int i = 0; i < count; i++) SCHED_Add_Item(vn, i, record->wind_down_cycles->cycles[i]->mops[0]);
 }
 
 // Each cycle of the record takes its slot's operations; within a cycle only the first item of a statement names the
@@ -254,10 +236,8 @@ bool SCHED_Slot_Holds(const VN* vn, int cycle) {
   return false;
 }
 
-// The record keeps a conditional branch and a cancelled node in their first cycle only.
 void SCHED_Check_Vn_Cycles(const VN* vn) {
-  const int first = vn->scheduled_cycle;
-  const int last = is_cancelled(vn) || VN_Is_Conditional_Branch(vn) ? first : std::max(first, vn->final_cycle);
+  const int first = vn->scheduled_cycle, last = vn->final_cycle;
   if (SCHED_Slot_Holds(vn, first - 1)) VN_Print_Json(vn);
   if (SCHED_Slot_Holds(vn, last + 1)) VN_Print_Json(vn);
   for (int cycle = first; cycle <= last; cycle++)
@@ -297,7 +277,6 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
     add_node(vn);
     SCHED_Check_Vn_Cycles(vn);
   }
-  printing.vn = nullptr;
   make_cycles(record);
   SCHED_Build_Live_Sets(record);
   return record;
@@ -314,8 +293,14 @@ void SCHED_Release_Cycles(SCHEDULE_RECORD* record) {
 }
 
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
-  require(vn == printing.vn, "A printer records the operation of another node.");
-  if (!MOP_Is_Nop(mop)) printing.operations.push_back({cycle, mop});
+  require(cycle >= 0 && cycle < SCHED_slot_count, "An operation lies outside the schedule.");
+  recorded_items++;
+  SCHED_Slot_Add(&SCHED_slots[cycle], vn, mop);
+}
+
+void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int last_cycle) {
+  SCHED_Add_Item(vn, first_cycle, mop);
+  for (int cycle = first_cycle + 1; cycle <= last_cycle; cycle++) SCHED_Add_Item(vn, cycle, nop_mop);
 }
 
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin) {
@@ -347,16 +332,18 @@ bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
   });
 }
 
-// A node may define a value without an instruction, so the cycle of the last one stays even if it is empty.
+// Empty cycles fall from the end down to the last issue or the limit, whichever is later; a return, a transfer or a
+// cycle where the trace may not be left stops them.
 int SCHED_Last_Nonempty_Cycle(const SCHEDULE_RECORD* record, int limit) {
-  const int end = record->clock.SCH_trace_end_cycle;
+  const int least = std::max(record->clock.SCH_last_issue_cycle, limit), end = record->clock.SCH_trace_end_cycle;
+  const int target_cycles = CYCLESEQ_Get_Count(record->join_cycles);
   if (end < 0) return 0;
   if (SCHED_Cycle_Has_Return(record, end)) return end + 1;
-  const int least = std::max(record->clock.SCH_last_issue_cycle + 1, limit);
-  int length = record->clock.SCH_trace_end_cycle + 1;
-  while (length > least && SCHED_Cycle_Is_Empty(record, length - 1) && !SCHED_Cycle_Has_Transfer(record, length - 1))
-    length--;
-  return length;
+  int c = end;
+  while (c >= least && SCHED_Cycle_Is_Empty(record, c) && !SCHED_Cycle_Has_Transfer(record, c) &&
+         SCHED_Exit_Fits(record, c))
+    c--;
+  return c == -1 || (c == end && target_cycles == 0) || SCHED_Exit_Fits(record, c) ? c + 1 : c + 2;
 }
 
 std::string SCHED_Dump(const SCHEDULE_RECORD* record) {

@@ -1,9 +1,9 @@
 // The schedule of the trace in hand, cycle by cycle, and the ways to cut it and to join it to other code. It lives
 // until the next trace starts.
 //
-// The machine waits for operands by itself, so only the order of the text decides what the code computes. All
-// instructions of a node therefore stand in its first cycle, and it fills its further cycles with nop_mop. A
-// conditional branch takes one cycle and comes last in it.
+// The machine waits for operands by itself, so only the order of the text decides what the code computes. A printer
+// puts each operation of its node in the cycle it names and continues the node with nop_mop up to the last cycle of
+// that operation. Within a cycle the entry comes first and a transfer last, whatever their nodes' numbers.
 #pragma once
 
 #include <string>
@@ -86,12 +86,10 @@ void SCHED_Keep_Routine_Record(const SCHEDULE_RECORD* record);
 // arrays of its cycles: they go back to the pool for the cycles of the traces to come.
 void SCHED_Release_Cycles(SCHEDULE_RECORD* record);
 
-// For the printer that is running. The cycles only put the operations of its node in order: the record gives them
-// all to the node's first cycle, and nop_mop to each further one.
+// For the printer that is running: one item in a cycle of the slots being built, and one with its operation at the
+// first cycle that nop_mop continues up to the last. A cycle past the slots is an internal error.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);
-inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_cycle*/) {
-  SCHED_Add_Item(vn, first_cycle, mop);
-}
+void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int last_cycle);
 // One item at the end of a slot: the slot's arrays grow by doubling, and its operations stay the shared MOP_NOP_ARRAY
 // until an item has another one.
 void SCHED_Slot_Add(SCHED_SLOT* slot, VN* vn, MOP* mop);

@@ -89,5 +89,5 @@ bool VN_Should_Use_Maxvl(const VN* vn) {
 
 bool OC_Is_Dismissable_Load(OPCODE opcode) {
   if (opcode == OC(LD2_ND_I32)) return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1;
-  return opcode == OC(LD2_ND_SI32) || opcode == OC(LD2_ND_I64) || opcode == OC(LD2_ND_F32);
+  return opcode == OC(LD2_ND_SI32) || opcode == OC(LD2_ND_N64) || opcode == OC(LD2_ND_F32);
 }

@@ -72,6 +72,12 @@ memory_location* new_record(machine_register shape) {
   return record;
 }
 
+// A spill stores to its slot now only if no access of the window may share its bank.
+bool slot_bank_is_free(const VAR* slot, int now) {
+  int wait = 0;
+  return MEMBANK_Check_Slot(slot, /*checks_spill_entries=*/true, /*is_store=*/true, &wait, now);
+}
+
 void free_from_occupant(memory_location* record, int now) {
   if (VN* occupant = std::exchange(record->occupant, nullptr)) occupant->final_register_cycle = now - 1;
 }
@@ -179,14 +185,14 @@ bool SPILL_Allocate(VN* vn, LOC* out, int now) {
       if (BITSET_Member(tried, made_in)) return false;
       BITSET_Add(tried, made_in);
     }
-    if (is_copy && !MEMBANK_Check_Slot(record->slot, now)) {
+    if (is_copy && !slot_bank_is_free(record->slot, now)) {
       put_on_free_list(record);
       return false;
     }
     bind(vn, record);
   } else {
     record = *link;
-    if (is_copy && !MEMBANK_Check_Slot(record->slot, now)) return false;
+    if (is_copy && !slot_bank_is_free(record->slot, now)) return false;
     bind(vn, record);
     *link = record->next_free;
     if (!free_list(bank, size_class)) BITSET_Remove(sets.free_banks[size_class], bank);
@@ -224,7 +230,7 @@ LOC VN_Reuse_Or_Allocate_Memory_Location(VN* vn, int now) {
   const bool is_copy = VN_Get_Type(vn) == VN_COPY;
   LOC home = VN_Memory_Location_Ref(vn);
   if (!home) return SPILL_Allocate(vn, &home, is_copy ? now : NO_CYCLE) ? home : LOC_NULL;
-  if (is_copy && !MEMBANK_Check_Slot(LOC_Memory_Slot(home)->slot, now)) return LOC_NULL;
+  if (is_copy && !slot_bank_is_free(LOC_Memory_Slot(home)->slot, now)) return LOC_NULL;
   VN_Bind_Memory_Location(vn, home);
   return home;
 }

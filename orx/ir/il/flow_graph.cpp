@@ -183,7 +183,7 @@ void redirect_flow_edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to) {
   BBLOCK_Push_Pred(new_to, from);
 }
 
-BBLOCK* split_flow_edge(BBLOCK* from, BBLOCK* to) {
+BBLOCK* BBLOCK_Split_Edge(BBLOCK* from, BBLOCK* to) {
   BBLOCK* between = new_bblock();
   replace_first(from->succs, to, between);
   replace_first(to->preds, from, between);

@@ -217,7 +217,7 @@ void add_flow_edge_second(BBLOCK* from, BBLOCK* to);
 void remove_flow_edge(BBLOCK* from, BBLOCK* to);
 // These keep the edge's place among the successors of `from`. The second returns the new, empty block on the edge.
 void redirect_flow_edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to);
-BBLOCK* split_flow_edge(BBLOCK* from, BBLOCK* to);
+BBLOCK* BBLOCK_Split_Edge(BBLOCK* from, BBLOCK* to);
 void BBLOCK_Swap_Succs(BBLOCK* block);
 
 // One side of an edge only.

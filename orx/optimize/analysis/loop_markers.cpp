@@ -15,11 +15,11 @@ STAT* new_marker(operation_group group, int loop_number) {
 
 void mark_at_source(BBLOCK* from, BBLOCK* to, STAT* marker) {
   const bool falls_into = !BBLOCK_Is_Closed(from) && BBLOCK_Only_Succ(from);
-  BBLOCK_Append_Stat(falls_into ? from : split_flow_edge(from, to), marker);
+  BBLOCK_Append_Stat(falls_into ? from : BBLOCK_Split_Edge(from, to), marker);
 }
 
 void mark_at_target(BBLOCK* from, BBLOCK* to, STAT* marker) {
-  BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(to) ? to : split_flow_edge(from, to), marker);
+  BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(to) ? to : BBLOCK_Split_Edge(from, to), marker);
 }
 
 // Splitting an edge changes the cell in hand and adds none, so the edge lists can be walked meanwhile. A block made

@@ -84,9 +84,10 @@ bool DE_Sums_Negated_Variables(const SUM* a, const SUM* b);
 // The greatest common divisor of the variable coefficients; 0 for a constant.
 int64_t DE_Variable_Gcd(const SUM* sum);
 
-// Appends, as in (SUM:(CTERM:(5)(TERM:EMPTY))+(CTERM:(3)(TERM:(TEMP:t1)))).
-void DE_Format_Sum(std::string& text, const SUM* sum);
-// To the information stream.
+// Appends at `at`, as in (SUM:(CTERM:(5)(TERM:EMPTY))+(CTERM:(3)(TERM:(TEMP:t1)))), and returns the new end: `end`
+// when the text did not fit, which leaves what did without a terminating zero.
+char* DE_Format_Sum(char* at, char* end, const SUM* sum);
+// To the information stream, at most 2,047 characters.
 void DE_Print_Sum(const SUM* sum);
 
 // Drops the sums that are made in DERIV_scratch_pool while it exists.

@@ -186,19 +186,21 @@ int64_t DE_Variable_Gcd(const SUM* sum) {
   return gcd < 0 ? 1 : gcd;  // the most negative coefficient has no absolute value
 }
 
-void DE_Format_Sum(std::string& text, const SUM* sum) {
-  text += "(SUM:";
+char* DE_Format_Sum(char* at, char* end, const SUM* sum) {
+  at = buf_append_string(at, end, "(SUM:");
   const char* separator = "";
   for (const SUM_PAIR& pair : sum->pairs) {
-    text += format_text("%s(CTERM:(%ld)(TERM:", std::exchange(separator, "+"), pair.coefficient);
-    for (const DE_FACTOR* factor : pair.term->factors) text += "(" + factor_text(factor) + ")";
-    text += pair.term->factors.empty() ? "EMPTY))" : "))";
+    at = buf_printf(at, end, "%s(CTERM:(%ld)(TERM:", std::exchange(separator, "+"), pair.coefficient);
+    for (const DE_FACTOR* factor : pair.term->factors) at = buf_printf(at, end, "(%s)", factor_text(factor).c_str());
+    at = buf_append_string(at, end, pair.term->factors.empty() ? "EMPTY))" : "))");
   }
-  text += ")";
+  return buf_append_char(at, end, ')');
 }
 
 void DE_Print_Sum(const SUM* sum) {
-  std::string text;
-  DE_Format_Sum(text, sum);
-  fputs(text.c_str(), info_output_file);
+  // A long sum is cut at the end of the buffer rather than left out.
+  constexpr int kPrintedLength = 2047;
+  char text[kPrintedLength + 1];
+  *DE_Format_Sum(text, text + kPrintedLength, sum) = 0;
+  fputs(text, info_output_file);
 }

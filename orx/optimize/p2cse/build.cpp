@@ -514,7 +514,7 @@ bool CSE_Value_Is_Boolean(VALUE* value) {
 CSE_NODE* CSE_Build_Node(OPER* op, Span<CSE_NODE* const> operands) {
   CSE_NODE* node = CSE_New_Node(op, operands);
   node->boolean_verdict = boolean_verdict(node);
-  CSE_Order_Node(node);
+  CSE_Order_Node(node, node->oper);
   if (op->has(SLOT_dest)) {
     CSE_Node_Add_Label(node, op->dest(), op->position);
     return node;

@@ -271,7 +271,7 @@ void CSE_PACK_End_Block();
 bool CSE_Is_Pure_Call(const OPER* op);
 // Whether nothing may move across the operation.
 bool CSE_Is_Barrier(const OPER* op);
-void CSE_Order_Node(CSE_NODE* node);
+void CSE_Order_Node(CSE_NODE* node, const OPER* op);
 
 // ---- From statements to nodes (build.cpp, nary.cpp, fold.cpp, address_constants.cpp)
 

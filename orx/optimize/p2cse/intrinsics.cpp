@@ -1,6 +1,7 @@
 // Combines calls of the fast mathematical routines within a block: a sine and a cosine of one argument become one call
 // with two results, and pow(pow(a, b), c) becomes pow(a, b * c).
 
+#include <algorithm>
 #include <string_view>
 
 #include "intrin/intrin.h"
@@ -56,8 +57,8 @@ bool is_movable(const CSE_NODE* call, int arguments) {
   return !CSE_Is_Pinned(call->results[0]->name);
 }
 
-// The earlier of the two calls becomes the merged one.
-void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
+// The earlier of the two calls becomes the merged one, so that it stands before every reader of either result.
+void merge_calls(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
   CSE_NODE *kept = sine->number < cosine->number ? sine : cosine, *dropped = kept == sine ? cosine : sine;
   const cse_nodes results = {sine->results[0], cosine->results[0]};
   OPER* op = INTRIN_Gen_Sincos_Call(both.builtin, kept->oper);
@@ -75,7 +76,34 @@ void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
     CSE_Node_Set_Operand(result, 0, kept);
   }
   dropped->dead = true;
-  both.calls.push_back(kept);
+  CSE_INTRIN_Add(kept);
+}
+
+bool same_arguments(const CSE_NODE* a, const CSE_NODE* b) {
+  const int count = a->oper->arguments().size();
+  if (b->oper->arguments().size() != count) return false;
+  return std::equal(a->operands.begin(), a->operands.begin() + count, b->operands.begin());
+}
+
+void take_off(cse_nodes& calls, const CSE_NODE* call) { calls.erase(std::find(calls.begin(), calls.end(), call)); }
+
+// Each sine of the list `sines` goes with the first cosine of `cosines` of the same argument; both leave their lists.
+// Tells how many pairs became one call of `both`.
+int CSE_Merge_Pair(int sines, int cosines, int both) {
+  int merged = 0;
+  for (CSE_NODE* sine : cse_nodes(CSE_INTRIN[sines].calls)) {
+    if (!is_movable(sine, 1)) continue;
+    cse_nodes& candidates = CSE_INTRIN[cosines].calls;
+    auto cosine = std::find_if(candidates.begin(), candidates.end(),
+                               [&](const CSE_NODE* call) { return is_movable(call, 1) && same_arguments(sine, call); });
+    if (cosine == candidates.end()) continue;
+    CSE_NODE* partner = *cosine;
+    take_off(CSE_INTRIN[sines].calls, sine);
+    take_off(candidates, partner);
+    merge_calls(sine, partner, CSE_INTRIN[both]);
+    ++merged;
+  }
+  return merged;
 }
 
 // The call of the same routine that computes the base, if nothing else needs its result.
@@ -109,7 +137,7 @@ void CSE_INTRIN_Clear() {
 
 void CSE_INTRIN_Add(CSE_NODE* call) {
   const RDECL* callee = OPER_Get_Callee(call->oper);
-  if (!callee->in) return;
+  if (!callee || !callee->in) return;
   for (CSE_INTRIN_entry& routine : CSE_INTRIN)
     if (std::string_view(routine.name) == callee->name &&
         !Pointer_Array_Contains(routine.calls.data(), routine.calls.size(), call))
@@ -119,12 +147,8 @@ void CSE_INTRIN_Add(CSE_NODE* call) {
 bool CSE_Merge_Intrinsics() {
   int merged = 0;
   for (const auto& [sines, cosines, both] : trigonometry)
-    for (CSE_NODE* sine : CSE_INTRIN[sines].calls)
-      for (CSE_NODE* cosine : CSE_INTRIN[cosines].calls)
-        if (sine->operands[0] == cosine->operands[0] && is_movable(sine, 1) && is_movable(cosine, 1)) {
-          CSE_Merge_Pair(sine, cosine, CSE_INTRIN[both]);
-          ++merged;
-        }
+    if (!CSE_INTRIN[sines].calls.empty() && !CSE_INTRIN[cosines].calls.empty())
+      merged += CSE_Merge_Pair(sines, cosines, both);
   return merged > 0;
 }
 

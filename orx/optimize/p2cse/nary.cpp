@@ -131,7 +131,7 @@ CSE_NODE* new_vector_inverse(operation_word word, const Term& term, const OPER* 
     inverse = OPER_New_Unary(word, result, term.value, op->lanes());
   }
   CSE_NODE* node = CSE_New_Node(OPER_Inherit(inverse, op), {term.node});
-  CSE_Order_Node(node);
+  CSE_Order_Node(node, node->oper);
   node->dead = true;
   return node;
 }

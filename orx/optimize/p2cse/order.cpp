@@ -69,7 +69,8 @@ bool touches_fixed_register(const OPER* op) {
 }
 
 // The leaf list holds what nothing follows yet; whatever else came before follows one of those, or the last barrier.
-void CSE_Kill_At_Call(CSE_NODE* node) {
+void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
+  if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
   for (CSE_NODE* earlier = CSE_block.leaf_list; earlier;) {
     CSE_NODE* next = earlier->next_leaf;  // the edge takes it off the list
     CSE_Node_Add_Dependence(node, earlier);
@@ -84,9 +85,12 @@ void CSE_Kill_At_Call(CSE_NODE* node) {
   empty_pack_table();
 }
 
-void CSE_Order_Memory_Access(CSE_NODE* node) {
-  const bool stores = OPER_Is_Store(node->oper);
-  VAR* place = node->oper->var();
+// Every access of the chain that the new one may touch is ordered before it, not only the newest on each path: a load
+// that stands behind a conflicting store, as an operand of what it stores, must still be killed by a store that may
+// write its place.
+void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
+  const bool stores = OPER_Is_Store(op);
+  VAR* place = op->var();
   pool_mark_record mark;
   pool_save_mark(CSE_pack_scratch_pool, &mark);
   for (int number : *CSE_PACK_Nodes_Of(place)) {
@@ -106,9 +110,9 @@ void CSE_Order_Memory_Access(CSE_NODE* node) {
   CSE_PACK_Add(place, node);
 }
 
-void CSE_Order_Volatile_Access(CSE_NODE* node) {
-  require(node->oper->volatility() <= SUPER_VOL, "Illegal VOL operator field.");
-  if (node->oper->volatility() == MEM_VOL) CSE_Node_Add_Dependence(node, std::exchange(CSE_block.last_volatile, node));
+void CSE_Order_Volatile_Access(CSE_NODE* node, const OPER* op) {
+  require(op->volatility() <= SUPER_VOL, "Illegal VOL operator field.");
+  if (op->volatility() == MEM_VOL) CSE_Node_Add_Dependence(node, std::exchange(CSE_block.last_volatile, node));
 }
 
 }  // namespace
@@ -179,15 +183,14 @@ bool CSE_Is_Barrier(const OPER* op) {
   return OPER_Is_Entry(op) || op->is(OP_ASM, OP_EASM, OP_LVL, OP_SVL, OP_LVIX, OP_SVOB) || touches_fixed_register(op);
 }
 
-void CSE_Order_Node(CSE_NODE* node) {
-  const OPER* op = node->oper;
+void CSE_Order_Node(CSE_NODE* node, const OPER* op) {
   const bool is_barrier = CSE_Is_Barrier(op);
   node->essential = is_barrier || OPER_Is_Call(op) || OPER_Is_Volatile(op) || op->defs().empty();
   node->barrier = CSE_block.last_barrier;
   CSE_Node_Add_Dependence(node, node->barrier);
 
-  if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node);
-  if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node);
-  CSE_Order_Volatile_Access(node);
+  if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node, op);
+  if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node, op);
+  CSE_Order_Volatile_Access(node, op);
   CSE_Leaf_List_Push(node);
 }

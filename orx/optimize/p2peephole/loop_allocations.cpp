@@ -70,7 +70,7 @@ BBLOCK* block_after(const QLOOP* loop) {
 }
 
 BBLOCK* new_pre_header(QLOOP* loop) {
-  BBLOCK* block = split_flow_edge(loop->pre_header, loop->header);
+  BBLOCK* block = BBLOCK_Split_Edge(loop->pre_header, loop->header);
   block->qloop = loop->pre_header->qloop;
   return loop->pre_header = block;
 }
@@ -108,7 +108,7 @@ void move_out(const Area& area) {
   VALUE* size = VALUE_Is_Const(op->arguments()[1]) ? op->arguments()[1] : allocation->oper->arguments()[0];
   OPER_Set_Arguments(op, {{allocation->oper->results()[0], op->argument_vars()[0]}, {size, op->argument_vars()[1]}});
   BBLOCK* after = block_after(loop);
-  BBLOCK* block = split_flow_edge(PEEPHOLE_Only_Block(loop->exits), after);
+  BBLOCK* block = BBLOCK_Split_Edge(PEEPHOLE_Only_Block(loop->exits), after);
   block->qloop = after->qloop;
   STAT_Unlink(release);
   BBLOCK_Append_Stat(block, release);

@@ -66,16 +66,20 @@ bool forward_store(STAT* stat) {
   return forwarded;
 }
 
-bool PEEPHOLE_Value_Defined_In(const QLOOP* loop, const TUSE* use) {
-  auto is_inside = [&](const TDEF* def) { return loop->contains(def->stat->bblock); };
-  return VALUE_Changes_Unseen(use->value()) ||
-         std::any_of(use->reaching_defs.begin(), use->reaching_defs.end(), is_inside);
+// A fixed register changes without a definition saying so, and counts as defined everywhere.
+bool PEEPHOLE_Value_Defined_In(const bit_set* blocks, const STAT* stat, const VALUE* value) {
+  if (VALUE_Changes_Unseen(value)) return true;
+  auto is_inside = [&](const TDEF* def) { return BBLOCK_Set_Contains(blocks, def->stat->bblock); };
+  for (const TUSE* use : stat->tuses)
+    if (use->value() == value && std::any_of(use->reaching_defs.begin(), use->reaching_defs.end(), is_inside))
+      return true;
+  return false;
 }
 
 // Nothing else in the loop may write the element, and nothing may read it before the store has run once.
 bool can_store_early(const QLOOP* loop, const STAT* stat) {
   for (const TUSE* use : stat->tuses)
-    if (PEEPHOLE_Value_Defined_In(loop, use)) return false;
+    if (PEEPHOLE_Value_Defined_In(loop->bblocks, stat, use->value())) return false;
 
   for (const BBLOCK* block : loop->blocks()) {
     bool store_has_run = DOM_Strictly_Dominates(stat->bblock, block);

@@ -131,13 +131,18 @@ void PEEPHOLE_Optimization9() {
 }
 
 void PEEPHOLE_Optimization17() {
+  bool changed = false;
   for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
     if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) continue;
-    if (op->operands().size() == 2 && op->operands()[0] == op->operands()[1] && op->inverted()[0] != op->inverted()[1])
+    if (op->operands().size() == 2 && op->operands()[0] == op->operands()[1] &&
+        op->inverted()[0] != op->inverted()[1]) {
       PEEPHOLE_Make_Copy(stat, CONST_Int(op->dest()->dtype, 0));
+      changed = true;
+    }
   }
-  invalidate_data_infos();
+  // Records that nothing touched are those that building them again would give.
+  if (changed) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization19() {

@@ -53,7 +53,7 @@ int32_t* divisor_flag(const TUSE* use, const STAT* call) {
 void use_reciprocal_root(STAT* stat) {
   OPER* call = stat->oper;
   if (stat->tdefs.size() != 1) return;
-  VALUE *root = call->results().front(), *radicand = call->arguments().front();
+  VALUE* root = call->results().front();
   if (root->dtype != DTYPE_F32 && root->dtype != DTYPE_F64) return;
   std::vector<std::pair<VALUE**, int32_t*>> divisors;
   bool root_is_needed = false;
@@ -65,7 +65,9 @@ void use_reciprocal_root(STAT* stat) {
     else
       root_is_needed = true;
   }
-  if (divisors.empty() || (root_is_needed && root == radicand)) return;
+  // The root itself cannot come back as x * rsqrt(x): at x = 0 that is 0 * inf, not 0. A root that is read as anything
+  // but a divisor keeps its call.
+  if (divisors.empty() || root_is_needed) return;
 
   TEMP* reciprocal = IL_New_Vector_Temp(root->dtype);
   for (auto [operand, inverted] : divisors) {
@@ -74,9 +76,6 @@ void use_reciprocal_root(STAT* stat) {
   }
   call->callee() = reciprocal_root_routine(call, root->dtype);
   call->results().front() = reciprocal;
-  if (!root_is_needed) return;
-  OPER* product = OPER_New_Nary({OP_VGFMUL, VALUE_Type_Code(root)}, root, {reciprocal, radicand}, {}, call->lanes());
-  STAT_Insert_After(stat, new_stat(OPER_Inherit(product, call)));
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ Borders make_borders(const QLOOP* loop, Edits& edits) {
   Borders borders;
   auto split = [&](BBLOCK* from, BBLOCK* to) {
     edits.edges = true;
-    return split_flow_edge(from, to);
+    return BBLOCK_Split_Edge(from, to);
   };
   for (BBLOCK* exit : BBLOCK_table.members(loop->exits))
     for (BBLOCK* succ : outside_of(loop, exit->succs))

@@ -208,7 +208,7 @@ bool sink_towards(BBLOCK* block, BBLOCK* taker, const BBLOCK* other) {
     const OPER* op = stat->oper;
     if (!is_pure(op) || is_live_into(other, op->dest()) || !is_live_into(taker, op->dest())) continue;
     if (!belongs_there(op) || !reaches_block_end(stat)) continue;
-    if (!target) target = split_flow_edge(block, taker);
+    if (!target) target = BBLOCK_Split_Edge(block, taker);
     move_to_start(stat, target);
     moved = true;
     for (VALUE* used : op->uses())
@@ -419,7 +419,7 @@ bool retype_running_value(const QLOOP* loop, TEMP* temp, DTYPE dtype) {
   for (BBLOCK* exit : BBLOCK_table.members(loop->exits))
     for (BBLOCK* succ : std::vector<BBLOCK*>(exit->succs.begin(), exit->succs.end()))
       if (!loop->contains(succ))
-        BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(succ) ? succ : split_flow_edge(exit, succ),
+        BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(succ) ? succ : BBLOCK_Split_Edge(exit, succ),
                             new_conversion(temp, retyped, model));
   return true;
 }

@@ -44,7 +44,7 @@ void separate_exits_from_back_edges() {
   for (auto [exit, header] : edges) {
     OPER* filler = OPER_New_Assign(TEMP_Create(DTYPE_SI64, "v_S_p2vec_dummy"), CONST_Int(DTYPE_SI64, 0));
     filler->position = UNKNOWN_POSITION;
-    BBLOCK_Append_Stat(split_flow_edge(exit, header), new_stat(filler));
+    BBLOCK_Append_Stat(BBLOCK_Split_Edge(exit, header), new_stat(filler));
   }
   invalidate_all_infos();
   require_loop_nest();

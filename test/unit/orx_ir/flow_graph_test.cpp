@@ -73,7 +73,7 @@ TEST_F(FlowGraph, SplittingKeepsTheOrderOfSuccessors) {
 
   EXPECT_EQ(STAT_Split_Bblock_After(nop), rest);
   STAT_Always_Split_Bblock_After(nop);
-  split_flow_edge(rest, b[2]);
+  BBLOCK_Split_Edge(rest, b[2]);
   EXPECT_EQ(shape(), "0>1 1>4 2 3>1,5 4>3 5>2");
 }
 

@@ -3,6 +3,7 @@
 #include "p2cse/cse.h"
 
 #include <sstream>
+#include <tuple>
 
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
@@ -290,6 +291,38 @@ TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {
   power("z", "y", "d");
   power("u", "z", "e");
   EXPECT_EQ(after({f("z"), f("u")}), "new=GFMUL(c,b) new=GFMUL(d,new) TCALL(a,new,#) TCALL(z,e,#) LRET(z,u)");
+}
+
+// Row for row: the routine, its builtin's number, and the counts and sizes of its results and arguments.
+TEST(CseIntrinTable, HoldsTheFastMathematicalRoutines) {
+  struct row {
+    const char* name;
+    int number, results, result_bits, arguments, argument_bits;
+  };
+  const row expected[] = {
+      {"__fast_sin", 918, 1, 64, 1, 64},       {"__fast_cos", 460, 1, 64, 1, 64},
+      {"__fast_sincos", 919, 2, 64, 1, 64},    {"__fast_sinf", 922, 1, 32, 1, 32},
+      {"__fast_cosf", 461, 1, 32, 1, 32},      {"__fast_sincosf", 920, 2, 32, 1, 32},
+      {"__fast_sinl", 926, 1, 128, 1, 128},    {"__fast_cosl", 465, 1, 128, 1, 128},
+      {"__fast_sincosl", 921, 2, 128, 1, 128}, {"__fast_pow", 838, 1, 64, 2, 64},
+      {"__fast_powf", 842, 1, 32, 2, 32},      {"__fast_powl", 846, 1, 128, 2, 128},
+      {"__fast_powi", 843, 1, 64, 2, 64},      {"__fast_powif", 844, 1, 32, 2, 32},
+      {"__fast_powil", 845, 1, 128, 2, 128},   {"__fast_powi8", 1389, 1, 64, 2, 64},
+      {"__fast_powi8f", 1390, 1, 32, 2, 32},   {"__fast_powi8l", 1391, 1, 128, 2, 128},
+      {"__fast_iipow", 1368, 1, 32, 2, 32},    {"__fast_llpow", 1369, 1, 64, 2, 64},
+  };
+  const Span<const CSE_INTRIN_entry> table = CSE_INTRIN_Table();
+  ASSERT_EQ(table.size(), std::size(expected));
+  for (int i = 0; i < table.size(); ++i) {
+    const CSE_INTRIN_entry& entry = table[i];
+    const row& want = expected[i];
+    SCOPED_TRACE(want.name);
+    EXPECT_STREQ(entry.name, want.name);
+    EXPECT_EQ(entry.index, i);
+    EXPECT_EQ(int(entry.builtin), want.number);
+    EXPECT_EQ(std::make_tuple(entry.results, entry.result_bits, entry.arguments, entry.argument_bits),
+              std::make_tuple(want.results, want.result_bits, want.arguments, want.argument_bits));
+  }
 }
 
 TEST_F(CseTest, OnlyAWidenedFloatNarrowsToItself) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "../routine_fixture.h"
 #include "disamb/deriv.h"
@@ -65,6 +66,16 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
   EXPECT_EQ(numbers(DERIV_Stride_Sum(DE_Make_Constant_Sum(pool, 0))), Numbers{0});
   EXPECT_EQ(printed_by([&] { DE_Print_Sum(i_plus(5)); }),
             "(SUM:(CTERM:(5)(TERM:EMPTY))+(CTERM:(1)(TERM:(TEMP:t0(SI64)))))");
+
+  // A long sum is printed as far as it fits, and formatted whole where there is room.
+  const SUM* long_sum = DE_Make_Constant_Sum(pool, 0);
+  for (int n = 0; n < 100; ++n)
+    long_sum = DE_Add_Sums(pool, DE_UNLIMITED, long_sum, DE_Make_Factor_Sum(pool, DE_Factor_Temp(temp())));
+  std::string whole(1 << 14, '\0');
+  whole.resize(DE_Format_Sum(whole.data(), whole.data() + whole.size(), long_sum) - whole.data());
+  ASSERT_GT(whole.size(), 2047);
+  EXPECT_EQ(whole.back(), ')');
+  EXPECT_EQ(printed_by([&] { DE_Print_Sum(long_sum); }), whole.substr(0, 2047));
 
   P2OPT_de_max_sum_size = P2OPT_de_max_term_size = 2;
   EXPECT_EQ(DE_Multiply_Sums(pool, DE_LIMITED, i_plus(2), i_plus(3)), nullptr);

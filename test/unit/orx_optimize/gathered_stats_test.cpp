@@ -68,7 +68,7 @@ TEST_P(GatheredStats, FollowsEveryEditOfStatementsAndBlocks) {
       {"remove empty blocks", [] { BBLOCK_Remove_Empty(); }},
       {"add a block",
        [&] {
-         BBLOCK* block = split_flow_edge(b[20], b[21]);
+         BBLOCK* block = BBLOCK_Split_Edge(b[20], b[21]);
          append(block, OPER_New_Assign(temp(), number(7)));
        }},
       {"delete a block and add one in its place",

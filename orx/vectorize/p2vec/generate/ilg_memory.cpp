@@ -106,8 +106,8 @@ BBLOCK* open_hoisted_code(vector_piece& piece) {
   QLOOP* outer = piece.loop->parent;
   BBLOCK* next = BBLOCK_First_Succ(outer->pre_header);
   generation_context* context = piece.body.context;
-  ILG_cursor at{context, split_flow_edge(outer->pre_header, next), context->position};
-  BBLOCK* join = split_flow_edge(at.block, next);
+  ILG_cursor at{context, BBLOCK_Split_Edge(outer->pre_header, next), context->position};
+  BBLOCK* join = BBLOCK_Split_Edge(at.block, next);
   BBLOCK_Remove_Succs(at.block);
 
   if (const STAT* guard = guard_of(piece.loop)) {

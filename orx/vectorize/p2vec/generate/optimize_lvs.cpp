@@ -198,7 +198,7 @@ class EdgeTransfers {
 
   void ILG_Insert_Edge_Transfers() const {
     for (const auto& [edge, ops] : edges_) {
-      BBLOCK* block = split_flow_edge(BBLOCK_Get(edge.first), BBLOCK_Get(edge.second));
+      BBLOCK* block = BBLOCK_Split_Edge(BBLOCK_Get(edge.first), BBLOCK_Get(edge.second));
       for (OPER* op : ops) {
         // The scalar enters element 0 alone: W = 1, then the broadcast with W as its length.
         if (op->is(OP_VBRD)) {

@@ -29,9 +29,13 @@ VALUE* constant_copied_by(const STAT* copy) {
   return CONST_Is_Int(definition->oper->src1()) ? definition->oper->src1() : nullptr;
 }
 
+// Room for any sum that the limits of limited arithmetic let through, many times over.
+constexpr size_t kLongestSumText = 1 << 16;
+
 std::string sum_text(const SUM* sum) {
-  std::string text;
-  if (sum) DE_Format_Sum(text, sum);
+  if (!sum) return {};
+  std::string text(kLongestSumText, '\0');
+  text.resize(DE_Format_Sum(text.data(), text.data() + text.size(), sum) - text.data());
   return text;
 }
 

@@ -63,8 +63,19 @@ void find_basic_variables(LoopReduction& reduction) {
       reduction.sunk |= sink(*increment);
 }
 
+// A statement that wrote one temp twice would have no single value to follow from it.
+void require_single_writes(const OPER* op) {
+  SmallVector<const VALUE*, 4> written;
+  for (const VALUE* value : op->defs()) {
+    if (!VALUE_Is_Temp(value)) continue;
+    require(std::find(written.begin(), written.end(), value) == written.end(), "Temp multiply defined by a stat.");
+    written.push_back(value);
+  }
+}
+
 void find_users(const QLOOP* loop, Users& users) {
   for (STAT* stat : QLOOP_Stats(loop)) {
+    require_single_writes(stat->oper);
     for (const VALUE* operand : stat->oper->uses()) {
       if (!VALUE_Is_Temp(operand)) continue;
       Users::Readers& stats = users.of[operand];

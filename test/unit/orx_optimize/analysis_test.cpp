@@ -6,6 +6,8 @@
 #include "disamb/alias_group.h"
 #include "disamb/alias_groups.h"
 #include "graph_fixture.h"
+#include "il/directive_text.h"
+#include "oper/construct.h"
 #include "optimize_phases.h"
 #include "symtab/sym_info.h"
 #include "tdu/tdu.h"
@@ -56,6 +58,47 @@ TEST_F(AnalysisTest, ALoopMayHaveASideEntrance) {
   require_phase_info(INFO_QLOOP_Compute);
   EXPECT_EQ(QLOOP_first, QLOOP_last);
   EXPECT_EQ(BITSET_Count(QLOOP_first->entrances), 2);
+}
+
+TEST_F(AnalysisTest, FindsALoopOnlyWhereABackEdgeClosesOne) {
+  make_graph({{1}, {}});
+  require_phase_info(INFO_QLOOP_Compute);
+  EXPECT_EQ(QLOOP_first, nullptr);
+  const int blocks = BBLOCK_Count();
+  run_phase(PHASE_QLOOPOP_Insert);
+  EXPECT_EQ(BBLOCK_Count(), blocks);
+  EXPECT_TRUE(BBLOCK_Is_Empty(b[0]) && BBLOCK_Is_Empty(b[1]));
+}
+
+TEST_F(AnalysisTest, ABlockThatBranchesToItselfIsALoopOnlyWhenItHoldsAStatement) {
+  make_graph({{1}, {1}});
+  require_phase_info(INFO_QLOOP_Compute);
+  EXPECT_EQ(QLOOP_first, nullptr);
+
+  invalidate_all_infos();
+  put(1, OPER_New_Loop_Begin(get_default_loop_directives()));
+  require_phase_info(INFO_QLOOP_Compute);
+  ASSERT_NE(QLOOP_first, nullptr);
+  EXPECT_EQ(QLOOP_first->header, b[1]);
+  EXPECT_TRUE(BBLOCK_Set_Contains(QLOOP_first->back_edges, b[1]));
+}
+
+TEST_F(AnalysisTest, BackEdgesIntoOneHeaderMakeOneLoopWithOneLoopBegin) {
+  // 2 and 3 both branch back to 1; 3 also leaves for 4, whose only predecessor it is.
+  make_graph({{1}, {2, 3}, {1}, {1, 4}, {}});
+  STAT* begin = put(1, OPER_New_Loop_Begin(get_default_loop_directives()));
+  require_phase_info(INFO_QLOOP_Compute);
+  ASSERT_EQ(QLOOP_first, QLOOP_last);
+  EXPECT_EQ(BITSET_Count(QLOOP_first->back_edges), 2);
+  EXPECT_TRUE(BBLOCK_Set_Contains(QLOOP_first->back_edges, b[2]) && BBLOCK_Set_Contains(QLOOP_first->back_edges, b[3]));
+
+  run_phase(PHASE_QLOOPOP_Insert);
+  EXPECT_EQ(b[1]->first_stat, begin);
+  int begins = 0;
+  for (const STAT* stat : b[1]->stats()) begins += stat->oper->is(OP_LOOP_BEGIN);
+  EXPECT_EQ(begins, 1);
+  ASSERT_EQ(BBLOCK_Only_Pred(b[4]), b[3]);
+  EXPECT_TRUE(b[4]->first_stat->oper->is(OP_QLOOP_EXIT));
 }
 
 TEST_F(AnalysisTest, OnlyTempsThatDieInTheirBlockAreShared) {

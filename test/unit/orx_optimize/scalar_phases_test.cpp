@@ -86,6 +86,15 @@ TEST_F(ScalarPhaseTest, DefinitionsReachRoundLoopsUntilOverwritten) {
   EXPECT_EQ(LIST_Length(x->using_tdefs), 2);
 }
 
+TEST_F(ScalarPhaseTest, AStatementThatWritesATempTwiceStopsTheInductionVariables) {
+  start({{1}, {1, 2}, {}});
+  copy(0, x, number(0));
+  call(1, "g", {t, t}, {});
+  nary(1, OP_GADD, x, {x, number(1)});
+  test(1, TC_SI64, CMP_LT, x, y);
+  EXPECT_DEATH(run_phase(PHASE_IVS_Simplify_Induction_Variables), "Temp multiply defined by a stat\\.");
+}
+
 // Each record with its statement, and the numbers of the records that it reaches or that reach it.
 std::vector<std::vector<int>> records() {
   require_def_use_chains();

@@ -1,5 +1,6 @@
 // Fuses floating vector multiplications with the additions and subtractions that take their results.
 
+#include <algorithm>
 #include <vector>
 
 #include "il1/temps.h"
@@ -10,6 +11,7 @@
 #include "report/report.h"
 #include "symtab/stat_marks.h"
 #include "tdu/local_defs.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -71,10 +73,47 @@ void reassociate_sums_of_products() {
   run_phase(PHASE_DCR_Remove_Dead_Code);
 }
 
+enum product_place { PRODUCT_EITHER, PRODUCT_FIRST, PRODUCT_SECOND };
+
+enum fusion_kind {
+#define FUSION_KIND(name, number, add, place, fused) FUSION_##name = number,
+#include "p2comp/fusion_kinds.def"
+#undef FUSION_KIND
+  FUSION_UNSET = 8,
+};
+
+struct fusion_row {
+  fusion_kind kind;
+  operation_group add;
+  product_place place;
+  operation_group fused;
+};
+
+constexpr fusion_row fusion_rows[] = {
+#define FUSION_KIND(name, number, add, place, fused) {FUSION_##name, add, place, fused},
+#include "p2comp/fusion_kinds.def"
+#undef FUSION_KIND
+};
+
+// Only the additions and subtractions of the table come to be fused.
+fusion_kind kind_of(const OPER* add, bool product_first) {
+  for (const fusion_row& row : fusion_rows)
+    if (add->is(row.add) && (row.place == PRODUCT_EITHER || (row.place == PRODUCT_FIRST) == product_first))
+      return row.kind;
+  internal_error(nullptr);
+}
+
+const fusion_row* row_of(fusion_kind kind) {
+  for (const fusion_row& row : fusion_rows)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
 struct Fusion {
   STAT* multiply;
   STAT* add;
   bool product_first;
+  fusion_kind kind;
 };
 
 std::vector<Fusion> find_fusions() {
@@ -90,11 +129,18 @@ std::vector<Fusion> find_fusions() {
         if (!is_multiply(multiply) || OPER_Mask_In_Effect(multiply->oper) != OPER_Mask_In_Effect(op)) continue;
         if (!OPER_Same_Length(multiply->oper, op)) break;
         if (!feeds(multiply->oper, op) || OPER_Is_Volatile(multiply->oper)) continue;
-        fusions.push_back({multiply, stat, first});
+        fusions.push_back({multiply, stat, first, kind_of(op, first)});
         break;
       }
     }
     defs.pass(stat);
+  }
+  // Each block's from its last statement to its first, as they are fused and reported.
+  for (auto run = fusions.begin(); run != fusions.end();) {
+    const auto end =
+        std::find_if(run, fusions.end(), [&](const Fusion& f) { return f.add->bblock != run->add->bblock; });
+    std::reverse(run, end);
+    run = end;
   }
   return fusions;
 }
@@ -109,13 +155,6 @@ void drop_shared_products(std::vector<Fusion>& fusions) {
   fusions.erase(std::remove_if(fusions.begin(), fusions.end(), is_shared), fusions.end());
 }
 
-operation_group fused_group(const Fusion& fusion) {
-  const bool packed = fusion.add->oper->has(OPER_PROP_PACKED);
-  if (is_add(fusion.add)) return packed ? OP_PVFMADD : OP_VFMADD;
-  if (fusion.product_first) return packed ? OP_PVFMSUB : OP_VFMSUB;
-  return packed ? OP_PVFNMSUB : OP_VFNMSUB;
-}
-
 VALUE* broadcast_before(STAT* stat, VALUE* scalar) {
   const OPER* op = stat->oper;
   const operation_word word =
@@ -127,6 +166,8 @@ VALUE* broadcast_before(STAT* stat, VALUE* scalar) {
 
 // The instruction takes one scalar. The multiplication is left to be removed as dead code.
 void fuse(const Fusion& fusion) {
+  const fusion_row* row = row_of(fusion.kind);
+  if (!row) return;
   const OPER* add = fusion.add->oper;
   VALUE *a = fusion.multiply->oper->src1(), *b = fusion.multiply->oper->src2();
   VALUE* addend = fusion.product_first ? add->src2() : add->src1();
@@ -134,7 +175,7 @@ void fuse(const Fusion& fusion) {
     addend = broadcast_before(fusion.add, addend);
 
   if (add->position) REPORT_Vector_Diag(MSG_FMA_APPLIED, add->position);
-  OPER* fused = OPER_New_Ternary(add->with_group(fused_group(fusion)), add->dest(), a, b, addend, add->lanes());
+  OPER* fused = OPER_New_Ternary(add->with_group(row->fused), add->dest(), a, b, addend, add->lanes());
   STAT_Replace_Oper(fusion.add, OPER_Inherit(fused, add));
 }
 

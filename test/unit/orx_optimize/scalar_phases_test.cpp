@@ -362,6 +362,34 @@ TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {
             "x=ASSIGN(y) z=ASSIGN(x) x?2tren.1=ASSIGN(u) x?2tren.1=CMOV(x?2tren.1,t,y)");
 }
 
+// A counter's start is the constant that the pre-header leaves in it: a sum after the copy of the constant leaves
+// another value, which a copy holds for the assertion.
+TEST_F(ScalarPhaseTest, ACounterIsAssertedFromWhatThePreHeaderLeavesInIt) {
+  for (const bool stepped_back : {false, true}) {
+    SCOPED_TRACE(stepped_back);
+    TearDown(), SetUp(), b.clear();
+    P2OPT_aag_require_known_init_for_iv = false;
+    start({{1}, {1, 2}, {}});
+    copy(0, x, number(0));
+    if (stepped_back) nary(0, OP_GADD, x, {x, number(5)}, {0, 1});
+    nary(1, OP_GADD, x, {x, number(1)});
+    test(1, TC_SI64, CMP_LT, x, t);
+    store(2, x, number(0));
+    run_phase(PHASE_AAG_Generate_Assertions);
+    const OPER* assertion = b[1]->first_stat->oper;
+    ASSERT_TRUE(assertion->is(OP_ASSERT_REL));
+    EXPECT_EQ(assertion->comparison(), CMP_GE);
+    if (!stepped_back) {
+      EXPECT_TRUE(CONST_Is_Int(assertion->src2(), 0));
+      continue;
+    }
+    const OPER* start_copy = b[0]->last_stat->oper;
+    EXPECT_TRUE(start_copy->is(OP_ASSIGN) && start_copy->src1() == x && start_copy->dest() == assertion->src2());
+    // The counter of these names runs over the whole compilation.
+    EXPECT_EQ(std::string(VALUE_As_Temp(assertion->src2())->name).find("?2aag_."), strlen("?2.0"));
+  }
+}
+
 TEST_F(ScalarPhaseTest, RemovingAssertionsSparesOtherReadersOfTheirDestination) {
   start();
   put(0, OPER_New_Assertion(OP_ASSERT_EQT, x, y));

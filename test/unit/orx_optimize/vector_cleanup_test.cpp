@@ -110,6 +110,49 @@ TEST_F(VectorCleanupTest, AProductIsFusedOnlyIfItGoesAndItsFactorsStay) {
   EXPECT_EQ(after(PHASE_COMP_Compound_Code), "VFMADD VFMADD VST");
 }
 
+// Each addition or subtraction of the table becomes its fused operation, the packed ones by their own half; the
+// fusions of a block are made from its last to its first, so the last broadcast comes first.
+TEST_F(VectorCleanupTest, EachKindOfSumOfAProductHasItsFusedOperation) {
+  const struct {
+    operation_group add, multiply;
+    bool product_first;
+    const char* expected;
+  } cases[] = {
+      {OP_VADD, OP_VMUL, true, "VFMADD"},      {OP_VADD, OP_VMUL, false, "VFMADD"},
+      {OP_VSUB, OP_VMUL, true, "VFMSUB"},      {OP_VSUB, OP_VMUL, false, "VFNMSUB"},
+      {OP_PVADD, OP_PVFMUL, true, "PVFMADD"},  {OP_PVADD, OP_PVFMUL, false, "PVFMADD"},
+      {OP_PVSUB, OP_PVFMUL, true, "PVFMSUB"},  {OP_PVSUB, OP_PVFMUL, false, "PVFNMSUB"},
+      {OP_PVADD, OP_VMUL, true, "VMUL PVADD"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.expected);
+    const bool packed = row.add == OP_PVADD || row.add == OP_PVSUB;
+    const DTYPE dtype = packed ? DTYPE_F32 : DTYPE_F64;
+    auto word = [&](operation_group group) {
+      const operation_word plain(group, dtype_value_kind(dtype));
+      return group == OP_PVADD || group == OP_PVSUB || group == OP_PVFMUL ? plain.with_half(HALF_PN) : plain;
+    };
+    VALUE* product = append(b[0], OPER_New_Binary(word(row.multiply), vector(dtype), vector(dtype), vector(dtype),
+                                                  {nullptr, length}))
+                         ->oper->dest();
+    VALUE* other = vector(dtype);
+    append(b[0], OPER_New_Binary(word(row.add), vector(dtype), row.product_first ? product : other,
+                                 row.product_first ? other : product, {nullptr, length}));
+    store(b[0]->last_stat->oper->dest());
+    EXPECT_EQ(after(PHASE_COMP_Compound_Code), std::string(row.expected) + " VST");
+  }
+
+  // Of two broadcast addends, the later one's fusion is made first and gets the first new temp.
+  for (int i = 0; i < 2; ++i)
+    store(binary(OP_VADD, vector(), temp(DTYPE_F64), binary(OP_VMUL, vector(), temp(DTYPE_F64), vector())));
+  run_phase(PHASE_COMP_Compound_Code);
+  std::vector<int> broadcasts;
+  for (const STAT* stat : b[0]->stats())
+    if (stat->oper->is(OP_VBRD)) broadcasts.push_back(VALUE_As_Temp(stat->oper->dest())->number);
+  ASSERT_EQ(broadcasts.size(), 2u);
+  EXPECT_GT(broadcasts[0], broadcasts[1]);
+}
+
 TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
   const struct {
     DTYPE dtype;

@@ -1,9 +1,11 @@
 // Combines calls of the fast mathematical routines within a block: a sine and a cosine of one argument become one call
-// with two results, and pow(pow(a, b), c) becomes pow(a, b * c).
+// with two results, and pow(pow(a, b), c) with a whole c becomes pow(a, b * c).
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
+#include "const/const.h"
 #include "intrin/intrin.h"
 #include "p2cse/graph.h"
 #include "p2ivr/ivn.h"
@@ -115,6 +117,16 @@ CSE_NODE* inner_power(const CSE_NODE* outer, const CSE_INTRIN_entry& routine) {
   return CSE_Readers(base).size() == 1 ? inner : nullptr;
 }
 
+// With a whole outer exponent, (a^b)^c is a^(b*c) for every base. With any other, a negative base would lose what
+// the inner power did to its sign: pow(pow(-3, 2), 0.5) is 3, but pow(-3, 1) is -3. Integer exponents are whole.
+bool outer_exponent_is_whole(const CSE_NODE* outer) {
+  const VALUE* c = outer->operands[kExponent]->orig_name;
+  if (DTYPE_Is_Integer(c->dtype)) return true;
+  if (!CONST_Is_Float(c)) return false;
+  const double value = CONST_Double_Value(c);
+  return std::isfinite(value) && std::trunc(value) == value && CONST_Equal(c, CONST_Float(c->dtype, value)) == 1;
+}
+
 CSE_NODE* product_of_exponents(const CSE_NODE* outer, const CSE_NODE* inner) {
   CSE_NODE *a = outer->operands[kExponent], *b = inner->operands[kExponent];
   const DTYPE dtype = b->orig_name->dtype;
@@ -156,7 +168,7 @@ bool CSE_Merge_Intrinsics() {
 void CSE_DAG_Substitute() {
   for (const CSE_INTRIN_entry* routine = CSE_INTRIN + kFirstPower; routine != std::end(CSE_INTRIN); ++routine)
     for (CSE_NODE* outer : routine->calls) {
-      CSE_NODE* inner = is_movable(outer, 2) ? inner_power(outer, *routine) : nullptr;
+      CSE_NODE* inner = is_movable(outer, 2) && outer_exponent_is_whole(outer) ? inner_power(outer, *routine) : nullptr;
       if (!inner) continue;
       CSE_Node_Set_Operand(outer, kExponent, product_of_exponents(outer, inner));
       CSE_Node_Set_Operand(outer, kBase, inner->operands[kBase]);

@@ -282,15 +282,30 @@ TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {
   GLOB_fast_math = CSE_run.dag_substitution = true;
   builtin_table_init();
   make_graph({{}});
-  auto power = [&](const char* dest, const char* base, const char* exponent) {
+  auto power = [&](const char* dest, const char* base, VALUE* exponent) {
     put(0, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(BFK_pow)), {f(dest)},
-                         {{f(base), nullptr}, {f(exponent), nullptr}}));
+                         {{f(base), nullptr}, {exponent, nullptr}}));
   };
-  power("x", "a", "b");
-  power("y", "x", "c");
-  power("z", "y", "d");
-  power("u", "z", "e");
-  EXPECT_EQ(after({f("z"), f("u")}), "new=GFMUL(c,b) new=GFMUL(d,new) TCALL(a,new,#) TCALL(z,e,#) LRET(z,u)");
+  power("x", "a", f("b"));
+  power("y", "x", CONST_Float(DTYPE_F64, 3.0));
+  power("z", "y", CONST_Float(DTYPE_F64, -2.0));
+  power("u", "z", f("e"));
+  EXPECT_EQ(after({f("z"), f("u")}), "new=GFMUL(#,b) new=GFMUL(#,new) TCALL(a,new,#) TCALL(z,e,#) LRET(z,u)");
+}
+
+// pow(pow(-3, 2), 0.5) is 3; pow(-3, 2 * 0.5) would be -3. Only a whole outer exponent keeps the inner's sign.
+TEST_F(CseTest, APowerOfAPowerFoldsOnlyUnderAWholeExponent) {
+  GLOB_fast_math = CSE_run.dag_substitution = true;
+  builtin_table_init();
+  for (VALUE* exponent : {CONST_Float(DTYPE_F64, 0.5), f("c")}) {
+    make_graph({{}});
+    put(0, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(BFK_pow)), {f("x")},
+                         {{f("a"), nullptr}, {f("b"), nullptr}}));
+    put(0, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(BFK_pow)), {f("y")},
+                         {{f("x"), nullptr}, {exponent, nullptr}}));
+    const std::string text = after({f("y")});
+    EXPECT_EQ(text.find("GFMUL"), std::string::npos) << text;
+  }
 }
 
 // Row for row: the routine, its builtin's number, and the counts and sizes of its results and arguments.

@@ -143,14 +143,27 @@ VALUE* last_element_of(const ILG_cursor& at, TEMP* vector, VALUE* last_element) 
   return value;
 }
 
+// The byte offsets of the last element of a work vector, by its element size.
+struct last_element_offsets {
+  VALUE* of_4 = nullptr;
+  VALUE* of_8 = nullptr;
+  VALUE* of(int size) const { return size == 4 ? of_4 : of_8; }
+};
+
+last_element_offsets last_offsets(const ScalarCode& code, const QLOOP_INFO* info) {
+  if (info->vwork_size <= 0 && !info->vwork_dynamic) return {};
+  VALUE* last = code.add(code.converted(DTYPE_SI64, info->loop_length), -1);
+  return {code.multiply(last, 4), code.multiply(last, 8)};
+}
+
 // A store to a fixed place is made once, with the value of the last iteration.
-void make_final_store(const ILG_cursor& at, const QLOOP_INFO* info, WORK_VECTOR* place, VALUE* last_element) {
+void make_final_store(const ILG_cursor& at, const last_element_offsets& offsets, WORK_VECTOR* place,
+                      VALUE* last_element) {
   const ScalarCode code{at.block, at.position};
   if (place->stat->vstat->invariant_store) return;
   VALUE* value;
   if (place->used) {
-    VALUE* offset = code.multiply(code.add(code.converted(DTYPE_SI64, info->loop_length), -1), place->size);
-    value = ILG_Load_Work_Element(at, place, offset);
+    value = ILG_Load_Work_Element(at, place, offsets.of(place->size));
   } else if (place->vector && !stores_through_fresh_allocation(place->stat->oper)) {
     value = last_element_of(at, place->vector, last_element);
   } else {
@@ -176,8 +189,9 @@ BBLOCK* VEC_Gen_Postlude(generation_context& context, BBLOCK* block, VALUE* stri
   VALUE* last_element = !strip_length || info->loop_exit ? strip_length : code.add(strip_length, -1);
   extract_last_values(at, info, last_element);
   if (info->exit_found) advance_indexes_before_exit(code, loop);
+  const last_element_offsets offsets = last_offsets(code, info);
   for (WORK_VECTOR* work_vector : info->work_vectors)
-    if (work_vector->kind == WORK_VECTOR_MEMORY) make_final_store(at, info, work_vector, last_element);
+    if (work_vector->kind == WORK_VECTOR_MEMORY) make_final_store(at, offsets, work_vector, last_element);
   return VWORK_Release(code.block, loop, context.position);
 }
 
@@ -271,6 +285,7 @@ void VEC_Generate_Level(QLOOP* loop) {
   inherit_nofma(loop);
   BBLOCK *first, *last;
   loop->info->generated_in_place = true;
+  loop->info->vwork_offset = 0;
   if (!keep_scalar_if_scattered(loop) && VEC_Generate_Loop(loop, &first, &last)) {
     VEC_Detach_Temp_Infos(loop);
     return loop->info->packed ? VEC_Relink_Packed(loop, first, last) : VEC_Relink_Loop(loop, first, last);
@@ -310,7 +325,7 @@ void VEC_Insert_Vobs(QLOOP* loop) {
 
 bool VEC_Generate_Loop(QLOOP* loop, BBLOCK** first, BBLOCK** last) {
   QLOOP_INFO* info = loop->info;
-  if (!VEC_Is_Attempted(loop)) return false;
+  if (!info || !VEC_Is_Attempted(loop)) return false;
   generation_context context = enter_loop(loop);
   info->closing_test()->vstat->vs_type = VS_NOP;
   VEC_Attach_Temp_Infos(loop);

@@ -67,12 +67,16 @@ int64_t VWORK_Static_Slot(const ScalarCode& code, WORK_VECTOR* work_vector, int6
   return offset + bytes;
 }
 
-// The loops in `loop` put their work vectors behind its own.
+// A loop inside one with a static area puts its own work vectors behind that area. One that has no area of its
+// own passes the offset on to the loops in it.
 void VWORK_Set_Offsets(const QLOOP* loop, int64_t offset) {
-  for (QLOOP* inner : loop->children()) {
-    inner->info->vwork_offset = PALIGN_Align_Up(offset, WORK_AREA_ALIGN);
-    VWORK_Set_Offsets(inner, offset);
+  offset = PALIGN_Align_Up(offset, WORK_AREA_ALIGN);
+  QLOOP_INFO* info = loop->info;
+  if (info->unvectorizable || (info->vwork_size <= 0 && !info->vwork_dynamic)) {
+    for (QLOOP* inner : loop->children()) VWORK_Set_Offsets(inner, offset);
+    return;
   }
+  info->vwork_offset = offset;
 }
 
 void place_statically(const ScalarCode& code, const QLOOP* loop) {
@@ -81,7 +85,7 @@ void place_statically(const ScalarCode& code, const QLOOP* loop) {
   int64_t offset = info->vwork_offset;
   for (WORK_VECTOR* work_vector : info->work_vectors)
     if (work_vector->used) offset = VWORK_Static_Slot(code, work_vector, offset, info->estimated_count);
-  VWORK_Set_Offsets(loop, offset);
+  for (QLOOP* inner : loop->children()) VWORK_Set_Offsets(inner, offset);
 }
 
 // ---- The dynamic area

@@ -180,6 +180,10 @@ class Search {
     // The chain ends at the comparison, which the head follows.
     if (std::count(chain().begin(), chain().end(), head_))
       internal_error("Assign statement is included IF_REL's block.");
+    // A search loads the value that it compares, and its head may load it again: a third load has no place in it.
+    const auto loads = std::count_if(candidate_.members.begin(), candidate_.members.end(),
+                                     [](const VSTAT* member) { return OPER_Is_Load(member->oper()); });
+    if (loads > 2) internal_error("Two ALD, LD, ALD2 or LD2 operations are existing in a macro");
     // The generator walks the group from its test on by this number.
     const int group = test_->isn + 1;
     for (VSTAT* member : chain()) {

@@ -180,6 +180,10 @@ class Search {
     // The chain ends at the comparison, which the head follows.
     if (std::count(chain().begin(), chain().end(), head_))
       internal_error("Assign statement is included IF_REL's block.");
+    // A search loads the value that it compares, and its head may load it again: a third load has no place in it.
+    const auto loads = std::count_if(candidate_.members.begin(), candidate_.members.end(),
+                                     [](const VSTAT* member) { return OPER_Is_Load(member->oper()); });
+    if (loads > 2) internal_error("Two ALD, LD, ALD2 or LD2 operations are existing in a macro");
     // The generator walks the group from its test on by this number.
     const int group = test_->isn + 1;
     for (VSTAT* member : chain()) {
@@ -349,27 +353,31 @@ std::optional<Extreme> extreme_kept_in(const BBLOCK* block, const BBLOCK* join) 
   return Extreme{op->dest(), only->stat, op->src1() == op->dest() ? op->src2() : op->src1(), op->is(OP_FMAX)};
 }
 
-// The definition that gives the variable its value before the loop, traced back through copies; or null.
-const TDEF* origin_of(const QLOOP* loop, const VALUE* variable) {
-  const TDEF* origin = nullptr;
-  for (const STAT* stat : loop->header->stats()) {
-    if (!stat->oper->is(OP_DERIV_FENCE) || stat->oper->dest() != variable) continue;
-    for (const TDEF* def : stat->tuses[0]->reaching_defs)
-      if (!loop->contains(def->stat->bblock) && std::exchange(origin, def)) return nullptr;
-  }
-  while (origin && origin->stat->oper->is(OP_ASSIGN) && origin->stat->tuses.size() == 1 &&
-         TUSE_Only_Def(origin->stat->tuses[0]))
-    origin = TUSE_Only_Def(origin->stat->tuses[0]);
-  return origin;
-}
-
-// Then neither can overtake the other, and a value that is a new maximum is never a new minimum.
+// Then neither can overtake the other, and a value that is a new maximum is never a new minimum: the last statement
+// before the loop that sets either of them copies one into the other. That statement may lie before the pre-header,
+// on the one path that leads to it. A copy of `a = x` into `b` may have become `b = x`, which still copies `a` while
+// neither has changed since.
 bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
-  const TDEF *of_a = origin_of(loop, a), *of_b = origin_of(loop, b);
-  if (!of_a || !of_b) return false;
-  const OPER *first = of_a->stat->oper, *second = of_b->stat->oper;
-  return of_a == of_b || (first->is(OP_ASSIGN) && second->is(OP_ASSIGN) && VALUE_Is_Const(first->src1()) &&
-                          VALUE_Identical(first->src1(), second->src1()));
+  const VALUE* copied = nullptr;
+  const VALUE* into = nullptr;
+  for (const BBLOCK* block = loop->pre_header; block; block = BBLOCK_Only_Pred(block)) {
+    for (const STAT* stat : block->reversed_stats()) {
+      const OPER* op = stat->oper;
+      if (!copied) {
+        if (!op->defs().contains(a) && !op->defs().contains(b)) continue;
+        if (!op->is(OP_ASSIGN) || !IDIOM_Keeps_Value(op)) return false;
+        into = op->dest() == a ? b : a;
+        if (op->src1() == into) return true;
+        copied = op->src1();
+        if (!VALUE_Is_Temp(copied)) return false;
+        continue;
+      }
+      if (!op->defs().contains(into) && !op->defs().contains(copied)) continue;
+      return op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op) && op->dest() == into && op->src1() == copied;
+    }
+    if (block->qloop != loop->parent) return false;
+  }
+  return false;
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// A loop that keeps the greatest and the least of the same values in two variables, the second tested only when the
+// first does not change. The two may only be found apart when they start out equal: otherwise a value that raises the
+// greater is kept from the lesser, which the vector code would miss.
+#include <stdio.h>
+
+#define N 300
+double a[N];
+
+#define SPAN(name, start)                                                 \
+  __attribute__((noinline)) void name(int n, double* high, double* low) { \
+    start;                                                                \
+    for (int i = 0; i < n; i++) {                                         \
+      if (a[i] > mx)                                                      \
+        mx = a[i];                                                        \
+      else if (a[i] < mn)                                                 \
+        mn = a[i];                                                        \
+    }                                                                     \
+    *high = mx, *low = mn;                                                \
+  }
+
+SPAN(from_copy, double mx = a[0]; double mn = mx)
+SPAN(from_constants, double mx = 0.5; double mn = 0.5)
+// The first value raises the greater, so the lesser never sees it.
+SPAN(from_different, double mx = a[0] - 1; double mn = a[0] + 1)
+
+int main(void) {
+  for (int i = 0; i < N; i++) a[i] = (i * 37 % 101) - 50.25 + (i % 7 == 3 ? i : 0);
+  for (int n = 1; n <= N; n += 23) {
+    double h1, l1, h2, l2, h3, l3;
+    from_copy(n, &h1, &l1);
+    from_constants(n, &h2, &l2);
+    from_different(n, &h3, &l3);
+    printf("%d: %g %g  %g %g  %g %g\n", n, h1, l1, h2, l2, h3, l3);
+  }
+}

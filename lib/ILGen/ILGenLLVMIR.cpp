@@ -134,9 +134,10 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
   // The landing pad is reached through the dispatcher only.
   Result visitInvokeInst(llvm::InvokeInst& I) {
+    EHGenerator& dispatcher = getEHGenerator();
     Result result = emitCallOrInlineAsm(I);
     getBuilder().setExitingBlock();
-    getEHGenerator().addLandingPadTarget(I);
+    dispatcher.addLandingPadTarget(I);
     getBuilder().addEdgeToBlock(*I.getNormalDest());
     return result;
   }

@@ -66,9 +66,9 @@ void emitModuleAsm(const llvm::Module& M) {
   VOM_Forget_Section();
 }
 
-bool isFunctionAlias(const llvm::GlobalAlias& alias) {
-  return llvm::isa<llvm::Function>(alias.getAliasee()->stripPointerCastsAndAliases());
-}
+// Only an alias that names its function as it stands is made with the functions. One through a cast or another alias
+// is made with the variables; its allocation finds the function all the same.
+bool isFunctionAlias(const llvm::GlobalAlias& alias) { return llvm::isa<llvm::Function>(alias.getAliasee()); }
 
 // Lists like llvm.used and llvm.global.annotations only speak to tools.
 bool isMetadataList(const llvm::GlobalVariable& list) {

@@ -103,7 +103,9 @@ VALUE* ILGenFunction::emitConstant(const llvm::Constant& C) { return prepareUsed
 
 // A temporary that nothing defines could have bits above the width of an integer like i1.
 VALUE* ILGenFunction::emitUndefValue(const llvm::Value& V) {
-  const DataType type = getTypeConverter().getLayout(V.getType()).getScalarDataType();
+  const DataLayout& layout = getTypeConverter().getLayout(V.getType());
+  if (!layout.isScalar()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  const DataType type = layout.getScalarDataType();
   const bool hasSpareBits = V.getType()->isIntegerTy() && !V.getType()->isIntegerTy(type.width());
   return hasSpareBits ? constant::emitZero(type) : emitUndefScalar(type);
 }

@@ -19,6 +19,8 @@ target triple = "qx-unknown-linux-gnu"
 ; CHECK-NEXT: {{^}}  Allocate GlobalVariable 'shared'
 ; CHECK-NEXT: {{^}}  Allocate GlobalVariable 'empty'
 ; CHECK-NEXT: {{^}}  Allocate GlobalAlias(Variable) 'y'
+; CHECK-NEXT: {{^}}  Allocate GlobalAlias(Variable) 'hc'
+; CHECK-NEXT: {{^}}  Allocate GlobalAlias(Variable) 'hh'
 ; CHECK-NEXT: {{^}}  Create initializer for 'x'
 ; CHECK-NEXT: {{^}}  Ignore initializer for 'shared'
 ; CHECK-NEXT: {{^}}  Create initializer for 'empty'
@@ -35,6 +37,10 @@ target triple = "qx-unknown-linux-gnu"
 ; DATA: .comm shared,4,4
 ; DATA-NEXT: .globl h
 ; DATA-NEXT: .set h,f
+; DATA-NEXT: .globl hc
+; DATA-NEXT: .set hc,f
+; DATA-NEXT: .globl hh
+; DATA-NEXT: .set hh,f
 ; DATA-NEXT: .section .init_array.65535,"aw",@init_array
 ; DATA-NEXT: .balign 8
 ; DATA-NEXT: .long f
@@ -44,6 +50,9 @@ target triple = "qx-unknown-linux-gnu"
 @empty = global {} zeroinitializer
 @y = alias i32, i32* @x
 @h = alias void (), void ()* @f
+; Through a cast or another alias a function's alias is made with the variables, and is still the function.
+@hc = alias void (i32), bitcast (void ()* @f to void (i32)*)
+@hh = alias void (), void ()* @h
 @llvm.global_ctors = appending global [1 x { i32, void ()*, i8* }] [{ i32, void ()*, i8* } { i32 65535, void ()* @f, i8* null }]
 
 define void @f() {

@@ -29,11 +29,14 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
   return align.value() < F.getTypeConverter().getLayout(type).getByteWidth();
 }
 
-// A zero record is cleared at once; a zero array has no element-wise store to fall back on.
-static bool isZeroAggregate(const llvm::Value& value) {
+static bool isZeroRecord(const llvm::Value& value) {
   const auto* constant = llvm::dyn_cast<llvm::Constant>(&value);
-  if (!constant || !constant->isZeroValue()) return false;
-  return value.getType()->isStructTy() || llvm::isa<llvm::ConstantAggregateZero>(value);
+  return constant && value.getType()->isStructTy() && constant->isZeroValue();
+}
+
+// A zero array or vector has no value form to be stored from, whatever its alignment: it is only ever cleared.
+static bool isZeroSequence(const llvm::Value& value) {
+  return llvm::isa<llvm::ConstantAggregateZero>(value) && !value.getType()->isStructTy();
 }
 
 // An access through a pointer is told apart from others by its type only where the source allows that.
@@ -88,11 +91,12 @@ void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&stored); call && isIgnoredIntrinsicCall(*call)) return;
   const AddressIndicatorPtr destination = indicateAccess(F, I);
 
-  if (!I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign())) {
+  const bool isUnderAlignedStore = !I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign());
+  if (isUnderAlignedStore && !isZeroSequence(stored)) {
     const AddressIndicatorPtr scratch = allocateScratch(F, stored.getType());
     emitStore(F, F.prepareUsedValue(stored), *scratch, I.isVolatile());
     copyObject(F, *destination, *scratch, I.isVolatile());
-  } else if (isZeroAggregate(stored)) {
+  } else if (isZeroRecord(stored) || isZeroSequence(stored)) {
     emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), *destination, I.isVolatile()),
                    constant::emitSigned32(0), constant::emitSigned64(destination->getIndicatedLayout().getStoreSize()),
                    I.isVolatile());

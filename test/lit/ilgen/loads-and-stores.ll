@@ -77,3 +77,13 @@ define i64 @wide(i128* %p) {
 ; ARRAY:   %e = extractvalue [4 x i32] %a, 2
 ; ARRAY:   ret i32 %e
 ; ARRAY: }
+
+; A zero array is cleared whatever its alignment.
+; CHECK-LABEL: ENTRY{{.*}} zero_array
+; CHECK: CALL{{.*}} [{{t[0-9]+}}(P64),0=0x0(SI32),16=0x10(SI64)] {{.*}} __vec_memset
+; CHECK-NOT: CALL
+; CHECK: RET
+define void @zero_array([4 x i32]* %p) {
+  store [4 x i32] zeroinitializer, [4 x i32]* %p, align 4
+  ret void
+}

@@ -87,3 +87,14 @@ define void @zero_array([4 x i32]* %p) {
   store [4 x i32] zeroinitializer, [4 x i32]* %p, align 4
   ret void
 }
+
+; The copy of an under-aligned access moves the bytes that the value is stored in, not its padded width: a 24-bit
+; integer copies 3 bytes and leaves the byte after it alone.
+; CHECK-LABEL: ENTRY{{.*}} narrow
+; CHECK: CALL{{.*}},3=0x3(SI64)] {{.*}} __vec_memcpy
+; CHECK: CALL{{.*}},3=0x3(SI64)] {{.*}} __vec_memcpy
+define void @narrow(i24* %p, i24* %q) {
+  %x = load i24, i24* %p, align 1
+  store i24 %x, i24* %q, align 1
+  ret void
+}

@@ -9,6 +9,8 @@
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Instruction/Instructions.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "simdgen/Backend/Error.h"
 #include "symtab/var.h"
 
 namespace simdgen::ilgen {
@@ -27,6 +29,16 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
   return align.value() < F.getTypeConverter().getLayout(type).getByteWidth();
 }
 
+static bool isZeroRecord(const llvm::Value& value) {
+  const auto* constant = llvm::dyn_cast<llvm::Constant>(&value);
+  return constant && value.getType()->isStructTy() && constant->isZeroValue();
+}
+
+// A zero array or vector has no value form to be stored from, whatever its alignment: it is only ever cleared.
+static bool isZeroSequence(const llvm::Value& value) {
+  return llvm::isa<llvm::ConstantAggregateZero>(value) && !value.getType()->isStructTy();
+}
+
 // An access through a pointer is told apart from others by its type only where the source allows that.
 static AddressIndicatorPtr indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
   AddressIndicatorPtr place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
@@ -39,8 +51,16 @@ static AddressIndicatorPtr indicateAccess(ILGenFunction& F, const llvm::Instruct
   return place;
 }
 
+// A value is held as scalars, as a record's members or as a wide integer's words: an array or vector value has no
+// form to be loaded into.
+static bool isLoadable(const DataLayout& layout) {
+  return layout.isScalar() ||
+         (layout.isComposite() && (layout.getType()->isStructTy() || layout.getType()->isIntegerTy()));
+}
+
 ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
   const DataLayout& layout = indicator.getIndicatedLayout();
+  if (!isLoadable(layout)) SIMDGEN_INTERNAL_ERROR("Unexpected load");
   if (layout.isScalar()) return emitScalarLoad(F, indicator, isVolatile);
   if (layout.getType()->isIntegerTy()) return emitBigIntLoad(F, indicator, isVolatile);
   return emitCompositeLoad(F, indicator, isVolatile);
@@ -52,9 +72,12 @@ void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicat
     case ValueRef::VRK_Composite: return emitCompositeStore(F, std::move(value), indicator, isVolatile);
     case ValueRef::VRK_BigInt: return emitBigIntStore(F, std::move(value), indicator, isVolatile);
   }
+  SIMDGEN_INTERNAL_ERROR("Unexpected store");
 }
 
+// A valid program whose load has no value form is refused rather than taken for a fault of the compiler.
 ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
+  checkSupportedIR(isLoadable(F.getTypeConverter().getLayout(I.getType())), I, "Unexpected load");
   const AddressIndicatorPtr source = indicateAccess(F, I);
   if (I.isVolatile() || !isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, *source, I.isVolatile());
 
@@ -68,14 +91,15 @@ void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&stored); call && isIgnoredIntrinsicCall(*call)) return;
   const AddressIndicatorPtr destination = indicateAccess(F, I);
 
-  if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
-    emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), *destination, I.isVolatile()),
-                   constant::emitSigned32(0), constant::emitSigned64(destination->getIndicatedLayout().getStoreSize()),
-                   I.isVolatile());
-  } else if (!I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign())) {
+  const bool isUnderAlignedStore = !I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign());
+  if (isUnderAlignedStore && !isZeroSequence(stored)) {
     const AddressIndicatorPtr scratch = allocateScratch(F, stored.getType());
     emitStore(F, F.prepareUsedValue(stored), *scratch, I.isVolatile());
     copyObject(F, *destination, *scratch, I.isVolatile());
+  } else if (isZeroRecord(stored) || isZeroSequence(stored)) {
+    emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), *destination, I.isVolatile()),
+                   constant::emitSigned32(0), constant::emitSigned64(destination->getIndicatedLayout().getStoreSize()),
+                   I.isVolatile());
   } else {
     emitStore(F, F.prepareUsedValue(stored), *destination, I.isVolatile());
   }

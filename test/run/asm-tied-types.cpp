@@ -16,61 +16,25 @@
   } while (0)
 #endif
 
-__attribute__((noinline)) int from_signed_char(signed char c) {
-  int o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) int from_unsigned_char(unsigned char c) {
-  int o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) long from_int(int c) {
-  long o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) int from_long(long c) {
-  int o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) signed char char_from_long(long c) {
-  signed char o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) short from_unsigned_short(unsigned short c) {
-  short o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) long from_pointer(int* c) {
-  long o;
-  TIED(o, c);
-  return o;
-}
-__attribute__((noinline)) unsigned from_float(float c) {
-  unsigned o;
-  TIED_BITS(o, c);
-  return o;
-}
-__attribute__((noinline)) float float_from(unsigned c) {
-  float o;
-  TIED_BITS(o, c);
-  return o;
-}
-__attribute__((noinline)) long from_double(double c) {
-  long o;
-  TIED_BITS(o, c);
-  return o;
-}
-__attribute__((noinline)) double double_from(long c) {
-  double o;
-  TIED_BITS(o, c);
-  return o;
-}
+// One routine for each pair of types, so that the tie is made at run time.
+#define TIED_ROUTINE(name, Out, In, tie)     \
+  __attribute__((noinline)) Out name(In c) { \
+    Out o;                                   \
+    tie(o, c);                               \
+    return o;                                \
+  }
+
+TIED_ROUTINE(from_signed_char, int, signed char, TIED)
+TIED_ROUTINE(from_unsigned_char, int, unsigned char, TIED)
+TIED_ROUTINE(from_int, long, int, TIED)
+TIED_ROUTINE(from_long, int, long, TIED)
+TIED_ROUTINE(char_from_long, signed char, long, TIED)
+TIED_ROUTINE(from_unsigned_short, short, unsigned short, TIED)
+TIED_ROUTINE(from_pointer, long, int*, TIED)
+TIED_ROUTINE(from_float, unsigned, float, TIED_BITS)
+TIED_ROUTINE(float_from, float, unsigned, TIED_BITS)
+TIED_ROUTINE(from_double, long, double, TIED_BITS)
+TIED_ROUTINE(double_from, double, long, TIED_BITS)
 
 int x;
 int main(void) {

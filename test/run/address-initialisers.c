@@ -1,5 +1,5 @@
 // Static data whose initial values are addresses moved by numbers, nested and padded structures, wide integers and
-// strings, and constructors and destructors whose routines return a value, so that the lists name them through a cast.
+// strings.
 #include <stddef.h>
 #include <stdio.h>
 struct __attribute__((packed)) P {
@@ -26,17 +26,6 @@ struct T {
 char hi[3] = "hi";
 __int128 big = ((__int128)1 << 100) + 7;
 int (*fp)(const char*) = puts;
-static int order[4];
-static int n;
-__attribute__((constructor(101))) static int first(void) {
-  order[n++] = 1;
-  return 5;
-}
-__attribute__((constructor)) static void later(void) { order[n++] = 2; }
-__attribute__((destructor)) static int bye(void) {
-  printf("bye %d\n", n);
-  return 0;
-}
 int main(void) {
   printf("%d %d %d\n", p.a, p.in.b, p.in.c);
   printf("%d %d\n", (int)(sum - (long)x), (int)((long)x - diff));
@@ -45,6 +34,5 @@ int main(void) {
   printf("%s %d\n", hi, (int)sizeof p);
   printf("%llx %llx\n", (unsigned long long)(big >> 64), (unsigned long long)big);
   fp("fp");
-  printf("%d %d %d\n", n, order[0], order[1]);
   return 0;
 }

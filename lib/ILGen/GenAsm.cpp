@@ -304,7 +304,7 @@ class AsmGenerator {
     const bool isTied = !constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied);
     if (isTied)
       if (VALUE* address = takeInputInMemory(tied)) return address;
-    VALUE* value = takeArgument();
+    VALUE* value = isTied ? takeTiedToRegister(tied) : takeArgument();
     if (isTied) {
       const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
       checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
@@ -315,6 +315,19 @@ class AsmGenerator {
       Place.in_register = true;
     }
     return Place.immediate ? value : inTemporary(value);
+  }
+
+  // An input shares its output's register, where a floating value and an integer of the same size do not sit alike:
+  // one of another kind of type comes in as the output's type would hold it.
+  VALUE* takeTiedToRegister(unsigned tied) {
+    const auto* output = llvm::find_if(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
+    const llvm::Value& argument = *Call.getArgOperand(NextArgument);
+    if (output == Outputs.end()) return takeArgument();
+    llvm::Type* type = getOutputLayout(output - Outputs.begin()).getType();
+    if (type == argument.getType() || (type->isIntOrPtrTy() && argument.getType()->isIntOrPtrTy()))
+      return takeArgument();
+    ++NextArgument;
+    return convertToTied(argument, type).getValue();
   }
 
   // The register that a name holds as a part, and the number after that part; false for a name of no register or of

@@ -27,28 +27,29 @@ namespace {
 
 constexpr const char* NotStatic = "The constant is neither a number nor an address plus a number.";
 
-class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, VALUE*> {
+class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator> {
  public:
   explicit ModuleConstantGenerator(ILGenModule& M)
       : Module(M), Space(M.getGlobalAddressSpace()), Types(M.getTypeConverter()) {}
 
   VALUE* emit(const llvm::Constant& C) {
     checkSupportedIR(Types.getLayout(C.getType()).isScalar(), C, NotStatic);
-    VALUE* Result = visit(C);
+    Result = nullptr;
+    visit(C);
     SIMDGEN_ASSERT(Result);
     return Result;
   }
 
-  VALUE* visitGlobalValue(const llvm::GlobalValue& C) {
+  void visitGlobalValue(const llvm::GlobalValue& C) {
     checkSupportedIR(Space.hasAddressFor(&C), C);
-    return Space.getAddressFor(&C).getAddressValue();
+    Result = Space.getAddressFor(&C).getAddressValue();
   }
-  VALUE* visitConstantExpr(const llvm::ConstantExpr& E) { return emitConstExpr(E); }
-  VALUE* visitUndefValue(const llvm::UndefValue& C) { return Module.emitUndefValue(C); }
-  VALUE* visitConstantInt(const llvm::ConstantInt& C) { return constant::emitConstantInt(Types, C); }
-  VALUE* visitConstantFP(const llvm::ConstantFP& C) { return constant::emitConstantFP(Types, C); }
-  VALUE* visitConstantPointerNull(const llvm::ConstantPointerNull&) { return constant::emitZero(makePointer()); }
-  VALUE* visitConstant(const llvm::Constant& C) { reportUnsupportedValue(C, NotStatic); }
+  void visitConstantExpr(const llvm::ConstantExpr& E) { Result = emitConstExpr(E); }
+  void visitUndefValue(const llvm::UndefValue& C) { Result = Module.emitNullValue(C); }
+  void visitConstantInt(const llvm::ConstantInt& C) { Result = constant::emitConstantInt(Types, C); }
+  void visitConstantFP(const llvm::ConstantFP& C) { Result = constant::emitConstantFP(Types, C); }
+  void visitConstantPointerNull(const llvm::ConstantPointerNull&) { Result = constant::emitZero(makePointer()); }
+  [[noreturn]] void visitConstant(const llvm::Constant& C) { reportUnsupportedValue(C, NotStatic); }
 
   // What is left after folding is an address, an address moved by a number, or a number.
   VALUE* emitConstExpr(const llvm::ConstantExpr& E) {
@@ -67,7 +68,7 @@ class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, 
       prepareOperands(operands, E);
       return emitSum(E, operands);
     }
-    return visitConstant(E);
+    visitConstant(E);
   }
 
   void prepareOperands(llvm::SmallVectorImpl<VALUE*>& operands, const llvm::ConstantExpr& E) {
@@ -105,6 +106,7 @@ class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, 
   ILGenModule& Module;
   GlobalAddressSpace& Space;
   TypeConverter& Types;
+  VALUE* Result = nullptr;
 };
 
 // Collects the items of an initialiser. Each visit leaves Offset behind the constant, padding included.
@@ -153,7 +155,8 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
     VALUE* value = Storage.emitConstant(C);
     // The data writer takes a sum for an integer.
     if (const LTCONST* address = VALUE_As_Ltconst(value)) {
-      if (address->lttype == LTCONST_plus) value = constant::emitAddrConv(DataType::signed64(), value);
+      if (address->lttype == LTCONST_plus || address->lttype == LTCONST_minus)
+        value = constant::emitAddrConv(DataType::signed64(), value);
       return append(value);
     }
     const DataLayout& memory = getLayout(C).getMemoryLayout();

@@ -64,6 +64,7 @@ void ILBuilder::addEdgeFromBlock(const llvm::BasicBlock& BB) {
 void ILBuilder::setExitingBlock() { F.getCurrentExtendBlock().setExiting(getCurrent()); }
 
 VALUE* ILBuilder::convertValueTo(DataType dt, VALUE* v) {
+  // A constant that does not fold (to a complex type, say) goes the way of a temporary rather than vanish.
   if (!isTemporaryValue(v))
     if (VALUE* converted = getConstantStorage().convert(dt, v)) return converted;
   // Widening, narrowing and a change of signedness alike are a CONV; complex and record values have no conversion.

@@ -6,14 +6,28 @@
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 
+#include <string_view>
+
 namespace simdgen {
 
 namespace {
 
-// A trace line stays readable even when it names a long string constant.
-std::string abbreviated(std::string text) {
-  constexpr size_t MaxLength = 999;
-  if (text.size() > MaxLength) text.replace(MaxLength - 3, text.npos, "...");
+// Trace texts are made in an area of this many characters, terminator included.
+constexpr size_t TextArea = 1000;
+constexpr size_t TextLimit = TextArea - 1;
+constexpr std::string_view Ellipsis = "...";
+
+bool fillsTextArea(const std::string& text) { return text.size() >= TextLimit; }
+
+// A value's text keeps to the area: its last characters give way to the ellipsis.
+std::string clippedWithin(std::string text) {
+  if (fillsTextArea(text)) text.replace(TextLimit - Ellipsis.size(), text.npos, Ellipsis);
+  return text;
+}
+
+// A type's text is cut at the area's end and the ellipsis follows it.
+std::string clippedBefore(std::string text) {
+  if (fillsTextArea(text)) text.replace(TextLimit, text.npos, Ellipsis);
   return text;
 }
 
@@ -71,9 +85,9 @@ operand_type_code getComplexOperand(unsigned width) {
 unsigned getArgumentRegs() { return GLOB_argument_regs; }
 unsigned getPointeeVisitLimit() { return P1OPT_generate_symbol_indirect_level; }
 
-std::string dtypeString(DataType type) { return DTYPE_Text(type); }
+std::string dtypeString(DataType type) { return clippedBefore(DTYPE_Text(type)); }
 void dumpDType(DataType type) { indentedDbgs() << dtypeString(type); }
-std::string valueString(const VALUE* value) { return abbreviated(VALUE_Text(value)); }
+std::string valueString(const VALUE* value) { return clippedWithin(VALUE_Text(value)); }
 void dumpValue(const VALUE* value) { indentedDbgs() << valueString(value); }
 
 }  // namespace simdgen

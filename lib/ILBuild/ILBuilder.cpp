@@ -64,6 +64,7 @@ void ILBuilder::addEdgeFromBlock(const llvm::BasicBlock& BB) {
 void ILBuilder::setExitingBlock() { F.getCurrentExtendBlock().setExiting(getCurrent()); }
 
 VALUE* ILBuilder::convertValueTo(DataType dt, VALUE* v) {
+  // A constant that does not fold (to a complex type, say) goes the way of a temporary rather than vanish.
   if (!isTemporaryValue(v))
     if (VALUE* converted = getConstantStorage().convert(dt, v)) return converted;
   // Widening, narrowing and a change of signedness alike are a CONV; complex and record values have no conversion.
@@ -101,24 +102,28 @@ VALUE* ILBuilder::promoteToInt32(VALUE* v) {
 
 VALUE* ILBuilder::asSigned(VALUE* v) {
   const DataType type = getValueDType(v);
-  return type.isSigned() ? v : emit(createSExtTo(makeSigned(type.width()), v));
+  if (type.isSigned()) return v;
+  const DataType s = makeSigned(type.width());
+  return insertOperationAs(s, createSExtTo(s, v));
 }
 
 VALUE* ILBuilder::asUnsigned(VALUE* v) {
   const DataType type = getValueDType(v);
-  return type.isPointer() || type.isUnsigned() ? v : emit(createZExtTo(makeUnsigned(type.width()), v));
+  if (type.isPointer() || type.isUnsigned()) return v;
+  const DataType u = makeUnsigned(type.width());
+  return insertOperationAs(u, createZExtTo(u, v));
 }
 
 VALUE* ILBuilder::zeroExt(DataType resty, VALUE* v) {
   const DataType valty = getValueDType(v);
   SIMDGEN_ASSERT(resty.width() >= valty.width() && resty.isInteger());
-  return valty.isSigned(resty.width()) ? asUnsigned(v) : emit(createZExtTo(resty, v));
+  return valty.isSigned(resty.width()) ? asUnsigned(v) : insertOperationAs(resty, createZExtTo(resty, v));
 }
 
 VALUE* ILBuilder::signExt(DataType resty, VALUE* v) {
   const DataType valty = getValueDType(v);
   SIMDGEN_ASSERT(resty.width() >= valty.width() && resty.isInteger());
-  return valty.isUnsigned(resty.width()) ? asSigned(v) : emit(createSExtTo(resty, v));
+  return valty.isUnsigned(resty.width()) ? asSigned(v) : insertOperationAs(resty, createSExtTo(resty, v));
 }
 
 VALUE* ILBuilder::extend(DataType dt, VALUE* v) {
@@ -131,7 +136,7 @@ VALUE* ILBuilder::truncate(DataType resty, VALUE* v, unsigned width) {
   const DataType valty = getValueDType(v);
   SIMDGEN_ASSERT(valty.isInteger());
   SIMDGEN_ASSERT(valty.width() >= width);
-  v = asUnsigned(v);
+  if (valty.isSigned()) v = asUnsigned(v);
   if (width != resty.width()) v = emitAnd(v->dtype, v, ilgen::constant::emitLowMask(v->dtype, width));
   return convertToDType(resty, v);
 }

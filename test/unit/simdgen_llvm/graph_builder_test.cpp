@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "../open_routine.h"
+#include "const/value_text.h"
 #include "disamb/alias.h"
 #include "il/fe_hooks.h"
 #include "il1/def_ref.h"
@@ -26,6 +27,21 @@ VAR* scalarIn(ALLOC_TYPE alloc, DataType type) {
   VAR* var = createScalarSymbol(type, type.byteWidth(), 0, type.byteWidth(), 0);
   addTopLevelChild(createPack(makeAlign(0, 8), 8, alloc, LINFO_INTERN, 0), var);
   return var;
+}
+
+// A long constant's text keeps to 999 characters, the last three of them the ellipsis.
+TEST_F(GraphBuilding, LongValueTextsEndInAnEllipsis) {
+  for (size_t length : {900, 998, 999, 2000}) {
+    const std::string chars(length, 'x');
+    const std::string full = VALUE_Text(CONST_New_String(chars.c_str(), length));
+    const std::string text = valueString(CONST_New_String(chars.c_str(), length));
+    if (full.size() < 999) {
+      EXPECT_EQ(text, full) << length;
+    } else {
+      EXPECT_EQ(text.size(), 999u) << length;
+      EXPECT_EQ(text, full.substr(0, 996) + "...") << length;
+    }
+  }
 }
 
 TEST_F(GraphBuilding, ABranchHasItsTakenEdgeFirst) {

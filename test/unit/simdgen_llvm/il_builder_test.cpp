@@ -255,6 +255,8 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       std::string text;
     } refused[] = {
         {[&] { B.convertValueTo(DTYPE_SI32, temp(DTYPE_C64)); }, "Cannot convert!!"},
+        // A constant that does not fold is refused like a temporary, not handed back as no value.
+        {[&] { B.convertValueTo(DTYPE_C64, constant::emitInteger(DTYPE_SI32, 1)); }, "Cannot convert!!"},
         {[&] { B.zeroExt(DTYPE_SI32, temp(DTYPE_I64)); },
          assertion("resty.width() >= valty.width() && resty.isInteger()")},
         {[&] { B.signExt(DTYPE_P64, temp(DTYPE_I64)); },

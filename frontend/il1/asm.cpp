@@ -181,6 +181,16 @@ void refuse_operand_modifiers(const char* text) {
   }
 }
 
+// A floating value and an integer of one size do not sit alike in a register, so an input tied to an output of the
+// other kind would reach the text as some other number.
+void refuse_tie_of_another_kind(const std::vector<operand_plan>& plans, int tied, const VALUE* input) {
+  if (tied < 0 || tied >= int(plans.size())) return;
+  const DTYPE output = IL1_Type_Dtype(plans[tied].operand->expression->type);
+  if (DTYPE_Is_Float(output) != DTYPE_Is_Float(input->dtype))
+    restriction_exit(
+        "An asm input tied to an output of another kind (a floating value and an integer) is not supported.");
+}
+
 }  // namespace
 
 void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry) {
@@ -239,6 +249,7 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
           if (!plan.flags.immediate) value = in_temp(value);
           if (plan.flags.kind) bound.loaded.push_back({e->variable, value});
         }
+        if (plan.flags.matching) refuse_tie_of_another_kind(plans, plan.flags.matching - 1, value);
         inputs.push_back({value, plan.flags});
         break;
       }

@@ -73,12 +73,12 @@ void find_users(const QLOOP* loop, Users& users) {
   }
 }
 
-bool is_comparison(const OPER* op) { return op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL); }
+bool is_comparison(const OPER* op) { return op->has(OPER_PROP_EQUALITY) || op->has(OPER_PROP_RELATION); }
 
-// Only a branch or a select is rewritten into a test of a derived temp; a compare that yields its truth as a value
-// has no business in this form of the code.
+// A comparison is rewritten into a test of a derived temp where it branches, selects, or yields its truth as a value;
+// no other compare belongs in this form of the code.
 void require_rewritable_comparison(const OPER* op) {
-  require(OPER_Is_Branch(op) || op->has(OPER_PROP_SELECT), "Unclassifiable comparison stat.");
+  require(op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL), "Unclassifiable comparison stat.");
 }
 
 // A copy carries a linear function only in the types that an induction variable and its functions can have.
@@ -289,8 +289,9 @@ class Follower {
 
   void note_comparison(const Known& known, STAT* stat, const STAT* increment_between) {
     const OPER* op = stat->oper;
-    if (!P2OPT_replace_induction_comparisons || !can_compare_difference(op)) return;
+    if (!P2OPT_replace_induction_comparisons) return;
     require_rewritable_comparison(op);
+    if (!can_compare_difference(op)) return;
     const bool is_first = op->src1() == known.temp;
     if (!is_first && op->src2() != known.temp) return;
     VALUE* bound = is_first ? op->src2() : op->src1();

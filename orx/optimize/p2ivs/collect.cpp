@@ -84,7 +84,18 @@ void find_users(const QLOOP* loop, Users& users) {
   }
 }
 
-bool is_comparison(const OPER* op) { return op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL); }
+bool is_comparison(const OPER* op) { return op->has(OPER_PROP_EQUALITY) || op->has(OPER_PROP_RELATION); }
+
+// A comparison is rewritten into a test of a derived temp where it branches, selects, or yields its truth as a value;
+// no other compare belongs in this form of the code.
+void require_rewritable_comparison(const OPER* op) {
+  require(op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL), "Unclassifiable comparison stat.");
+}
+
+// A copy carries a linear function only in the types that an induction variable and its functions can have.
+bool is_function_copy_type(operand_type_code type) {
+  return type == TC_P64 || type == TC_I32 || type == TC_SI32 || type == TC_I64 || type == TC_SI64;
+}
 
 // `a < b` is rewritten as `a - b < 0`, which is the same only if the difference cannot overflow.
 bool can_compare_difference(const OPER* op) {
@@ -185,6 +196,7 @@ class Follower {
   std::optional<LinearFunction> function_of_nary(const Known& known, const OPER* op) const {
     if (op->operands().size() != 2) return {};
     const int own = op->operands()[0] != known.temp;
+    require(op->operands()[own] == known.temp, "Missing use.");
     VALUE* other = op->operands()[1 - own];
     if (op->is(OP_GADD)) {
       // Even a sign can pass the size limit of the sums when it is set low.
@@ -240,7 +252,9 @@ class Follower {
     if (op->is(OP_SHIFT) && (op->src1() != known.temp || !shift_is_followed(op))) return {};
     if (!DERIV_Is_Linear(op) || (is_wide(known.temp) ? !is_wide(op->dest()) : from != to)) return {};
     switch (op->group()) {
-      case OP_ASSIGN: return known.function;
+      case OP_ASSIGN:
+        require(is_function_copy_type(op->second_type()), "Unexpected assign op part in ASSIGN.");
+        return known.function;
       case OP_NEG: return times(known.function, constant(-1));
       case OP_SHIFT: return times(known.function, constant(int64_t{1} << CONST_Int_Value(op->src2())));
       default: return function_of_nary(known, op);
@@ -286,7 +300,9 @@ class Follower {
 
   void note_comparison(const Known& known, STAT* stat, const STAT* increment_between) {
     const OPER* op = stat->oper;
-    if (!P2OPT_replace_induction_comparisons || !can_compare_difference(op)) return;
+    if (!P2OPT_replace_induction_comparisons) return;
+    require_rewritable_comparison(op);
+    if (!can_compare_difference(op)) return;
     const bool is_first = op->src1() == known.temp;
     if (!is_first && op->src2() != known.temp) return;
     VALUE* bound = is_first ? op->src2() : op->src1();

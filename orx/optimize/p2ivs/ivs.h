@@ -108,10 +108,18 @@ const SUM* IVS_Strip_Symbol(const SUM* sum, const SUM* symbol);
 
 TEMP* IVS_New_Temp(DTYPE dtype, const TEMP* namesake = nullptr);
 
-// Writes the statements that compute sums: in front of a statement, or with null at the end of the block.
+// Where the statements that compute a sum go.
+enum class Destination {
+  before_stat,  // in front of the anchor
+  after_stat,   // behind the anchor, each behind the one written before it
+  block_start,  // at the top of the block, in the order written
+  block_end,
+};
+
+// Writes the statements that compute sums.
 class SumWriter {
  public:
-  SumWriter(BBLOCK* block, STAT* before, POSITION* position) : block_(block), before_(before), position_(position) {}
+  SumWriter(Destination destination, BBLOCK* block, STAT* anchor, POSITION* position);
 
   VALUE* IVS_Gen_Sum(const SUM* sum, DTYPE dtype);
   VALUE* converted(VALUE* value, DTYPE dtype);
@@ -121,7 +129,8 @@ class SumWriter {
   VALUE* IVS_Gen_Term(int64_t coefficient, const TERM* term, DTYPE dtype);
   VALUE* IVS_Gen_Factor(const DE_FACTOR* factor, DTYPE dtype);
 
+  Destination destination_;
   BBLOCK* block_;
-  STAT* before_;
+  STAT* anchor_;
   POSITION* position_;
 };

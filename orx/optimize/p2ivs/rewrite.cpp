@@ -16,16 +16,31 @@ int temp_count = 0;
 // The type in which the parts of a value of this type are computed.
 DTYPE arithmetic_dtype(DTYPE dtype) { return DTYPE_Is_Pointer(dtype) ? DTYPE_SI64 : dtype; }
 
-SumWriter writer_before(STAT* stat) { return {stat->bblock, stat, stat->oper->position}; }
-
-SumWriter pre_header_writer(const QLOOP* loop, const BasicVariable& variable) {
-  return {loop->pre_header, nullptr, variable.increments.front()->oper->position};
+// A sum of constants alone, such as the advance of a derived temp by a constant step, takes its type from the
+// variable's increments: 64-bit ones count in SI64, 32-bit ones in SI32 unless the sum is added into 64 bits.
+DTYPE open_sum_dtype(const BasicVariable& variable, bool goes_into_64_bits) {
+  switch (variable.increments.front()->oper->type()) {
+    case TC_P64:
+    case TC_I64:
+    case TC_SI64: return DTYPE_SI64;
+    case TC_I32:
+    case TC_SI32: return goes_into_64_bits ? DTYPE_SI64 : DTYPE_SI32;
+    default: internal_error("Unexpected induction variable increment");
+  }
 }
 
+SumWriter writer_before(STAT* stat) { return {Destination::before_stat, stat->bblock, stat, stat->oper->position}; }
+
+SumWriter pre_header_writer(const QLOOP* loop, const BasicVariable& variable) {
+  return {Destination::block_end, loop->pre_header, nullptr, variable.increments.front()->oper->position};
+}
+
+// The loop's own marker stays first.
 SumWriter header_writer(const QLOOP* loop, const BasicVariable& variable) {
+  POSITION* position = variable.increments.front()->oper->position;
   STAT* first = loop->header->first_stat;
-  if (first && first->oper->is(OP_LOOP_BEGIN)) first = first->next;
-  return {loop->header, first, variable.increments.front()->oper->position};
+  if (first && first->oper->is(OP_LOOP_BEGIN)) return {Destination::after_stat, loop->header, first, position};
+  return {Destination::block_start, loop->header, nullptr, position};
 }
 
 TEMP* temp_of(DerivedTemp& derived) {
@@ -56,9 +71,12 @@ void start_derived(const QLOOP* loop, const BasicVariable& variable, DerivedTemp
     const std::optional<Increment> increment = OPER_As_Increment(stat->oper);
     require(increment.has_value(), "Bad primary induction stat.");
     const SUM* advance = times(derived.function.coefficient, IVS_Value_Sum(increment->step, variable.temp->dtype));
-    VALUE* step = before.IVS_Gen_Sum(advance, arithmetic_dtype(temp->dtype));
+    const bool is_open = advance->is_constant() && P2OPT_ivs_preserve_expression_data_type;
+    const DTYPE step_dtype =
+        is_open ? open_sum_dtype(variable, DTYPE_Width(temp->dtype) == 64) : arithmetic_dtype(temp->dtype);
+    VALUE* step = before.IVS_Gen_Sum(advance, step_dtype);
     OPER* op = OPER_New_Nary({OP_GADD, VALUE_Type_Code(temp)}, temp, {temp, step}, {false, increment->subtracted});
-    STAT_Insert_After(stat, new_stat(OPER_Inherit(op, stat->oper)));
+    SumWriter(Destination::after_stat, stat->bblock, stat, stat->oper->position).write(OPER_Inherit(op, stat->oper));
   }
   IVR_changed = true;
 }
@@ -80,9 +98,23 @@ TEMP* IVS_New_Temp(DTYPE dtype, const TEMP* namesake) {
                                                        : SYMTAB_Make_Unique_Name("ivs", temp_count));
 }
 
+SumWriter::SumWriter(Destination destination, BBLOCK* block, STAT* anchor, POSITION* position)
+    : destination_(destination), block_(block), anchor_(anchor), position_(position) {
+  // What was first in the block stays behind everything written, so the statements keep their order.
+  if (destination == Destination::block_start) anchor_ = block->first_stat;
+}
+
 STAT* SumWriter::write(OPER* op) {
   op->position = position_;
-  return before_ ? STAT_Insert_Before(before_, new_stat(op)) : BBLOCK_Append_Stat(block_, new_stat(op));
+  STAT* stat = new_stat(op);
+  switch (destination_) {
+    case Destination::before_stat: return STAT_Insert_Before(anchor_, stat);
+    case Destination::after_stat: return anchor_ = STAT_Insert_After(anchor_, stat);
+    case Destination::block_start:
+      return anchor_ ? STAT_Insert_Before(anchor_, stat) : BBLOCK_Append_Stat(block_, stat);
+    case Destination::block_end: return BBLOCK_Append_Stat(block_, stat);
+  }
+  internal_error("Unrecognized destination.");
 }
 
 VALUE* SumWriter::converted(VALUE* value, DTYPE dtype) {

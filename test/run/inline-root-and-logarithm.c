@@ -57,6 +57,9 @@ int main(void) {
   for (int i = 0; i < 5; i++)
     printf("%llx %llx\n", (unsigned long long)bits(root(number(specials[i]))),
            (unsigned long long)bits(logarithm(number(specials[i]))));
+  // These come out as the double nearest to the root.
+  static const volatile double exact[] = {2.0, 4.0, 0.5, 1e300};
+  for (int i = 0; i < 4; i++) printf("%llx\n", (unsigned long long)bits(root(exact[i])));
   static const volatile uint64_t invalid[] = {0xbffull << 52, 0xfffull << 52, 0xfffull << 51, (0x7ffull << 52) + 1};
   for (int i = 0; i < 4; i++)
     printf("%d %d\n", (bits(root(number(invalid[i]))) >> 51 & 0xfff) == 0xfff,

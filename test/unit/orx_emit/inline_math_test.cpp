@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,36 @@ TEST(InlineMathTest, EachSquareRootCopyHasItsOwnTablesAndLabelsInOrder) {
   const std::string second = ASM_Inline_Sqrt_Text(3, 2);
   EXPECT_EQ(second.find(p), second.npos);
   EXPECT_EQ(labels_of(second).size(), order.size());
+}
+
+double double_of(uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The first reciprocal root is the scale A[i] times the upper word B[i] less half the argument's upper word, taken as a
+// double; over each row's interval it must stay within 5e-5 of 1/sqrt(x), or one refinement does not reach the root.
+TEST(InlineMathTest, EveryTableRowGivesAFirstApproximationWithinItsBound) {
+  const std::string text = ASM_Inline_Sqrt_Text(0, 0);
+  std::vector<uint32_t> words;
+  for (size_t at = text.find("\t.int\t0x"); at != text.npos; at = text.find("\t.int\t0x", at + 1))
+    words.push_back(uint32_t(std::strtoul(text.c_str() + at + 8, nullptr, 16)));
+  ASSERT_EQ(words.size(), 128u);
+  constexpr int ROWS = 64, STEPS = 256;
+  for (int row = 0; row < ROWS; row++) {
+    const double scale = double_of(uint64_t(words[row]) << 32);
+    double worst = 0;
+    for (int step = 0; step <= STEPS; step++) {
+      // Row i holds the arguments whose bits 52 to 47 are i; the exponent 0x3ff or 0x400 sets bit 52.
+      const uint64_t exponent = row & 32 ? 0x3ff : 0x400;
+      const uint64_t fraction = uint64_t(row & 31) << 47 | ((uint64_t(1) << 47) - 1) / STEPS * step;
+      const uint64_t x = exponent << 52 | fraction;
+      const double y0 = double_of((uint64_t(words[ROWS + row]) << 32) - ((x & 0xffffffff00000000) >> 1)) * scale;
+      worst = std::max(worst, std::fabs(y0 * std::sqrt(double_of(x)) - 1));
+    }
+    EXPECT_LT(worst, 5e-5) << "row " << row;
+  }
 }
 
 TEST(InlineMathTest, TheLogarithmHasThreeEntriesOverOneComputation) {

@@ -10,8 +10,10 @@
 #include "codegen/listings/listings.h"
 #include "codegen/listings/loop_nest_queries.h"
 #include "codegen/machine/mop.h"
+#include "codegen/state.h"
 #include "p3mem/p3mem.h"
 #include "source_info/position.h"
+#include "util/text.h"
 
 namespace {
 
@@ -182,6 +184,174 @@ TEST_F(Listings, LoopNestQueriesFollowTheTree) {
   EXPECT_EQ(BBLOCK_Number(nullptr), -1);
   EXPECT_EQ(POSITION_File_Id_Or_Minus_One(UNKNOWN_POSITION), -1);
   QLOOP_first = nullptr;
+}
+
+// Runs of members as ranges, a run of two too; the count right-aligned in three columns.
+TEST_F(Listings, RegisterSetsAndTheFrameAreListedInTheirColumns) {
+  const std::pair<uint64_t, const char*> sets[] = {
+      {0b10000111, "  4 [s0-s2 s7]"},
+      {0, "  0"},
+      {uint64_t(7) << 61, "  3 [s61-s63]"},
+      {0b11 | uint64_t(1) << 5, "  3 [s0-s1 s5]"},
+  };
+  for (const auto& [set, text] : sets) EXPECT_EQ(REGLIST_Format_Set(set, "s"), text);
+  EXPECT_EQ(REGLIST_Format_Set(0xfffe, "vm"), " 15 [vm1-vm15]");
+
+  // A vector register that a VREG directive names shows in that line only.
+  CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_VECTOR)->bank_number] = 0b111;
+  CG_Routine().CG_vreg_registers = 0b100;
+  const std::string registers = REGLIST_Hardware_Registers();
+  EXPECT_NE(registers.find("      Vector registers         :  2 [v0-v1]\n"), registers.npos) << registers;
+  EXPECT_NE(registers.find("      VREG directive           :  1 [v2]\n"), registers.npos) << registers;
+
+  CG_Routine().frame_sizes = {96, 16, 64, 0, 8, 8};
+  EXPECT_EQ(REGLIST_Routine_Stack(),
+            "  Routine stack\n"
+            "    Total size                 : 96 bytes\n"
+            "      Register spill area      : 16 bytes\n"
+            "      Parameter area           : 64 bytes\n"
+            "      Register save area       :  0 bytes\n"
+            "      User data area           :  8 bytes\n"
+            "      Others                   :  8 bytes\n");
+  CG_Routine().frame_sizes = {};
+  EXPECT_NE(REGLIST_Routine_Stack().find("      Others                   : 0 bytes\n"), std::string::npos);
+  CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_VECTOR)->bank_number].reset();
+  CG_Routine().CG_vreg_registers.reset();
+}
+
+// A nest by hand: loop 0 holds loops 1 and 2, which share block 1; loop 3 stands alone; block 4 lies in no loop. None
+// of them knows a source position.
+class LoopDumps : public Listings {
+ protected:
+  void SetUp() override {
+    Listings::SetUp();
+    for (BBLOCK*& block : blocks) block = new_bblock();
+    add_flow_edge(blocks[0], blocks[1]);
+    add_flow_edge(blocks[0], blocks[2]);
+    add_flow_edge(blocks[1], blocks[0]);
+    add_flow_edge(blocks[2], blocks[3]);
+    const auto holding = [](std::initializer_list<BBLOCK*> members) {
+      bit_set* set = BBLOCK_Set_New_Empty(P3MEM_Work_Pool);
+      for (BBLOCK* block : members) BITSET_Add(set, block->number);
+      return set;
+    };
+    outer.bblocks = holding({blocks[0], blocks[1], blocks[2]});
+    first.bblocks = holding({blocks[1]});
+    second.bblocks = holding({blocks[1], blocks[2]});
+    lone.bblocks = holding({blocks[3]});
+    outer.back_edges = holding({blocks[1]});
+    QLOOP* const order[] = {&outer, &first, &second, &lone};
+    for (int i = 0; i < 4; i++) {
+      order[i]->header = blocks[i];
+      if (i) order[i - 1]->next = order[i], order[i]->prev = order[i - 1];
+    }
+    first.parent = second.parent = &outer;
+    outer.first_child = &first;
+    first.next_sibling = &second;
+    outer.next_sibling = &lone;
+    QLOOP_first = &outer;
+    for (MOP& mop : mops) CG_Routine().CG_emitted_mops.push_back(&mop);
+  }
+  void TearDown() override {
+    QLOOP_first = nullptr;
+    CG_Routine().CG_emitted_mops.clear();
+    Listings::TearDown();
+  }
+  // Written in block 0, in block 1, and with no statement in force.
+  void place_operations() {
+    mops[0].emit_stat = append(blocks[0], OPER_New_Return(OP_LRET_AU, {}));
+    mops[1].emit_stat = append(blocks[1], OPER_New_Return(OP_LRET_AU, {}));
+  }
+
+  BBLOCK* blocks[5];
+  QLOOP outer, first, second, lone;
+  MOP mops[3];
+};
+
+TEST_F(LoopDumps, TheGraphsNameBlocksAndLoopsByNumber) {
+  // The successor added last comes first; a block without one stands alone.
+  EXPECT_EQ(BBLOCK_Dump_Graph_Dot(), "  0->2\n  0->1\n  1->0\n  2->3\n  3\n  4\n");
+  // An outermost loop with children shows only through its edges.
+  EXPECT_EQ(QLOOP_Dump_Tree_Dot(), "digraph g{\n  0 -> 1\n  0 -> 2\n  3\n}");
+
+  place_operations();
+  std::string nodes;
+  for (int n = 0; n < 5; n++) nodes += format_text("  %d [shape=record,label=%d]\n", n, n);
+  const auto cluster = [](const std::string& indent, int header, const std::string& members, const std::string& inner) {
+    return indent + "subgraph cluster_" + std::to_string(header) + " {\n " + indent + members + "\n  " + indent +
+           "node [style=filled];\n  " + indent + "label=\"QLOOP(" + std::to_string(header) + ")\"\n" + inner + indent +
+           "};\n";
+  };
+  EXPECT_EQ(QLOOP_Dump_Clusters_Dot(),
+            "BBLOCK 0 QLOOP 0\nBBLOCK 1 QLOOP 1\nBBLOCK -1 QLOOP -1\ndigraph g{\n" + nodes +
+                cluster("  ", 0, " 0; 1; 2;", cluster("    ", 1, " 1;", "") + cluster("    ", 2, " 1; 2;", "")) +
+                cluster("  ", 3, " 3;", "") + BBLOCK_Dump_Graph_Dot() + "}\n");
+}
+
+TEST_F(LoopDumps, TheJsonDumpsPadTheirKeysAndLeaveOutMissingLinks) {
+  const std::string records = QLOOP_Dump_Json();
+  EXPECT_EQ(records.rfind("{\n  \"qloops\": [\n    {\n      \"header\"      :0,\n", 0), 0u);
+  EXPECT_NE(records.find("    {\n"
+                         "      \"header\"      :1,\n"
+                         "      \"pre-header\"  :-1,\n"
+                         "      \"entrances\"   :[],\n"
+                         "      \"back_edges\"  :[],\n"
+                         "      \"exits\"       :[],\n"
+                         "      \"bblocks\"     :[1],\n"
+                         "      \"prev\"        :0,\n"
+                         "      \"next\"        :2,\n"
+                         "      \"parent\"      :0,\n"
+                         "      \"next_sibling\":2,\n"
+                         "      \"ancestors\"   :[0],\n"
+                         "      \"children\"    :[],\n"
+                         "      \"line\"        :0,\n"
+                         "      \"file\"        :\"\"\n"
+                         "    },\n"),
+            records.npos)
+      << records;
+  EXPECT_NE(records.find("      \"back_edges\"  :[1],\n"), records.npos);
+  EXPECT_NE(records.find("      \"children\"    :[1,2],\n"), records.npos);
+  EXPECT_EQ(records.substr(records.size() - 11), "    }\n  ]\n}");
+
+  const std::string blocks_json = BBLOCK_Dump_Loops_Json();
+  EXPECT_NE(blocks_json.find("    {\n      \"number\"      :1,\n      \"qloops\"      :[0,1,2],\n"
+                             "      \"deepest\"     :1\n    },\n"),
+            blocks_json.npos);
+  EXPECT_NE(blocks_json.find("    {\n      \"number\"      :4\n    }\n  ]\n}\n"), blocks_json.npos);
+
+  QLOOP_first = nullptr;
+  EXPECT_EQ(QLOOP_Dump_Json(), "{\n  \"qloops\": [\n\n  ]\n}");
+}
+
+// Each operation counts in its innermost loop only; a loop with nothing in it still has its two lines.
+TEST_F(LoopDumps, TheLoopListingNestsTheLoopsWithTheirOwnFigures) {
+  place_operations();
+  mops[0].last_cycle = 9;
+  mops[1].last_cycle = 5;
+  mops[1].traffic_class = TRAFFIC_SCALAR_SPILL;
+  mops[1].spill_reason = SPILL_ACROSS_CALLS;
+  auto pad = [](int blanks) { return std::string(blanks, ' '); };
+  EXPECT_EQ(LOOPLIST_Build(),
+            "\n  LOOP BEGIN: (:0)\n"
+            "    *** Estimated execution cycle" +
+                pad(22) +
+                " : 9\n"
+                "\n    LOOP BEGIN: (:0)\n"
+                "      *** Estimated execution cycle" +
+                pad(20) +
+                " : 5\n"
+                "      *** The number of SCALAR REGISTER SPILL\n" +
+                pad(12) + "Total" + pad(38) + " : 1\n" + pad(14) + "Across calls" + pad(29) + " : 1\n" +
+                "    LOOP END\n"
+                "\n    LOOP BEGIN: (:0)\n"
+                "    LOOP END\n"
+                "  LOOP END\n"
+                "\n  LOOP BEGIN: (:0)\n"
+                "  LOOP END\n");
+  // Without any emitted operation the listing ends with the frame's note.
+  CG_Routine().CG_emitted_mops.clear();
+  const std::string listing = TSCG_Code_Generation_Listing();
+  EXPECT_EQ(listing.substr(listing.size() - REGLIST_Stack_Note().size()), REGLIST_Stack_Note());
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include "source_info/position.h"
 #include "util/text.h"
 
-namespace {
-
 std::string REGLIST_Hardware_Registers() {
   const uint64_t named = CG_Routine().CG_vreg_registers.to_ullong();
   auto assigned = [](REG_BANK bank) {
@@ -46,11 +44,12 @@ std::string REGLIST_Routine_Stack() {
   return text;
 }
 
-constexpr const char* REGLIST_Stack_Note =
-    "    Note: Total size of Routine stack does not include\n"
-    "          the size extended by alloca() and so on.\n";
+std::string REGLIST_Stack_Note() {
+  return "    Note: Total size of Routine stack does not include\n"
+         "          the size extended by alloca() and so on.\n";
+}
 
-// ---- Loops
+namespace {
 
 int block_number(const MOP* mop) { return BBLOCK_Number(MOP_Listing_Block(mop)); }
 
@@ -137,47 +136,52 @@ std::string LOOPLIST_Count_Block(int depth, const std::vector<const MOP*>& opera
 
 namespace {
 
-// The operations of a loop, without those of its inner loops, in the order of the output.
-using loop_operations = std::map<const QLOOP*, std::vector<const MOP*>>;
+// The operations of each loop, without those of its inner loops, in the order of the output. LOOPLIST_Build fills it
+// before it lists the first loop.
+struct loop_listing_state {
+  std::map<const QLOOP*, std::vector<const MOP*>> attributed;
+} listing;
 
-std::string LOOPLIST_Loop_Counts(const QLOOP* loop, int depth, const loop_operations& attributed) {
+}  // namespace
+
+std::string LOOPLIST_Loop_Counts(const QLOOP* loop) {
   std::vector<const MOP*> traffic;
   int cycles = 0;
-  const auto found = attributed.find(loop);
-  if (found != attributed.end())
+  const auto found = listing.attributed.find(loop);
+  if (found != listing.attributed.end())
     for (const MOP* mop : found->second) {
       cycles = std::max(cycles, mop->last_cycle);
       if (mop->traffic_class >= TRAFFIC_SCALAR_SPILL && mop->traffic_class <= TRAFFIC_VECTOR_TRANSFER)
         traffic.push_back(mop);
     }
-  return LOOPLIST_Count_Block(depth, traffic, cycles);
+  return LOOPLIST_Count_Block(QLOOP_Depth(loop), traffic, cycles);
 }
 
 // A nest starts after an empty line.
-std::string LOOPLIST_Begin_Line(const QLOOP* loop, int depth) {
+std::string LOOPLIST_Begin_Line(const QLOOP* loop) {
   const POSITION* position = QLOOP_Source_Position(loop);
-  return format_text("\n  %sLOOP BEGIN: (%s:%u)\n", units(depth).c_str(), POSITION_File_Base_Name(position),
+  return format_text("\n  %sLOOP BEGIN: (%s:%u)\n", units(QLOOP_Depth(loop)).c_str(), POSITION_File_Base_Name(position),
                      POSITION_Line_Or_Zero(position));
 }
 
-std::string LOOPLIST_End_Line(int depth) { return units(depth + 1) + "LOOP END\n"; }
+// Indented as the loop's figures, one level more than its begin line.
+std::string LOOPLIST_End_Line(const QLOOP* loop) { return units(QLOOP_Depth(loop) + 1) + "LOOP END\n"; }
 
-std::string loop_nest(const QLOOP* loop, int depth, const loop_operations& attributed) {
-  std::string text = LOOPLIST_Begin_Line(loop, depth) + LOOPLIST_Loop_Counts(loop, depth, attributed);
-  for (const QLOOP* child : loop->children()) text += loop_nest(child, depth + 1, attributed);
-  return text + LOOPLIST_End_Line(depth);
+static std::string loop_nest(const QLOOP* loop) {
+  std::string text = LOOPLIST_Begin_Line(loop) + LOOPLIST_Loop_Counts(loop);
+  for (const QLOOP* child : loop->children()) text += loop_nest(child);
+  return text + LOOPLIST_End_Line(loop);
 }
 
 std::string LOOPLIST_Build() {
-  loop_operations attributed;
+  listing.attributed.clear();
   for (const MOP* mop : CG_Routine().CG_emitted_mops)
-    if (const QLOOP* loop = MOP_Listing_Loop(mop)) attributed[loop].push_back(mop);
+    if (const QLOOP* loop = MOP_Listing_Loop(mop)) listing.attributed[loop].push_back(mop);
   std::string text;
-  for (const QLOOP* loop : outermost_qloops()) text += loop_nest(loop, 0, attributed);
+  for (const QLOOP* loop : outermost_qloops()) text += loop_nest(loop);
+  listing.attributed.clear();
   return text;
 }
-
-}  // namespace
 
 std::string REGLIST_Format_Set(uint64_t registers, const char* prefix) {
   const std::bitset<64> set = registers;
@@ -192,7 +196,7 @@ std::string REGLIST_Format_Set(uint64_t registers, const char* prefix) {
 }
 
 std::string TSCG_Code_Generation_Listing() {
-  return REGLIST_Hardware_Registers() + "\n" + REGLIST_Routine_Stack() + "\n" + REGLIST_Stack_Note +
+  return REGLIST_Hardware_Registers() + "\n" + REGLIST_Routine_Stack() + "\n" + REGLIST_Stack_Note() +
          (CG_Routine().CG_emitted_mops.empty() ? "" : LOOPLIST_Build());
 }
 
@@ -203,13 +207,4 @@ std::string MOPLIST_Spill_Restore() {
     if (mop->note_index) text += MOP_Note(mop);
   }
   return text + "\n";
-}
-
-std::string MOPLIST_Blocks_And_Loops() {
-  std::string text;
-  for (const MOP* mop : CG_Routine().CG_emitted_mops) {
-    const QLOOP* loop = MOP_Listing_Loop(mop);
-    append_format(text, "BBLOCK %d QLOOP %d\n", block_number(mop), loop ? loop->header->number : -1);
-  }
-  return text;
 }

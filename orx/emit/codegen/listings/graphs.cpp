@@ -4,6 +4,7 @@
 
 #include "codegen/listings/listings.h"
 #include "codegen/listings/loop_nest_queries.h"
+#include "codegen/state.h"
 #include "il/qloop.h"
 #include "source_info/position.h"
 #include "util/text.h"
@@ -11,7 +12,7 @@
 namespace {
 
 int number_of(const BBLOCK* block) { return block ? block->number : -1; }
-int number_of(const QLOOP* loop) { return loop->header->number; }
+int number_of(const QLOOP* loop) { return loop ? number_of(loop->header) : -1; }
 
 std::string joined(const std::vector<std::string>& texts, const char* separator) {
   std::string text;
@@ -32,6 +33,7 @@ class json_object {
     fields_.push_back(format_text("      %-14s:%s", json_quoted(key).c_str(), value.c_str()));
   }
   void add(const char* key, int value) { add(key, std::to_string(value)); }
+  void add(const char* key, uint32_t value) { add(key, std::to_string(value)); }
   void add_link(const char* key, const QLOOP* loop) {
     if (loop) add(key, number_of(loop));
   }
@@ -47,7 +49,7 @@ std::string json_document(const char* key, const std::vector<std::string>& objec
 
 std::string loop_object(const QLOOP* loop) {
   json_object object;
-  object.add("header", number_of(loop));
+  if (loop->header) object.add("header", number_of(loop));
   object.add("pre-header", number_of(loop->pre_header));
   object.add("entrances", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_ENTRANCES)));
   object.add("back_edges", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_BACK_EDGES)));
@@ -118,7 +120,11 @@ std::string QLOOP_Dump_Tree_Dot() {
 }
 
 std::string QLOOP_Dump_Clusters_Dot() {
-  std::string text = "digraph g{\n";
+  std::string text;
+  for (const MOP* mop : CG_Routine().CG_emitted_mops)
+    append_format(text, "BBLOCK %d QLOOP %d\n", BBLOCK_Number(MOP_Listing_Block(mop)),
+                  number_of(MOP_Listing_Loop(mop)));
+  text += "digraph g{\n";
   for (const BBLOCK* block : BBLOCK_table)
     append_format(text, "  %d [shape=record,label=%d]\n", block->number, block->number);
   for (const QLOOP* loop : outermost_qloops()) append_cluster(text, loop, "  ");

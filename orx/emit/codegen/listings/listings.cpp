@@ -69,7 +69,7 @@ void TSCG_Write_Routine_Listings() {
   require_phase_info(INFO_QLOOP_Compute);
   if (P3OPT_qloop) print(QLOOP_Dump_Json() + "\n");
   if (P3OPT_qloop_graph) print(QLOOP_Dump_Tree_Dot() + "\n");
-  if (P3OPT_qloop_graph_all) print(MOPLIST_Blocks_And_Loops() + QLOOP_Dump_Clusters_Dot());
+  if (P3OPT_qloop_graph_all) print(QLOOP_Dump_Clusters_Dot());
   if (lists_costs) {
     const std::string listing = TSCG_Code_Generation_Listing();
     if (P3OPT_output_list) print(listing + "\n");

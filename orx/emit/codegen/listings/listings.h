@@ -34,6 +34,10 @@ uint32_t POSITION_Line_Or_Zero(const POSITION* position);
 
 // The count, and the members as in "[s0-s2 s7]".
 std::string REGLIST_Format_Set(uint64_t registers, const char* prefix);
+// The sections of the listing: the registers that the code uses, the frame's parts, and what the frame leaves out.
+std::string REGLIST_Hardware_Registers();
+std::string REGLIST_Routine_Stack();
+std::string REGLIST_Stack_Note();
 // The registers and the frame, and then each loop with its cycles, spills, restores and transfers.
 std::string TSCG_Code_Generation_Listing();
 // The loop listing's figures: one a line, the " : " ending in column 58 where the label leaves room.
@@ -50,12 +54,17 @@ std::string LOOPLIST_Value_Line(const std::string& heading, const std::string& i
 std::string LOOPLIST_Traffic_Lines(const std::string& heading, const std::string& indent,
                                    const LOOPLIST_Traffic& traffic);
 void LOOPLIST_Count_Operation(const MOP* mop, LOOPLIST_Traffic& traffic);
+// Each outermost loop's nest: begin line, figures, the nests of its children, end line.
+std::string LOOPLIST_Build();
+struct QLOOP;
+std::string LOOPLIST_Begin_Line(const QLOOP* loop);
+std::string LOOPLIST_End_Line(const QLOOP* loop);
+// The figures of the operations that lie in the loop and in none of its inner loops; LOOPLIST_Build attributes them.
+std::string LOOPLIST_Loop_Counts(const QLOOP* loop);
 // Of a loop at that depth, from its spills, restores and transfers and its last cycle.
 std::string LOOPLIST_Count_Block(int depth, const std::vector<const MOP*>& operations, int cycles);
 // Every operation, with its block and the reason for a spill.
 std::string MOPLIST_Spill_Restore();
-// A line for each operation, with its block and loop.
-std::string MOPLIST_Blocks_And_Loops();
 
 // ---- graphs.cpp. A loop goes by the number of its header.
 
@@ -63,4 +72,5 @@ std::string BBLOCK_Dump_Graph_Dot();
 std::string BBLOCK_Dump_Loops_Json();
 std::string QLOOP_Dump_Json();
 std::string QLOOP_Dump_Tree_Dot();
+// A line for each emitted operation with its block and loop, then the blocks clustered by loop.
 std::string QLOOP_Dump_Clusters_Dot();

@@ -31,8 +31,9 @@ test: all
 # For a sample, or other seeds: make conformance CONFORMANCE="--every 10 --first-seed 900 --count 50"
 # Each program under one configuration in turn, not all: make conformance CONFORMANCE="--spread 1"
 # More broken input: make conformance ROBUSTNESS="--count 10000 --seed 2"
+# cvise shrinks a program that comes out wrong to the few lines that show the fault.
 conformance: all
-	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev
+	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev cvise
 	@python3 -B test/harness/robustness.py --build $(BUILD) --jobs $(JOBS) $(ROBUSTNESS)
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
 	@python3 -B test/harness/openmp_suite.py --build $(BUILD) --jobs $(JOBS) --qx

@@ -1506,11 +1506,11 @@ TEST_F(Dag, SpillSlotsFitTheirValuesAndAvoidBusyBanks) {
   EXPECT_TRUE(LOCMEM_Get_Occupant(copied));
   const LOC vector_home = home_of(VN_OPERATION, vector_value, NO_CYCLE);
   EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(vector_home))->size, 2048u);
-  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), next_offset);
-
+  // Nor to a 128-bit value, whose second word would lie past the slot's end.
   const LOC pair_home = home_of(VN_OPERATION, pair, NO_CYCLE);
   EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(pair_home))->size, 16u);
   EXPECT_EQ((offset(pair_home) >> 2) % 2, 0);
+  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), next_offset);
 
   // On one card, a spill in the copy's own cycle leaves no bank: the copy fails and no slot is made.
   spill_at(11, next_offset);

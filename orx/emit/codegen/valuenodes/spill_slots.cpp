@@ -91,7 +91,7 @@ void exclude_recent_banks(bool is128, int now) {
     if (access.slot) {
       int bank = slot_bank(access.slot);
       if (is128) bank &= ~1;
-      const int width = access.slot->esize > DIS_WORD_BYTES ? 2 : 1;
+      const int width = access.slot->esize > WORD_BYTES ? 2 : 1;
       for (int occupied = bank; occupied < bank + width && occupied < sets.banks; occupied++) {
         if (access.cycle == now) {
           for (int i = 0; i < sets.banks_per_card; i++)
@@ -114,7 +114,7 @@ void bind(VN* vn, memory_location* record) {
 // The size that a new slot for the node would have; a slot on the free lists serves the node if it is as large.
 uint64_t needed_bytes(machine_register shape) {
   const int words = shape.bank == REG_BANK_VECTOR ? VECTOR_REGISTER_ELEMENTS : shape.bank == REG_BANK_MASK ? MASK_WORDS : 1;
-  return uint64_t(words) * shape.count * DIS_WORD_BYTES;
+  return uint64_t(words) * shape.count * WORD_BYTES;
 }
 
 }  // namespace

@@ -600,8 +600,11 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   if (storage == kit::sc_unspecified || storage == kit::sc_extern) {
     if (declaration && enclosing->name)
       dwarf_put_value(&declaration, slot_external, 1);
-    else if (!enclosing)
+    else if (!enclosing) {
       dwarf_put_value(&die, slot_external, 1);
+      // A routine defined in a class body that is no member (a friend) has no class DIE: this one only declares it.
+      if (routine->inline_in_class_definition) dwarf_put_value(&die, slot_declaration, 1);
+    }
   }
 
   die_record* target = declaration ? declaration : die;

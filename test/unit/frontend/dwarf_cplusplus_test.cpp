@@ -204,6 +204,16 @@ TEST_F(DwarfCplusplusTest, PointersToMembersTypeResultsParametersAndLocals) {
   EXPECT_EQ(dwarf_attribute_reference(fallback_die, slot_type), pointer_die);
 }
 
+TEST_F(DwarfCplusplusTest, FriendDefinedInItsClassIsDeclaredAtUnitLevel) {
+  kit::a_routine* peek = routine_at("_Z4peekv", routine_type(kit::void_type(), {}), 3);
+  peek->inline_in_class_definition = true;
+  die_record* die = collect(peek);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->parent, dwarf_unit_die);
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_external));
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_declaration));
+}
+
 // A parameter of a class that a namespace declares brings that namespace among the unit's children.
 TEST_F(DwarfCplusplusTest, ParameterOfANamespaceClassPlacesTheNamespace) {
   kit::a_type* box = record_with_scope("_ZN1N3BoxE", 2);

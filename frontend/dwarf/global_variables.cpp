@@ -255,7 +255,6 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
 
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
-  if (definition) dwarf_add_needed_root(definition);
   if (membership) membership->check_through(variable);
   if (variable->init_kind == kit::initk_binding) return;
   if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");

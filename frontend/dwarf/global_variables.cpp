@@ -150,6 +150,15 @@ bool is_anonymous_union_object(const kit::a_variable* variable) {
   return variable->is_anonymous_parent_object && plain && plain->kind == kit::tk_union;
 }
 
+// A structured binding names parts of another object; anything else must have been lowered to a type of fixed size
+// and have an initialiser that the front end can give.
+void check_initializer(kit::a_variable* variable) {
+  if (variable->init_kind == kit::initk_binding) return;
+  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
+  kit::an_init_kind kind = variable->init_kind;
+  constant_initializer(variable, &kind);
+}
+
 void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
@@ -256,9 +265,7 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
   if (membership) membership->check_through(variable);
-  if (variable->init_kind == kit::initk_binding) return;
-  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
-  constant_initializer(variable, nullptr);
+  check_initializer(variable);
 }
 
 // A variable of the scope's list of nonstatic variables that nothing else described.
@@ -270,7 +277,8 @@ void describe_nonstatic(kit::a_variable* variable) {
   die_record* die = dwarf_new_die(DW_TAG_variable);
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, variable->name);
-  dwarf_set_decl_coordinates(&die, variable->decl_position);
+  dwarf_put_value(&die, slot_decl_file, file);
+  dwarf_put_value(&die, slot_decl_line, line);
   put_linkage_name(die, variable);
   const bool declaration = storage == kit::sc_extern && variable->init_kind == kit::initk_none;
   // Nothing at namespace scope lives in a frame: automatic storage has no place to name.
@@ -281,9 +289,7 @@ void describe_nonstatic(kit::a_variable* variable) {
   dwarf_type_decl(&die, variable->type);
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
-  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
-  kit::an_init_kind kind = variable->init_kind;
-  constant_initializer(variable, &kind);
+  check_initializer(variable);
 }
 
 // The variables of a scope and of the namespaces it holds.

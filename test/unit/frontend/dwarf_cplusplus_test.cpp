@@ -249,6 +249,7 @@ TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstati
   shared->storage_class = kit::sc_unspecified;
   shared->init_kind = kit::initk_zero;
   shared->decl_position = line(9);
+  shared->decl_position.column = 5;
   shared->parent_scope = file_scope;
   file_scope->nonstatic_variables = shared;
   restart_unit();
@@ -270,6 +271,7 @@ TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstati
   EXPECT_TRUE(dwarf_has_attribute(shared_die, slot_external));
   EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_declaration));
   EXPECT_EQ(dwarf_attribute_value(shared_die, slot_decl_line), 9);
+  EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_decl_column));  // its file and line only
   EXPECT_EQ(shared_die->needed, 1);
 }
 

@@ -154,7 +154,10 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_set_attribute_string(&die, slot_name, name);
     if (name != variable->name) dwarf_put_string(&die, slot_linkage_name, variable->name);
   }
-  if (!variable->is_class_member && !anonymous_object) dwarf_set_decl_coordinates(&die, variable->decl_position);
+  if (!variable->is_class_member && !anonymous_object)
+    dwarf_set_decl_coordinates(&die, variable->decl_position);
+  else if (variable->decl_position.column)
+    dwarf_put_value(&die, slot_decl_column, variable->decl_position.column);
 
   const bool no_initializer = variable->init_kind == kit::initk_none;
   if (!cplusplus) {

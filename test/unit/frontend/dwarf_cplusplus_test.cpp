@@ -478,6 +478,7 @@ TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWith
   kit::a_variable* used = local(f, "used", box, kit::sc_auto, 7);
   kit::a_variable* parts = local(f, nullptr, either, kit::sc_auto, 8);
   parts->is_anonymous_parent_object = true;
+  parts->decl_position.column = 9;
   kit::a_variable* shared = local(f, nullptr, either, kit::sc_static, 9);
   shared->is_anonymous_parent_object = true;
   kit::a_variable* nameless = local(f, nullptr, int_type(), kit::sc_auto, 10);
@@ -496,6 +497,7 @@ TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWith
   die_record* automatic = variables[1];
   EXPECT_FALSE(dwarf_has_attribute(automatic, slot_name));
   EXPECT_FALSE(dwarf_has_attribute(automatic, slot_decl_line));
+  EXPECT_EQ(dwarf_attribute_value(automatic, slot_decl_column), 9);
   EXPECT_EQ(dwarf_attribute_value(automatic, slot_location), DW_OP_fbreg);
   EXPECT_EQ(automatic->location_operand, -24);
   EXPECT_NE(dwarf_attribute_reference(automatic, slot_type), nullptr);

@@ -14,36 +14,36 @@ namespace {
 
 fe_entity* entity_of(kit::a_variable* variable) { return reinterpret_cast<fe_entity*>(variable); }
 
-// Whether the back end wrote the storage of a variable of internal linkage, under its area's name or its own.
-bool storage_was_written(kit::a_variable* variable) {
-  const char* area = PACK_Symbol_Packet_Name(entity_of(variable));
-  if (area) return !dwarf_name_not_emitted(area);
-  return variable->name && !dwarf_name_not_emitted(variable->name);
-}
-
-// The wrappers of an array whose elements are const or volatile through a typedef, each describing the array.
-void type_array(die_record** die_ref, kit::a_type* type) {
-  const int qualifiers = kit::type_qualifiers_through_typedefs(kit::array_element_type(kit::skip_typedefs(type)));
+// The wrappers of an array whose elements are const or volatile through a typedef, each describing the array; they
+// join the unit, and type the variable, once the variable has its place.
+struct array_wrappers {
   die_record* volatile_die = nullptr;
   die_record* const_die = nullptr;
+};
+
+array_wrappers type_array(die_record** die_ref, kit::a_type* type) {
+  const int qualifiers = kit::type_qualifiers_through_typedefs(kit::array_element_type(kit::skip_typedefs(type)));
+  array_wrappers wrappers;
   if (qualifiers & kit::tq_volatile) {
-    volatile_die = dwarf_new_die(DW_TAG_volatile_type);
-    dwarf_type_decl(&volatile_die, type);
+    wrappers.volatile_die = dwarf_new_die(DW_TAG_volatile_type);
+    dwarf_type_decl(&wrappers.volatile_die, type);
   }
   if (qualifiers & kit::tq_const) {
-    const_die = dwarf_new_die(DW_TAG_const_type);
-    dwarf_type_decl(&const_die, type);
+    wrappers.const_die = dwarf_new_die(DW_TAG_const_type);
+    dwarf_type_decl(&wrappers.const_die, type);
   }
-  if (!volatile_die && !const_die) {
-    dwarf_type_decl(die_ref, type);
-    return;
-  }
-  die_record* outer = volatile_die ? volatile_die : const_die;
+  if (!wrappers.volatile_die && !wrappers.const_die) dwarf_type_decl(die_ref, type);
+  return wrappers;
+}
+
+void link_array_wrappers(die_record* die, array_wrappers wrappers) {
+  die_record* outer = wrappers.volatile_die ? wrappers.volatile_die : wrappers.const_die;
+  if (!outer) return;
   dwarf_append_child(&dwarf_unit_die, &outer);
-  dwarf_put_reference(*die_ref, slot_type, outer);
-  if (volatile_die && const_die) {
-    dwarf_append_child(&dwarf_unit_die, &const_die);
-    dwarf_put_reference(volatile_die, slot_type, const_die);
+  dwarf_put_reference(die, slot_type, outer);
+  if (wrappers.volatile_die && wrappers.const_die) {
+    dwarf_append_child(&dwarf_unit_die, &wrappers.const_die);
+    dwarf_put_reference(wrappers.volatile_die, slot_type, wrappers.const_die);
   }
 }
 
@@ -84,7 +84,7 @@ void place_definition(die_record* space, die_record* definition) {
 void put_linkage_name(die_record* die, const kit::a_variable* variable) {
   if (variable->asm_name)
     dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
-  else if (variable->is_thread_local)
+  else if (variable->is_thread_local && variable->name)
     dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
 }
 
@@ -135,10 +135,37 @@ void locate_address_parameters(const kit::a_variable* variable, die_record* die,
   }
 }
 
+// Whether a variable whose storage may lie in a named area of the back end is to be described, and that area's name.
+// Storage that the back end never wrote has no address to give, unless the variable is a member its class describes.
+bool storage_area_written(kit::a_variable* variable, const die_record* member, const char** area_name) {
+  if (const char* area = PACK_Symbol_Packet_Name(entity_of(variable))) {
+    *area_name = kit::il_string(area);
+    return !dwarf_name_not_emitted(*area_name) || member;
+  }
+  return variable->name && !dwarf_name_not_emitted(variable->name);
+}
+
+bool is_anonymous_union_object(const kit::a_variable* variable) {
+  const kit::a_type* plain = kit::skip_typedefs(variable->type);
+  return variable->is_anonymous_parent_object && plain && plain->kind == kit::tk_union;
+}
+
+// A structured binding names parts of another object; anything else must have been lowered to a type of fixed size
+// and have an initialiser that the front end can give.
+void check_initializer(kit::a_variable* variable) {
+  if (variable->init_kind == kit::initk_binding) return;
+  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
+  kit::an_init_kind kind = variable->init_kind;
+  constant_initializer(variable, &kind);
+}
+
 void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
-  if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
+  const bool anonymous_object = variable->is_anonymous_parent_object;
+  if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 ||
+      !(variable->name || is_anonymous_union_object(variable)))
+    return;
   const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   // A C++ routine's local static that the front end moved to the file scope is described under its routine.
   const kit::a_routine* promoted_from = cplusplus ? dwarf_promoted_static_routine(variable) : nullptr;
@@ -147,23 +174,27 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   const kit::a_storage_class storage = variable->storage_class;
   die_record* member = dwarf_member_die_of(variable);
   if (!member && !variable->asm_name &&
-      ((storage == kit::sc_extern && !variable->referenced) || dwarf_variable_die_of(variable)))
+      ((storage == kit::sc_extern && !variable->referenced && !variable->needed) || dwarf_variable_die_of(variable)))
     return;
   if (cplusplus && (storage == kit::sc_static || storage == kit::sc_unspecified) &&
       variable->init_kind == kit::initk_static && dwarf_name_not_emitted(variable->name))
     return;
-  if (storage == kit::sc_static && variable->name_linkage != kit::nlk_external && !member &&
-      !storage_was_written(variable))
+  const char* area_name = nullptr;
+  if (((storage == kit::sc_static && variable->name_linkage != kit::nlk_external) ||
+       (member && member->tag == DW_TAG_member) || (anonymous_object && storage == kit::sc_unspecified)) &&
+      !storage_area_written(variable, member && member->tag == DW_TAG_member ? member : nullptr, &area_name))
     return;
 
   die_record* die = member ? member : dwarf_new_die(DW_TAG_variable);
-  if (member && dwarf_has_attribute(member, slot_declaration) && storage == kit::sc_extern) return;
+  if (member && dwarf_has_attribute(member, slot_declaration) && (storage == kit::sc_extern || anonymous_object))
+    return;
   if (die_record* import = dwarf_find_import_die(variable)) dwarf_put_reference(import, slot_import, die);
 
   // C++ separates the declaration, in its class or namespace, from the definition under the unit.
   die_record* space = cplusplus ? dwarf_namespace_of_variable(variable) : nullptr;
   die_record* definition = nullptr;
-  if (cplusplus && (space || member) && storage != kit::sc_extern && (!space || space->tag != DW_TAG_subprogram)) {
+  if (cplusplus && !anonymous_object && (space || member) && storage != kit::sc_extern &&
+      (!space || space->tag != DW_TAG_subprogram)) {
     definition = dwarf_new_die(DW_TAG_variable);
     dwarf_put_reference(definition, slot_specification, die);
     place_definition(space, definition);
@@ -183,7 +214,7 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
 
   kit::a_type* plain = kit::skip_typedefs(variable->type);
   const bool array = plain && plain->kind == kit::tk_array;
-  if (array) type_array(&die, variable->type);
+  const array_wrappers wrappers = array ? type_array(&die, variable->type) : array_wrappers{};
   if (!space || (member && !has_constant_initializer(variable))) {
     if (!member) {
       die_record* routine_die = promoted_from ? dwarf_routine_die_of(promoted_from) : nullptr;
@@ -194,17 +225,19 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
     if (!die->parent) place_in_namespace(space, die);
   }
 
-  const char* name = dwarf_source_name(variable);
+  if (anonymous_object && area_name) dwarf_put_string(&die, slot_linkage_name, area_name);
+  const char* name = variable->name ? dwarf_source_name(variable) : nullptr;
   if (name != variable->name) {
     dwarf_put_string(&die, slot_linkage_name, variable->name);
     if (definition) dwarf_put_string(&definition, slot_linkage_name, variable->name);
   }
-  dwarf_put_name(&die, name);
-  if (definition && storage == kit::sc_unspecified && die->parent &&
+  link_array_wrappers(die, wrappers);
+  if (name) dwarf_put_name(&die, name);
+  if (!anonymous_object && definition && storage == kit::sc_unspecified && die->parent &&
       (die->parent->tag == DW_TAG_structure_type || die->parent->tag == DW_TAG_class_type) &&
       (variable->init_kind == kit::initk_static || variable->init_kind == kit::initk_zero))
     dwarf_put_value(&definition, slot_decl_line, line);
-  dwarf_set_decl_coordinates(&die, variable->decl_position);
+  if (!anonymous_object) dwarf_set_decl_coordinates(&die, variable->decl_position);
   put_linkage_name(die, variable);
 
   const bool named_space = !space || space->name;
@@ -231,9 +264,8 @@ void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
 
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
-  if (definition) dwarf_add_needed_root(definition);
   if (membership) membership->check_through(variable);
-  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
+  check_initializer(variable);
 }
 
 // A variable of the scope's list of nonstatic variables that nothing else described.
@@ -245,7 +277,8 @@ void describe_nonstatic(kit::a_variable* variable) {
   die_record* die = dwarf_new_die(DW_TAG_variable);
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, variable->name);
-  dwarf_set_decl_coordinates(&die, variable->decl_position);
+  dwarf_put_value(&die, slot_decl_file, file);
+  dwarf_put_value(&die, slot_decl_line, line);
   put_linkage_name(die, variable);
   const bool declaration = storage == kit::sc_extern && variable->init_kind == kit::initk_none;
   // Nothing at namespace scope lives in a frame: automatic storage has no place to name.
@@ -256,9 +289,7 @@ void describe_nonstatic(kit::a_variable* variable) {
   dwarf_type_decl(&die, variable->type);
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
-  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
-  kit::an_init_kind kind = variable->init_kind;
-  constant_initializer(variable, &kind);
+  check_initializer(variable);
 }
 
 // The variables of a scope and of the namespaces it holds.

@@ -70,11 +70,12 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     return;
   const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   const bool no_linkage = variable->name_linkage == kit::nlk_none;
-  // What the front end knows of a use: a referenced variable is also the one whose storage is needed.
-  const bool used = variable->referenced;
+  // Referenced is any mention, sizeof's too; needed is a use of the value or the address.
+  const bool mentioned = variable->referenced || variable->needed;
+  const bool used = variable->referenced && variable->needed;
   const kit::a_storage_class storage = variable->storage_class;
   if (plain && kit::is_class_struct_union_type(plain) && plain->class_info && plain->class_info->is_template_class &&
-      !used)
+      !variable->needed)
     return;
 
   const char* static_name = nullptr;
@@ -99,13 +100,13 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     dwarf_record_variable_die(variable, die);
   const bool typed_by_member_pointer = dwarf_type_member_pointer(&die, variable);
 
-  if (used || storage == kit::sc_static || is_aggregate(variable->type)) {
+  if (mentioned || storage == kit::sc_static || is_aggregate(variable->type)) {
     switch (storage) {
       case kit::sc_unspecified:
       case kit::sc_extern:
         if (cplusplus && (variable->is_class_member || (variable->name && anonymous_object))) {
           dwarf_put_value(&die, slot_location, DW_OP_addr);
-          if (!variable->is_class_member) dwarf_put_value(&die, slot_external, 1);
+          if (variable->name && anonymous_object) dwarf_put_value(&die, slot_external, 1);
         } else if (cplusplus) {
           dwarf_put_value(&die, slot_external, 1);
           dwarf_put_value(&die, slot_declaration, 1);
@@ -153,7 +154,10 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_set_attribute_string(&die, slot_name, name);
     if (name != variable->name) dwarf_put_string(&die, slot_linkage_name, variable->name);
   }
-  if (!variable->is_class_member && !anonymous_object) dwarf_set_decl_coordinates(&die, variable->decl_position);
+  if (!variable->is_class_member && !anonymous_object)
+    dwarf_set_decl_coordinates(&die, variable->decl_position);
+  else if (variable->decl_position.column)
+    dwarf_put_value(&die, slot_decl_column, variable->decl_position.column);
 
   const bool no_initializer = variable->init_kind == kit::initk_none;
   if (!cplusplus) {

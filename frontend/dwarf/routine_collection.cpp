@@ -195,6 +195,25 @@ die_record* outermost_ancestor(die_record* die) {
   return die;
 }
 
+// The DIE already made for a parameter's named class or typedef; a namespace that declares it and that no parent
+// holds yet joins the unit, so that the parameter's type is written where the namespace is.
+die_record* named_parameter_type_die(const kit::a_type* type) {
+  if (!type || !type->unmangled_name_or_mangled_encoding) return nullptr;
+  int qualifier;
+  if (kit::is_class_struct_union_type(type))
+    qualifier = dwarf_qualifier_const;
+  else if (type->kind == kit::tk_typeref)
+    qualifier = dwarf_qualifier_typedef;
+  else
+    return nullptr;
+  die_record* found = nullptr;
+  dwarf_find_type_pointer(&found, type, qualifier, nullptr);
+  if (!found) return nullptr;
+  die_record* outer = outermost_ancestor(found);
+  if (outer != found && outer->tag == DW_TAG_namespace && !outer->parent) dwarf_append_child(&dwarf_unit_die, &outer);
+  return found;
+}
+
 // The kinds of routine that a using declaration met before the routine's description gives a further declaration.
 bool kind_redeclared_for_import(kit::a_special_function_kind kind) {
   return kind == kit::sfk_none || kind == kit::sfk_constructor || kind == kit::sfk_destructor ||
@@ -581,8 +600,11 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   if (storage == kit::sc_unspecified || storage == kit::sc_extern) {
     if (declaration && enclosing->name)
       dwarf_put_value(&declaration, slot_external, 1);
-    else if (!enclosing)
+    else if (!enclosing) {
       dwarf_put_value(&die, slot_external, 1);
+      // A routine defined in a class body that is no member (a friend) has no class DIE: this one only declares it.
+      if (routine->inline_in_class_definition) dwarf_put_value(&die, slot_declaration, 1);
+    }
   }
 
   die_record* target = declaration ? declaration : die;
@@ -650,7 +672,8 @@ void dwarf_formal_parameters(die_record* /*routine_die*/, kit::a_variable* param
       dwarf_put_value(&die, slot_artificial, 1);
     }
     dwarf_set_decl_coordinates(&die, parameter->decl_position);
-    if (!dwarf_type_member_pointer(&die, parameter)) dwarf_type_decl(&die, parameter->type);
+    if (named_parameter_type_die(parameter->type) || !dwarf_type_member_pointer(&die, parameter))
+      dwarf_type_decl(&die, parameter->type);
 
     switch (parameter->storage_class) {
       case kit::sc_unspecified:

@@ -439,6 +439,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool is_vla;                 // its type has a variable-length level
   bool address_taken;
   bool referenced;
+  bool needed;  // used where its value or address counts (not only under sizeof), so it has storage
   bool is_weak;
   bool is_thread_local;
   bool lowering_generated;  // made by the lowering, not declared in the source

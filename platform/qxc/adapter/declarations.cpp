@@ -239,6 +239,7 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   variable->is_common = described->hasAttr<CommonAttr>();
   variable->is_not_common = !variable->is_common;
   variable->referenced = described->isReferenced();
+  variable->needed = described->isUsed();
   if (const auto* section = described->getAttr<SectionAttr>()) variable->section = sectionName(described, section);
   if (const auto* label = described->getAttr<AsmLabelAttr>()) {
     if (described->getStorageClass() == SC_Register)

@@ -62,13 +62,17 @@ class DwarfCollectionTest : public testing::Test {
     symbol.frame_offset_used = true;
     placed[variable] = &symbol;
   }
-  // A variable whose storage the back end wrote under `name`.
-  void written(kit::a_variable* variable, const char* name) {
+  // A variable in the storage named `name`, which the back end did not write.
+  void in_area(kit::a_variable* variable, const char* name) {
     PACK& pack = packs.emplace_back();
     pack.name = name;
     VAR& symbol = vars.emplace_back();
     symbol.pack = &pack;
     placed[variable] = &symbol;
+  }
+  // A variable whose storage the back end wrote under `name`.
+  void written(kit::a_variable* variable, const char* name) {
+    in_area(variable, name);
     emitted_pack_names.push_back(name);
   }
 
@@ -81,7 +85,7 @@ class DwarfCollectionTest : public testing::Test {
                          uint32_t at) {
     kit::a_variable* variable = kit::builder::variable(routine->assoc_scope, name, type, storage);
     variable->decl_position = line(at);
-    variable->referenced = true;
+    variable->referenced = variable->needed = true;
     return variable;
   }
   kit::a_variable* parameter(kit::a_routine* routine, const char* name, kit::a_type* type, kit::a_storage_class storage,

@@ -144,12 +144,16 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   global("used_extern", kit::sc_extern, 4, true);
   global("unused_extern", kit::sc_extern, 5, false);
   global("per_thread", kit::sc_unspecified, 6, true)->is_thread_local = true;
-  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 7);
+  kit::a_type* fixed =
+      kit::builder::typedef_type("fixed", kit::builder::qualified_type(int_type(), kit::tq_const | kit::tq_volatile));
+  kit::a_variable* table = global("table", kit::sc_unspecified, 7, true);
+  table->type = kit::builder::array_type(fixed, 4);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 8);
   collect(f);
 
   dwarf_unit_end();
   EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable),
-            (std::vector<std::string>{"g", "h", "used_extern", "per_thread"}));
+            (std::vector<std::string>{"g", "h", "used_extern", "per_thread", "table"}));
   die_record* g = child_named(dwarf_unit_die, "g");
   EXPECT_EQ(dwarf_attribute_value(g, slot_location), DW_OP_addr);
   EXPECT_TRUE(dwarf_has_attribute(g, slot_external));
@@ -162,6 +166,15 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   die_record* t = child_named(dwarf_unit_die, "per_thread");
   EXPECT_EQ(dwarf_attribute_value(t, slot_location), DW_OP_addr);
   EXPECT_STREQ(dwarf_attribute_string(t, slot_linkage_name), "per_thread@dtpoff");
+  // An array of qualified elements is typed variable, volatile, const, array; the wrappers follow the variable.
+  die_record* table_die = child_named(dwarf_unit_die, "table");
+  die_record* volatile_die = table_die->next_sibling;
+  ASSERT_NE(volatile_die, nullptr);
+  EXPECT_EQ(volatile_die->tag, DW_TAG_volatile_type);
+  EXPECT_EQ(dwarf_attribute_reference(table_die, slot_type), volatile_die);
+  ASSERT_NE(volatile_die->next_sibling, nullptr);
+  EXPECT_EQ(volatile_die->next_sibling->tag, DW_TAG_const_type);
+  EXPECT_EQ(dwarf_attribute_reference(volatile_die, slot_type), volatile_die->next_sibling);
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})
     EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;

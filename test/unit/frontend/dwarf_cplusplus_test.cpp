@@ -204,6 +204,35 @@ TEST_F(DwarfCplusplusTest, PointersToMembersTypeResultsParametersAndLocals) {
   EXPECT_EQ(dwarf_attribute_reference(fallback_die, slot_type), pointer_die);
 }
 
+TEST_F(DwarfCplusplusTest, FriendDefinedInItsClassIsDeclaredAtUnitLevel) {
+  kit::a_routine* peek = routine_at("_Z4peekv", routine_type(kit::void_type(), {}), 3);
+  peek->inline_in_class_definition = true;
+  die_record* die = collect(peek);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->parent, dwarf_unit_die);
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_external));
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_declaration));
+}
+
+// A parameter of a class that a namespace declares brings that namespace among the unit's children.
+TEST_F(DwarfCplusplusTest, ParameterOfANamespaceClassPlacesTheNamespace) {
+  kit::a_type* box = record_with_scope("_ZN1N3BoxE", 2);
+  box->unmangled_name_or_mangled_encoding = "Box";
+  die_record* space = dwarf_new_die(DW_TAG_namespace);
+  die_record* box_die = dwarf_new_die(DW_TAG_structure_type);
+  dwarf_append_child(&space, &box_die);
+  dwarf_pointer_type_set(box_die, box, dwarf_qualifier_const, nullptr);
+
+  kit::a_routine* open = routine_at("_Z4openN1N3BoxE", routine_type(kit::void_type(), {box}), 5);
+  in_frame(parameter(open, "b", box, kit::sc_auto, 5), 16);
+  die_record* die = collect(open);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(space->parent, dwarf_unit_die);
+  die_record* b = child_named(die, "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(b, slot_type), box_die);
+}
+
 TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstaticVariables) {
   kit::a_routine* counter = routine_at("_Z7counterv", routine_type(int_type(), {}), 3);
   // The front end moved the routine's local static to the file scope's list.
@@ -220,6 +249,7 @@ TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstati
   shared->storage_class = kit::sc_unspecified;
   shared->init_kind = kit::initk_zero;
   shared->decl_position = line(9);
+  shared->decl_position.column = 5;
   shared->parent_scope = file_scope;
   file_scope->nonstatic_variables = shared;
   restart_unit();
@@ -241,7 +271,41 @@ TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstati
   EXPECT_TRUE(dwarf_has_attribute(shared_die, slot_external));
   EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_declaration));
   EXPECT_EQ(dwarf_attribute_value(shared_die, slot_decl_line), 9);
+  EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_decl_column));  // its file and line only
   EXPECT_EQ(shared_die->needed, 1);
+}
+
+// The object of a file-scope anonymous union is described by the area that holds it, without a name, a place or a
+// separate definition; one whose area was never written is not described.
+TEST_F(DwarfCplusplusTest, FileScopeAnonymousUnionObjectIsItsArea) {
+  kit::a_scope* file_scope = kit::il_header().primary_scope;
+  kit::a_type* either = record_with_scope("", 2);
+  either->kind = kit::tk_union;
+  auto object = [&](uint32_t at) {
+    kit::a_variable* v = kit::builder::variable(file_scope, nullptr, either, kit::sc_static);
+    v->is_anonymous_parent_object = true;
+    v->name_linkage = kit::nlk_internal;
+    v->decl_position = line(at);
+    return v;
+  };
+  kit::a_variable* held = object(3);
+  written(held, "_ZL7_anon_1");
+  kit::a_variable* dropped = object(4);
+  in_area(dropped, "_ZL7_anon_2");
+  restart_unit();
+  dwarf_unit_end();
+
+  die_record* die = dwarf_variable_die_of(held);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->parent, dwarf_unit_die);
+  EXPECT_FALSE(dwarf_has_attribute(die, slot_name));
+  EXPECT_FALSE(dwarf_has_attribute(die, slot_decl_line));
+  EXPECT_EQ(dwarf_attribute_value(die, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_string(die, slot_linkage_name), "_ZL7_anon_1");
+  EXPECT_EQ(dwarf_attribute_reference(die, slot_type)->tag, DW_TAG_union_type);
+  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+    EXPECT_NE(dwarf_attribute_reference(child, slot_specification), die);
+  EXPECT_EQ(dwarf_variable_die_of(dropped), nullptr);
 }
 
 TEST_F(DwarfCplusplusTest, MemberDefinitionRepeatsTheCoordinatesOfItsDeclaration) {
@@ -400,8 +464,8 @@ class DwarfCplusplusLocals : public dwarf_collection_fixture::DwarfCollectionTes
   }
 };
 
-// An unused object of a class template's instance is left out. The object of an anonymous union is described
-// without a name or a place, which its members have; a static one is also the DIE of its members.
+// An object of a class template's instance that is only mentioned, not used, is left out. The object of an anonymous
+// union is described without a name or a place, which its members have; a static one is also the DIE of its members.
 TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWithoutNames) {
   kit::a_type* box = record_with_scope("Box<int>", 2);
   box->class_info->is_template_class = true;
@@ -410,10 +474,11 @@ TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWith
 
   kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 5);
   kit::a_variable* unused = local(f, "unused", box, kit::sc_auto, 6);
-  unused->referenced = false;
+  unused->needed = false;  // named under sizeof only
   kit::a_variable* used = local(f, "used", box, kit::sc_auto, 7);
   kit::a_variable* parts = local(f, nullptr, either, kit::sc_auto, 8);
   parts->is_anonymous_parent_object = true;
+  parts->decl_position.column = 9;
   kit::a_variable* shared = local(f, nullptr, either, kit::sc_static, 9);
   shared->is_anonymous_parent_object = true;
   kit::a_variable* nameless = local(f, nullptr, int_type(), kit::sc_auto, 10);
@@ -432,6 +497,7 @@ TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWith
   die_record* automatic = variables[1];
   EXPECT_FALSE(dwarf_has_attribute(automatic, slot_name));
   EXPECT_FALSE(dwarf_has_attribute(automatic, slot_decl_line));
+  EXPECT_EQ(dwarf_attribute_value(automatic, slot_decl_column), 9);
   EXPECT_EQ(dwarf_attribute_value(automatic, slot_location), DW_OP_fbreg);
   EXPECT_EQ(automatic->location_operand, -24);
   EXPECT_NE(dwarf_attribute_reference(automatic, slot_type), nullptr);

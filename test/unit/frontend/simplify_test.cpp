@@ -85,11 +85,13 @@ TEST_F(Simplify, RangeTestsThatWouldChangeMeaningStay) {
   kit::a_variable* s = variable(int_type(), "s");
   kit::a_variable* d = variable(unsigned_char, "d");
   kit::an_expr_node* cases[] = {
-      range_test(compare(kit::eok_gt, ref(s), number(1)), compare(kit::eok_lt, ref(s), number(9))),  // signed
-      range_test(compare(kit::eok_gt, ref(c), number(1)), compare(kit::eok_lt, ref(d), number(9))),  // two variables
-      range_test(compare(kit::eok_gt, ref(c), number(9)), compare(kit::eok_lt, ref(c), number(1))),  // c1 above c2
+      range_test(compare(kit::eok_gt, ref(s), number(1)), compare(kit::eok_lt, ref(s), number(9))),    // signed
+      range_test(compare(kit::eok_gt, ref(c), number(1)), compare(kit::eok_lt, ref(d), number(9))),    // two variables
+      range_test(compare(kit::eok_gt, ref(c), number(9)), compare(kit::eok_lt, ref(c), number(1))),    // c1 above c2
       range_test(compare(kit::eok_gt, ref(c), number(10)), compare(kit::eok_lt, ref(c), number(11))),  // empty
       range_test(compare(kit::eok_ge, ref(c), number(1)), compare(kit::eok_lt, ref(c), number(300))),  // past 255
+      range_test(compare(kit::eok_gt, ref(c), number(-5)), compare(kit::eok_lt, ref(c), number(3))),   // below 0
+      range_test(compare(kit::eok_gt, number(5), ref(c)), compare(kit::eok_lt, number(10), ref(c))),  // c < 5 && c > 10
   };
   for (kit::an_expr_node* e : cases) {
     simplify_in_range_expression(e, nullptr);

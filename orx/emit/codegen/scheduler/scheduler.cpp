@@ -283,8 +283,8 @@ sch_cycle_state take_over_from_above(const wind_list_state* wind) {
   MEMBANK_Trace_Begin(wind ? wind->bank_disamb : nullptr);
   RES_Reset_And_Book(running);
   if (!wind) return clock;
-  for (const auto& [cycle, location] : wind->free_registers)
-    if (LOC_Is_Register(location)) REG_Busy_Until_Max(location, cycle);
+  for (const loc_list_entry& busy : wind->free_registers)
+    if (LOC_Is_Register(busy.location)) REG_Busy_Until_Max(busy.location, busy.cycle);
   return clock;
 }
 

@@ -97,15 +97,19 @@ std::string CYCLESEQ_Format(const cycle_sequence* sequence);
 
 // ---- The state of the machine
 
-// The location stays busy until that cycle of the trace that reads the list.
+// The location stays busy until that cycle of the trace that reads the list. A written location gets a new value
+// then: whatever the trace still reads there must have been read by that cycle.
 struct loc_list_entry {
   int cycle = 0;
   LOC location;
+  bool written = false;
 };
 
 using loc_list = LIST<loc_list_entry>;
 
-inline loc_list_entry LOCLIST_New_Entry(int cycle, LOC location) { return {cycle, location}; }
+inline loc_list_entry LOCLIST_New_Entry(int cycle, LOC location, bool written = false) {
+  return {cycle, location, written};
+}
 // On the front of the list.
 void LOCLIST_Push(loc_list& list, loc_list_entry entry);
 void LOCLIST_Free(loc_list& list);

@@ -33,9 +33,9 @@ int last_slot(const SCHEDULE_RECORD* record) { return record->clock.SCH_trace_en
 
 Span<VN*> slot(const SCHEDULE_RECORD* record, int cycle) { return record->slots[cycle].nodes(); }
 
-void push_register(loc_list& list, int cycle, LOC location) {
+void push_register(loc_list& list, int cycle, LOC location, bool written = false) {
   location = LOC_Resolve(location);
-  if (LOC_Is_Register(location)) LOCLIST_Push(list, LOCLIST_New_Entry(cycle, location));
+  if (LOC_Is_Register(location)) LOCLIST_Push(list, LOCLIST_New_Entry(cycle, location, written));
 }
 
 bool has_place(const def_use_list* list, const VALUE* value, LOC location) {
@@ -154,12 +154,12 @@ loc_list SCHED_Wind_Up_Registers(const SCHEDULE_RECORD* record, int a, int s, in
       for (const VN* operand : p->operands)
         if (operand->final_cycle < e) push_register(list, c, operand->location);
       if (VN_Is_Memory_Copy(p) || VN_Is_Copy_From_Memory(p)) push_register(list, c, LOC_sp);
-      if (has_value(p) && !VN_Is_Memory_Copy(p)) push_register(list, c, p->location);
+      if (has_value(p) && !VN_Is_Memory_Copy(p)) push_register(list, c, p->location, /*written=*/true);
     }
   }
   if (const wind_list_state* join = record->join_wind; join && record->join_cycle < e)
-    for (const auto& [c, location] : join->registers)
-      if (c + record->join_cycle < e) push_register(list, c + record->join_cycle - s, location);
+    for (const auto& [c, location, written] : join->registers)
+      if (c + record->join_cycle < e) push_register(list, c + record->join_cycle - s, location, written);
   return list;
 }
 
@@ -266,8 +266,8 @@ MEMBANK_TABLE* SCHED_Wind_Down_Banks(const SCHEDULE_RECORD* record, int a) {
 // The entries of the code above the trace that reach past the cut, counted from the cycle after it.
 loc_list carried_past(const loc_list& earlier, int a) {
   loc_list list;
-  for (const auto& [c, location] : earlier)
-    if (c > a) push_register(list, c - (a + 1), location);
+  for (const auto& [c, location, written] : earlier)
+    if (c > a) push_register(list, c - (a + 1), location, written);
   return list;
 }
 
@@ -275,7 +275,7 @@ loc_list SCHED_Wind_Down_Registers(const SCHEDULE_RECORD* record, int a) {
   loc_list list = record->entry_wind ? carried_past(record->entry_wind->registers, a) : loc_list();
   for (const VN* vn : slot(record, a))
     if (has_value(vn) && !VN_Is_Memory_Copy(vn) && vn->register_cycle - (a + 1) > 0)
-      push_register(list, vn->register_cycle - (a + 1), vn->location);
+      push_register(list, vn->register_cycle - (a + 1), vn->location, /*written=*/true);
   return list;
 }
 

@@ -48,10 +48,25 @@ bool is_vector_work(const VN* vn) {
          (vn->is(VN_COPY) && (VN_Value_Is_Vector_Temp(vn) || VN_Value_Is_Mask(vn)));
 }
 
+// The last cycle in which an operation of the trace reads the register.
+int last_read(const SCHEDULE_RECORD* record, LOC location) {
+  int last = NO_CYCLE;
+  for (int c = 0; c <= record->clock.SCH_trace_end_cycle; c++)
+    for (const VN* vn : record->slots[c].nodes())
+      if (is_running_operation(vn) && vn->scheduled_cycle == c &&
+          std::any_of(vn->operands.begin(), vn->operands.end(),
+                      [&](const VN* operand) { return LOC_Overlap(LOC_Resolve(operand->location), location); }))
+        last = c;
+  return last;
+}
+
 // Each register that the target needs must be free when the target reaches it, and what the trace left in it ready.
-int after_registers(const wind_list_state* target, int r) {
-  for (const auto& [d, listed] : target->registers) {
+// One that the target writes must also have been read for the last time by the trace: the trace's value there is
+// often the one that the target reads and replaces, which leaves the register held to the trace's end.
+int after_registers(const SCHEDULE_RECORD* record, const wind_list_state* target, int r) {
+  for (const auto& [d, listed, written] : target->registers) {
     const LOC location = LOC_Resolve(listed);
+    if (written) r = std::max(r, last_read(record, location) - d);
     if (LOC_Occupant_Count(location) == 0) {
       r = std::max(r, REG_Busy_Until_Before_Call(location) - d);
       continue;
@@ -225,7 +240,7 @@ int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit, mi* join) {
   r = std::max(r, limit);
   r = after_running(record, keep, r, is_branch);
   r = after_running(record, keep, r, is_vector_work);
-  r = after_registers(target, r);
+  r = after_registers(record, target, r);
 
   const int h = r - membank_window;
   MEMBANK_TABLE* accesses = trace_accesses(record, h);

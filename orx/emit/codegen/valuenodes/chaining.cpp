@@ -178,7 +178,7 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
   VN_Dag_Begin();
   dag_TraceBegin(dag);
   if (wind)
-    for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);
+    for (const loc_list_entry& busy : wind->registers) REG_Busy_Until_Max(busy.location, busy.cycle);
   entries_are_known = entry;
   if (entry) note_entry_locations(entry);
 

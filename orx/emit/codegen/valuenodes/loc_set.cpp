@@ -223,7 +223,7 @@ void LOCLIST_Free(loc_list& list) { LIST_Free_All(list, P3MEM_Work_Pool); }
 
 std::string LOCLIST_Dump(loc_list list) {
   std::string text;
-  for (const auto& [cycle, location] : list)
+  for (const auto& [cycle, location, written] : list)
     text += (text.empty() ? " [ " : ", [ ") + std::to_string(cycle) + ", " + LOC_Format_Short(location) + " ]";
   return list.empty() ? "{}" : "{" + text + " }";
 }

@@ -30,6 +30,7 @@
 #include "llvm/Target/TargetMachine.h"
 #include "qx/target.h"
 #include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Sanitizer.h"
 #include "simdgen/Backend/Version.h"
 
 using namespace llvm;
@@ -91,14 +92,6 @@ class HeldStandardError {
 
   int Saved = -1, Held = -1;
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool HasAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool HasAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool HasAddressSanitizer = false;
-#endif
 
 // A damaged count in bitcode, such as an attribute index near 2^31, has the reader fill gigabytes of memory for a file
 // of a few hundred bytes, for minutes. While it reads, the process may grow by a generous multiple of the file's size

@@ -50,8 +50,8 @@ static bool isInstrumented(const Module& M) {
 }
 
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
-  expandAtomicUpdateLoops(M);
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
+  expandAtomicUpdateLoops(M);
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
   answerConstantTests(M);
 

@@ -28,11 +28,13 @@ void reportInternalError(const char* Message, const char* File, const char* Func
   if (ReportAddress) llvm::errs() << " to " << ReportAddress;
   llvm::errs() << " and include the reproducible environment.\n";
   if (DumpErrStackTrace) llvm::errs() << File << ':' << Line << ": " << Function << ": " << Message << '\n';
+  flushAllStreams();
   Terminate(ErrorCategory::Internal);
 }
 
 void reportFatalError(const std::string& Message) {
   llvm::errs() << Message;
+  flushAllStreams();
   Terminate(ErrorCategory::Fatal);
 }
 

@@ -30,6 +30,7 @@
 #include "llvm/Target/TargetMachine.h"
 #include "qx/target.h"
 #include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Sanitizer.h"
 #include "simdgen/Backend/Version.h"
 
 using namespace llvm;
@@ -45,10 +46,10 @@ void reportUnreadable(const std::string& Path) {
   errs() << "Cannot read the specified llvm-ir file '" << Path << "'.\n";
 }
 
-// The verifier's findings, the first line of which says what is wrong.
-void reportBroken(const std::string& Path, StringRef Findings) {
-  if (!Findings.empty()) errorAbout(Path) << Findings << (Findings.endswith("\n") ? "" : "\n");
-  errorAbout(Path) << "llvm::Module read from IR file is broken\n";
+// The verifier's findings as it wrote them, then the verdict.
+void reportBroken(StringRef Findings) {
+  errs() << Findings;
+  errs() << "llvm::Module read from IR file is broken\n";
 }
 
 // LLVM's assertions and the C library's own checks write to the standard error before they abort. For a damaged file
@@ -91,14 +92,6 @@ class HeldStandardError {
 
   int Saved = -1, Held = -1;
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool HasAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool HasAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool HasAddressSanitizer = false;
-#endif
 
 // A damaged count in bitcode, such as an attribute index near 2^31, has the reader fill gigabytes of memory for a file
 // of a few hundred bytes, for minutes. While it reads, the process may grow by a generous multiple of the file's size
@@ -158,7 +151,7 @@ void handleReaderFailure(void* Data, const char* Reason, bool /*WantsCrashReport
   Reading& R = *static_cast<Reading*>(Data);
   const std::string Held = R.StandardError->take();
   if (StringRef(Reason).startswith("Broken module")) {
-    reportBroken(R.Path, Held);
+    reportBroken(Held);
   } else {
     errs() << Held;
     errorAbout(R.Path) << Reason << '\n';
@@ -312,26 +305,26 @@ bool LLVMManager::loadModule(const std::string& Path) {
     return false;
   }
   if (!R.Findings.empty()) {
-    reportBroken(Path, R.Findings);
+    reportBroken(R.Findings);
     return false;
   }
   if (R.HasBadFileNames) errs() << "invalid file name in debug information\n";
   if (R.HasBrokenDebugInfo || R.HasBadFileNames)
     errs() << getProgramName() << ": warning: ignoring invalid debug info in " << Path << '\n';
-  return createTargetMachine(Path);
+  return createTargetMachine();
 }
 
-bool LLVMManager::createTargetMachine(const std::string& Path) {
+bool LLVMManager::createTargetMachine() {
   const std::string& Triple = module->getTargetTriple();
   std::string Error;
   const Target* QX = lookupTargetExactly(Triple, Error);
   if (!QX) {
-    errorAbout(Path) << Error << "\n";
+    errs() << Error << "\n";
     return false;
   }
   targetMachine.reset(
       QX->createTargetMachine(Triple, "", "", TargetOptions(), Reloc::Static, CodeModel::Medium, CodeGenOpt::None));
-  if (!targetMachine) errorAbout(Path) << "Cannot create target machine.\n";
+  if (!targetMachine) errs() << "Cannot create target machine.\n";
   // LLVM's default would align 64-bit integers to 4 bytes.
   if (targetMachine && module->getDataLayoutStr().empty()) module->setDataLayout(targetMachine->createDataLayout());
   return targetMachine != nullptr;

@@ -1,6 +1,10 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "llvm/Support/ErrorHandling.h"
@@ -8,7 +12,6 @@
 #include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
-#include "option/option_help.h"
 #include "option/options.h"
 #include "option/settings.h"
 #include "simdgen/Backend/Arguments.h"
@@ -16,6 +19,7 @@
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Option.h"
+#include "simdgen/Backend/Sanitizer.h"
 #include "simdgen/Backend/Version.h"
 #include "simdgen/HandleLLVM/LLVMManager.h"
 #include "util/fatal.h"
@@ -46,14 +50,17 @@ constexpr const char* Overview = sizeof SIMDGEN_DOCUMENTATION_ADDRESS > 1 ? OVER
 
 class LLVMStartup {
  public:
-  LLVMStartup(int Argc, const char* const* Argv) {
+  LLVMStartup(int& Argc, const char**& Argv) {
     // The handler has to be in place before the stack-trace entry installs LLVM's signal handlers.
     exitOnBrokenPipe();
     StackTrace.emplace(Argc, Argv);
-    EnablePrettyStackTrace();
   }
   LLVMStartup(const LLVMStartup&) = delete;
-  ~LLVMStartup() { llvm_shutdown(); }
+  LLVMStartup& operator=(const LLVMStartup&) = delete;
+  ~LLVMStartup() {
+    llvm_shutdown();
+    StackTrace.reset();
+  }
 
   static void enableCrashStackTrace(const char* ProgramPath) {
     sys::PrintStackTraceOnErrorSignal(ProgramPath);
@@ -64,78 +71,23 @@ class LLVMStartup {
   Optional<PrettyStackTraceProgram> StackTrace;
 };
 
-// Asks for a report about this program, not about LLVM, should it crash within a C++ scope.
-class OwnCrashMessage {
- public:
-  OwnCrashMessage() { setBugReportMsg(CrashMessage); }
-  ~OwnCrashMessage() { setBugReportMsg(Saved); }
-
- private:
-  const char* Saved = getBugReportMsg();
-};
-
 void printVersion(raw_ostream& OS) { OS << getBuildString() << '\n'; }
 
-// Moves the two-dash options that LLVM knows, with their values, out of `All`.
-Arguments takeLLVMOptions(Arguments& All) {
-  Arguments Taken{All.front()}, Left{All.front()};
+// The arguments that LLVM takes as its own two-dash options, with their separate values, are not the back end's: it
+// would warn about each of them, and take the value of "--Zdebug-types phielim" for the input file when it comes
+// first. The back end sees every other argument.
+Arguments withoutLLVMOptions(const Arguments& All) {
+  Arguments Left{All.front()};
   bool IsValue = false;
   for (const char* Argument : makeArrayRef(All).drop_front()) {
     StringRef Text = Argument;
+    if (Text == "--") IsValue = false;
     cl::Option* Known =
         !IsValue && Text.consume_front("--") ? cl::getRegisteredOptions().lookup(Text.split('=').first) : nullptr;
-    (Known || IsValue ? Taken : Left).push_back(Argument);
+    if (!Known && !IsValue) Left.push_back(Argument);
     IsValue = Known && Known->getValueExpectedFlag() == cl::ValueRequired && !Text.contains('=');
   }
-  All = Left;
-  return Taken;
-}
-
-// --help and --version end the process here. Errors do not: the option keeps its default.
-void parseLLVMOptions(const Arguments& Options) {
-  cl::SetVersionPrinter(printVersion);
-  // --help lists the back end's own options after LLVM's. The text is made only then, so that it changes nothing of
-  // an ordinary run, down to the layout of its memory.
-  if (llvm::any_of(Options,
-                   [](StringRef Option) { return Option.startswith("--help") || Option.startswith("-help"); })) {
-    static const std::string BackEndHelp = option_help_text();
-    static cl::extrahelp BackEndOptions(BackEndHelp);
-  }
-  cl::HideUnrelatedOptions(getProgramOptionCategory());
-  cl::ParseCommandLineOptions(Options.size(), Options.data(), Overview, &nulls(), nullptr,
-                              /*LongOptionsUseDoubleDash=*/true);
-}
-
-void parseCommandLine(const Arguments& All) {
-  Arguments BackEndOptions = All;
-  parseLLVMOptions(takeLLVMOptions(BackEndOptions));
-  if (DumpCrashStackTrace) LLVMStartup::enableCrashStackTrace(All.front());
-  traceBackEndErrorsOnRequest();
-
-  OwnCrashMessage Message;
-  process_compiler_options(BackEndOptions.size(), BackEndOptions.data());
-  if (GLOB_verbose_mode > 0) {
-    interleave(All, errs(), " ");
-    errs() << '\n';
-  }
-}
-
-void compile() {
-  // Options without an input file, such as two -o: the line that follows names no file, so this one says why.
-  if (!GLOB_source_file_name)
-    reportFatalError(std::string(GLOB_drv_name ? GLOB_drv_name : "simdgen") +
-                     ": error: no input file\nCannot read the specified llvm-ir file ''.\n");
-  // The module and its context live until the process ends, which gives their memory back at once: freeing them piece
-  // by piece costs a few per cent of a compilation at -O0. The static keeps them reachable for the leak checker.
-  static LLVMManager& Manager = *new LLVMManager;
-  if (!Manager.loadModule(GLOB_source_file_name)) Terminate(ErrorCategory::Fatal);
-
-  OwnCrashMessage Message;
-  open_asm_output_file();
-  // A crash leaves no half-written file either.
-  if (const char* Temporary = asm_output_temporary_name()) sys::RemoveFileOnSignal(Temporary);
-  runCodeEmitPipeline(*Manager.getModule(), *Manager.getTargetMachine());
-  close_asm_output_file();
+  return Left;
 }
 
 }  // namespace
@@ -145,11 +97,11 @@ int main(int Argc, const char** Argv) {
   std::unique_ptr<ORXVectorizer> Controller;
   installController(Controller);
 
-  // A fatal error exits where it happens, and no destructor runs. There is no recovery point to jump back to: the
-  // stack stays as it was, so that what it holds is still reachable to the leak checker when the process ends.
+  // Every fatal path of the program ends here, and no local object is destroyed on the way. Under the leak checker the
+  // stops exit where they happen instead, with the same status, so that what the abandoned frames hold stays in reach.
+  if (int Recovery = setjmp(run_jump_buffer)) std::exit(exit_status_of(Recovery));
+  run_jump_buffer_is_set = !HasAddressSanitizer;
 
-  setReportAddress(HasSupportAddress ? "<" SIMDGEN_SUPPORT_ADDRESS ">" : nullptr);
-  setDriverName(setProgramName("simdgen"));
   // LLVM's containers and ours alike end a run that memory fails with the one message that names the input.
   install_out_of_memory_handler();
   // Where the new handler is taken away (while the reader works), LLVM's failure ends as it would with no handler.
@@ -157,15 +109,51 @@ int main(int Argc, const char** Argv) {
     if (!std::get_new_handler()) std::abort();
     fatal_out_of_memory("malloc");
   });
-
-  // Settings keep pointing into the arguments.
+  // The driver hands over a long command line as a response file. Settings keep pointing into the arguments.
   BumpPtrAllocator ArgumentTexts;
   StringSaver Saver(ArgumentTexts);
   Arguments All(Argv, Argv + Argc);
   expandResponseFiles(getProgramName(), Saver, All);
 
-  parseCommandLine(All);
-  compile();
+  std::string ParseErrors;
+  raw_string_ostream ParseErrorStream(ParseErrors);
+  cl::SetVersionPrinter(std::function<void(raw_ostream&)>(printVersion));
+  cl::HideUnrelatedOptions(getProgramOptionCategory(), *cl::TopLevelSubCommand);
+  // --help and --version end the process here. Errors do not: the option keeps its default.
+  cl::ParseCommandLineOptions(All.size(), All.data(), Overview, &ParseErrorStream, nullptr,
+                              /*LongOptionsUseDoubleDash=*/true);
+  if (DumpCrashStackTrace) LLVMStartup::enableCrashStackTrace(All.front());
+  traceBackEndErrorsOnRequest();
+
+  const char* DefaultCrashMessage = getBugReportMsg();
+  setBugReportMsg(CrashMessage);
+  setReportAddress(HasSupportAddress ? "<" SIMDGEN_SUPPORT_ADDRESS ">" : nullptr);
+  setDriverName(setProgramName("simdgen"));
+  Arguments BackEndArguments = withoutLLVMOptions(All);
+  process_compiler_options(BackEndArguments.size(), BackEndArguments.data());
+  if (GLOB_verbose_mode >= 1) {
+    errs() << All.front();
+    for (const char* Argument : makeArrayRef(All).drop_front()) errs() << ' ' << Argument;
+    errs() << '\n';
+  }
+  setBugReportMsg(DefaultCrashMessage);
+
+  auto Manager = std::make_unique<LLVMManager>();
+  // Options without an input file, such as two -o, name no file to read: the run ends as for one that is unreadable.
+  if (!GLOB_source_file_name) {
+    errs() << getProgramName() << ": error: no input file\nCannot read the specified llvm-ir file ''.\n";
+    Terminate(ErrorCategory::Fatal);
+  }
+  if (!Manager->loadModule(std::string(GLOB_source_file_name))) Terminate(ErrorCategory::Fatal);
+  setBugReportMsg(CrashMessage);
+
+  open_asm_output_file();
+  // A crash leaves no half-written file either.
+  if (const char* Temporary = asm_output_temporary_name()) sys::RemoveFileOnSignal(Temporary);
+  runCodeEmitPipeline(*Manager->getModule(), *Manager->getTargetMachine());
+  close_asm_output_file();
+
+  Manager.reset();
   shutdownController(Controller);
   return 0;
 }

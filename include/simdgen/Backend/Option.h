@@ -9,21 +9,39 @@ llvm::cl::OptionCategory& getProgramOptionCategory();
 
 namespace option {
 
-// Visibility and category come after the caller's modifiers, so the caller cannot override them.
-template <class Base, llvm::cl::OptionHidden Visibility>
-struct categorized : Base {
+// Visibility and category come after the caller's modifiers, so the caller can neither show a hidden option nor move
+// it out of the program's category.
+
+template <class T, bool ExternalStorage = false, class Parser = llvm::cl::parser<T>>
+class internal : public llvm::cl::opt<T, ExternalStorage, Parser> {
+ public:
   template <class... Modifiers>
-  explicit categorized(const Modifiers&... Ms) : Base(Ms..., Visibility, llvm::cl::cat(getProgramOptionCategory())) {}
+  explicit internal(const Modifiers&... Ms)
+      : llvm::cl::opt<T, ExternalStorage, Parser>(Ms..., llvm::cl::ReallyHidden,
+                                                  llvm::cl::cat(getProgramOptionCategory())) {}
+  ~internal() override = default;
+  using llvm::cl::opt<T, ExternalStorage, Parser>::operator=;
 };
 
 template <class T, bool ExternalStorage = false, class Parser = llvm::cl::parser<T>>
-using internal = categorized<llvm::cl::opt<T, ExternalStorage, Parser>, llvm::cl::ReallyHidden>;
-
-template <class T, bool ExternalStorage = false, class Parser = llvm::cl::parser<T>>
-using general = categorized<llvm::cl::opt<T, ExternalStorage, Parser>, llvm::cl::NotHidden>;
+class general : public llvm::cl::opt<T, ExternalStorage, Parser> {
+ public:
+  template <class... Modifiers>
+  explicit general(const Modifiers&... Ms)
+      : llvm::cl::opt<T, ExternalStorage, Parser>(Ms..., llvm::cl::NotHidden,
+                                                  llvm::cl::cat(getProgramOptionCategory())) {}
+  ~general() override = default;
+  using llvm::cl::opt<T, ExternalStorage, Parser>::operator=;
+};
 
 template <class T, class Storage = bool>
-using internal_list = categorized<llvm::cl::list<T, Storage>, llvm::cl::ReallyHidden>;
+class internal_list : public llvm::cl::list<T, Storage> {
+ public:
+  template <class... Modifiers>
+  explicit internal_list(const Modifiers&... Ms)
+      : llvm::cl::list<T, Storage>(Ms..., llvm::cl::ReallyHidden, llvm::cl::cat(getProgramOptionCategory())) {}
+  ~internal_list() override = default;
+};
 
 }  // namespace option
 }  // namespace simdgen

@@ -125,7 +125,7 @@ const char* get_value(const OPTION_NODE* node) {
   if (node->value) return node->value->option.c_str();
   const OPTION_MATCH match = node->row().match;
   const bool has_separator = match != JOIN && match != SEPARATE && match != SEPARATE_OR_JOIN;
-  const size_t start = strlen(node->row().name) + has_separator;
+  const size_t start = node->row().name_len + has_separator;
   return node->option.size() > start ? node->option.c_str() + start : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "option/option_table.h"
 
 #include <cstring>
+#include <string>
 
 #include "option/option_nodes.h"
 #include "option/options.h"
@@ -20,8 +21,18 @@ constexpr int UNIDENTIFIED = OPT_UNIDENTIFIED, DRIVER = OPT_OF_DRIVER, PREPROCES
               INPUT_FILE = OPT_OF_INPUT_FILE, EDG = OPT_OF_EDG, NAG = OPT_OF_NAG, OPP = OPT_OF_OPP,
               REQUIRED = OPT_VALUE_REQUIRED;
 
-constexpr option_row storing_row(const char* name, int kind, OPTION_MATCH match, option_variable variable) {
-  return {name, kind, match, variable, static_cast<option_value_type>(variable.index())};
+constexpr int name_length(OPTION_ID id, const char* name) {
+  return id == OPT_ID_unknown || id == OPT_ID_input_file ? 0 : std::char_traits<char>::length(name);
+}
+
+constexpr option_row bare_row(OPTION_ID id, const char* name, int kind, OPTION_MATCH match,
+                              option_value_type value_type) {
+  return {id, name, name_length(id, name), kind, match, {}, value_type};
+}
+
+constexpr option_row storing_row(OPTION_ID id, const char* name, int kind, OPTION_MATCH match,
+                                 option_variable variable) {
+  return {id, name, name_length(id, name), kind, match, variable, static_cast<option_value_type>(variable.index())};
 }
 
 bool matches(const option_row& row, std::string_view argument) {
@@ -44,9 +55,12 @@ bool matches(const option_row& row, std::string_view argument) {
 }  // namespace
 
 constexpr option_row option_tbl[OPTION_COUNT] = {
-#define OPTION(id, spelling, match, kind, parse, type, initial) storing_row(spelling, kind, match, &OPT_VAR_##id),
-#define OPTION_SHARING(id, spelling, match, kind, parse, owner) storing_row(spelling, kind, match, &OPT_VAR_##owner),
-#define OPTION_BARE(id, spelling, match, kind, parse, value_type) {spelling, kind, match, {}, value_type},
+#define OPTION(id, spelling, match, kind, parse, type, initial) \
+  storing_row(OPT_ID_##id, spelling, kind, match, &OPT_VAR_##id),
+#define OPTION_SHARING(id, spelling, match, kind, parse, owner) \
+  storing_row(OPT_ID_##id, spelling, kind, match, &OPT_VAR_##owner),
+#define OPTION_BARE(id, spelling, match, kind, parse, value_type) \
+  bare_row(OPT_ID_##id, spelling, kind, match, value_type),
 #include "option/options.def"
 };
 

@@ -49,7 +49,9 @@ enum option_value_type { VT_NONE, VT_INT, VT_LONG, VT_BOOL, VT_STRING };
 using option_variable = std::variant<std::monostate, int*, int64_t*, bool*, const char**>;
 
 struct option_row {
+  int id;  // the row's own place in option_tbl
   const char* name;
+  int name_len;  // the length of `name`, where an argument's value begins; 0 on the rows that no argument spells
   int kind;
   OPTION_MATCH match;
   option_variable value;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "option/option_messages.h"
@@ -130,24 +131,20 @@ void parse(GLOB_MACHINE_TYPE& variable, const char* text) {
          {NAMED(GLOB_MACHINE_TYPE_CORVALE_1), NAMED(GLOB_MACHINE_TYPE_PROTOTYPE)});
 }
 
-struct setting {
-  const char* name;
-  void* variable;
-  void (*parser)(void* variable, const char* text);
-};
-
 template <typename T>
-constexpr setting make_setting(const char* name, T* variable) {
+constexpr settings_row make_setting(const char* name, T* variable) {
   return {name, variable, [](void* stored, const char* text) { parse(*static_cast<T*>(stored), text); }};
 }
 
-constexpr setting settings_table[] = {
+}  // namespace
+
+const settings_row settings_table[] = {
 #define SETTING(type, name, initial) make_setting(#name, &name),
 #define SUPPORT_SETTING(name, variable) make_setting(#name, &variable),
 #include "option/settings.def"
 };
 
-}  // namespace
+const size_t settings_table_size = std::size(settings_table);
 
 const char* setting_value_text(const char* assignment) {
   const char* equals = strchr(assignment, '=');
@@ -155,7 +152,7 @@ const char* setting_value_text(const char* assignment) {
 }
 
 bool assign_setting(const char* assignment) {
-  for (const setting& row : settings_table) {
+  for (const settings_row& row : settings_table) {
     if (!abbreviates(assignment, row.name)) continue;
     const char* value = setting_value_text(assignment);
     assigned_setting = row.name;

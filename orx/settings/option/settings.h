@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "util/fatal.h"
@@ -43,6 +44,18 @@ enum GLOB_MACHINE_TYPE : int { GLOB_MACHINE_TYPE_PROTOTYPE = -1, GLOB_MACHINE_TY
 
 #define SETTING(type, name, initial) extern type name;
 #include "option/unnamed_settings.def"
+
+// One named setting: its name, its variable, and the parser of its kind of value, which takes the variable and the
+// value text (possibly absent).
+struct settings_row {
+  const char* name;
+  void* variable;
+  void (*parser)(void* variable, const char* text);
+};
+
+// The named settings in the order in which -q tries them.
+extern const settings_row settings_table[];
+extern const size_t settings_table_size;
 
 // Performs "<name>=<value>", where <name> is any leading part of a setting's name. False when no setting fits; a value
 // that the setting does not accept ends the process. A text setting keeps pointing into `assignment`.

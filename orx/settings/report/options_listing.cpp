@@ -13,15 +13,24 @@ namespace {
 
 enum compilers { ANY, C, CXX };
 
-void row(compilers shown_for, const char* label, const std::string& text) {
+// A row's text: its name and its value.
+std::string shown(const char* label, const std::string& text) { return format_text("%-40s : %s", label, text.c_str()); }
+std::string shown(const char* label, const char* text) {
+  return text ? format_text("%-40s : %s", label, text) : format_text("%-40s : not specified", label);
+}
+std::string shown(const char* label, bool on) {
+  return on ? format_text("%-40s : enable", label) : format_text("%-40s : disable", label);
+}
+std::string shown(const char* label, int number) { return format_text("%-40s : %d", label, number); }
+
+template <typename Value>
+void row(compilers shown_for, const char* label, const Value& value) {
   if (shown_for == ANY || (shown_for == C ? program_is_c_compiler() : program_is_cxx_compiler()))
-    REPORT_Listing_Append(format_text("        %-40s : %s\n", label, text.c_str()));
+    REPORT_Listing_Append("        " + shown(label, value) + "\n");
 }
 
-std::string shown(std::string text) { return text; }
-std::string shown(const char* text) { return text ? text : "not specified"; }
-std::string shown(bool on) { return on ? "enable" : "disable"; }
 std::string shown(int number) { return std::to_string(number); }
+std::string shown(bool on) { return on ? "enable" : "disable"; }
 
 std::string number_or(int number, const char* when_not_given) {
   return number == OPTION_NOT_GIVEN ? when_not_given : shown(number);
@@ -46,10 +55,14 @@ void append_environment(const char* label, const char* variable) {
 void append_options_to_listing() {
   append_environment("COMPILER OPTIONS : ", "__ORX_COMPILER_OPTIONS__");
   append_environment("OPTIONS DIRECTIVE: ", "__ORX_COMPILER_OPTIONS_DIRECTIVE__");
-  REPORT_Listing_Append("  PARAMETER : \n");
-#define GROUP(title) REPORT_Listing_Append("\n      " title "\n");
-#define ROW(compilers, id) row(compilers, option_tbl[OPT_ID_##id].name, shown(OPT_VAR_##id));
-#define ROW_AS(compilers, label, value) row(compilers, label, shown(value));
+  REPORT_Listing_Append("  PARAMETER : \n\n");
+  bool in_group = false;
+#define GROUP(title)                                                             \
+  REPORT_Listing_Append(in_group ? "\n      " title "\n" : "      " title "\n"); \
+  in_group = true;
+#define ROW(compilers, id) row(compilers, option_tbl[OPT_ID_##id].name, OPT_VAR_##id);
+#define ROW_AS(compilers, label, value) row(compilers, label, value);
 #include "report/options_listing.def"
-  REPORT_Listing_Append("\n\n");
+  if (in_group) REPORT_Listing_Append("\n");
+  REPORT_Listing_Append("\n");
 }

@@ -46,10 +46,10 @@ void reportUnreadable(const std::string& Path) {
   errs() << "Cannot read the specified llvm-ir file '" << Path << "'.\n";
 }
 
-// The verifier's findings as it wrote them, then the verdict.
-void reportBroken(StringRef Findings) {
-  errs() << Findings;
-  errs() << "llvm::Module read from IR file is broken\n";
+// The verifier's findings, the first line of which says what is wrong.
+void reportBroken(const std::string& Path, StringRef Findings) {
+  if (!Findings.empty()) errorAbout(Path) << Findings << (Findings.endswith("\n") ? "" : "\n");
+  errorAbout(Path) << "llvm::Module read from IR file is broken\n";
 }
 
 // LLVM's assertions and the C library's own checks write to the standard error before they abort. For a damaged file
@@ -151,7 +151,7 @@ void handleReaderFailure(void* Data, const char* Reason, bool /*WantsCrashReport
   Reading& R = *static_cast<Reading*>(Data);
   const std::string Held = R.StandardError->take();
   if (StringRef(Reason).startswith("Broken module")) {
-    reportBroken(Held);
+    reportBroken(R.Path, Held);
   } else {
     errs() << Held;
     errorAbout(R.Path) << Reason << '\n';
@@ -305,26 +305,26 @@ bool LLVMManager::loadModule(const std::string& Path) {
     return false;
   }
   if (!R.Findings.empty()) {
-    reportBroken(R.Findings);
+    reportBroken(Path, R.Findings);
     return false;
   }
   if (R.HasBadFileNames) errs() << "invalid file name in debug information\n";
   if (R.HasBrokenDebugInfo || R.HasBadFileNames)
     errs() << getProgramName() << ": warning: ignoring invalid debug info in " << Path << '\n';
-  return createTargetMachine();
+  return createTargetMachine(Path);
 }
 
-bool LLVMManager::createTargetMachine() {
+bool LLVMManager::createTargetMachine(const std::string& Path) {
   const std::string& Triple = module->getTargetTriple();
   std::string Error;
   const Target* QX = lookupTargetExactly(Triple, Error);
   if (!QX) {
-    errs() << Error << "\n";
+    errorAbout(Path) << Error << "\n";
     return false;
   }
   targetMachine.reset(
       QX->createTargetMachine(Triple, "", "", TargetOptions(), Reloc::Static, CodeModel::Medium, CodeGenOpt::None));
-  if (!targetMachine) errs() << "Cannot create target machine.\n";
+  if (!targetMachine) errorAbout(Path) << "Cannot create target machine.\n";
   // LLVM's default would align 64-bit integers to 4 bytes.
   if (targetMachine && module->getDataLayoutStr().empty()) module->setDataLayout(targetMachine->createDataLayout());
   return targetMachine != nullptr;

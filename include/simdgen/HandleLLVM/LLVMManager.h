@@ -25,7 +25,7 @@ class LLVMManager {
   llvm::TargetMachine* getTargetMachine() const { return targetMachine.get(); }
 
  private:
-  bool createTargetMachine();
+  bool createTargetMachine(const std::string& Path);
 
   std::unique_ptr<llvm::LLVMContext> context;
   std::unique_ptr<llvm::Module> module;

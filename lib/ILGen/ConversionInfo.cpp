@@ -21,7 +21,8 @@ class ModuleConvertInfo final : public ModuleGenInfo {
   EntityHandle skipTypeReferences(EntityHandle type) override { return type; }
   bool isFunctionType(EntityHandle type) override { return typeOf(type)->isFunctionTy(); }
   bool isVoidStarType(EntityHandle type) override {
-    return type == &Types.getTypeInfoFor(Types.getVoidPointerLayout());
+    llvm::Type* pointer = typeOf(type);
+    return pointer->isPointerTy() && pointer->getPointerElementType()->isVoidTy();
   }
   bool isIntegerType(EntityHandle type) override { return typeOf(type)->isIntegerTy(); }
   bool isCharacterType(EntityHandle type) override { return typeOf(type)->isIntegerTy(8); }
@@ -50,7 +51,7 @@ class ModuleConvertInfo final : public ModuleGenInfo {
   bool identicalTypes(EntityHandle a, EntityHandle b) override { return typeOf(a) == typeOf(b); }
   bool identicalTypesIgnoringQualifiers(EntityHandle a, EntityHandle b) override { return identicalTypes(a, b); }
   bool integralTypesTheSameExceptForSignedness(EntityHandle a, EntityHandle b) override {
-    return isIntegerType(a) && identicalTypes(a, b);
+    return isIntegerType(a) && isIntegerType(b) && typeOf(a)->getIntegerBitWidth() == typeOf(b)->getIntegerBitWidth();
   }
 
   VAR* getVarType(EntityHandle syminfo) override {
@@ -65,6 +66,7 @@ class ModuleConvertInfo final : public ModuleGenInfo {
     SIMDGEN_ASSERT(syminfo->isField());
     return syminfo->getCorrepondSymbol();
   }
+  // The handle of the type symbol that the data type has, which is that of its layout.
   EntityHandle getTypeDType(DataType type) override { return &Types.getTypeInfoFor(Types.getDataTypeLayout(type)); }
 
  private:

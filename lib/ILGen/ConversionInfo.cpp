@@ -47,7 +47,8 @@ class ModuleConvertInfo final : public ModuleGenInfo {
     return &Types.getTypeInfoFor(typeOf(type)->getPointerElementType());
   }
 
-  // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double.
+  // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double. By
+  // handle, a store to a double variable would be moved past a load through such a pointer.
   bool identicalTypes(EntityHandle a, EntityHandle b) override { return typeOf(a) == typeOf(b); }
   bool identicalTypesIgnoringQualifiers(EntityHandle a, EntityHandle b) override { return identicalTypes(a, b); }
   bool integralTypesTheSameExceptForSignedness(EntityHandle a, EntityHandle b) override {

@@ -21,7 +21,8 @@ class ModuleConvertInfo final : public ModuleGenInfo {
   EntityHandle skipTypeReferences(EntityHandle type) override { return type; }
   bool isFunctionType(EntityHandle type) override { return typeOf(type)->isFunctionTy(); }
   bool isVoidStarType(EntityHandle type) override {
-    return type == &Types.getTypeInfoFor(Types.getVoidPointerLayout());
+    llvm::Type* pointer = typeOf(type);
+    return pointer->isPointerTy() && pointer->getPointerElementType()->isVoidTy();
   }
   bool isIntegerType(EntityHandle type) override { return typeOf(type)->isIntegerTy(); }
   bool isCharacterType(EntityHandle type) override { return typeOf(type)->isIntegerTy(8); }
@@ -46,11 +47,12 @@ class ModuleConvertInfo final : public ModuleGenInfo {
     return &Types.getTypeInfoFor(typeOf(type)->getPointerElementType());
   }
 
-  // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double.
+  // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double. By
+  // handle, a store to a double variable would be moved past a load through such a pointer.
   bool identicalTypes(EntityHandle a, EntityHandle b) override { return typeOf(a) == typeOf(b); }
   bool identicalTypesIgnoringQualifiers(EntityHandle a, EntityHandle b) override { return identicalTypes(a, b); }
   bool integralTypesTheSameExceptForSignedness(EntityHandle a, EntityHandle b) override {
-    return isIntegerType(a) && identicalTypes(a, b);
+    return isIntegerType(a) && isIntegerType(b) && typeOf(a)->getIntegerBitWidth() == typeOf(b)->getIntegerBitWidth();
   }
 
   VAR* getVarType(EntityHandle syminfo) override {
@@ -65,6 +67,7 @@ class ModuleConvertInfo final : public ModuleGenInfo {
     SIMDGEN_ASSERT(syminfo->isField());
     return syminfo->getCorrepondSymbol();
   }
+  // The handle of the type symbol that the data type has, which is that of its layout.
   EntityHandle getTypeDType(DataType type) override { return &Types.getTypeInfoFor(Types.getDataTypeLayout(type)); }
 
  private:

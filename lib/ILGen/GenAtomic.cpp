@@ -100,12 +100,20 @@ class AtomicEmitter {
                                            emitOrdering(exchange.getFailureOrdering())};
     if (!isNative()) arguments.insert(arguments.begin(), emitSize());
     VALUE* succeeded = call(CmpXchgNames, arguments, DataType::signed32());
-    const ValueRef old = emitLoad(F, *expected);
+    const ValueRef old = emitLoad(F, Type, *expected);
     if (!Layout.isScalar()) return recordMembers(old, ScalarValue(succeeded));
 
     ValueRef pair = CompositeValue(F.getTypeConverter().getLayout(I.getType()));
     pair.setValues({old.getValue(), succeeded});
     return pair;
+  }
+
+  // A fence accesses nothing, so it needs no emitter of its own. One within a thread orders nothing that the
+  // processor would reorder.
+  static void convertFence(ILGenFunction& F, const llvm::FenceInst& fence) {
+    if (fence.getSyncScopeID() == llvm::SyncScope::SingleThread) return;
+    checkSupportedIR(fence.getSyncScopeID() == llvm::SyncScope::System, fence);
+    emitRoutineCall(F, getBuiltin("__atomic_thread_fence"), {emitOrdering(fence.getOrdering())});
   }
 
   ValueRef convertRMW(const AtomicRMWInst& update) {
@@ -126,7 +134,7 @@ class AtomicEmitter {
     SIMDGEN_ASSERT(ExpandIllegalAtomic);
     const AddressIndicatorPtr loaded = E.allocate();
     E.call(LoadNames, {E.emitSize(), E.Pointer, E.addressOf(*loaded), order});
-    return emitLoad(E.F, *loaded);
+    return emitLoad(E.F, E.Type, *loaded);
   }
 
  private:
@@ -202,10 +210,6 @@ ValueRef emitAtomicRMW(ILGenFunction& F, const AtomicRMWInst& I) {
   return AtomicEmitter(F, I, *I.getPointerOperand(), I.getType()).convertRMW(I);
 }
 
-void emitFence(ILGenFunction& F, const llvm::FenceInst& I) {
-  if (I.getSyncScopeID() == llvm::SyncScope::SingleThread) return;
-  checkSupportedIR(I.getSyncScopeID() == llvm::SyncScope::System, I);
-  emitRoutineCall(F, getBuiltin("__atomic_thread_fence"), {emitOrdering(I.getOrdering())});
-}
+void emitFence(ILGenFunction& F, const llvm::FenceInst& I) { AtomicEmitter::convertFence(F, I); }
 
 }  // namespace simdgen::ilgen

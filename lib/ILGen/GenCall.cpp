@@ -38,8 +38,8 @@ VALUE* copyByValArgument(ILGenFunction& F, const llvm::CallBase& call, unsigned 
   checkSupportedIR(align <= uint64_t(PACK_MAX_AUTO_ALIGN), call, "The alignment is too large.");
 
   const Address copy = F.getAddressSpace().allocateByValArgument(pointee, number, align);
-  VALUE* address =
-      emitIndicatedAddress(F.getAddressSpace(), *makeAddressIndicator(copy, types.getPointerLayoutTo(type)));
+  VALUE* address = emitIndicatedAddress(F.getAddressSpace(),
+                                        *indicateWithIndex(makeAddressIndicator(copy, types.getPointerLayoutTo(type))));
   emitMemcpyCall(F, address, original, constant::emitInteger(DataType::signed64(), pointee.getByteWidth()));
   return address;
 }

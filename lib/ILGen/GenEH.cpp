@@ -135,6 +135,7 @@ EHGenerator::EHGenerator(int number, ILGenFunction& F, ExceptionSupport& support
 VALUE* EHGenerator::getLSDAAddress() {
   const AddressIndicatorPtr table =
       makeDynamicAddressIndicator(LSDAVar, nullptr, Func.getTypeConverter().getVoidPointerLayout());
+  table->ensureIndex();
   return emitIndicatedAddress(Func.getAddressSpace(), *table);
 }
 
@@ -218,7 +219,8 @@ void DispatchInfo::emitDispatchSetting(BBLOCK* block, const Address& context, co
   B.insertOperation(
       B.createIfBranch(CMP_EQ, landed, constant::emitZero(landed->dtype), continuation, EntryBB, BranchProbability));
   B.setInsertAtBlockEnd(EntryBB);
-  CallSiteID = emitLoad(Func, *member(CallSiteMember), /*isVolatile=*/true).getValue();
+  const AddressIndicatorPtr callSite = member(CallSiteMember);
+  CallSiteID = emitLoad(Func, callSite->getIndicatedLayout().getType(), *callSite, /*isVolatile=*/true).getValue();
   LastBB = EntryBB;
   B.setInsertAtBlockEnd(continuation);
   Func.getCurrentExtendBlock().appendBlock(continuation);

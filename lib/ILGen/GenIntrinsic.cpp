@@ -186,7 +186,7 @@ class IntrinsicGenerator {
     llvm::Type* entry = llvm::Type::getInt32Ty(Call.getContext());
     VALUE* table = getArgument(0);
     VALUE* place = add(table, widenOffset(getArgument(1), *Call.getArgOperand(1)->getType()));
-    return add(table, widenOffset(emitLoad(F, *indicateRawMemory(F, place, entry)).getValue(), *entry));
+    return add(table, widenOffset(emitLoad(F, entry, *indicateRawMemory(F, place, entry)).getValue(), *entry));
   }
 
   VALUE* emitMultiplyAdd() {

@@ -128,6 +128,7 @@ void ILGenFunction::loadArguments() {
   for (const llvm::Argument& argument : Func.args()) {
     const AddressIndicatorPtr variable =
         makeAddressIndicator(LocalSpace->getAddressFor(&argument), TypeConv.getPointerLayoutTo(argument.getType()));
+    variable->ensureIndex();
     VALUE* value = emitScalarLoad(*this, *variable, /*isVolatile=*/false).getValue();
     const bool extended = argument.hasZExtAttr() && !argument.getType()->isIntegerTy(1);
     ArgVals.push_back(extended ? value : clearSpareBits(*Builder, value, *argument.getType()));
@@ -178,7 +179,7 @@ static void protectAgainstReentry(ILGenFunction& F) {
   PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
-    if (!address || !address->isDirectVariable()) continue;
+    if (!address || !address->isMemoryInstanceVariable()) continue;
     for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
   }
 }

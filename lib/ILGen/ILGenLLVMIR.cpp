@@ -97,9 +97,14 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   }
 
   Result visitLoadInst(llvm::LoadInst& I) {
-    return I.isAtomic() ? emitAtomicLoad(*this, I) : emitLoadFromPointer(*this, I);
+    if (I.isAtomic()) return emitAtomicLoad(*this, I);
+    return emitLoadFromPointer(*this, I.getType(), *I.getPointerOperand(), I.getAlign().value(), I.isVolatile(), &I);
   }
-  Result visitStoreInst(llvm::StoreInst& I) { return run(I.isAtomic() ? emitAtomicStore : emitStoreToPointer, I); }
+  Result visitStoreInst(llvm::StoreInst& I) {
+    if (I.isAtomic()) return run(emitAtomicStore, I);
+    emitStoreToPointer(*this, *I.getValueOperand(), *I.getPointerOperand(), I.getAlign().value(), I.isVolatile(), &I);
+    return None;
+  }
   Result visitFenceInst(llvm::FenceInst& I) { return run(emitFence, I); }
   Result visitAtomicCmpXchgInst(llvm::AtomicCmpXchgInst& I) { return emitAtomicCmpXchg(*this, I); }
   Result visitAtomicRMWInst(llvm::AtomicRMWInst& I) { return emitAtomicRMW(*this, I); }

@@ -71,14 +71,20 @@ static void checkElement(const ValueRef& value, unsigned i) {
   SIMDGEN_ASSERT(i < value.getNumElements());
 }
 
-VALUE* ValueRef::getValue(unsigned i) const {
+VALUE* const& ValueRef::getElement(unsigned i) const {
   checkElement(*this, i);
   return Values[i];
 }
 
-void ValueRef::setValue(unsigned i, VALUE* value) {
+VALUE*& ValueRef::getElement(unsigned i) {
   checkElement(*this, i);
-  Values[i] = value;
+  return Values[i];
+}
+
+VALUE* ValueRef::getValue(unsigned i) const { return getElement(i); }
+
+void ValueRef::setValue(unsigned i, VALUE* value) {
+  getElement(i) = value;
   Constant = nullptr;
 }
 

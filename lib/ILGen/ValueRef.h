@@ -60,6 +60,15 @@ class ValueRef {
   llvm::ArrayRef<VALUE*> getValues() const { return Values; }
   VALUE* getValue(unsigned i) const;
   void setValue(unsigned i, VALUE* value);
+  // The slot of element i: of a scalar only element 0, of a structure or wide integer one of its elements.
+  VALUE* const& getElement(unsigned i) const;
+  VALUE*& getElement(unsigned i);
+  // The layout that describes element i: member i of a structure, the member of the word of a wide integer.
+  const DataLayout& getElementLayout(unsigned i) const {
+    return Layout->getCompositeElement(Kind == VRK_BigInt ? getLayoutIndex(i) : i);
+  }
+  // The least significant value: a scalar's only one, a wide integer's last word. A narrowing cast reads it.
+  VALUE* getTopValue() const { return getValue(getNumValues() - 1); }
   void setValues(llvm::ArrayRef<VALUE*> values, unsigned start = 0);
   // The type that the layout gives value i; a word always has 64 bits.
   DataType getElementDType(unsigned i) const;

@@ -384,16 +384,11 @@ VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
 }
 
 AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout) {
-  auto indicator = std::make_unique<AddressIndicator>(base, layout);
-  indicator->ensureIndex();
-  return indicator;
+  return std::make_unique<AddressIndicator>(base, layout);
 }
 
 AddressIndicatorPtr makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic) {
-  auto indicator =
-      std::make_unique<AddressIndicator>(std::make_unique<Address>(Address::create(symbol, value, dynamic)), layout);
-  indicator->ensureIndex();
-  return indicator;
+  return std::make_unique<AddressIndicator>(std::make_unique<Address>(Address::create(symbol, value, dynamic)), layout);
 }
 
 AddressIndicatorPtr makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout) {
@@ -408,7 +403,7 @@ VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator,
   ILBuilder& B = F.getBuilder();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isDirectBase())
+  if (indicator.isMemoryInstanceBase())
     return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
                                   : B.createAAddr(symbol, strides, indexes, isVolatile));
   VALUE* base = indicator.getBase().getAddressValue();

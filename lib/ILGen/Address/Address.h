@@ -45,7 +45,7 @@ class Address {
   // No symbol, or one of a type template. A formal argument has no packet, and is no template.
   bool isTemplateSymbol() const;
   // A variable with storage of its own. Any other is a template, which is applied to the address value.
-  bool isDirectVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
+  bool isMemoryInstanceVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
 
   VALUE* getAddressValue() const;
   VAR* getVariableSymbol() const;
@@ -155,7 +155,7 @@ class AddressIndicator {
   bool ownsBase() const { return OwnsBase; }
   bool isFunction() const { return Base->isFunction(); }
   bool hasSymbol() const { return Base->hasVariableSymbol(); }
-  bool isDirectBase() const { return Base->isDirectVariable(); }
+  bool isMemoryInstanceBase() const { return Base->isMemoryInstanceVariable(); }
 
   // A base without a symbol whose pointer may have been cast from another type.
   void setPunned(bool punned = true) { Punned = punned; }
@@ -202,12 +202,18 @@ class AddressIndicator {
 // An indicator lives for one address computation, held by whoever made it.
 using AddressIndicatorPtr = std::unique_ptr<AddressIndicator>;
 
-// The object at an address. `layout` is that of the pointer to it.
+// One step over an existing address, without an index. `layout` is that of the pointer; `ensureIndex` makes the
+// indicator name the object it points to.
 AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout);
 AddressIndicatorPtr makeAddressIndicator(Address&& base, const DataLayout& layout) = delete;
 // A new address of the variable, owned by the indicator.
 AddressIndicatorPtr makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic);
 AddressIndicatorPtr makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout);
+// An indicator made by one of those, set to name the object its pointer points to rather than the pointer.
+inline AddressIndicatorPtr indicateWithIndex(AddressIndicatorPtr indicator) {
+  indicator->ensureIndex();
+  return indicator;
+}
 
 // Inserts the address operation of the place. A function's address is a load-time constant and needs none.
 VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator, bool isVolatile = false);

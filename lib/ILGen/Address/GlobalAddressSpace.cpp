@@ -239,10 +239,12 @@ AddressIndicatorPtr GlobalAddressSpace::createAddressIndicator(const llvm::Value
   if (!address) SIMDGEN_INTERNAL_ERROR("Unexpected value for address indication");
   const DataLayout& layout = Types.getLayout(pointer.getType());
   checkSupportedIR(layout.isPointer(), pointer);
-  if (const Address* known = findAddressFor(&pointer)) return makeAddressIndicator(*known, layout);
+  if (const Address* known = findAddressFor(&pointer)) return indicateWithIndex(makeAddressIndicator(*known, layout));
 
   const auto* gep = llvm::dyn_cast<llvm::GEPOperator>(&pointer);
-  if (!gep) return makeAddressIndicatorFor(nullptr, Constants.emitConstant(*address), layout, /*dynamic=*/false);
+  if (!gep)
+    return indicateWithIndex(
+        makeAddressIndicatorFor(nullptr, Constants.emitConstant(*address), layout, /*dynamic=*/false));
 
   AddressIndicatorPtr indicator = createAddressIndicator(*gep->getPointerOperand());
   AddressOffset offset(Types.getLayout(gep->getPointerOperandType()));

@@ -149,7 +149,8 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
   }
 
   const Address pointer = allocateLocalAddress(Types.getLayout(alloca.getType()), name, 1);
-  emitScalarStore(F, ScalarValue(memory), *makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType())),
+  emitScalarStore(F, ScalarValue(memory),
+                  *indicateWithIndex(makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType()))),
                   /*isVolatile=*/false);
   VAR* object = findPointeeSymbol(pointer.getVariableSymbol());
   SIMDGEN_ASSERT(object);
@@ -178,7 +179,7 @@ Address LocalAddressSpace::allocateByValArgument(const DataLayout& layout, unsig
 
 AddressIndicatorPtr LocalAddressSpace::allocateDisposableVariable(const DataLayout& layout) {
   SIMDGEN_ASSERT_AS(layout.isPointer() && layout.getPointeeLayout(), "layout.isPointer()");
-  return makeDynamicAddressIndicator(allocateTemporary(*layout.getPointeeLayout()), nullptr, layout);
+  return indicateWithIndex(makeDynamicAddressIndicator(allocateTemporary(*layout.getPointeeLayout()), nullptr, layout));
 }
 
 VALUE* LocalAddressSpace::prepareUsedValue(const llvm::Value& V) {
@@ -232,6 +233,7 @@ AddressIndicatorPtr LocalAddressSpace::createGEPAddressIndicator(const llvm::GEP
 AddressIndicatorPtr LocalAddressSpace::createOpaqueIndicator(const llvm::Value& pointer, bool punned) {
   AddressIndicatorPtr indicator =
       makeDynamicAddressIndicator(nullptr, prepareUsedValue(pointer), Types.getLayout(pointer.getType()));
+  indicator->ensureIndex();
   if (punned) indicator->setPunned();
   return indicator;
 }
@@ -240,7 +242,7 @@ AddressIndicatorPtr LocalAddressSpace::createAddressIndicatorImpl(const llvm::Ar
   SIMDGEN_ASSERT_AS(hasAddressFor(&argument), "hasAddressFor(&arg)");
   const DataLayout& layout = Types.getLayout(argument.getType());
   VAR* pointee = findPointeeSymbol(getAddressFor(&argument).getVariableSymbol());
-  return makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout);
+  return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout));
 }
 
 // Null, and no statement, for a pointer whose object has no symbol of its own.
@@ -256,17 +258,18 @@ AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& p
   if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
     VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol()) : findLoadedPointee(*load);
     if (!pointee) return nullptr;
-    return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
+    return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout));
   }
   if (!address) return nullptr;
 
   const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
   if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
     AddressIndicatorPtr first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
+    first->ensureIndex();
     first->addIndex(constant::emitSigned64(0));
     return first;
   }
-  return makeAddressIndicator(*address, layout);
+  return indicateWithIndex(makeAddressIndicator(*address, layout));
 }
 
 // The symbol for what a pointer points to, when the pointer was loaded from a variable or through an argument.

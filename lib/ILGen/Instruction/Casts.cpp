@@ -17,7 +17,7 @@ namespace {
 
 // Of a wide integer, a cast that narrows takes the least significant word.
 VALUE* prepareNarrowedOperand(ILGenFunction& F, const llvm::CastInst& I) {
-  return F.prepareUsedValue(*I.getOperand(0)).getValues().back();
+  return F.prepareUsedValue(*I.getOperand(0)).getTopValue();
 }
 
 ScalarValue emitScalar(ILGenFunction& F, const llvm::CastInst& I, VALUE* (*convert)(ILBuilder&, const llvm::CastInst&,

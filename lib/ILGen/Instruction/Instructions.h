@@ -30,10 +30,15 @@ ValueRef emitSelect(ILGenFunction& F, const llvm::SelectInst& I);
 // The operand in new temporaries.
 ValueRef emitCopyOf(ILGenFunction& F, const llvm::Value& operand);
 
-ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I);
-void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I);
-// A value of any kind, at a naturally aligned place.
-ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile = false);
+// An alignment of 0 is the natural one. `access`, when given, is the load or store whose metadata says whether the
+// back end may trust the type of the place; without it the place may alias anything.
+ValueRef emitLoadFromPointer(ILGenFunction& F, llvm::Type* type, const llvm::Value& pointer, uint64_t align,
+                             bool isVolatile, const llvm::Instruction* access = nullptr);
+void emitStoreToPointer(ILGenFunction& F, const llvm::Value& value, const llvm::Value& pointer, uint64_t align,
+                        bool isVolatile, const llvm::Instruction* access = nullptr);
+// A value of any kind, at a naturally aligned place: `type` says whether a composite place holds a record or a wide
+// integer.
+ValueRef emitLoad(ILGenFunction& F, llvm::Type* type, const AddressIndicator& indicator, bool isVolatile = false);
 void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicator, bool isVolatile = false);
 // The object of a type at an address, whatever else is known to lie there.
 AddressIndicatorPtr indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type);

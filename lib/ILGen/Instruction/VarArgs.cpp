@@ -35,7 +35,7 @@ VALUE* takeArgument(ILGenFunction& F, const DataLayout& layout, VALUE*& next) {
     next = B.emitAnd(makePointer(), B.convertToDType(bits, advance(B, next, span - 1)),
                      constant::emitInteger(bits, -span));
   const AddressIndicatorPtr place = indicateRawMemory(F, advance(B, next, getOffsetInSlot(type)), layout.getType());
-  VALUE* value = clearSpareBits(B, emitLoad(F, *place).getValue(), *layout.getType());
+  VALUE* value = clearSpareBits(B, emitLoad(F, layout.getType(), *place).getValue(), *layout.getType());
   next = advance(B, next, span);
   return value;
 }
@@ -53,7 +53,7 @@ void emitVAStart(ILGenFunction& F, const llvm::VAStartInst& I) {
 }
 
 void emitVACopy(ILGenFunction& F, const llvm::VACopyInst& I) {
-  ValueRef next = emitLoad(F, *indicateList(F, *I.getSrc()));
+  ValueRef next = emitLoad(F, llvm::Type::getInt8PtrTy(I.getContext()), *indicateList(F, *I.getSrc()));
   emitStore(F, std::move(next), *indicateList(F, *I.getDest()));
 }
 
@@ -62,7 +62,7 @@ ValueRef emitVAArg(ILGenFunction& F, const llvm::VAArgInst& I) {
   checkSupportedIR(!isWideInteger(*I.getType()), I, "Argument type is not supported.");
   const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
   const AddressIndicatorPtr list = indicateList(F, *I.getPointerOperand());
-  VALUE* next = emitLoad(F, *list).getValue();
+  VALUE* next = emitLoad(F, llvm::Type::getInt8PtrTy(I.getContext()), *list).getValue();
 
   ValueRef value = layout.isScalar() ? ValueRef(ScalarValue(nullptr)) : ValueRef(CompositeValue(layout));
   for (unsigned i = 0; i != value.getNumValues(); ++i)

@@ -251,9 +251,9 @@ const DataLayout* PointerLayout::getPointedLayout() const {
 }
 
 void PointerLayout::setPointTo(const DataLayout* pointee) {
+  SIMDGEN_ASSERT(!Function);
   SIMDGEN_ASSERT(!PointTo);
   SIMDGEN_ASSERT(pointee);
-  SIMDGEN_ASSERT(!Function);
   PointTo = pointee;
 }
 

@@ -236,6 +236,9 @@ class LayoutVisitor {
     }
     SIMDGEN_INTERNAL_ERROR("Unknown layout found");
   }
+
+  // A walk that reaches a scalar other than a pointer has nowhere to go.
+  Result visitScalarLayout(const ScalarLayout&) { SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout."); }
 };
 
 namespace detail {

@@ -15,8 +15,10 @@
 #include "simdgen/ILBuild/SymbolGen.h"
 
 using namespace simdgen::ilgen;
+using simdgen::DataType;
 using simdgen::getRecordChild;
 using simdgen::GraphBuilder;
+using simdgen::isConstantValue;
 
 namespace {
 
@@ -79,7 +81,6 @@ TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
 
   AddressIndicatorPtr owning = makeAddressIndicatorFor(nullptr, value, pointer, /*dynamic=*/false);
   EXPECT_TRUE(owning->ownsBase());
-  EXPECT_TRUE(owning->hasIndex());
   const AddressIndicator copy = *owning;
   AddressIndicator moved = std::move(*owning);
   owning.reset();
@@ -92,6 +93,39 @@ TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
   moved = borrowing;
   EXPECT_FALSE(moved.ownsBase());
   EXPECT_TRUE(makeDynamicAddressIndicator(nullptr, value, pointer)->getBase().isDynamic());
+}
+
+// A factory makes one step without an index, which indicates the pointer itself; ensureIndex gives it the index 0 of
+// the pointer's index type once, so that it indicates the pointee. A second step that does not start where the first
+// ended cannot be resolved.
+TEST_F(AddressDump, EnsureIndexMakesABareStepIndicateThePointee) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::Type* i32 = llvm::Type::getInt32Ty(context);
+  const DataLayout& pointer = types.getPointerLayoutTo(i32);
+  const Address registered = Address::createDynamic(nullptr);
+
+  AddressIndicatorPtr indicator = makeAddressIndicator(registered, pointer);
+  EXPECT_FALSE(indicator->hasIndex());
+  EXPECT_EQ(&indicator->getIndicatedLayout(), &pointer);
+  indicator->ensureIndex();
+  ASSERT_EQ(indicator->getLastIndexes().size(), 1u);
+  EXPECT_TRUE(isConstantValue(indicator->getLastIndexes()[0]));
+  EXPECT_EQ(constant::getAsInteger(indicator->getLastIndexes()[0]), 0);
+  EXPECT_EQ(GraphBuilder::getValueDType(indicator->getLastIndexes()[0]), DataType::signed64());
+  EXPECT_EQ(&indicator->getIndicatedLayout(), pointer.getPointeeLayout());
+  indicator->ensureIndex();
+  EXPECT_EQ(indicator->getLastIndexes().size(), 1u);
+
+  // The index goes to the last step, and only when no step has one.
+  AddressIndicatorPtr chained = makeDynamicAddressIndicator(nullptr, nullptr, pointer);
+  chained->addOffset(AddressOffset(types.getPointerLayoutTo(llvm::Type::getInt8Ty(context))));
+  EXPECT_FALSE(chained->isResolvable());
+  EXPECT_DEATH(chained->getIndicatedLayout(), "Internal error");
+  chained->ensureIndex();
+  EXPECT_TRUE(chained->getAddressOffset(1).hasIndex());
+  EXPECT_FALSE(chained->getAddressOffset(0).hasIndex());
 }
 
 // s of {i32, [4 x {i16, i16}]} with the indexes 0, 1, 2, 1: the pointer step and the array step leave the symbol where

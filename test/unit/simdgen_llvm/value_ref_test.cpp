@@ -48,6 +48,25 @@ TEST_F(Values, KindsAndTheWordsOfWideIntegers) {
   EXPECT_EQ(scalar.getWholeWidth(), 32u);
 }
 
+// Element slots: a scalar has element 0 only; a wide integer's element 0 is its most significant word, described by
+// the last member of its layout, and its last word is the one that a narrowing cast reads.
+TEST_F(Values, ElementSlotsAndTheirLayouts) {
+  VALUE* temp = simdgen::GraphBuilder::createTemp(simdgen::DataType::signed32());
+  ScalarValue scalar(temp);
+  EXPECT_EQ(scalar.getElement(0), temp);
+  EXPECT_EQ(scalar.getTopValue(), temp);
+  EXPECT_DEATH(scalar.getElement(1), "Internal error");
+
+  const DataLayout& layout = integer(128, false);
+  BigIntValue wide(layout);
+  EXPECT_EQ(wide.getElement(0), nullptr);
+  EXPECT_EQ(&wide.getElementLayout(0), &layout.getCompositeElement(1));
+  EXPECT_EQ(&wide.getElementLayout(1), &layout.getCompositeElement(0));
+  wide.getElement(1) = temp;
+  EXPECT_EQ(wide.getTopValue(), temp);
+  EXPECT_DEATH(wide.getElement(2), "Internal error");
+}
+
 // A wide integer prints inside angle brackets, most significant word first, so that it is not taken for a record.
 TEST_F(Values, TextsOfTheThreeShapes) {
   BigIntValue wide(integer(128, false));

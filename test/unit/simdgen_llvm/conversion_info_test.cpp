@@ -1,0 +1,96 @@
+// The answers that the conversion gives the back end's type queries, row for row, on the LLVM types that each row
+// tells apart.
+
+#include <gtest/gtest.h>
+
+#include "ILGen/ConversionInfo.h"
+#include "ILGen/Type/SymbolInfo.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/DataLayout.h"
+#include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/LLVMContext.h"
+#include "with_controller.h"
+
+using namespace simdgen::ilgen;
+using simdgen::EntityHandle;
+using simdgen::ModuleGenInfo;
+
+namespace {
+
+class ModuleAnswers : public WithControllerTest {
+ protected:
+  EntityHandle handle(llvm::Type* type) { return &Types.getTypeInfoFor(type); }
+  llvm::Type* i(unsigned width) { return llvm::IntegerType::get(Context, width); }
+
+  llvm::LLVMContext Context;
+  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
+  TypeConverter Types{Context, Target, /*signedDefault=*/true};
+  std::unique_ptr<ModuleGenInfo> Info = createModuleConvertInfo(Types);
+};
+
+// One row per type; each column is one yes-or-no query of the module. Arrays and records are told by the kind of
+// the type symbol, the rest by the LLVM type.
+TEST_F(ModuleAnswers, TypePredicatesRowForRow) {
+  llvm::Type* record = llvm::StructType::get(Context, {i(32), i(8)});
+  llvm::Type* function = llvm::FunctionType::get(i(32), false);
+  const struct {
+    const char* Name;
+    llvm::Type* Type;
+    bool Function, Integer, Character, Pointer, Array, Record;
+  } rows[] = {
+      // An i1 lies in a byte of its own and an i128 in words: their type symbols are records.
+      {"i1", i(1), false, true, false, false, false, true},
+      {"i8", i(8), false, true, true, false, false, false},
+      {"i16", i(16), false, true, false, false, false, false},
+      {"i128", i(128), false, true, false, false, false, true},
+      {"double", llvm::Type::getDoubleTy(Context), false, false, false, false, false, false},
+      {"i8*", llvm::Type::getInt8PtrTy(Context), false, false, false, true, false, false},
+      {"[4 x i32]", llvm::ArrayType::get(i(32), 4), false, false, false, false, true, false},
+      {"{i32, i8}", record, false, false, false, false, false, true},
+      {"i32 ()*", function->getPointerTo(), false, false, false, true, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const EntityHandle type = handle(row.Type);
+    EXPECT_EQ(Info->skipTypeReferences(type), type);
+    EXPECT_EQ(Info->isFunctionType(type), row.Function);
+    EXPECT_EQ(Info->isIntegerType(type), row.Integer);
+    EXPECT_EQ(Info->isCharacterType(type), row.Character);
+    EXPECT_FALSE(Info->isComplextType(type));
+    EXPECT_EQ(Info->isPointerType(type), row.Pointer);
+    EXPECT_EQ(Info->isPtrOrRefType(type), row.Pointer);
+    EXPECT_EQ(Info->isArrayType(type), row.Array);
+    EXPECT_EQ(Info->isClassStructUnionType(type), row.Record);
+    EXPECT_FALSE(Info->isPointerPointingScalar(type));
+    if (row.Pointer) EXPECT_FALSE(Info->isVoidStarType(type));
+  }
+  EXPECT_DEATH(Info->isVLAType(handle(i(32))), "Internal error");
+}
+
+// The queries that lead from one type to another, and the comparisons.
+TEST_F(ModuleAnswers, TypeStepsAndComparisons) {
+  llvm::Type* inner = llvm::ArrayType::get(i(16), 3);
+  llvm::Type* nest = llvm::ArrayType::get(inner, 2);
+  EXPECT_EQ(Info->arrayElementType(handle(nest)), handle(inner));
+  EXPECT_EQ(Info->underlyingArrayElementType(handle(nest)), handle(i(16)));
+  EXPECT_EQ(Info->underlyingArrayElementType(handle(i(32))), handle(i(32)));
+  EXPECT_EQ(Info->typePointedTo(handle(i(32)->getPointerTo())), handle(i(32)));
+
+  EXPECT_TRUE(Info->identicalTypes(handle(i(32)), handle(i(32))));
+  EXPECT_FALSE(Info->identicalTypes(handle(i(32)), handle(i(64))));
+  EXPECT_TRUE(Info->identicalTypesIgnoringQualifiers(handle(i(32)), handle(i(32))));
+  EXPECT_TRUE(Info->integralTypesTheSameExceptForSignedness(handle(i(32)), handle(i(32))));
+  EXPECT_FALSE(Info->integralTypesTheSameExceptForSignedness(handle(i(32)), handle(i(64))));
+
+  // A data type leads to the handle of its own type symbol, for each signedness and for floating types.
+  for (const simdgen::DataType type :
+       {simdgen::makeSigned(32), simdgen::makeUnsigned(32), simdgen::makeSigned(64), simdgen::makeFloat(64)}) {
+    const EntityHandle answer = Info->getTypeDType(type);
+    EXPECT_EQ(answer->getCorrepondSymbol(), Types.getDataTypeSymbol(type));
+    EXPECT_EQ(Info->getVarType(answer), Types.getDataTypeSymbol(type));
+  }
+  EXPECT_DEATH(Info->getVarVariable(handle(i(32))), "Internal error");
+  EXPECT_DEATH(Info->getVarField(handle(i(32))), "Internal error");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "il1/generation_parts.h"
 #include "il1/symbol_support.h"
 #include "il1/temps.h"
+#include "il1/vector.h"
 #include "kit/operations.h"
 #include "oper/oper.h"
 #include "option/settings.h"
@@ -192,6 +193,7 @@ void IL1_Gen_Initializer(a_variable* variable, a_constant* initializer) {
     case tk_class:
     case tk_struct:
     case tk_union: return IL1_Gen_Record_Init(variable->type, initializer, address);
+    case tk_vector: return IL1_Gen_Vector_Init(variable, initializer);
     default: internal_error(nullptr);
   }
 }

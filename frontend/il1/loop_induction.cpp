@@ -45,7 +45,7 @@ struct bound_search {
 
 kit::a_type* plain(kit::a_type* type) { return type ? kit::skip_typedefs(type) : nullptr; }
 
-bool is_word_integer_kind(int kind) { return kind >= kit::ik_int && kind <= kit::ik_long_long; }
+bool is_word_integer_kind(int kind) { return kind >= kit::ik_int && kind <= kit::ik_unsigned_long_long; }
 
 bool is_counter_type(kit::a_type* type) {
   type = plain(type);

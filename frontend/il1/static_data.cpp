@@ -61,17 +61,21 @@ void IL1_Init_Array(init_list& data, a_type* type, a_constant* aggregate, bool t
 void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate);
 void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate);
 
-// Zeros up to `end`. Adjacent gaps make one item.
-void IL1_Init_Pad(init_list& data, int64_t end) {
-  internal_check(end < data.offset ? "Initial values overlap." : nullptr);
-  if (end <= data.offset) return;
-  const uint64_t n = uint64_t(end - data.offset);
+// `n` zeros. Adjacent gaps make one item.
+void IL1_Init_Pad(init_list& data, uint64_t n) {
+  if (n == 0) return;
   if (data.last_is_gap)
     data.items.back().repeat += n;
   else
     data.items.push_back({data.offset, n, data.zero});
-  data.offset = end;
+  data.offset += int64_t(n);
   data.last_is_gap = true;
+}
+
+// Zeros up to `end`, where the values so far have not reached it.
+void pad_to(init_list& data, int64_t end) {
+  internal_check(end < data.offset ? "Initial values overlap." : nullptr);
+  if (end > data.offset) IL1_Init_Pad(data, uint64_t(end - data.offset));
 }
 
 VALUE* IL1_Address_Constant(a_constant* constant) {
@@ -116,7 +120,7 @@ void init_string(init_list& data, a_type* type, a_constant* constant) {
     const uint64_t bits = bytes_to_target_integer(bytes + at, width);
     data.place(CONST_Convert(element, CONST_Int(DTYPE_I64, int64_t(bits))), 1, width);
   }
-  IL1_Init_Pad(data, start + int64_t(size));
+  pad_to(data, start + int64_t(size));
 }
 
 void init_complex(init_list& data, a_type* type, a_constant* constant) {
@@ -136,6 +140,14 @@ VALUE* simple_value(a_type* type, a_constant* constant) {
   return value;
 }
 
+// The address, moved by the constant's offset.
+VALUE* address_value(a_constant* constant) {
+  VALUE* base = IL1_Address_Constant(constant);
+  if (constant->address.offset == 0 || !VALUE_Is_Ltconst(base)) return base;
+  return LTCONST_Create_Binary(DTYPE_SI64, LTCONST_plus, static_cast<LTCONST*>(base),
+                               CONST_Int(DTYPE_SI64, constant->address.offset));
+}
+
 void IL1_Init_Item(init_list& data, a_type* type, a_constant* constant) {
   const int64_t size = int64_t(IL1_Type_Size(type));
   switch (constant->kind) {
@@ -144,14 +156,7 @@ void IL1_Init_Item(init_list& data, a_type* type, a_constant* constant) {
     case ck_imaginary: data.place(simple_value(type, constant), 1, size); break;
     case ck_string: init_string(data, type, constant); break;
     case ck_complex: init_complex(data, type, constant); break;
-    case ck_address: {
-      VALUE* base = IL1_Address_Constant(constant);
-      if (constant->address.offset != 0 && VALUE_Is_Ltconst(base))
-        base = LTCONST_Create_Binary(DTYPE_SI64, LTCONST_plus, static_cast<LTCONST*>(base),
-                                     CONST_Int(DTYPE_SI64, constant->address.offset));
-      data.place(base, 1, size);
-      break;
-    }
+    case ck_address: data.place(address_value(constant), 1, size); break;
     case ck_aggregate: {
       const a_type_kind kind = skip(type)->kind;
       if (is_record_kind(kind))
@@ -170,7 +175,7 @@ void IL1_Init_Item(init_list& data, a_type* type, a_constant* constant) {
         case ck_integer:
         case ck_float:
         case ck_imaginary: data.place(simple_value(type, element), constant->count, size); break;
-        case ck_address:
+        case ck_address: data.place(address_value(element), constant->count, size); break;
         case ck_string:
         case ck_complex:
         case ck_aggregate:
@@ -191,14 +196,14 @@ void IL1_Init_Array(init_list& data, a_type* type, a_constant* aggregate, bool t
   const int64_t start = data.offset, element_size = int64_t(IL1_Type_Size(element));
   for (a_constant* value = aggregate->first_constant; value; value = value->next) {
     if (value->kind == ck_designator) {
-      IL1_Init_Pad(data, start + int64_t(value->index) * element_size);
+      pad_to(data, start + int64_t(value->index) * element_size);
       IL1_Init_Item(data, element, value->first_constant);
     } else {
       IL1_Init_Item(data, element, value);
     }
   }
   // A flexible array member is as long as its initialiser's own type.
-  IL1_Init_Pad(data, start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
+  pad_to(data, start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
 void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate) {
@@ -206,7 +211,7 @@ void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate) {
   const int64_t start = data.offset;
   for (a_constant* value = aggregate->first_constant; value; value = value->next)
     IL1_Init_Item(data, plain->type, value);
-  IL1_Init_Pad(data, start + int64_t(plain->size));
+  pad_to(data, start + int64_t(plain->size));
 }
 
 // Fills the bytes of the run of bit fields that begins at `first`, taking one element for each named member. The bit
@@ -255,7 +260,7 @@ void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate) {
       if (empty_value) element = element->next;
       continue;
     }
-    IL1_Init_Pad(data, start + int64_t(field->offset));
+    pad_to(data, start + int64_t(field->offset));
     if (field->is_bit_field) {
       field = IL1_Init_Bitfields(data, field, element, plain->kind == tk_union)->next;
     } else {
@@ -270,7 +275,7 @@ void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate) {
     }
     if (plain->kind == tk_union) break;
   }
-  if (!flexible) IL1_Init_Pad(data, start + int64_t(plain->size));
+  if (!flexible) pad_to(data, start + int64_t(plain->size));
 }
 
 // An upper bound of the items that the constant fills, with room for the padding around each part.
@@ -315,7 +320,13 @@ void IL1_Gen_Static_Init(PACK* packet, a_type* type, a_constant* initializer) {
     case tk_float:
     case tk_imaginary:
     case tk_pointer:
+      IL1_Init_Item(data, type, initializer);
+      internal_check(data.items.size() != 1 ? "A scalar initialiser is not one item." : nullptr);
+      break;
     case tk_complex:
+      IL1_Init_Item(data, type, initializer);
+      internal_check(data.items.size() != 2 ? "A complex initialiser is not two items." : nullptr);
+      break;
     case tk_array:
     case tk_struct:
     case tk_union:

@@ -179,7 +179,7 @@ static void protectAgainstReentry(ILGenFunction& F) {
   PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
-    if (!address || !address->isMemoryInstanceVariable()) continue;
+    if (!address || !address->isDirectVariable()) continue;
     for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
   }
 }

@@ -13,7 +13,42 @@ namespace simdgen::ilgen {
 
 static option::internal<bool> DumpInstResult("dump-inst-result", llvm::cl::desc("Dump instruction results"));
 
-ValueRef::ValueRef(ValueKind kind, ValueRef&& other) : ValueRef(std::move(other)) { SIMDGEN_ASSERT(Kind == kind); }
+ValueRef::ValueRef(ValueKind kind, const DataLayout* layout) : Kind(kind), Layout(layout) {
+  SIMDGEN_ASSERT(Layout->isComposite());
+}
+
+ValueRef::ValueRef(ValueRef&& other) noexcept
+    : Kind(other.Kind), Layout(other.Layout), Constant(other.Constant), Values(std::move(other.Values)) {
+  if (other.isMultiValue()) other.Layout = nullptr;
+  other.Constant = nullptr;
+  other.Values.clear();
+}
+
+ValueRef& ValueRef::operator=(ValueRef&& other) noexcept {
+  if (this == &other) return *this;
+  Kind = other.Kind;
+  Layout = other.Layout;
+  Constant = other.Constant;
+  Values = std::move(other.Values);
+  if (other.isMultiValue()) other.Layout = nullptr;
+  other.Constant = nullptr;
+  other.Values.clear();
+  return *this;
+}
+
+ValueRef::ValueRef(ValueKind kind, const char* kindName, ValueRef&& other) : ValueRef(std::move(other)) {
+  if (Kind != kind) SIMDGEN_INTERNAL_ERROR(kindName);
+}
+
+ValueRef& ValueRef::take(ValueKind kind, const char* kindName, ValueRef&& other) {
+  if (other.Kind != kind) SIMDGEN_INTERNAL_ERROR(kindName);
+  return *this = std::move(other);
+}
+
+void ValueRef::initExtendConst(const llvm::ConstantInt& constant) {
+  SIMDGEN_ASSERT(Kind == VRK_Composite || Kind == VRK_BigInt);
+  Constant = &constant;
+}
 
 void ValueRef::initMultiValue(unsigned count) {
   SIMDGEN_ASSERT(isMultiValue());
@@ -40,6 +75,15 @@ unsigned ValueRef::getLayoutIndex(unsigned i) const {
   return idx;
 }
 
+unsigned ValueRef::getNumValues() const {
+  switch (Kind) {
+    case VRK_Scalar: return 1;
+    case VRK_Composite:
+    case VRK_BigInt: return Values.size();
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown value kind");
+}
+
 unsigned ValueRef::getWholeWidth() const {
   switch (Kind) {
     case VRK_Scalar: return getScalarDType().width();
@@ -62,6 +106,11 @@ const llvm::ConstantInt& ValueRef::getConstant() const {
 VALUE* ValueRef::getValue() const {
   SIMDGEN_ASSERT(Kind == VRK_Scalar);
   return Values[0];
+}
+
+void ValueRef::setValue(VALUE* value) {
+  SIMDGEN_ASSERT(Kind == VRK_Scalar);
+  Values[0] = value;
 }
 
 // A scalar has element 0 only.
@@ -100,6 +149,11 @@ DataType ValueRef::getElementDType(unsigned i) const {
   return DataType::makeInteger(BigIntValue::WordBits, isSigned && i == 0);
 }
 
+ValueRef ValueRef::clone() const {
+  if (Kind != VRK_Scalar && Kind != VRK_Composite && Kind != VRK_BigInt) SIMDGEN_INTERNAL_ERROR("Unknown value kind");
+  return *this;
+}
+
 ValueRef ValueRef::cloneDeep() const {
   ValueRef copy = clone();
   for (unsigned i = 0; i != getNumValues(); ++i) copy.setValue(i, GraphBuilder::createTempLike(Values[i]));
@@ -109,6 +163,9 @@ ValueRef ValueRef::cloneDeep() const {
 void ValueRef::emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src) {
   // A wide constant holds its words as well, and is copied by them.
   SIMDGEN_ASSERT(dest.getKind() == src.getKind());
+  // A constant that has only its LLVM form has no slots to copy.
+  auto hasSlots = [](const ValueRef& value) { return !value.isExtendConstant() || value.isMultiValue(); };
+  SIMDGEN_ASSERT_AS(hasSlots(dest) && hasSlots(src), "!dest.isExtendConstant() && !src.isExtendConstant()");
   SIMDGEN_ASSERT(dest.getNumElements() == src.getNumElements());
   for (auto [to, from] : llvm::zip(dest.Values, src.Values))
     builder.insertOperation(builder.createAssign(to, builder.convertToDType(getValueDTYPE(to), from)));
@@ -121,6 +178,11 @@ std::string ValueRef::getString() const {
   for (unsigned i = 0; i != getNumValues(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
   text += " }";
   return Kind == VRK_BigInt ? "<" + text + ">" : text;
+}
+
+void ValueRef::dump(unsigned indent) const {
+  indentedDbgs(indent) << "layout: " << (Layout ? Layout->getString() : "null") << '\n';
+  indentedDbgs(indent) << getString() << '\n';
 }
 
 CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composite, &layout, 0) {
@@ -174,7 +236,8 @@ VALUE* BigIntValue::packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> high
 llvm::SmallVector<VALUE*, 4> BigIntValue::unpackToWords(ILBuilder& builder) const {
   llvm::SmallVector<VALUE*, 4> members;
   if (isExtendConstant()) {
-    unpackConstant(members, *Layout, getConstant());
+    const DataLayout& layout = Layout ? *Layout : builder.getTypeConverter().getLayout(getConstant().getType());
+    unpackConstant(members, layout, getConstant());
     return members;
   }
   members.append(Values.rbegin(), std::prev(Values.rend()));

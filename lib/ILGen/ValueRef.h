@@ -35,8 +35,13 @@ class ValueRef {
   static constexpr uint32_t VRK_Unknown = 0, VRK_End = 4;
   static const char* getKindString(uint32_t kind);
 
-  ValueRef(ValueRef&&) = default;
-  ValueRef& operator=(ValueRef&&) = default;
+  // No kind yet, or a kind whose values come later: no layout and no value.
+  explicit ValueRef(uint32_t kind) : Kind(ValueKind(kind)), Layout(nullptr), Values(kind == VRK_Scalar ? 1 : 0) {}
+  // A composite or wide value over its layout, whose slots come later.
+  ValueRef(ValueKind kind, const DataLayout* layout);
+  // The moved-from value is released: it holds no value and, if it held several, no layout.
+  ValueRef(ValueRef&& other) noexcept;
+  ValueRef& operator=(ValueRef&& other) noexcept;
 
   // New temporaries for a value of the layout, which no statement defines yet.
   static ValueRef createTemps(const DataLayout& layout);
@@ -52,10 +57,11 @@ class ValueRef {
 
   // The value of a scalar.
   VALUE* getValue() const;
+  void setValue(VALUE* value);
   DataType getScalarDType() const { return getValueDTYPE(getValue()); }
 
   // The one value of a scalar, the members of a structure, or the words of an integer from the most significant on.
-  unsigned getNumValues() const { return Values.size(); }
+  unsigned getNumValues() const;
   unsigned getNumElements() const { return getNumValues(); }
   llvm::ArrayRef<VALUE*> getValues() const { return Values; }
   VALUE* getValue(unsigned i) const;
@@ -81,23 +87,28 @@ class ValueRef {
   unsigned getSingleWidth() const;
   bool hasSingleKind() const { return Kind == VRK_Scalar || Kind == VRK_BigInt; }
 
-  ValueRef clone() const { return *this; }
+  // The same IL values, in slots of its own.
+  ValueRef clone() const;
   // The same shape with a new temporary like each value. No copy is emitted.
   ValueRef cloneDeep() const;
   // One assignment for each value, converting where the signedness differs.
   static void emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src);
 
   std::string getString() const;
+  // The layout and the values on the debug stream, each line after `indent` blanks.
+  void dump(unsigned indent) const;
 
  protected:
   ValueRef(ValueKind kind, const DataLayout* layout, unsigned count) : Kind(kind), Layout(layout), Values(count) {}
-  ValueRef(ValueKind kind, ValueRef&& other);
+  // Takes over a value that must be of the kind; `kindName` says which in the report.
+  ValueRef(ValueKind kind, const char* kindName, ValueRef&& other);
   ValueRef(const ValueRef&) = default;
+  ValueRef& take(ValueKind kind, const char* kindName, ValueRef&& other);
 
   // The slots of a composite or wide value, all null until they are filled.
   void initMultiValue(unsigned count);
   // A wide constant remembers where its words came from.
-  void initExtendConst(const llvm::ConstantInt& constant) { Constant = &constant; }
+  void initExtendConst(const llvm::ConstantInt& constant);
 
   ValueKind Kind;
   const DataLayout* Layout;
@@ -107,16 +118,26 @@ class ValueRef {
 
 class ScalarValue : public ValueRef {
  public:
-  explicit ScalarValue(VALUE* value) : ValueRef(VRK_Scalar, nullptr, 1) { Values[0] = value; }
-  ScalarValue(ValueRef&& scalar) : ValueRef(VRK_Scalar, std::move(scalar)) {}
+  ScalarValue() : ValueRef(VRK_Scalar) {}
+  explicit ScalarValue(VALUE* value) : ValueRef(VRK_Scalar) { setValue(value); }
+  ScalarValue(ValueRef&& scalar) : ValueRef(VRK_Scalar, "scalar", std::move(scalar)) {}
+  ScalarValue& operator=(ValueRef&& scalar) {
+    take(VRK_Scalar, "scalar", std::move(scalar));
+    return *this;
+  }
   static bool classof(const ValueRef* value) { return value->getKind() == VRK_Scalar; }
 };
 
 // A structure of scalars. An array, or a structure with another kind of member, is refused as unsupported.
 class CompositeValue : public ValueRef {
  public:
+  CompositeValue() : ValueRef(VRK_Composite) {}
   explicit CompositeValue(const DataLayout& layout);
-  CompositeValue(ValueRef&& composite) : ValueRef(VRK_Composite, std::move(composite)) {}
+  CompositeValue(ValueRef&& composite) : ValueRef(VRK_Composite, "composite", std::move(composite)) {}
+  CompositeValue& operator=(ValueRef&& composite) {
+    take(VRK_Composite, "composite", std::move(composite));
+    return *this;
+  }
   static bool classof(const ValueRef* value) { return value->getKind() == VRK_Composite; }
 
   const DataLayout& getMemberLayout(unsigned i) const { return Layout->getCompositeElement(i); }
@@ -128,9 +149,17 @@ class BigIntValue : public ValueRef {
  public:
   static constexpr unsigned WordBits = 64;
 
+  BigIntValue() : ValueRef(VRK_BigInt) {}
   explicit BigIntValue(const DataLayout& layout);
+  // The constant alone: its pieces are made when it is stored.
+  explicit BigIntValue(const llvm::ConstantInt& constant) : ValueRef(VRK_BigInt) { initExtendConst(constant); }
+  // The constant with its words.
   BigIntValue(const DataLayout& layout, const llvm::ConstantInt& constant);
-  BigIntValue(ValueRef&& bigint) : ValueRef(VRK_BigInt, std::move(bigint)) {}
+  BigIntValue(ValueRef&& bigint) : ValueRef(VRK_BigInt, "bigint", std::move(bigint)) {}
+  BigIntValue& operator=(ValueRef&& bigint) {
+    take(VRK_BigInt, "bigint", std::move(bigint));
+    return *this;
+  }
   static bool classof(const ValueRef* value) { return value->getKind() == VRK_BigInt; }
 
   unsigned getNumWords() const { return getNumValues(); }

@@ -1,5 +1,5 @@
 // Static data whose initial values are addresses moved by numbers, nested and padded structures, wide integers and
-// strings.
+// strings, and one address or one short string repeated over a range of elements.
 #include <stddef.h>
 #include <stdio.h>
 struct __attribute__((packed)) P {
@@ -26,6 +26,9 @@ struct T {
 char hi[3] = "hi";
 __int128 big = ((__int128)1 << 100) + 7;
 int (*fp)(const char*) = puts;
+int* many[7] = {[1 ... 4] = &x[2], &x[5]};
+const char* words[5] = {[0 ... 2] = "ab", [4] = "cd"};
+char rows[3][8] = {[0 ... 2] = "ab"};
 int main(void) {
   printf("%d %d %d\n", p.a, p.in.b, p.in.c);
   printf("%d %d\n", (int)(sum - (long)x), (int)((long)x - diff));
@@ -34,5 +37,9 @@ int main(void) {
   printf("%s %d\n", hi, (int)sizeof p);
   printf("%llx %llx\n", (unsigned long long)(big >> 64), (unsigned long long)big);
   fp("fp");
+  for (int i = 0; i < 7; i++) printf("%d ", many[i] ? (int)(many[i] - x) : -1);
+  for (int i = 0; i < 5; i++) printf("%s ", words[i] ? words[i] : "-");
+  for (int i = 0; i < 3; i++) printf("%s%d ", rows[i], rows[i][7]);
+  printf("\n");
   return 0;
 }

@@ -403,7 +403,7 @@ VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator,
   ILBuilder& B = F.getBuilder();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isMemoryInstanceBase())
+  if (indicator.isDirectBase())
     return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
                                   : B.createAAddr(symbol, strides, indexes, isVolatile));
   VALUE* base = indicator.getBase().getAddressValue();

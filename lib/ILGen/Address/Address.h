@@ -45,7 +45,7 @@ class Address {
   // No symbol, or one of a type template. A formal argument has no packet, and is no template.
   bool isTemplateSymbol() const;
   // A variable with storage of its own. Any other is a template, which is applied to the address value.
-  bool isMemoryInstanceVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
+  bool isDirectVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
 
   VALUE* getAddressValue() const;
   VAR* getVariableSymbol() const;
@@ -155,7 +155,7 @@ class AddressIndicator {
   bool ownsBase() const { return OwnsBase; }
   bool isFunction() const { return Base->isFunction(); }
   bool hasSymbol() const { return Base->hasVariableSymbol(); }
-  bool isMemoryInstanceBase() const { return Base->isMemoryInstanceVariable(); }
+  bool isDirectBase() const { return Base->isDirectVariable(); }
 
   // A base without a symbol whose pointer may have been cast from another type.
   void setPunned(bool punned = true) { Punned = punned; }

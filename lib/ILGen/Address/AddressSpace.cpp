@@ -111,24 +111,23 @@ void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
   SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(layout.getType(), layout, variable);
 }
 
+// The builder shows each new scalar to visitScalarSymbol, which starts from the top of the variable.
+SymbolBuilder& AddressSpace::observed(SymbolBuilder& builder) {
+  PointeeDepth = -1;
+  return builder.visitScalarsWith(ScalarObserver);
+}
+
 VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName,
                                   uint64_t minAlign, ALLOC_TYPE alloc, LINFO_TYPE linkage) {
-  PointeeDepth = -1;
-  return builder.visitScalarsWith([this](const DataLayout& scalar, VAR* symbol) { visitScalarSymbol(scalar, symbol); })
-      .createVariable(layout, packetName, minAlign, alloc, linkage);
+  return observed(builder).createVariable(layout, packetName, minAlign, alloc, linkage);
 }
 
 VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet) {
-  PointeeDepth = -1;
-  return builder.visitScalarsWith([this](const DataLayout& scalar, VAR* symbol) { visitScalarSymbol(scalar, symbol); })
-      .createVariable(layout, packet);
+  return observed(builder).createVariable(layout, packet);
 }
 
-VAR* AddressSpace::createScalar(const SymbolBuilder& builder, const DataLayout& layout, DataType type) {
-  PointeeDepth = -1;
-  VAR* symbol = builder.createScalar(type);
-  visitScalarSymbol(layout, symbol);
-  return symbol;
+VAR* AddressSpace::createScalar(SymbolBuilder builder, const DataLayout& layout, DataType type) {
+  return observed(builder).createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
 }
 
 void AddressSpace::visitScalarSymbol(const DataLayout& layout, VAR* symbol) {

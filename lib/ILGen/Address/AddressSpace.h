@@ -84,7 +84,8 @@ class AddressSpace {
   VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
                       ALLOC_TYPE alloc, LINFO_TYPE linkage);
   VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet);
-  VAR* createScalar(const SymbolBuilder& builder, const DataLayout& layout, DataType type);
+  VAR* createScalar(SymbolBuilder builder, const DataLayout& layout, DataType type);
+  SymbolBuilder& observed(SymbolBuilder& builder);
 
   // Gives a new pointer scalar its pointee, up to the depth that the settings allow. A pointer to a function or to
   // nothing gets none. The pointee's own pointers are visited in turn, one level deeper, which also ends the walk over
@@ -109,6 +110,11 @@ class AddressSpace {
   llvm::DenseMap<const VAR*, const Address*> Pointees;
   // The nesting level of the pointee being made; -1 while a variable of the space itself is.
   int PointeeDepth = -1;
+  // What the symbol builders of this space call with each scalar that they make.
+  struct ScalarVisit {
+    AddressSpace* Space;
+    void operator()(const DataLayout& layout, VAR* symbol) const { Space->visitScalarSymbol(layout, symbol); }
+  } ScalarObserver{this};
 };
 
 // How one global value is allocated: its linkage, visibility, thread-locality and constness in the back end's terms.

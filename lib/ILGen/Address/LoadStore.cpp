@@ -41,7 +41,7 @@ STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const Addre
 OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isMemoryInstanceBase())
+  if (indicator.isDirectBase())
     return indexes.empty() ? B.createSLoad(symbol, isVolatile) : B.createALoad(symbol, strides, indexes, isVolatile);
   VALUE* base = indicator.getBase().getAddressValue();
   return indexes.empty() ? B.createSTLoad(symbol, base, getDataTypeOf(symbol), isVolatile)
@@ -51,7 +51,7 @@ OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicato
 OPER* createStore(ILGenFunction& F, VALUE* value, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isMemoryInstanceBase())
+  if (indicator.isDirectBase())
     return indexes.empty() ? B.createSStore(value, symbol, isVolatile)
                            : B.createAStore(value, symbol, strides, indexes, isVolatile);
   VALUE* base = indicator.getBase().getAddressValue();

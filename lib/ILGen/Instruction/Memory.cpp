@@ -47,7 +47,7 @@ static AddressIndicatorPtr indicateAccess(ILGenFunction& F, const llvm::Value& p
                                           const llvm::Instruction* access) {
   AddressIndicatorPtr place = F.getAddressSpace().createAddressIndicator(pointer);
   if (access && hasSourceType(*access)) place->setPunned(false);
-  if (place->isMemoryInstanceBase() || place->isFunction() || (access && hasTrustedType(*access))) return place;
+  if (place->isDirectBase() || place->isFunction() || (access && hasTrustedType(*access))) return place;
   if (!place->hasSymbol())
     place->setPunned();
   else if (VAR* pointee = place->getBase().getVariableSymbol(); !pointee->may_alias)

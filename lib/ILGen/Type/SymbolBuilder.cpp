@@ -165,9 +165,12 @@ VAR* SymbolBuilder::build(const DataLayout& layout, PACK* packet, llvm::function
   return Builder.getTop();
 }
 
-VAR* SymbolBuilder::createScalar(DataType type) const {
-  VAR* symbol = createScalarSymbol(type, type.byteWidth(), 0, type.byteWidth(), 0);
+VAR* SymbolBuilder::createScalar(const DataLayout& layout, DataType type, uint64_t size, int64_t offset,
+                                 uint64_t elementSize, unsigned dimensions) const {
+  SIMDGEN_ASSERT(layout.isScalar());
+  VAR* symbol = createScalarSymbol(type, size, offset, elementSize, dimensions);
   setVarName(symbol, llvm::StringRef(UserName), Name);
+  if (VisitScalar) VisitScalar(layout, symbol);
   return symbol;
 }
 

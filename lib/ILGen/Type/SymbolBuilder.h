@@ -48,8 +48,9 @@ class SymbolBuilder {
     return createNamedVariable(layout, packetName, minAlign, alloc, linkage,
                                [&](VAR* variable) { holder.notifySymbol(*this, variable); });
   }
-  // One scalar outside any packet.
-  VAR* createScalar(DataType type) const;
+  // One scalar symbol of the layout outside any packet, named by the builder and shown to its scalar visitor.
+  VAR* createScalar(const DataLayout& layout, DataType type, uint64_t size, int64_t offset, uint64_t elementSize,
+                    unsigned dimensions) const;
   // Whether the top symbol of the variable being built has been made.
   bool hasTop() const { return Top != nullptr; }
   // Called with each scalar that this builder makes inside a packet, once the scalar is named and placed.

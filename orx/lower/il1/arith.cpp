@@ -123,6 +123,10 @@ VALUE* merge(operation_group group, DTYPE type, merged_operand a, merged_operand
     for (int i = 0; i < op->operands().size(); ++i) add(op->operands()[i], invert != (flagged && op->inverted()[i]));
   }
 
+  internal_check(!flagged && a.producer && b.producer && a.producer->oper->operands().size() == 1 &&
+                         b.producer->oper->operands().size() == 1
+                     ? "Both products have one operand."
+                     : nullptr);
   const DTYPE own = a.value->dtype;
   VALUE* result = place(OPER_New_Nary(typed(group, own), IL1_New_Temp(own), operands, inverted));
   // A producer's result may have a second reader, as in (x = a + b) + c.

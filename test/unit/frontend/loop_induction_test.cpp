@@ -40,6 +40,16 @@ TEST_F(LoopInduction, ALoopWithOneSimpleCounterIsCounted) {
   EXPECT_EQ(found, counter);
   EXPECT_EQ(found_update, update);
   EXPECT_EQ(found_bound, bound);
+
+  // Every integer of 32 or 64 bits counts, unsigned long long as well.
+  kit::a_type* wide = integer(kit::ik_unsigned_long_long);
+  kit::a_variable *u = variable(wide, "u"), *m = variable(wide, "m");
+  kit::an_expr_node* wide_counter = ref(u);
+  kit::an_expr_node* wide_update = op(kit::eok_post_incr, wide, ref(u, true));
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(wide_counter, ref(m)), wide_update, store(x, ref(n))), &found,
+                                    &found_update, &found_bound),
+            1);
+  EXPECT_EQ(found, wide_counter);
 }
 
 TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {

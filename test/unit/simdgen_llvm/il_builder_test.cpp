@@ -7,6 +7,8 @@
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/ValueRef.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/AsmParser/Parser.h"
@@ -280,6 +282,32 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     B.insertOperation(const_cast<OPER*>(branch));
     EXPECT_EXIT(B.createIfBranch(CMP_LT, word, word, B.createBlock(), B.createBlock(), 0.49f),
                 testing::ExitedWithCode(1), literally(assertion("!ILB.hasTerminator()")));
+  }
+
+  // Values are copied slot by slot, and a wide constant without words is cut into its pieces when it is stored.
+  {
+    B.setInsertAtBlockEnd(B.createBlock());
+    TypeConverter& types = Generator->getTypeConverter();
+    auto* pair = llvm::StructType::get(Context, {llvm::Type::getInt32Ty(Context), llvm::Type::getInt64Ty(Context)});
+    CompositeValue record(types.getLayout(pair));
+    record.setValues({temp(DTYPE_I32), temp(DTYPE_I64)});
+    const ValueRef copy = record.cloneDeep();
+    EXPECT_EQ(inserted(), "");
+    ValueRef::emitCopy(B, copy, record);
+    EXPECT_EQ(inserted(), "ASSIGN ASSIGN");
+    EXPECT_EXIT(ValueRef::emitCopy(B, ScalarValue(temp(DTYPE_I32)), record), testing::ExitedWithCode(1),
+                literally(assertion("dest.getKind() == src.getKind()")));
+
+    const auto* wide = llvm::ConstantInt::get(Context, llvm::APInt(128, "1234567890abcdef0000000000000007", 16));
+    const BigIntValue bare(*wide);
+    EXPECT_TRUE(bare.isExtendConstant());
+    EXPECT_FALSE(bare.isMultiValue());
+    const auto pieces = bare.unpackToWords(B);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(constant::getAsInteger(pieces[0]), 7);
+    EXPECT_EQ(uint64_t(constant::getAsInteger(pieces[1])), 0x1234567890abcdefu);
+    EXPECT_EXIT(ValueRef::emitCopy(B, bare, bare), testing::ExitedWithCode(1),
+                literally(assertion("!dest.isExtendConstant() && !src.isExtendConstant()")));
   }
 
   // The address spaces: each is told by its kind, and the base's operations reach the concrete space's.

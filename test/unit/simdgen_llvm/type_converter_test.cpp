@@ -223,7 +223,12 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   for (const auto& [type, kind] : kinds) EXPECT_EQ(Types.getSymbolFor(Types.getLayout(type))->info->kind, kind);
 
   // A variable of the back end's own is described but never handed back; it cannot stand for an array.
-  VAR* own = SymbolBuilder("own", "V.own").createScalar(simdgen::makeSigned(32));
+  VAR* own =
+      SymbolBuilder("own", "V.own").createScalar(Types.getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
+  EXPECT_EQ(own->size, 4u);
+  EXPECT_STREQ(own->name.c_str(), "V.own");
+  EXPECT_DEATH(SymbolBuilder("r", "V.r").createScalar(Types.getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
+               "layout.isScalar\\(\\)");
   const InternalVariableInfo internal(Types.getTypeInfoFor(i(32)), own);
   EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);
   EXPECT_EQ(internal.getCorrepondSymbol(), own);

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "with_controller.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/ValueRef.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/LLVMContext.h"
+#include "llvm/Support/CommandLine.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/ILBuild/GraphBuild.h"
+#include "with_controller.h"
 
 using namespace simdgen::ilgen;
 
@@ -106,6 +107,47 @@ TEST_F(Values, WideConstantsGoToMemoryPieceByPiece) {
       EXPECT_EQ(uint64_t(constant::getAsInteger(out[i])) & (~uint64_t{0} >> (64 - bits)), c.pieces[i]) << i;
     }
   }
+}
+
+// A value is moved, never copied: what it was moved from holds nothing, and a typed target takes only its own kind.
+TEST_F(Values, MovesReleaseTheSourceAndClonesHaveSlotsOfTheirOwn) {
+  // The texts of internal errors are shown with the stack trace.
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  const DataLayout& wideLayout = integer(96, false);
+  BigIntValue wide(wideLayout);
+  VALUE* high = constant::emitInteger(simdgen::makeUnsigned(64), 1);
+  wide.setValues({high, constant::emitInteger(simdgen::makeUnsigned(64), 2)});
+  EXPECT_EQ(&wide.getElementLayout(0), &wideLayout.getCompositeElement(1));
+  ValueRef moved = std::move(wide);
+  EXPECT_EQ(moved.getLayout(), &wideLayout);
+  EXPECT_EQ(moved.getValue(0), high);
+  EXPECT_EQ(wide.getLayout(), nullptr);
+  EXPECT_FALSE(wide.isMultiValue());
+  EXPECT_EQ(wide.getNumValues(), 0u);
+
+  ScalarValue scalar;
+  EXPECT_EQ(scalar.getValue(), nullptr);
+  scalar.setValue(high);
+  EXPECT_EQ(scalar.getElement(0), high);
+  EXPECT_DEATH(scalar.getElement(1), "i == 0");
+  EXPECT_DEATH(scalar = std::move(moved), "scalar");
+  EXPECT_DEATH(BigIntValue{ValueRef(ScalarValue(high))}, "bigint");
+  EXPECT_DEATH(ValueRef(ValueRef::VRK_Unknown).getNumValues(), "Unknown value kind");
+  EXPECT_DEATH(ValueRef(ValueRef::VRK_Unknown).clone(), "Unknown value kind");
+
+  auto* pair = llvm::StructType::get(Context, {llvm::Type::getInt32Ty(Context), llvm::Type::getInt64Ty(Context)});
+  CompositeValue record(Types.getLayout(pair));
+  record.setValues({high, high});
+  ValueRef copy = record.clone();
+  copy.getElement(1) = nullptr;
+  EXPECT_EQ(record.getValue(1), high);
+  ValueRef deep = record.cloneDeep();
+  EXPECT_NE(deep.getValue(0), high);
+  EXPECT_EQ(simdgen::getValueDTYPE(deep.getValue(1)), record.getMemberDType(1));
+
+  testing::internal::CaptureStderr();
+  scalar.dump(2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  layout: null\n  " + simdgen::valueString(high) + "\n");
 }
 
 TEST_F(Values, ResultsAreFoundByTheirLLVMValue) {

@@ -342,12 +342,28 @@ TEST_F(PassesTest, CallsAndReturnsEndTheirBlocks) {
   EXPECT_EQ(blocks, "[SSTORE CALL][CALL SSTORE RET][SSTORE]");
 }
 
-TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
-  BBLOCK* dead = new_bblock();
-  add_flow_edge(dead, dead);
-  branch(unknown(), new_bblock(), new_bblock());
+// Each walk may uncover the next block of a dead chain. A block that reaches itself keeps a predecessor, the entry
+// needs none, and an empty block stays while something leads through it or a branch needs it as a target.
+TEST_F(PassesTest, BlocksGoWhenNothingLeadsToThem) {
+  BBLOCK *loop = new_bblock(), *through = new_bblock(), *join = new_bblock();
+  add_flow_edge(loop, loop);
+  BBLOCK* chain[3];
+  for (BBLOCK*& block : chain) block = new_bblock();
+  // Numbered so that one walk deletes only the head.
+  add_flow_edge(chain[2], chain[1]);
+  add_flow_edge(chain[1], chain[0]);
+  IL1_Set_Current_Bblock(chain[2]);
+  keep(n(1));
+  IL1_Set_Current_Bblock(entry);
+  BBLOCK* empty_arm = new_bblock();
+  branch(unknown(), through, empty_arm);
+  add_flow_edge(through, join);
+  IL1_Set_Current_Bblock(join);
+  keep(n(2));
+  const int dead[] = {chain[0]->number, chain[1]->number, chain[2]->number};
   IL1_Remove_Unreachable_Blocks();
-  EXPECT_EQ(BBLOCK_Table_Live_Count(), 3);
+  for (int gone : dead) EXPECT_EQ(BBLOCK_Get(gone), nullptr);
+  for (BBLOCK* kept : {entry, loop, through, join, empty_arm}) EXPECT_EQ(BBLOCK_Get(kept->number), kept);
   EXPECT_EQ(LIST_Length(entry->succs), 2);
 }
 
@@ -433,6 +449,69 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_TRUE(CONST_Is_Int(atomic->oper->arguments()[2], 5));
   EXPECT_TRUE(CONST_Is_Int(zeros->oper->src1(), 31));
   EXPECT_TRUE(CONST_Is_Int(swapped->oper->src1(), 0x84332211));
+}
+
+}  // namespace
+
+namespace {
+
+// The legacy atomics by number, as the library's builtins of the same operation take them over: the operate-and-fetch
+// and fetch-and-operate forms of sizes 1, 2, 4 and 8 of each operation.
+struct LegacyAtomic {
+  const char* legacy;
+  int legacy_numbers[4];
+  const char* modern;
+  int modern_numbers[4];
+};
+constexpr LegacyAtomic kLegacyAtomics[] = {
+    {"__sync_add_and_fetch_", {997, 999, 1000, 1001}, "__atomic_add_fetch_", {232, 234, 235, 236}},
+    {"__sync_and_and_fetch_", {1003, 1005, 1006, 1007}, "__atomic_and_fetch_", {239, 241, 242, 243}},
+    {"__sync_nand_and_fetch_", {1067, 1069, 1070, 1071}, "__atomic_nand_fetch_", {307, 309, 310, 311}},
+    {"__sync_or_and_fetch_", {1073, 1075, 1076, 1077}, "__atomic_or_fetch_", {313, 315, 316, 317}},
+    {"__sync_sub_and_fetch_", {1079, 1081, 1082, 1083}, "__atomic_sub_fetch_", {327, 329, 330, 331}},
+    {"__sync_xor_and_fetch_", {1098, 1100, 1101, 1102}, "__atomic_xor_fetch_", {335, 337, 338, 339}},
+    {"__sync_fetch_and_add_", {1015, 1017, 1018, 1019}, "__atomic_fetch_add_", {261, 263, 264, 265}},
+    {"__sync_fetch_and_and_", {1021, 1023, 1024, 1025}, "__atomic_fetch_and_", {267, 269, 270, 271}},
+    {"__sync_fetch_and_nand_", {1029, 1031, 1032, 1033}, "__atomic_fetch_nand_", {275, 277, 278, 279}},
+    {"__sync_fetch_and_or_", {1035, 1037, 1038, 1039}, "__atomic_fetch_or_", {281, 283, 284, 285}},
+    {"__sync_fetch_and_sub_", {1041, 1043, 1044, 1045}, "__atomic_fetch_sub_", {287, 289, 290, 291}},
+    {"__sync_fetch_and_xor_", {1049, 1051, 1052, 1053}, "__atomic_fetch_xor_", {293, 295, 296, 297}},
+};
+constexpr int kSizes[] = {1, 2, 4, 8};
+
+// The compare-and-swap, lock, swap, maximum and minimum forms, and the 16-byte ones, stay calls.
+constexpr int kLegacyCallsThatStay[] = {1009, 1011, 1012, 1013, 1026, 1027, 1046, 1047, 1054, 1055, 1056,
+                                        1057, 1058, 1059, 1061, 1063, 1064, 1065, 1084, 1085, 1086, 1087,
+                                        1088, 1089, 1091, 1092, 1093, 1094, 1095, 1096, 998,  1016};
+
+TEST_F(PassesTest, LegacyAtomicsTakeTheLibrarysBuiltinWithAnOrder) {
+  VALUE *p = t(DTYPE_P64), *i = t();
+  std::vector<std::pair<const STAT*, int>> renamed, kept;
+  for (const LegacyAtomic& row : kLegacyAtomics)
+    for (int size = 0; size < 4; ++size) {
+      const std::string suffix = std::to_string(kSizes[size]);
+      ASSERT_EQ(builtin_lookup((row.legacy + suffix).c_str()), row.legacy_numbers[size]) << row.legacy << suffix;
+      ASSERT_EQ(builtin_lookup((row.modern + suffix).c_str()), row.modern_numbers[size]) << row.modern << suffix;
+      renamed.emplace_back(call(builtin_kind(row.legacy_numbers[size]), t(), {p, i}), row.modern_numbers[size]);
+    }
+  for (int number : kLegacyCallsThatStay) kept.emplace_back(call(builtin_kind(number), t(), {p, i, i}), number);
+  const STAT* fence = call(BFK_sync_synchronize, t(), {});
+  IL1_Inline_Intrinsics();
+
+  for (const auto& [stat, number] : renamed) {
+    EXPECT_EQ(STAT_Callee(stat), INTRIN_Routine(builtin_kind(number))) << number;
+    ASSERT_EQ(stat->oper->arguments().size(), 3u) << number;
+    EXPECT_TRUE(CONST_Is_Int(stat->oper->arguments()[2], 5)) << number;
+    EXPECT_EQ(stat->oper->argument_types()[2], TC_SI32) << number;
+  }
+  for (const auto& [stat, number] : kept) {
+    EXPECT_EQ(STAT_Callee(stat), INTRIN_Routine(builtin_kind(number))) << number;
+    EXPECT_EQ(stat->oper->arguments().size(), 3u) << number;
+  }
+  EXPECT_EQ(STAT_Callee(fence), INTRIN_Routine(BFK_atomic_thread_fence));
+  EXPECT_TRUE(fence->oper->results().empty());
+  ASSERT_EQ(fence->oper->arguments().size(), 1u);
+  EXPECT_TRUE(CONST_Is_Int(fence->oper->arguments()[0], 5));
 }
 
 }  // namespace

@@ -273,13 +273,25 @@ void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscri
   for (size_t i = 0; i != indexes.size(); ++i) appendSubscript(F, subscripts, indexes[i], strides[i]);
 }
 
+// The array steps count by their strides, a pointer step over whole arrays by the arrays' width, and each member
+// selection adds its member's place in the record.
 VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
   SIMDGEN_ASSERT(allConstantIndexes());
-  uint64_t bytes = 0;
+  if (!hasIndex()) return constant::emitZero(dt);
+  llvm::SmallVector<VALUE*, 4> indexes;
+  llvm::SmallVector<int64_t, 4> strides;
+  const SequenceIndexCollector collector(*this, indexes, strides);
+  auto times = [&](VALUE* index, int64_t bytes) {
+    return IL::offsetConstantAddress(constant::emitConv(dt, index), constant::emitInteger(dt, bytes));
+  };
+  VALUE* result = constant::emitZero(dt);
+  if (VALUE* k = collector.PointerIndex) result = times(k, Layout->getPointeeLayout()->getByteWidth());
+  for (size_t i = 0; i != indexes.size(); ++i) result = IL::addConstants(result, times(indexes[i], strides[i]));
   walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
-    bytes += parent.getOffset(getAsInteger(index));
+    if (parent.isComposite())
+      result = IL::addConstants(result, constant::emitInteger(dt, parent.getOffset(getAsInteger(index))));
   });
-  return constant::emitInteger(dt, bytes);
+  return result;
 }
 
 AddressIndicator::AddressIndicator(const AddressIndicator& other)
@@ -375,12 +387,24 @@ bool AddressIndicator::hasStaticAddress() const {
 }
 
 VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
-  if (llvm::isa<LocalAddressSpace>(space)) return emitIndicatedAddress(space, *this);
+  if (isFunction()) {
+    SIMDGEN_ASSERT(!hasIndex());
+    return Base->getAddressValue();
+  }
+  SIMDGEN_ASSERT(isVariable());
+  if (llvm::isa<LocalAddressSpace>(space)) {
+    if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    return emitIndicatedAddress(space, *this);
+  }
 
   SIMDGEN_ASSERT(hasStaticAddress());
-  uint64_t bytes = 0;
-  for (const AddressOffset& offset : Indicators) bytes += getAsInteger(offset.emitOffsetBytes(DataType::signed64()));
-  return constant::emitAddressOffset(Base->getAddressValue(), bytes);
+  VALUE* result = Base->getAddressValue();
+  if (!hasIndex()) return result;
+  const DataType dt = Indicators.front().getLayout().getIndexDataType();
+  VALUE* sum = constant::emitZero(dt);
+  for (const AddressOffset& offset : Indicators) sum = IL::addConstants(sum, offset.emitOffsetBytes(dt));
+  // The assembler takes one symbol and one number: a base that is itself moved from a symbol is moved further.
+  return IL::getConstantIntValue(sum) == 0 ? result : constant::emitAddressOffset(result, getAsInteger(sum));
 }
 
 AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout) {

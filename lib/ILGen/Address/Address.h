@@ -154,6 +154,7 @@ class AddressIndicator {
   const Address& getBase() const { return *Base; }
   bool ownsBase() const { return OwnsBase; }
   bool isFunction() const { return Base->isFunction(); }
+  bool isVariable() const { return Base->isVariable(); }
   bool hasSymbol() const { return Base->hasVariableSymbol(); }
   bool isDirectBase() const { return Base->isDirectVariable(); }
 

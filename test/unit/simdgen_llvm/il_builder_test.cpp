@@ -7,6 +7,7 @@
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
+#include "ILGen/Type/TypeConverter.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/AsmParser/Parser.h"
@@ -57,6 +58,8 @@ class TypedBuilding : public WithControllerTest {
       target datalayout = "e-m:e-i64:64-n32:64-S128"
       target triple = "qx-unknown-linux-gnu"
       @g = global i32 0
+      @arr = global [8 x i64] zeroinitializer
+      @rec = global { i32, i64 } zeroinitializer
       define void @f(i32 %a) {
       entry:
         br label %next
@@ -299,6 +302,34 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       EXPECT_EQ(constant::getAsInteger(space->prepareUsedValue(*seven)), 7);
     EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
     EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
+  }
+
+  // A static address is the variable's own, moved by the bytes of its constant indexes.
+  {
+    GlobalAddressSpace& module = Generator->getGlobalAddressSpace();
+    TypeConverter& types = Generator->getTypeConverter();
+    auto moved = [&](const char* name, std::initializer_list<int64_t> indexes) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      const Address& base =
+          module.hasAddressFor(&variable) ? module.getAddressFor(&variable) : module.allocate(variable);
+      AddressIndicator indicator(base, types.getLayout(variable.getType()));
+      bool first = true;
+      for (int64_t index : indexes) {
+        indicator.addIndex(first || !variable.getValueType()->isStructTy() ? constant::emitSigned64(index)
+                                                                           : constant::emitSigned32(index));
+        first = false;
+      }
+      VALUE* address = indicator.getIndicatedAddress(module);
+      const LTCONST* sum = VALUE_As_Ltconst(address);
+      if (address == base.getAddressValue()) return std::string("base");
+      if (!sum || sum->lttype != LTCONST_plus || sum->left != base.getAddressValue()) return std::string("other");
+      return "base + " + std::to_string(constant::getAsInteger(sum->right));
+    };
+    EXPECT_EQ(moved("arr", {0, 3}), "base + 24");
+    EXPECT_EQ(moved("arr", {0, 0}), "base");
+    EXPECT_EQ(moved("arr", {}), "base");
+    EXPECT_EQ(moved("rec", {0, 1}), "base + 8");
+    EXPECT_EQ(moved("rec", {1}), "base + 16");
   }
 
   // An argument is the function's own variable; a global and the function itself are the module's.

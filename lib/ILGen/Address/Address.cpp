@@ -215,18 +215,18 @@ bool AddressOffset::hasArrayIndication() const {
   return !indexes.empty() || collector.PointerIndex;
 }
 
-static bool endsWithStride(const Subscripts& subscripts, int64_t stride) {
-  return !subscripts.Strides.empty() && getAsInteger(subscripts.Strides.back()) == stride;
+static bool endsWithStride(const IndexList& strides, int64_t stride) {
+  return !strides.empty() && getAsInteger(strides.back()) == stride;
 }
 
 // Steps of one size move along one dimension, and dependence tests take each subscript for a dimension of its own.
-static void appendSubscript(ILGenFunction& F, Subscripts& subscripts, VALUE* index, int64_t stride) {
-  if (endsWithStride(subscripts, stride)) {
-    subscripts.Indexes.back() = constant::emitAdd(F, subscripts.Indexes.back(), index);
+static void appendSubscript(ILGenFunction& F, IndexList& indexes, IndexList& strides, VALUE* index, int64_t stride) {
+  if (endsWithStride(strides, stride)) {
+    indexes.back() = constant::emitAdd(F, indexes.back(), index);
     return;
   }
-  subscripts.Indexes.push_back(index);
-  subscripts.Strides.push_back(constant::emitSigned64(stride));
+  indexes.push_back(index);
+  strides.push_back(constant::emitSigned64(stride));
 }
 
 std::string AddressOffset::getString() const {
@@ -255,22 +255,22 @@ void AddressIndicator::dump(unsigned indent) const {
 // and two of one stride would be taken for independent ones. For the same reason a pointer step over whole arrays
 // joins the first array step of this offset, counted in elements, only where it does not go on along the dimension
 // of an earlier offset's last subscript; there it is a step of the arrays' width.
-void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const {
-  llvm::SmallVector<VALUE*, 4> indexes;
-  llvm::SmallVector<int64_t, 4> strides;
-  const SequenceIndexCollector collector(*this, indexes, strides);
+void AddressOffset::emitSequenceIndication(ILGenFunction& F, IndexList& indexes, IndexList& strides) const {
+  llvm::SmallVector<VALUE*, 4> steps;
+  llvm::SmallVector<int64_t, 4> widths;
+  const SequenceIndexCollector collector(*this, steps, widths);
   if (VALUE* k = collector.PointerIndex) {
     const int64_t arrayWidth = Layout->getOffset(1);
     const DataLayout* seqlayout = Layout->getPointeeLayout();
     SIMDGEN_ASSERT(seqlayout->isSequence());
-    if (endsWithStride(subscripts, arrayWidth)) {
-      appendSubscript(F, subscripts, k, arrayWidth);
+    if (endsWithStride(strides, arrayWidth)) {
+      appendSubscript(F, indexes, strides, k, arrayWidth);
     } else {
       VALUE* count = constant::emitInteger(getValueDTYPE(k), seqlayout->getNumElements());
-      appendSubscript(F, subscripts, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
+      appendSubscript(F, indexes, strides, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
     }
   }
-  for (size_t i = 0; i != indexes.size(); ++i) appendSubscript(F, subscripts, indexes[i], strides[i]);
+  for (size_t i = 0; i != steps.size(); ++i) appendSubscript(F, indexes, strides, steps[i], widths[i]);
 }
 
 // The array steps count by their strides, a pointer step over whole arrays by the arrays' width, and each member
@@ -375,10 +375,10 @@ bool AddressIndicator::hasArrayIndication() const {
   return llvm::any_of(Indicators, [](const AddressOffset& offset) { return offset.hasArrayIndication(); });
 }
 
-Subscripts AddressIndicator::collectArrayIndexes(ILGenFunction& F) const {
-  Subscripts subscripts;
-  for (const AddressOffset& offset : Indicators) offset.emitSequenceIndication(F, subscripts);
-  return subscripts;
+void AddressIndicator::collectArrayIndexes(ILGenFunction& F, IndexList& indexes, IndexList& strides) const {
+  indexes.clear();
+  strides.clear();
+  for (const AddressOffset& offset : Indicators) offset.emitSequenceIndication(F, indexes, strides);
 }
 
 bool AddressIndicator::hasStaticAddress() const {
@@ -387,8 +387,9 @@ bool AddressIndicator::hasStaticAddress() const {
 }
 
 VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
+  // A code address cannot be moved. The factories give every indicator the pointer step 0, which moves nothing.
   if (isFunction()) {
-    SIMDGEN_ASSERT(!hasIndex());
+    SIMDGEN_ASSERT(!hasIndex() || (getNumOffsets() == 1 && llvm::all_of(getLastIndexes(), IL::isZeroConstant)));
     return Base->getAddressValue();
   }
   SIMDGEN_ASSERT(isVariable());
@@ -431,7 +432,8 @@ VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator,
 
   ILBuilder& B = F.getBuilder();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
-  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
+  indicator.collectArrayIndexes(F, indexes, strides);
   if (indicator.isDirectBase())
     return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
                                   : B.createAAddr(symbol, strides, indexes, isVolatile));

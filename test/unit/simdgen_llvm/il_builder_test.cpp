@@ -330,6 +330,14 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EQ(moved("arr", {}), "base");
     EXPECT_EQ(moved("rec", {0, 1}), "base + 8");
     EXPECT_EQ(moved("rec", {1}), "base + 16");
+
+    const Address& code = module.getAddressFor(&Function->getLLVMFunction());
+    const DataLayout& pointer = types.getLayout(Function->getLLVMFunction().getType());
+    EXPECT_EQ(makeAddressIndicator(code, pointer)->getIndicatedAddress(module), code.getAddressValue());
+    AddressIndicatorPtr movedCode = makeAddressIndicator(code, pointer);
+    movedCode->popLastIndex();
+    movedCode->addIndex(constant::emitSigned64(1));
+    EXPECT_EXIT(movedCode->getIndicatedAddress(module), testing::ExitedWithCode(1), "Internal error");
   }
 
   // An argument is the function's own variable; a global and the function itself are the module's.

@@ -210,6 +210,36 @@ TEST_F(PassesTest, ACopyKeptForTheNextTripIsNotPropagated) {
   EXPECT_EQ(after->oper->src1(), current);
 }
 
+// A call through the copy keeps reading the copy, and so keeps it; a source with two definitions, or of another type,
+// is not propagated at all.
+TEST_F(PassesTest, CopiesReachTheirReadersButACallThroughThemKeepsThem) {
+  VALUE *source = unknown(DTYPE_P64), *copy = t(DTYPE_P64);
+  const STAT* assign = IL1_Emit_Assign(copy, source);
+  const STAT* call = IL1_Emit(OPER_New_Call(OP_PCALL, copy, {}, {}));
+  const STAT* sum = IL1_Emit(IL1_New_Gadd(t(DTYPE_P64), copy, number(8, DTYPE_P64)));
+  keep(sum->oper->dest());
+
+  VALUE *twice = t(), *twice_copy = t();
+  IL1_Emit_Assign(twice, n(1));
+  IL1_Emit_Assign(twice, n(2));
+  IL1_Emit_Assign(twice_copy, twice);
+  const STAT* reads_twice = keep(twice_copy);
+  VALUE *narrow = unknown(DTYPE_I32), *widened = t(DTYPE_SI32);
+  IL1_Emit(OPER_New_Unary({OP_ASSIGN, TC_SI32}, widened, narrow));
+  const STAT* reads_widened = keep(widened);
+
+  il1_lower_changed = false;
+  IL1_Propagate_Copies();
+  EXPECT_TRUE(il1_lower_changed);
+  EXPECT_EQ(sum->oper->operands()[0], source);
+  EXPECT_EQ(call->oper->callee(), copy);
+  bool assign_stays = false;
+  for (const STAT* stat : entry->stats()) assign_stays |= stat == assign;
+  EXPECT_TRUE(assign_stays);
+  EXPECT_EQ(reads_twice->oper->src1(), twice_copy);
+  EXPECT_EQ(reads_widened->oper->src1(), widened);
+}
+
 TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
   VALUE *x = unknown(DTYPE_F64), *zero = CONST_Float(DTYPE_F64, 0), *one = CONST_Float(DTYPE_F64, 1);
   const struct {

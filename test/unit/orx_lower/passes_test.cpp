@@ -10,6 +10,7 @@
 #include "il/fe_hooks.h"
 #include "il1/arith.h"
 #include "il1/cleanup.h"
+#include "il1/def_ref.h"
 #include "il1/emit.h"
 #include "il1/mem.h"
 #include "il1/symbol.h"
@@ -238,6 +239,69 @@ TEST_F(PassesTest, CopiesReachTheirReadersButACallThroughThemKeepsThem) {
   EXPECT_TRUE(assign_stays);
   EXPECT_EQ(reads_twice->oper->src1(), twice_copy);
   EXPECT_EQ(reads_widened->oper->src1(), widened);
+}
+
+BBLOCK* innermost_loop = nullptr;
+
+// Accesses through templates get a subscript only in an innermost loop; a call of a routine's address becomes a direct
+// call, and what inline assembly may reach through a pointer is marked.
+TEST_F(PassesTest, LevelOnePreparesAccessesCallsAndAssembly) {
+  IL1_Set_Stat_Hook({[](STAT* stat) -> int64_t { return stat->bblock == innermost_loop; }});
+  VAR* int_type = scalar_type(DTYPE_SI32);
+  const STAT* outside = IL1_Emit(IL1_New_Stload(t(), unknown(DTYPE_P64), int_type));
+  RDECL* callee = RDECL_Create("g");
+  VALUE *once = t(DTYPE_P64), *kept = t(DTYPE_P64);
+  IL1_Emit_Assign(once, LTCONST_Rdecl_Address(DTYPE_P64, callee));
+  IL1_Emit_Assign(kept, LTCONST_Rdecl_Address(DTYPE_P64, callee));
+  keep(kept);
+  const STAT* direct = IL1_Emit(OPER_New_Call(OP_PCALL, once, {}, {}));
+  const STAT* direct_kept = IL1_Emit(OPER_New_Call(OP_PCALL, kept, {}, {}));
+  const STAT* loaded = IL1_Emit(OPER_New_Call(OP_PCALL, unknown(DTYPE_P64), {}, {}));
+
+  auto described = [](VAR* var) {
+    var->info = SYM_New_Info(SYM_SCALAR, nullptr);
+    var->info->var = var;
+    return var;
+  };
+  VAR *local = variable(DTYPE_SI32), *pointer = described(variable(DTYPE_P64));
+  VAR *pointee = described(variable(DTYPE_SI32)), *opaque = described(variable(DTYPE_P64));
+  SYM_Link_Infos(pointer, pointee);
+  std::vector<asm_operand> inputs;
+  for (OPER* address :
+       {IL1_New_Saddr(t(DTYPE_P64), local), IL1_New_Sload(t(DTYPE_P64), pointer), IL1_New_Sload(t(DTYPE_P64), opaque)})
+    inputs.push_back({IL1_Emit(address)->oper->dest(), {}});
+  IL1_Emit(OPER_New_Extended_Asm("", {}, {}, inputs, {}));
+
+  innermost_loop = IL1_New_Current_Bblock();
+  add_flow_edge(entry, innermost_loop);
+  VALUE* element = t();
+  const STAT* load = IL1_Emit(IL1_New_Stload(element, unknown(DTYPE_P64), int_type));
+  const STAT* store = IL1_Emit(IL1_New_Ststore(element, unknown(DTYPE_P64), int_type));
+
+  IL1_Lower_Level1_Operations();
+  EXPECT_TRUE(outside->oper->is(OP_STLOAD));
+  for (const STAT* access : {load, store}) {
+    const OPER* op = access->oper;
+    ASSERT_TRUE(op->is(access == load ? OP_ATLOAD : OP_ATSTORE));
+    EXPECT_EQ(op->scale(), 2);
+    ASSERT_EQ(op->subscript_indexes().size(), 1u);
+    EXPECT_TRUE(CONST_Is_Int(op->subscript_strides()[0], 4));
+    EXPECT_EQ(op->subscript_indexes()[0], CONST_Int(DTYPE_SI64, 0));
+    EXPECT_EQ(op->subscript_lowers()[0], CONST_Int(DTYPE_SI64, 0));
+  }
+  for (const STAT* call : {direct, direct_kept}) {
+    EXPECT_TRUE(call->oper->is(OP_CALL));
+    EXPECT_EQ(STAT_Callee(call), callee);
+    EXPECT_EQ(call->oper->saves(), HYBRID_SAVES);
+  }
+  EXPECT_EQ(TEMP_Single_Def(once), nullptr);
+  EXPECT_NE(TEMP_Single_Def(kept), nullptr);
+  EXPECT_TRUE(loaded->oper->is(OP_PCALL));
+  EXPECT_TRUE(local->has_unknown_alias);
+  EXPECT_TRUE(pointee->has_unknown_alias);
+  EXPECT_FALSE(pointer->has_unknown_alias);
+  EXPECT_FALSE(opaque->has_unknown_alias);
+  IL1_Set_Stat_Hook({[](STAT*) -> int64_t { return 0; }});
 }
 
 TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {

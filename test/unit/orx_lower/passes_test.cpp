@@ -61,7 +61,7 @@ class PassesTest : public RoutineTest {
     return IL1_Emit(IL1_New_If_Eqt(tested, n(0), relation, 0.25f));
   }
 
-  static STAT* call(builtin_kind builtin, VALUE* result, std::initializer_list<VALUE*> values) {
+  static STAT* call(builtin_kind builtin, VALUE* result, const std::vector<VALUE*>& values) {
     std::vector<call_argument> arguments;
     for (VALUE* value : values) arguments.emplace_back(value, scalar_type(value->dtype));
     return IL1_Emit(OPER_New_Call(OP_CALL, INTRIN_Routine(builtin), {result}, arguments));
@@ -498,6 +498,87 @@ TEST_F(PassesTest, ParametersTakeSlots) {
   EXPECT_EQ(groups(entry), "ENTRY SSTORE COMB SSTORE SLOAD CONV SSTORE");
   EXPECT_EQ(parameters[2].var->pack->vars, parameters[2].var);
   EXPECT_FALSE(parameters[2].var->pack->parg_block);
+}
+
+std::string in_text(const VALUE* value) {
+  std::string text;
+  VALUE_Append(text, value);
+  return text;
+}
+
+// Builtins that pass a value on, stand for a known answer, or become one operation; and those that stay calls.
+TEST_F(PassesTest, BuiltinsBecomeValuesOrOperations) {
+  VALUE *p = unknown(DTYPE_P64), *x = unknown(DTYPE_F64), *i = unknown(), *u = unknown(DTYPE_I32);
+  VALUE* wide = unknown(DTYPE_F128);
+  const struct {
+    builtin_kind builtin;
+    DTYPE result;
+    std::vector<VALUE*> arguments;
+    std::string groups;
+    VALUE* assigned;  // what an ASSIGN gives, when it stands alone
+  } cases[] = {
+      {BFK_expect, DTYPE_SI32, {i, n(1)}, "ASSIGN", i},
+      {BFK_assume_aligned, DTYPE_P64, {p, number(16, DTYPE_I64)}, "ASSIGN", p},
+      {BFK_bnd_copy_ptr_bounds, DTYPE_P64, {p, p}, "ASSIGN", p},
+      {BFK_bnd_get_ptr_lbound, DTYPE_P64, {p}, "ASSIGN", CONST_Int(DTYPE_P64, 0)},
+      {BFK_bnd_get_ptr_ubound, DTYPE_P64, {p}, "ASSIGN", CONST_Int(DTYPE_P64, -1)},
+      {BFK_object_size, DTYPE_I64, {p, n(1)}, "ASSIGN", CONST_Int(DTYPE_I64, -1)},
+      {BFK_object_size, DTYPE_I64, {p, n(2)}, "ASSIGN", CONST_Int(DTYPE_I64, 0)},
+      {BFK_clzll, DTYPE_SI32, {number(1, DTYPE_I64)}, "ASSIGN", n(63)},
+      {BFK_bswap64,
+       DTYPE_I64,
+       {number(0x0102030405060708, DTYPE_I64)},
+       "ASSIGN",
+       CONST_Int(DTYPE_I64, 0x0807060504030201)},
+      {BFK_bswap32, DTYPE_I32, {u}, "CALL", nullptr},
+      {BFK_clz, DTYPE_SI32, {u}, "CALL", nullptr},
+      {BFK_FUNCTION, DTYPE_P64, {}, "CALL", nullptr},
+      {BFK_bnd_chk_ptr_bounds, DTYPE_P64, {p}, "", nullptr},
+      {BFK_vla_dealloc, DTYPE_P64, {p}, "", nullptr},
+      {BFK_return, DTYPE_P64, {p}, "RET", nullptr},
+      {BFK_fabs, DTYPE_F64, {x}, "FABS", nullptr},
+      {BFK_fmax, DTYPE_F64, {x, x}, "FMAX", nullptr},
+      {BFK_fminl, DTYPE_F128, {wide, wide}, "CALL", nullptr},
+      {BFK_umin, DTYPE_I32, {u, u}, "SLCT_REL", nullptr},
+      {BFK_llmax, DTYPE_SI64, {i, i}, "CONV CONV SLCT_REL", nullptr},
+      {BFK_abs, DTYPE_SI32, {i}, "NEG SLCT_REL", nullptr},
+      {BFK_abs, DTYPE_I32, {u}, "CONV NEG SLCT_REL CONV", nullptr},
+  };
+  for (const auto& c : cases) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    call(c.builtin, t(c.result), c.arguments);
+    IL1_Inline_Intrinsics();
+    EXPECT_EQ(groups(block), c.groups) << c.builtin;
+    if (c.assigned) EXPECT_EQ(in_text(block->first_stat->oper->src1()), in_text(c.assigned)) << c.builtin;
+    const OPER* op = block->first_stat ? block->last_stat->oper : nullptr;
+    if (c.groups == "FMAX" || c.groups == "FABS") EXPECT_EQ(op->type(), TC_F64);
+    if (op && op->is(OP_SLCT_REL))
+      EXPECT_EQ(op->comparison(), c.builtin == BFK_umin ? CMP_LT : c.builtin == BFK_abs ? CMP_GE : CMP_GT) << c.builtin;
+  }
+
+  const struct {
+    builtin_kind builtin;
+    DTYPE result;
+    std::vector<VALUE*> arguments;
+    const char* message;
+  } refused[] = {
+      {BFK_object_size,
+       DTYPE_I64,
+       {p, n(4)},
+       "last argument of __builtin_object_size is not integer constant between 0 and 3"},
+      {BFK_object_size,
+       DTYPE_I64,
+       {p, i},
+       "last argument of __builtin_object_size is not integer constant between 0 and 3"},
+      {BFK_umin, DTYPE_SI32, {i, i}, "Unknown kind of integer max/min\\."},
+      {BFK_imax, DTYPE_I32, {u, u}, "Unknown kind of integer max/min\\."},
+  };
+  for (const auto& c : refused) {
+    IL1_New_Current_Bblock();
+    STAT* stat = call(c.builtin, t(c.result), c.arguments);
+    EXPECT_EXIT(IL1_Inline_Intrinsics(), testing::ExitedWithCode(1), c.message) << c.builtin;
+    IL1_Remove_Stat(stat);
+  }
 }
 
 TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {

@@ -331,6 +331,26 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EQ(moved("rec", {0, 1}), "base + 8");
     EXPECT_EQ(moved("rec", {1}), "base + 16");
 
+    // The array steps of an indicator, into two lists that are emptied first: a step along an array counts its
+    // elements, a pointer step other than 0 counts whole pointees, and a zero pointer step counts nothing.
+    auto subscripts = [&](const char* name, std::initializer_list<VALUE*> indexes) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      AddressIndicator indicator(module.getAddressFor(&variable), types.getLayout(variable.getType()));
+      for (VALUE* index : indexes) indicator.addIndex(index);
+      llvm::SmallVector<VALUE*, 4> found{temp(DataType::signed64())}, strides{found[0], found[0]};
+      indicator.collectArrayIndexes(*Function, found, strides);
+      std::string text;
+      for (size_t i = 0; i != found.size(); ++i)
+        text += (found[i] == *(indexes.begin() + indexes.size() - 1) ? "k*" : "?*") +
+                std::to_string(constant::getAsInteger(strides[i])) + " ";
+      return found.size() == strides.size() ? text : "lists differ";
+    };
+    VALUE* k = temp(DataType::signed64());
+    EXPECT_EQ(subscripts("arr", {constant::emitSigned64(0), k}), "k*8 ");
+    EXPECT_EQ(subscripts("g", {k}), "k*4 ");
+    EXPECT_EQ(subscripts("g", {constant::emitSigned64(0)}), "");
+    EXPECT_EQ(subscripts("rec", {constant::emitSigned64(0), constant::emitSigned32(1)}), "");
+
     const Address& code = module.getAddressFor(&Function->getLLVMFunction());
     const DataLayout& pointer = types.getLayout(Function->getLLVMFunction().getType());
     EXPECT_EQ(makeAddressIndicator(code, pointer)->getIndicatedAddress(module), code.getAddressValue());

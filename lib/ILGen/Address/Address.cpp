@@ -215,18 +215,18 @@ bool AddressOffset::hasArrayIndication() const {
   return !indexes.empty() || collector.PointerIndex;
 }
 
-static bool endsWithStride(const Subscripts& subscripts, int64_t stride) {
-  return !subscripts.Strides.empty() && getAsInteger(subscripts.Strides.back()) == stride;
+static bool endsWithStride(const IndexList& strides, int64_t stride) {
+  return !strides.empty() && getAsInteger(strides.back()) == stride;
 }
 
 // Steps of one size move along one dimension, and dependence tests take each subscript for a dimension of its own.
-static void appendSubscript(ILGenFunction& F, Subscripts& subscripts, VALUE* index, int64_t stride) {
-  if (endsWithStride(subscripts, stride)) {
-    subscripts.Indexes.back() = constant::emitAdd(F, subscripts.Indexes.back(), index);
+static void appendSubscript(ILGenFunction& F, IndexList& indexes, IndexList& strides, VALUE* index, int64_t stride) {
+  if (endsWithStride(strides, stride)) {
+    indexes.back() = constant::emitAdd(F, indexes.back(), index);
     return;
   }
-  subscripts.Indexes.push_back(index);
-  subscripts.Strides.push_back(constant::emitSigned64(stride));
+  indexes.push_back(index);
+  strides.push_back(constant::emitSigned64(stride));
 }
 
 std::string AddressOffset::getString() const {
@@ -255,31 +255,43 @@ void AddressIndicator::dump(unsigned indent) const {
 // and two of one stride would be taken for independent ones. For the same reason a pointer step over whole arrays
 // joins the first array step of this offset, counted in elements, only where it does not go on along the dimension
 // of an earlier offset's last subscript; there it is a step of the arrays' width.
-void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const {
-  llvm::SmallVector<VALUE*, 4> indexes;
-  llvm::SmallVector<int64_t, 4> strides;
-  const SequenceIndexCollector collector(*this, indexes, strides);
+void AddressOffset::emitSequenceIndication(ILGenFunction& F, IndexList& indexes, IndexList& strides) const {
+  llvm::SmallVector<VALUE*, 4> steps;
+  llvm::SmallVector<int64_t, 4> widths;
+  const SequenceIndexCollector collector(*this, steps, widths);
   if (VALUE* k = collector.PointerIndex) {
     const int64_t arrayWidth = Layout->getOffset(1);
     const DataLayout* seqlayout = Layout->getPointeeLayout();
     SIMDGEN_ASSERT(seqlayout->isSequence());
-    if (endsWithStride(subscripts, arrayWidth)) {
-      appendSubscript(F, subscripts, k, arrayWidth);
+    if (endsWithStride(strides, arrayWidth)) {
+      appendSubscript(F, indexes, strides, k, arrayWidth);
     } else {
       VALUE* count = constant::emitInteger(getValueDTYPE(k), seqlayout->getNumElements());
-      appendSubscript(F, subscripts, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
+      appendSubscript(F, indexes, strides, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
     }
   }
-  for (size_t i = 0; i != indexes.size(); ++i) appendSubscript(F, subscripts, indexes[i], strides[i]);
+  for (size_t i = 0; i != steps.size(); ++i) appendSubscript(F, indexes, strides, steps[i], widths[i]);
 }
 
+// The array steps count by their strides, a pointer step over whole arrays by the arrays' width, and each member
+// selection adds its member's place in the record.
 VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
   SIMDGEN_ASSERT(allConstantIndexes());
-  uint64_t bytes = 0;
+  if (!hasIndex()) return constant::emitZero(dt);
+  llvm::SmallVector<VALUE*, 4> indexes;
+  llvm::SmallVector<int64_t, 4> strides;
+  const SequenceIndexCollector collector(*this, indexes, strides);
+  auto times = [&](VALUE* index, int64_t bytes) {
+    return IL::offsetConstantAddress(constant::emitConv(dt, index), constant::emitInteger(dt, bytes));
+  };
+  VALUE* result = constant::emitZero(dt);
+  if (VALUE* k = collector.PointerIndex) result = times(k, Layout->getPointeeLayout()->getByteWidth());
+  for (size_t i = 0; i != indexes.size(); ++i) result = IL::addConstants(result, times(indexes[i], strides[i]));
   walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
-    bytes += parent.getOffset(getAsInteger(index));
+    if (parent.isComposite())
+      result = IL::addConstants(result, constant::emitInteger(dt, parent.getOffset(getAsInteger(index))));
   });
-  return constant::emitInteger(dt, bytes);
+  return result;
 }
 
 AddressIndicator::AddressIndicator(const AddressIndicator& other)
@@ -363,10 +375,10 @@ bool AddressIndicator::hasArrayIndication() const {
   return llvm::any_of(Indicators, [](const AddressOffset& offset) { return offset.hasArrayIndication(); });
 }
 
-Subscripts AddressIndicator::collectArrayIndexes(ILGenFunction& F) const {
-  Subscripts subscripts;
-  for (const AddressOffset& offset : Indicators) offset.emitSequenceIndication(F, subscripts);
-  return subscripts;
+void AddressIndicator::collectArrayIndexes(ILGenFunction& F, IndexList& indexes, IndexList& strides) const {
+  indexes.clear();
+  strides.clear();
+  for (const AddressOffset& offset : Indicators) offset.emitSequenceIndication(F, indexes, strides);
 }
 
 bool AddressIndicator::hasStaticAddress() const {
@@ -375,12 +387,25 @@ bool AddressIndicator::hasStaticAddress() const {
 }
 
 VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
-  if (llvm::isa<LocalAddressSpace>(space)) return emitIndicatedAddress(space, *this);
+  // A code address cannot be moved. The factories give every indicator the pointer step 0, which moves nothing.
+  if (isFunction()) {
+    SIMDGEN_ASSERT(!hasIndex() || (getNumOffsets() == 1 && llvm::all_of(getLastIndexes(), IL::isZeroConstant)));
+    return Base->getAddressValue();
+  }
+  SIMDGEN_ASSERT(isVariable());
+  if (llvm::isa<LocalAddressSpace>(space)) {
+    if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    return emitIndicatedAddress(space, *this);
+  }
 
   SIMDGEN_ASSERT(hasStaticAddress());
-  uint64_t bytes = 0;
-  for (const AddressOffset& offset : Indicators) bytes += getAsInteger(offset.emitOffsetBytes(DataType::signed64()));
-  return constant::emitAddressOffset(Base->getAddressValue(), bytes);
+  VALUE* result = Base->getAddressValue();
+  if (!hasIndex()) return result;
+  const DataType dt = Indicators.front().getLayout().getIndexDataType();
+  VALUE* sum = constant::emitZero(dt);
+  for (const AddressOffset& offset : Indicators) sum = IL::addConstants(sum, offset.emitOffsetBytes(dt));
+  // The assembler takes one symbol and one number: a base that is itself moved from a symbol is moved further.
+  return IL::getConstantIntValue(sum) == 0 ? result : constant::emitAddressOffset(result, getAsInteger(sum));
 }
 
 AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout) {
@@ -402,7 +427,8 @@ VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator,
 
   ILBuilder& B = F.getBuilder();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
-  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
+  indicator.collectArrayIndexes(F, indexes, strides);
   if (indicator.isDirectBase())
     return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
                                   : B.createAAddr(symbol, strides, indexes, isVolatile));

@@ -91,11 +91,8 @@ class VariableSymbolResolve final : public SymbolResolveAdaptor {
   VAR* getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned position) const override;
 };
 
-// The subscripts of an array load, store or address, outermost first. Strides are in bytes.
-struct Subscripts {
-  llvm::SmallVector<VALUE*, 4> Indexes;
-  llvm::SmallVector<VALUE*, 4> Strides;
-};
+// The index and the stride operands of an array load, store or address, outermost first. Strides are in bytes.
+using IndexList = llvm::SmallVectorImpl<VALUE*>;
 
 // One getelementptr: the first index steps through the pointer, each further one selects a member or an element.
 // Member numbers are constants; the other indexes have 64 bits.
@@ -118,7 +115,7 @@ class AddressOffset {
   VAR* getIndicatedSymbol(VAR* start, const SymbolResolveAdaptor& adaptor) const;
 
   bool hasArrayIndication() const;
-  void emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const;
+  void emitSequenceIndication(ILGenFunction& F, IndexList& indexes, IndexList& strides) const;
   VALUE* emitOffsetBytes(DataType dt) const;
 
   std::string getString() const;
@@ -154,6 +151,7 @@ class AddressIndicator {
   const Address& getBase() const { return *Base; }
   bool ownsBase() const { return OwnsBase; }
   bool isFunction() const { return Base->isFunction(); }
+  bool isVariable() const { return Base->isVariable(); }
   bool hasSymbol() const { return Base->hasVariableSymbol(); }
   bool isDirectBase() const { return Base->isDirectVariable(); }
 
@@ -181,8 +179,8 @@ class AddressIndicator {
   VAR* getAccessSymbol(TypeConverter& types) const;
 
   bool hasArrayIndication() const;
-  // Inserts the arithmetic of indexes that have to be merged.
-  Subscripts collectArrayIndexes(ILGenFunction& F) const;
+  // Fills the two lists afresh, and inserts the arithmetic of indexes that have to be merged.
+  void collectArrayIndexes(ILGenFunction& F, IndexList& indexes, IndexList& strides) const;
 
   bool hasStaticAddress() const;
   // Statements in a function's space, a load-time constant in the module's.

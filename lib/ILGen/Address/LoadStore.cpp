@@ -40,7 +40,8 @@ STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const Addre
 
 OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
-  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
+  indicator.collectArrayIndexes(F, indexes, strides);
   if (indicator.isDirectBase())
     return indexes.empty() ? B.createSLoad(symbol, isVolatile) : B.createALoad(symbol, strides, indexes, isVolatile);
   VALUE* base = indicator.getBase().getAddressValue();
@@ -50,7 +51,8 @@ OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicato
 
 OPER* createStore(ILGenFunction& F, VALUE* value, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
-  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
+  indicator.collectArrayIndexes(F, indexes, strides);
   if (indicator.isDirectBase())
     return indexes.empty() ? B.createSStore(value, symbol, isVolatile)
                            : B.createAStore(value, symbol, strides, indexes, isVolatile);

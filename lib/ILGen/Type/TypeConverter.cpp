@@ -376,7 +376,7 @@ void TypeConverter::emitTypeSymbols(const DataLayout& requested, size_t firstLay
   };
   walk(&requested);
   for (const DataLayout* layout : layouts) walk(layout);
-  for (const DataLayout* layout : layouts) makeSymbolInfo(*layout);
+  for (const DataLayout* layout : layouts) makeSymbolInfo(layout->getType(), *layout);
 }
 
 VAR* TypeConverter::getSymbolFor(const DataLayout& layout) const {
@@ -398,14 +398,14 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
 
 VAR* TypeConverter::getVectorDataTypeSymbol(DataType) { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }
 
-void TypeConverter::makeSymbolInfo(const DataLayout& layout) {
+void TypeConverter::makeSymbolInfo(llvm::Type* type, const DataLayout& layout) {
   ModuleContext atModuleLevel;
   VAR* symbol = getSymbolFor(layout);
-  if (!symbol->info) SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(layout.getType(), layout, symbol);
+  if (!symbol->info) SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(type, layout, symbol);
 }
 
 TypeInfo& TypeConverter::getTypeInfoFor(const DataLayout& layout) {
-  makeSymbolInfo(layout);
+  makeSymbolInfo(layout.getType(), layout);
   return SymbolInfo::getSymbolInfoOf(getSymbolFor(layout)).getTypeInfo();
 }
 

@@ -110,7 +110,7 @@ class TypeConverter {
   enum TableIndex { DefaultIntegers, OtherIntegers, Floats, Structs, Arrays, Pointers, Functions, NumTables };
   TypeLayoutEntry& selectHolder(llvm::Type* type, bool isSigned);
   void settleLayout(DataLayout& layout);
-  void makeSymbolInfo(const DataLayout& layout);
+  void makeSymbolInfo(llvm::Type* type, const DataLayout& layout);
 
   void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
   std::string constructTypeName(llvm::Type* type);

@@ -174,13 +174,14 @@ void IL1_Propagate_Copies() {
 }
 
 void IL1_Remove_Unreachable_Blocks() {
-  const std::vector<BBLOCK*> order = reverse_post_order();
-  std::vector<bool> reached(BBLOCK_Count());
-  for (const BBLOCK* block : order) reached[block->number] = true;
-  for (BBLOCK* block : BBLOCK_table)
-    if (!reached[block->number]) delete_bblock(block);
-
-  // From the last, since losing its successor can make a block a dead end.
-  for (auto block = order.rbegin(); block != order.rend(); ++block)
-    if (is_needless_dead_end(*block)) delete_bblock(*block);
+  for (bool deleted = true; deleted;) {
+    deleted = false;
+    for (BBLOCK* block : BBLOCK_table) {
+      if (LIST_Member(entry_bblocks, block)) continue;
+      if (block->preds.empty() || is_needless_dead_end(block)) {
+        delete_bblock(block);
+        deleted = true;
+      }
+    }
+  }
 }

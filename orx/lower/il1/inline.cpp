@@ -83,14 +83,16 @@ void constant_leading_zeros(const Call& call) {
 
 // ---- Arithmetic
 
-// The producer may have no signed integers.
+// The producer may have no signed integers: the choice is made on the signed value, and given the result's type.
 void absolute_value(const Call& call) {
   const DTYPE type = DTYPE_Make(BTYPE_SI, DTYPE_Width(call.argument(0)->dtype));
   const operand_type_code code = IL1_Dtype_Index(type);
   VALUE* x = call.converted(type, call.argument(0));
   VALUE* negated = call.emit(OPER_New_Unary({OP_NEG, code}, IL1_New_Temp(type), x));
-  call.yield(
-      call.emit(OPER_New_Select({OP_SLCT_REL, code, CMP_GE}, IL1_New_Temp(type), x, CONST_Make(type, 0), x, negated)));
+  const bool in_place = call.result()->dtype == type;
+  OPER* choice = OPER_New_Select({OP_SLCT_REL, code, CMP_GE}, in_place ? call.result() : IL1_New_Temp(type), x,
+                                 CONST_Make(type, 0), x, negated);
+  in_place ? call.finish(choice) : call.yield(call.emit(choice));
 }
 
 template <BTYPE signedness, comparison_code keeps_first>

@@ -18,10 +18,13 @@
 
 namespace {
 
+// The producer answers whether a statement is in an innermost loop in the low byte of its answer.
+constexpr int64_t kInnermostLoopAnswer = 0xff;
+
 // *p becomes p[0].
 void add_subscript(STAT* stat) {
   const OPER* op = stat->oper;
-  if (!IL1_Call_Stat_Hook(stat) || SYM_Base_Is_Flagged(op->var())) return;
+  if (!(IL1_Call_Stat_Hook(stat) & kInnermostLoopAnswer) || SYM_Base_Is_Flagged(op->var())) return;
   const DTYPE type = (OPER_Is_Load(op) ? op->dest() : op->src1())->dtype;
   const operation_word word = op->with_group(OPER_Is_Load(op) ? OP_ATLOAD : OP_ATSTORE);
   OPER_Set_Subscripts(STAT_Change_Word(stat, word.with_scale(IL1_Dtype_Size_Class(type))),

@@ -10,6 +10,7 @@
 #include "il/fe_hooks.h"
 #include "il1/arith.h"
 #include "il1/cleanup.h"
+#include "il1/def_ref.h"
 #include "il1/emit.h"
 #include "il1/mem.h"
 #include "il1/symbol.h"
@@ -60,7 +61,7 @@ class PassesTest : public RoutineTest {
     return IL1_Emit(IL1_New_If_Eqt(tested, n(0), relation, 0.25f));
   }
 
-  static STAT* call(builtin_kind builtin, VALUE* result, std::initializer_list<VALUE*> values) {
+  static STAT* call(builtin_kind builtin, VALUE* result, const std::vector<VALUE*>& values) {
     std::vector<call_argument> arguments;
     for (VALUE* value : values) arguments.emplace_back(value, scalar_type(value->dtype));
     return IL1_Emit(OPER_New_Call(OP_CALL, INTRIN_Routine(builtin), {result}, arguments));
@@ -210,6 +211,99 @@ TEST_F(PassesTest, ACopyKeptForTheNextTripIsNotPropagated) {
   EXPECT_EQ(after->oper->src1(), current);
 }
 
+// A call through the copy keeps reading the copy, and so keeps it; a source with two definitions, or of another type,
+// is not propagated at all.
+TEST_F(PassesTest, CopiesReachTheirReadersButACallThroughThemKeepsThem) {
+  VALUE *source = unknown(DTYPE_P64), *copy = t(DTYPE_P64);
+  const STAT* assign = IL1_Emit_Assign(copy, source);
+  const STAT* call = IL1_Emit(OPER_New_Call(OP_PCALL, copy, {}, {}));
+  const STAT* sum = IL1_Emit(IL1_New_Gadd(t(DTYPE_P64), copy, number(8, DTYPE_P64)));
+  keep(sum->oper->dest());
+
+  VALUE *twice = t(), *twice_copy = t();
+  IL1_Emit_Assign(twice, n(1));
+  IL1_Emit_Assign(twice, n(2));
+  IL1_Emit_Assign(twice_copy, twice);
+  const STAT* reads_twice = keep(twice_copy);
+  VALUE *narrow = unknown(DTYPE_I32), *widened = t(DTYPE_SI32);
+  IL1_Emit(OPER_New_Unary({OP_ASSIGN, TC_SI32}, widened, narrow));
+  const STAT* reads_widened = keep(widened);
+
+  il1_lower_changed = false;
+  IL1_Propagate_Copies();
+  EXPECT_TRUE(il1_lower_changed);
+  EXPECT_EQ(sum->oper->operands()[0], source);
+  EXPECT_EQ(call->oper->callee(), copy);
+  bool assign_stays = false;
+  for (const STAT* stat : entry->stats()) assign_stays |= stat == assign;
+  EXPECT_TRUE(assign_stays);
+  EXPECT_EQ(reads_twice->oper->src1(), twice_copy);
+  EXPECT_EQ(reads_widened->oper->src1(), widened);
+}
+
+BBLOCK* innermost_loop = nullptr;
+
+// Accesses through templates get a subscript only in an innermost loop; a call of a routine's address becomes a direct
+// call, and what inline assembly may reach through a pointer is marked.
+TEST_F(PassesTest, LevelOnePreparesAccessesCallsAndAssembly) {
+  IL1_Set_Stat_Hook({[](STAT* stat) -> int64_t { return stat->bblock == innermost_loop; }});
+  VAR* int_type = scalar_type(DTYPE_SI32);
+  const STAT* outside = IL1_Emit(IL1_New_Stload(t(), unknown(DTYPE_P64), int_type));
+  RDECL* callee = RDECL_Create("g");
+  VALUE *once = t(DTYPE_P64), *kept = t(DTYPE_P64);
+  IL1_Emit_Assign(once, LTCONST_Rdecl_Address(DTYPE_P64, callee));
+  IL1_Emit_Assign(kept, LTCONST_Rdecl_Address(DTYPE_P64, callee));
+  keep(kept);
+  const STAT* direct = IL1_Emit(OPER_New_Call(OP_PCALL, once, {}, {}));
+  const STAT* direct_kept = IL1_Emit(OPER_New_Call(OP_PCALL, kept, {}, {}));
+  const STAT* loaded = IL1_Emit(OPER_New_Call(OP_PCALL, unknown(DTYPE_P64), {}, {}));
+
+  auto described = [](VAR* var) {
+    var->info = SYM_New_Info(SYM_SCALAR, nullptr);
+    var->info->var = var;
+    return var;
+  };
+  VAR *local = variable(DTYPE_SI32), *pointer = described(variable(DTYPE_P64));
+  VAR *pointee = described(variable(DTYPE_SI32)), *opaque = described(variable(DTYPE_P64));
+  SYM_Link_Infos(pointer, pointee);
+  std::vector<asm_operand> inputs;
+  for (OPER* address :
+       {IL1_New_Saddr(t(DTYPE_P64), local), IL1_New_Sload(t(DTYPE_P64), pointer), IL1_New_Sload(t(DTYPE_P64), opaque)})
+    inputs.push_back({IL1_Emit(address)->oper->dest(), {}});
+  IL1_Emit(OPER_New_Extended_Asm("", {}, {}, inputs, {}));
+
+  innermost_loop = IL1_New_Current_Bblock();
+  add_flow_edge(entry, innermost_loop);
+  VALUE* element = t();
+  const STAT* load = IL1_Emit(IL1_New_Stload(element, unknown(DTYPE_P64), int_type));
+  const STAT* store = IL1_Emit(IL1_New_Ststore(element, unknown(DTYPE_P64), int_type));
+
+  IL1_Lower_Level1_Operations();
+  EXPECT_TRUE(outside->oper->is(OP_STLOAD));
+  for (const STAT* access : {load, store}) {
+    const OPER* op = access->oper;
+    ASSERT_TRUE(op->is(access == load ? OP_ATLOAD : OP_ATSTORE));
+    EXPECT_EQ(op->scale(), 2);
+    ASSERT_EQ(op->subscript_indexes().size(), 1u);
+    EXPECT_TRUE(CONST_Is_Int(op->subscript_strides()[0], 4));
+    EXPECT_EQ(op->subscript_indexes()[0], CONST_Int(DTYPE_SI64, 0));
+    EXPECT_EQ(op->subscript_lowers()[0], CONST_Int(DTYPE_SI64, 0));
+  }
+  for (const STAT* call : {direct, direct_kept}) {
+    EXPECT_TRUE(call->oper->is(OP_CALL));
+    EXPECT_EQ(STAT_Callee(call), callee);
+    EXPECT_EQ(call->oper->saves(), HYBRID_SAVES);
+  }
+  EXPECT_EQ(TEMP_Single_Def(once), nullptr);
+  EXPECT_NE(TEMP_Single_Def(kept), nullptr);
+  EXPECT_TRUE(loaded->oper->is(OP_PCALL));
+  EXPECT_TRUE(local->has_unknown_alias);
+  EXPECT_TRUE(pointee->has_unknown_alias);
+  EXPECT_FALSE(pointer->has_unknown_alias);
+  EXPECT_FALSE(opaque->has_unknown_alias);
+  IL1_Set_Stat_Hook({[](STAT*) -> int64_t { return 0; }});
+}
+
 TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
   VALUE *x = unknown(DTYPE_F64), *zero = CONST_Float(DTYPE_F64, 0), *one = CONST_Float(DTYPE_F64, 1);
   const struct {
@@ -342,12 +436,28 @@ TEST_F(PassesTest, CallsAndReturnsEndTheirBlocks) {
   EXPECT_EQ(blocks, "[SSTORE CALL][CALL SSTORE RET][SSTORE]");
 }
 
-TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
-  BBLOCK* dead = new_bblock();
-  add_flow_edge(dead, dead);
-  branch(unknown(), new_bblock(), new_bblock());
+// Each walk may uncover the next block of a dead chain. A block that reaches itself keeps a predecessor, the entry
+// needs none, and an empty block stays while something leads through it or a branch needs it as a target.
+TEST_F(PassesTest, BlocksGoWhenNothingLeadsToThem) {
+  BBLOCK *loop = new_bblock(), *through = new_bblock(), *join = new_bblock();
+  add_flow_edge(loop, loop);
+  BBLOCK* chain[3];
+  for (BBLOCK*& block : chain) block = new_bblock();
+  // Numbered so that one walk deletes only the head.
+  add_flow_edge(chain[2], chain[1]);
+  add_flow_edge(chain[1], chain[0]);
+  IL1_Set_Current_Bblock(chain[2]);
+  keep(n(1));
+  IL1_Set_Current_Bblock(entry);
+  BBLOCK* empty_arm = new_bblock();
+  branch(unknown(), through, empty_arm);
+  add_flow_edge(through, join);
+  IL1_Set_Current_Bblock(join);
+  keep(n(2));
+  const int dead[] = {chain[0]->number, chain[1]->number, chain[2]->number};
   IL1_Remove_Unreachable_Blocks();
-  EXPECT_EQ(BBLOCK_Table_Live_Count(), 3);
+  for (int gone : dead) EXPECT_EQ(BBLOCK_Get(gone), nullptr);
+  for (BBLOCK* kept : {entry, loop, through, join, empty_arm}) EXPECT_EQ(BBLOCK_Get(kept->number), kept);
   EXPECT_EQ(LIST_Length(entry->succs), 2);
 }
 
@@ -388,6 +498,87 @@ TEST_F(PassesTest, ParametersTakeSlots) {
   EXPECT_EQ(groups(entry), "ENTRY SSTORE COMB SSTORE SLOAD CONV SSTORE");
   EXPECT_EQ(parameters[2].var->pack->vars, parameters[2].var);
   EXPECT_FALSE(parameters[2].var->pack->parg_block);
+}
+
+std::string in_text(const VALUE* value) {
+  std::string text;
+  VALUE_Append(text, value);
+  return text;
+}
+
+// Builtins that pass a value on, stand for a known answer, or become one operation; and those that stay calls.
+TEST_F(PassesTest, BuiltinsBecomeValuesOrOperations) {
+  VALUE *p = unknown(DTYPE_P64), *x = unknown(DTYPE_F64), *i = unknown(), *u = unknown(DTYPE_I32);
+  VALUE* wide = unknown(DTYPE_F128);
+  const struct {
+    builtin_kind builtin;
+    DTYPE result;
+    std::vector<VALUE*> arguments;
+    std::string groups;
+    VALUE* assigned;  // what an ASSIGN gives, when it stands alone
+  } cases[] = {
+      {BFK_expect, DTYPE_SI32, {i, n(1)}, "ASSIGN", i},
+      {BFK_assume_aligned, DTYPE_P64, {p, number(16, DTYPE_I64)}, "ASSIGN", p},
+      {BFK_bnd_copy_ptr_bounds, DTYPE_P64, {p, p}, "ASSIGN", p},
+      {BFK_bnd_get_ptr_lbound, DTYPE_P64, {p}, "ASSIGN", CONST_Int(DTYPE_P64, 0)},
+      {BFK_bnd_get_ptr_ubound, DTYPE_P64, {p}, "ASSIGN", CONST_Int(DTYPE_P64, -1)},
+      {BFK_object_size, DTYPE_I64, {p, n(1)}, "ASSIGN", CONST_Int(DTYPE_I64, -1)},
+      {BFK_object_size, DTYPE_I64, {p, n(2)}, "ASSIGN", CONST_Int(DTYPE_I64, 0)},
+      {BFK_clzll, DTYPE_SI32, {number(1, DTYPE_I64)}, "ASSIGN", n(63)},
+      {BFK_bswap64,
+       DTYPE_I64,
+       {number(0x0102030405060708, DTYPE_I64)},
+       "ASSIGN",
+       CONST_Int(DTYPE_I64, 0x0807060504030201)},
+      {BFK_bswap32, DTYPE_I32, {u}, "CALL", nullptr},
+      {BFK_clz, DTYPE_SI32, {u}, "CALL", nullptr},
+      {BFK_FUNCTION, DTYPE_P64, {}, "CALL", nullptr},
+      {BFK_bnd_chk_ptr_bounds, DTYPE_P64, {p}, "", nullptr},
+      {BFK_vla_dealloc, DTYPE_P64, {p}, "", nullptr},
+      {BFK_return, DTYPE_P64, {p}, "RET", nullptr},
+      {BFK_fabs, DTYPE_F64, {x}, "FABS", nullptr},
+      {BFK_fmax, DTYPE_F64, {x, x}, "FMAX", nullptr},
+      {BFK_fminl, DTYPE_F128, {wide, wide}, "CALL", nullptr},
+      {BFK_umin, DTYPE_I32, {u, u}, "SLCT_REL", nullptr},
+      {BFK_llmax, DTYPE_SI64, {i, i}, "CONV CONV SLCT_REL", nullptr},
+      {BFK_abs, DTYPE_SI32, {i}, "NEG SLCT_REL", nullptr},
+      {BFK_abs, DTYPE_I32, {u}, "CONV NEG SLCT_REL CONV", nullptr},
+  };
+  for (const auto& c : cases) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    call(c.builtin, t(c.result), c.arguments);
+    IL1_Inline_Intrinsics();
+    EXPECT_EQ(groups(block), c.groups) << c.builtin;
+    if (c.assigned) EXPECT_EQ(in_text(block->first_stat->oper->src1()), in_text(c.assigned)) << c.builtin;
+    const OPER* op = block->first_stat ? block->last_stat->oper : nullptr;
+    if (c.groups == "FMAX" || c.groups == "FABS") EXPECT_EQ(op->type(), TC_F64);
+    if (op && op->is(OP_SLCT_REL))
+      EXPECT_EQ(op->comparison(), c.builtin == BFK_umin ? CMP_LT : c.builtin == BFK_abs ? CMP_GE : CMP_GT) << c.builtin;
+  }
+
+  const struct {
+    builtin_kind builtin;
+    DTYPE result;
+    std::vector<VALUE*> arguments;
+    const char* message;
+  } refused[] = {
+      {BFK_object_size,
+       DTYPE_I64,
+       {p, n(4)},
+       "last argument of __builtin_object_size is not integer constant between 0 and 3"},
+      {BFK_object_size,
+       DTYPE_I64,
+       {p, i},
+       "last argument of __builtin_object_size is not integer constant between 0 and 3"},
+      {BFK_umin, DTYPE_SI32, {i, i}, "Unknown kind of integer max/min\\."},
+      {BFK_imax, DTYPE_I32, {u, u}, "Unknown kind of integer max/min\\."},
+  };
+  for (const auto& c : refused) {
+    IL1_New_Current_Bblock();
+    STAT* stat = call(c.builtin, t(c.result), c.arguments);
+    EXPECT_EXIT(IL1_Inline_Intrinsics(), testing::ExitedWithCode(1), c.message) << c.builtin;
+    IL1_Remove_Stat(stat);
+  }
 }
 
 TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
@@ -433,6 +624,69 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_TRUE(CONST_Is_Int(atomic->oper->arguments()[2], 5));
   EXPECT_TRUE(CONST_Is_Int(zeros->oper->src1(), 31));
   EXPECT_TRUE(CONST_Is_Int(swapped->oper->src1(), 0x84332211));
+}
+
+}  // namespace
+
+namespace {
+
+// The legacy atomics by number, as the library's builtins of the same operation take them over: the operate-and-fetch
+// and fetch-and-operate forms of sizes 1, 2, 4 and 8 of each operation.
+struct LegacyAtomic {
+  const char* legacy;
+  int legacy_numbers[4];
+  const char* modern;
+  int modern_numbers[4];
+};
+constexpr LegacyAtomic kLegacyAtomics[] = {
+    {"__sync_add_and_fetch_", {997, 999, 1000, 1001}, "__atomic_add_fetch_", {232, 234, 235, 236}},
+    {"__sync_and_and_fetch_", {1003, 1005, 1006, 1007}, "__atomic_and_fetch_", {239, 241, 242, 243}},
+    {"__sync_nand_and_fetch_", {1067, 1069, 1070, 1071}, "__atomic_nand_fetch_", {307, 309, 310, 311}},
+    {"__sync_or_and_fetch_", {1073, 1075, 1076, 1077}, "__atomic_or_fetch_", {313, 315, 316, 317}},
+    {"__sync_sub_and_fetch_", {1079, 1081, 1082, 1083}, "__atomic_sub_fetch_", {327, 329, 330, 331}},
+    {"__sync_xor_and_fetch_", {1098, 1100, 1101, 1102}, "__atomic_xor_fetch_", {335, 337, 338, 339}},
+    {"__sync_fetch_and_add_", {1015, 1017, 1018, 1019}, "__atomic_fetch_add_", {261, 263, 264, 265}},
+    {"__sync_fetch_and_and_", {1021, 1023, 1024, 1025}, "__atomic_fetch_and_", {267, 269, 270, 271}},
+    {"__sync_fetch_and_nand_", {1029, 1031, 1032, 1033}, "__atomic_fetch_nand_", {275, 277, 278, 279}},
+    {"__sync_fetch_and_or_", {1035, 1037, 1038, 1039}, "__atomic_fetch_or_", {281, 283, 284, 285}},
+    {"__sync_fetch_and_sub_", {1041, 1043, 1044, 1045}, "__atomic_fetch_sub_", {287, 289, 290, 291}},
+    {"__sync_fetch_and_xor_", {1049, 1051, 1052, 1053}, "__atomic_fetch_xor_", {293, 295, 296, 297}},
+};
+constexpr int kSizes[] = {1, 2, 4, 8};
+
+// The compare-and-swap, lock, swap, maximum and minimum forms, and the 16-byte ones, stay calls.
+constexpr int kLegacyCallsThatStay[] = {1009, 1011, 1012, 1013, 1026, 1027, 1046, 1047, 1054, 1055, 1056,
+                                        1057, 1058, 1059, 1061, 1063, 1064, 1065, 1084, 1085, 1086, 1087,
+                                        1088, 1089, 1091, 1092, 1093, 1094, 1095, 1096, 998,  1016};
+
+TEST_F(PassesTest, LegacyAtomicsTakeTheLibrarysBuiltinWithAnOrder) {
+  VALUE *p = t(DTYPE_P64), *i = t();
+  std::vector<std::pair<const STAT*, int>> renamed, kept;
+  for (const LegacyAtomic& row : kLegacyAtomics)
+    for (int size = 0; size < 4; ++size) {
+      const std::string suffix = std::to_string(kSizes[size]);
+      ASSERT_EQ(builtin_lookup((row.legacy + suffix).c_str()), row.legacy_numbers[size]) << row.legacy << suffix;
+      ASSERT_EQ(builtin_lookup((row.modern + suffix).c_str()), row.modern_numbers[size]) << row.modern << suffix;
+      renamed.emplace_back(call(builtin_kind(row.legacy_numbers[size]), t(), {p, i}), row.modern_numbers[size]);
+    }
+  for (int number : kLegacyCallsThatStay) kept.emplace_back(call(builtin_kind(number), t(), {p, i, i}), number);
+  const STAT* fence = call(BFK_sync_synchronize, t(), {});
+  IL1_Inline_Intrinsics();
+
+  for (const auto& [stat, number] : renamed) {
+    EXPECT_EQ(STAT_Callee(stat), INTRIN_Routine(builtin_kind(number))) << number;
+    ASSERT_EQ(stat->oper->arguments().size(), 3u) << number;
+    EXPECT_TRUE(CONST_Is_Int(stat->oper->arguments()[2], 5)) << number;
+    EXPECT_EQ(stat->oper->argument_types()[2], TC_SI32) << number;
+  }
+  for (const auto& [stat, number] : kept) {
+    EXPECT_EQ(STAT_Callee(stat), INTRIN_Routine(builtin_kind(number))) << number;
+    EXPECT_EQ(stat->oper->arguments().size(), 3u) << number;
+  }
+  EXPECT_EQ(STAT_Callee(fence), INTRIN_Routine(BFK_atomic_thread_fence));
+  EXPECT_TRUE(fence->oper->results().empty());
+  ASSERT_EQ(fence->oper->arguments().size(), 1u);
+  EXPECT_TRUE(CONST_Is_Int(fence->oper->arguments()[0], 5));
 }
 
 }  // namespace

@@ -178,3 +178,40 @@ TEST_F(AddressDump, ArrayStepsAreTheSequenceAndNonZeroPointerSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pointer step counts whole pointees, an array step its elements, and a member step adds the member's place.
+TEST_F(AddressDump, OffsetBytesCountEveryStep) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::Type* i32 = llvm::Type::getInt32Ty(context);
+  llvm::Type* record = llvm::StructType::get(context, {i32, llvm::Type::getInt64Ty(context)});
+  const struct {
+    llvm::Type* pointee;
+    std::vector<int64_t> indexes;
+    int64_t bytes;
+  } cases[] = {
+      {llvm::ArrayType::get(i32, 4), {2, 1}, 2 * 16 + 1 * 4},
+      {llvm::ArrayType::get(i32, 4), {-1, 3}, -16 + 3 * 4},
+      {record, {1, 1}, 16 + 8},
+      {record, {0, 0}, 0},
+      {i32, {5}, 20},
+      {i32, {}, 0},
+  };
+  for (const auto& c : cases) {
+    AddressOffset offset(types.getPointerLayoutTo(c.pointee));
+    for (size_t i = 0; i != c.indexes.size(); ++i)
+      offset.addIndex(c.pointee->isStructTy() && i != 0 ? constant::emitSigned32(c.indexes[i])
+                                                        : constant::emitSigned64(c.indexes[i]));
+    VALUE* bytes = offset.emitOffsetBytes(DataType::signed64());
+    EXPECT_EQ(bytes->dtype, DTYPE_SI64);
+    EXPECT_EQ(constant::getAsInteger(bytes), c.bytes) << c.bytes;
+  }
+  AddressOffset variable(types.getPointerLayoutTo(i32));
+  variable.addIndex(GraphBuilder::createTemp(DTYPE_SI64));
+  EXPECT_EXIT(variable.emitOffsetBytes(DataType::signed64()), testing::ExitedWithCode(1), "Internal error");
+}
+
+}  // namespace

@@ -59,6 +59,8 @@ class TypedBuilding : public WithControllerTest {
       target datalayout = "e-m:e-i64:64-n32:64-S128"
       target triple = "qx-unknown-linux-gnu"
       @g = global i32 0
+      @arr = global [8 x i64] zeroinitializer
+      @rec = global { i32, i64 } zeroinitializer
       define void @f(i32 %a) {
       entry:
         br label %next
@@ -327,6 +329,62 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       EXPECT_EQ(constant::getAsInteger(space->prepareUsedValue(*seven)), 7);
     EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
     EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
+  }
+
+  // A static address is the variable's own, moved by the bytes of its constant indexes.
+  {
+    GlobalAddressSpace& module = Generator->getGlobalAddressSpace();
+    TypeConverter& types = Generator->getTypeConverter();
+    auto moved = [&](const char* name, std::initializer_list<int64_t> indexes) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      const Address& base =
+          module.hasAddressFor(&variable) ? module.getAddressFor(&variable) : module.allocate(variable);
+      AddressIndicator indicator(base, types.getLayout(variable.getType()));
+      bool first = true;
+      for (int64_t index : indexes) {
+        indicator.addIndex(first || !variable.getValueType()->isStructTy() ? constant::emitSigned64(index)
+                                                                           : constant::emitSigned32(index));
+        first = false;
+      }
+      VALUE* address = indicator.getIndicatedAddress(module);
+      const LTCONST* sum = VALUE_As_Ltconst(address);
+      if (address == base.getAddressValue()) return std::string("base");
+      if (!sum || sum->lttype != LTCONST_plus || sum->left != base.getAddressValue()) return std::string("other");
+      return "base + " + std::to_string(constant::getAsInteger(sum->right));
+    };
+    EXPECT_EQ(moved("arr", {0, 3}), "base + 24");
+    EXPECT_EQ(moved("arr", {0, 0}), "base");
+    EXPECT_EQ(moved("arr", {}), "base");
+    EXPECT_EQ(moved("rec", {0, 1}), "base + 8");
+    EXPECT_EQ(moved("rec", {1}), "base + 16");
+
+    // The array steps of an indicator, into two lists that are emptied first: a step along an array counts its
+    // elements, a pointer step other than 0 counts whole pointees, and a zero pointer step counts nothing.
+    auto subscripts = [&](const char* name, std::initializer_list<VALUE*> indexes) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      AddressIndicator indicator(module.getAddressFor(&variable), types.getLayout(variable.getType()));
+      for (VALUE* index : indexes) indicator.addIndex(index);
+      llvm::SmallVector<VALUE*, 4> found{temp(DataType::signed64())}, strides{found[0], found[0]};
+      indicator.collectArrayIndexes(*Function, found, strides);
+      std::string text;
+      for (size_t i = 0; i != found.size(); ++i)
+        text += (found[i] == *(indexes.begin() + indexes.size() - 1) ? "k*" : "?*") +
+                std::to_string(constant::getAsInteger(strides[i])) + " ";
+      return found.size() == strides.size() ? text : "lists differ";
+    };
+    VALUE* k = temp(DataType::signed64());
+    EXPECT_EQ(subscripts("arr", {constant::emitSigned64(0), k}), "k*8 ");
+    EXPECT_EQ(subscripts("g", {k}), "k*4 ");
+    EXPECT_EQ(subscripts("g", {constant::emitSigned64(0)}), "");
+    EXPECT_EQ(subscripts("rec", {constant::emitSigned64(0), constant::emitSigned32(1)}), "");
+
+    const Address& code = module.getAddressFor(&Function->getLLVMFunction());
+    const DataLayout& pointer = types.getLayout(Function->getLLVMFunction().getType());
+    EXPECT_EQ(makeAddressIndicator(code, pointer)->getIndicatedAddress(module), code.getAddressValue());
+    AddressIndicatorPtr movedCode = makeAddressIndicator(code, pointer);
+    movedCode->popLastIndex();
+    movedCode->addIndex(constant::emitSigned64(1));
+    EXPECT_EXIT(movedCode->getIndicatedAddress(module), testing::ExitedWithCode(1), "Internal error");
   }
 
   // An argument is the function's own variable; a global and the function itself are the module's.

@@ -72,6 +72,12 @@ void OPER_Format(std::string& text, const OPER* op) {
   }
 }
 
+char* OPER_Format(char* end, char* limit, const OPER* op) {
+  return buf_append_string(end, limit, OPER_Text(op).c_str());
+}
+
+char* OPER_Append_Bool(char* end, char* limit, bool flag) { return buf_append_bool(end, limit, flag); }
+
 std::string OPER_Text(const OPER* op) {
   std::string text;
   OPER_Format(text, op);

@@ -16,7 +16,37 @@ struct Part {
 
 constexpr uint8_t header_words = 2;
 
-constexpr OPER_properties make_layout(OPER_layout_class layout, std::initializer_list<Part> parts) {
+// The class of a layout, told by the words of the arrays that it owns.
+constexpr OPER_layout_class class_of_arrays(const operand_slot_list& arrays) {
+  constexpr auto words = [](std::initializer_list<int> numbers) {
+    uint32_t set = 0;
+    for (int number : numbers) set |= 1u << number;
+    return set;
+  };
+  uint32_t owned = 0;
+  for (slot_id slot : arrays) owned |= 1u << slot_places[slot].word;
+  const struct {
+    uint32_t words;
+    OPER_layout_class layout_class;
+  } classes[] = {
+      {0, CLASS_NO_ARRAYS},
+      {words({12, 13, 14}), CLASS_SUBSCRIPTED},
+      {words({7, 8, 9, 11}), CLASS_ENTRY},
+      {words({7, 8, 9, 11, 13}), CLASS_FINAL_ENTRY},
+      {words({7, 8, 9, 11, 12}), CLASS_CALL},
+      {words({11}), CLASS_RETURN},
+      {words({11, 13}), CLASS_FINAL_RETURN},
+      {words({4, 5}), CLASS_FLAGGED_NARY},
+      {words({4}), CLASS_NARY},
+      {words({4, 5, 7, 8, 10, 11, 13}), CLASS_EXTENDED_ASM},
+      {words({7}), CLASS_MASK_WORDS},
+  };
+  for (const auto& row : classes)
+    if (row.words == owned) return row.layout_class;
+  return OPER_LAYOUT_CLASS_COUNT;
+}
+
+constexpr OPER_properties make_layout(OPER_layout layout, std::initializer_list<Part> parts) {
   OPER_properties row;
   row.layout = layout;
   row.size = header_words;
@@ -35,6 +65,7 @@ constexpr OPER_properties make_layout(OPER_layout_class layout, std::initializer
   }
   for (slot_id used : row.used)
     for (slot_id defined : row.defined) row.updates |= slot_places[used].word == slot_places[defined].word;
+  row.layout_class = class_of_arrays(row.arrays);
   return row;
 }
 
@@ -84,7 +115,14 @@ constexpr property_bits property_rows[] = {
 #undef GROUPS
 #undef EVERY_GROUP_EXCEPT
 
-constexpr OPER_properties make_row(operation_group group, OPER_layout_class layout, uint64_t flags) {
+constexpr bool every_layout_has_a_class() {
+  for (const OPER_properties& layout : layouts)
+    if (layout.layout_class == OPER_LAYOUT_CLASS_COUNT) return false;
+  return true;
+}
+static_assert(every_layout_has_a_class(), "a layout owns arrays that no class describes");
+
+constexpr OPER_properties make_row(operation_group group, OPER_layout layout, uint64_t flags) {
   OPER_properties row = layouts[layout];
   row.flags |= flags;
   for (const property_bits& bits : property_rows)

@@ -23,9 +23,25 @@ inline constexpr slot_place slot_places[] = {
 };
 static_assert(std::size(slot_places) <= 64, "a group's slots are kept as the bits of one word");
 
-enum OPER_layout_class : uint8_t {
+enum OPER_layout : uint8_t {
 #define LAYOUT(name, ...) LAYOUT_##name,
 #include "oper/layouts.def"
+};
+
+// The arrays that a record owns, which is all that copying and deleting it must know of its layout.
+enum OPER_layout_class : uint8_t {
+  CLASS_NO_ARRAYS,     // none
+  CLASS_SUBSCRIPTED,   // strides, indexes and lower bounds
+  CLASS_ENTRY,         // parameters with their types and homes, result types
+  CLASS_FINAL_ENTRY,   // as an entry, and the preserved registers
+  CLASS_CALL,          // arguments with their types and slots, results with their types
+  CLASS_RETURN,        // returned values
+  CLASS_FINAL_RETURN,  // as a return, and the preserved registers
+  CLASS_FLAGGED_NARY,  // operands with a flag each
+  CLASS_NARY,          // operands
+  CLASS_EXTENDED_ASM,  // inputs, outputs and both, with their flags, and the clobbers
+  CLASS_MASK_WORDS,    // the results of SVM
+  OPER_LAYOUT_CLASS_COUNT
 };
 
 // The low 32 bits are the group's property word as the table gives it; the bits above follow from the group's layout
@@ -83,7 +99,8 @@ struct OPER_properties {
   uint64_t flags = 0;     // OPER_property
   uint8_t size = 0;       // in words
   bool updates = false;   // some operand slot is both read and written
-  OPER_layout_class layout = {};
+  OPER_layout layout = {};
+  OPER_layout_class layout_class = OPER_LAYOUT_CLASS_COUNT;
   operand_slot_list values, used, defined;
   operand_slot_list arrays;  // those that the operation owns
   operand_slot_list printed;

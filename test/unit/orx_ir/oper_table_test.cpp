@@ -332,6 +332,7 @@ TEST(OperTable, GroupsHaveTheirNamesWordsAndOperands) {
     const OPER_properties& properties = OPER_property_table[group];
     EXPECT_STREQ(operation_group_names[group], row.name) << group;
     EXPECT_EQ(properties.size, row.words) << row.name;
+    EXPECT_EQ(properties.layout_class, row.layout_class) << row.name;
     EXPECT_EQ(text_of(properties.values), row.all) << row.name;
     EXPECT_EQ(text_of(properties.used), row.used) << row.name;
     EXPECT_EQ(text_of(properties.defined), row.defined) << row.name;

@@ -73,7 +73,8 @@ void OPER_Format(std::string& text, const OPER* op) {
 }
 
 char* OPER_Format(char* end, char* limit, const OPER* op) {
-  return buf_append_string(end, limit, OPER_Text(op).c_str());
+  return buf_append_text_of(
+      end, limit, [](std::string& text, const OPER* o) { OPER_Format(text, o); }, op);
 }
 
 char* OPER_Append_Bool(char* end, char* limit, bool flag) { return buf_append_bool(end, limit, flag); }

@@ -75,9 +75,8 @@ void OP_Format(std::string& text, operation_word word) {
 }
 
 char* OP_Format(char* end, char* limit, operation_word word) {
-  std::string text;
-  OP_Format(text, word);
-  return buf_append_string(end, limit, text.c_str());
+  return buf_append_text_of(
+      end, limit, [](std::string& text, operation_word w) { OP_Format(text, w); }, word);
 }
 
 char* OPER_Append_Opcode_Name(char* end, char* limit, operation_group group) {

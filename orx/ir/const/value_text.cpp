@@ -220,3 +220,13 @@ std::string VALUE_Asm_Text(const VALUE* value) {
   VALUE_Append_Asm(text, value);
   return text;
 }
+
+char* LTCONST_Append(char* buffer, char* end, const LTCONST* ltconst) {
+  auto append = [](std::string& text, const LTCONST* c) { LTCONST_Append(text, c); };
+  return buf_append_text_of(buffer, end, append, ltconst);
+}
+
+char* LTCONST_Append_Asm(char* buffer, char* end, const LTCONST* ltconst) {
+  auto append = [](std::string& text, const LTCONST* c) { LTCONST_Append_Asm(text, c); };
+  return buf_append_text_of(buffer, end, append, ltconst);
+}

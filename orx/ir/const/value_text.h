@@ -25,6 +25,9 @@ void CONST_Append_Value(std::string& text, const VALUE* constant, bool prefer_ma
 // "(32)0".
 void CONST_Append_Bit_Sequence(std::string& text, const VALUE* constant);
 void LTCONST_Append_Asm(std::string& text, const LTCONST* ltconst);
+// The same into a bounded buffer (text.h), returning the new end.
+char* LTCONST_Append(char* buffer, char* end, const LTCONST* ltconst);
+char* LTCONST_Append_Asm(char* buffer, char* end, const LTCONST* ltconst);
 
 // The same, as texts of their own.
 std::string DTYPE_Text(DTYPE dtype);

@@ -72,6 +72,13 @@ void OPER_Format(std::string& text, const OPER* op) {
   }
 }
 
+char* OPER_Format(char* end, char* limit, const OPER* op) {
+  return buf_append_text_of(
+      end, limit, [](std::string& text, const OPER* o) { OPER_Format(text, o); }, op);
+}
+
+char* OPER_Append_Bool(char* end, char* limit, bool flag) { return buf_append_bool(end, limit, flag); }
+
 std::string OPER_Text(const OPER* op) {
   std::string text;
   OPER_Format(text, op);

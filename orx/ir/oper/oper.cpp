@@ -198,6 +198,11 @@ RDECL* OPER_Get_Callee(const OPER* op) {
   return address && address->lttype == LTCONST_RDECL ? address->rdecl : nullptr;
 }
 
+bool OPER_Get_Callee(const OPER* op, RDECL** callee) {
+  *callee = OPER_Get_Callee(op);
+  return *callee != nullptr;
+}
+
 bool OPER_Never_Returns(const OPER* op) {
   const RDECL* callee = OPER_Get_Callee(op);
   return OPER_Is_Return(op) || (callee && callee->nr);

@@ -216,6 +216,8 @@ bool OPER_Is_Masked(const OPER* op);
 inline VAR* OPER_Get_Memory_Variable(const OPER* op) { return op->has(SLOT_var) ? op->var() : nullptr; }
 // The routine that a call calls; null when it is not known, and for other operations.
 RDECL* OPER_Get_Callee(const OPER* op);
+// The same, stored in `callee`; whether it is known.
+bool OPER_Get_Callee(const OPER* op, RDECL** callee);
 
 // A call falls through only if its callee is known always to return, so most calls end their block.
 bool OPER_Never_Returns(const OPER* op);
@@ -225,4 +227,7 @@ bool OPER_Ends_Block(const OPER* op);
 // These append to a text.
 void OPER_Format(std::string& text, const OPER* op);
 void OPER_Append_Bool(std::string& text, bool flag);
+// The same into a bounded buffer (text.h).
+char* OPER_Format(char* end, char* limit, const OPER* op);
+char* OPER_Append_Bool(char* end, char* limit, bool flag);
 std::string OPER_Text(const OPER* op);

@@ -74,4 +74,13 @@ void OP_Format(std::string& text, operation_word word) {
   }
 }
 
+char* OP_Format(char* end, char* limit, operation_word word) {
+  return buf_append_text_of(
+      end, limit, [](std::string& text, operation_word w) { OP_Format(text, w); }, word);
+}
+
+char* OPER_Append_Opcode_Name(char* end, char* limit, operation_group group) {
+  return buf_append_string(end, limit, operation_group_names[group]);
+}
+
 void op_field::out_of_range(int raw) { internal_error(format_text("Case out of range %d", raw).c_str()); }

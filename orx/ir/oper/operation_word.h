@@ -182,8 +182,15 @@ class operation_word {
 
 // Sets a field that is chosen at run time.
 inline void OPER_Set_Field(operation_word* word, modifier_id field, uint32_t value) { word->set_field(field, value); }
+// The same on the bits of a word: those of `keep_mask` stay, and `value` goes in at `shift`.
+inline void OPER_Set_Field(uint32_t* word, uint32_t value, uint32_t keep_mask, int shift) {
+  *word = (*word & keep_mask) | value << shift;
+}
 
 // These append to a text. OP_Format gives, for example, "SLOAD.NV.ND.SI32".
 void OP_Format(std::string& text, operation_word word);
 void OPER_Append_Opcode_Name(std::string& text, operation_group group);
+// The same into a bounded buffer (text.h): each returns the new end, or `limit` when the buffer is full.
+char* OP_Format(char* end, char* limit, operation_word word);
+char* OPER_Append_Opcode_Name(char* end, char* limit, operation_group group);
 void OPER_Append_Type_Name(std::string& text, operand_type_code type);

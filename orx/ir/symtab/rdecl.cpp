@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "symtab/level.h"
+#include "util/text.h"
 
 RDECL* RDECL_Create(const char* name) {
   RDECL* rdecl = SYMTAB_New<RDECL>();
@@ -32,3 +33,12 @@ void RDECL_Append_Name(std::string& text, const RDECL* rdecl) {
 }
 
 void RDECL_Append_Name_Unchecked(std::string& text, const RDECL* rdecl) { text += rdecl->name; }
+
+char* RDECL_Append_Name(char* buffer, char* end, const RDECL* rdecl) {
+  return buf_append_text_of(
+      buffer, end, [](std::string& text, const RDECL* r) { RDECL_Append_Name(text, r); }, rdecl);
+}
+
+char* RDECL_Append_Name_Unchecked(char* buffer, char* end, const RDECL* rdecl) {
+  return buf_append_string(buffer, end, rdecl->name);
+}

@@ -69,3 +69,6 @@ void RDECL_Mark_Seen(RDECL* rdecl, bool raddr);
 void RDECL_Append_Name(std::string& text, const RDECL* rdecl);
 // For a routine known to be there.
 void RDECL_Append_Name_Unchecked(std::string& text, const RDECL* rdecl);
+// The same into a bounded buffer (text.h), returning the new end.
+char* RDECL_Append_Name(char* buffer, char* end, const RDECL* rdecl);
+char* RDECL_Append_Name_Unchecked(char* buffer, char* end, const RDECL* rdecl);

@@ -198,3 +198,13 @@ void VAR_Append_Address(std::string& text, const VAR* var, bool with_offset) {
   else
     text += var->pack->name;
 }
+
+char* VAR_Append_Name(char* buffer, char* end, const VAR* var) {
+  return buf_append_text_of(
+      buffer, end, [](std::string& text, const VAR* v) { VAR_Append_Name(text, v); }, var);
+}
+
+char* VAR_Append_Address(char* buffer, char* end, const VAR* var, bool with_offset) {
+  auto append = [](std::string& text, const VAR* v, bool offset) { VAR_Append_Address(text, v, offset); };
+  return buf_append_text_of(buffer, end, append, var, with_offset);
+}

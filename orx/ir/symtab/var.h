@@ -104,6 +104,9 @@ bool VAR_Covers(const VAR* a, const VAR* b);
 void VAR_Append_Name(std::string& text, const VAR* var);
 // The address of a static variable, as the assembler takes it.
 void VAR_Append_Address(std::string& text, const VAR* var, bool with_offset);
+// The same into a bounded buffer (text.h), returning the new end.
+char* VAR_Append_Name(char* buffer, char* end, const VAR* var);
+char* VAR_Append_Address(char* buffer, char* end, const VAR* var, bool with_offset);
 
 inline Chain<VAR> VAR_Members(const VAR* record) { return {record->members}; }
 inline Chain<VAR> PACK_Top_Vars(const PACK* pack) { return {pack->vars}; }

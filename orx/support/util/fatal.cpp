@@ -90,4 +90,6 @@ void* must_calloc(size_t count, size_t size) { return checked(calloc(count, size
 void* must_malloc(size_t size) { return checked(malloc(size), "malloc"); }
 void* must_realloc(void* block, size_t size) { return checked(realloc(block, size), "realloc"); }
 char* must_strdup(const char* text) { return checked(strdup(text), "strdup"); }
-void free_if_set(void* block) { free(block); }
+void free_if_set(void* block) {
+  if (block) free(block);
+}

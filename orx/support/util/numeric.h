@@ -38,15 +38,21 @@ constexpr int64_t lcm_long(int64_t a, int64_t b) {
   return a == 0 || b == 0 ? 0 : abs_long(int64_t(uint64_t(a / gcd_long(a, b)) * uint64_t(b)));
 }
 
-// The largest power of two that divides `offset`, at most `maximum` (itself a power of two).
-// The lowest set bit of both, so that a maximum that is no power of two (an access of 12 bytes) still gives one: masking
-// offset ^ (offset - 1) with maximum - 1 would give 12 for an offset of 16.
+constexpr bool is_power_of_two(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// The largest power of two that divides `offset`, at most `maximum`; 0 divides by everything and gives the maximum.
+// With a power of two for the maximum the bit trick below gives it: offset ^ (offset - 1) sets the lowest set bit and
+// all below it. A maximum that is no power of two (an access of 12 bytes) would give 12 for an offset of 16 through the
+// trick, so there the lowest set bit of both is taken, the largest power of two dividing both.
 constexpr int64_t alignment_of_offset(int64_t offset, int64_t maximum) {
-  uint64_t bits = uint64_t(offset) | uint64_t(maximum);
-  return int64_t(bits & (0 - bits));
+  if (!is_power_of_two(uint64_t(maximum))) {
+    uint64_t bits = uint64_t(offset) | uint64_t(maximum);
+    return int64_t(bits & (0 - bits));
+  }
+  int64_t low_bits = int64_t(uint64_t(offset) ^ (uint64_t(offset) - 1)) >> 1;
+  return (low_bits & (maximum - 1)) + 1;
 }
 
-constexpr bool is_power_of_two(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
 // The least power of two that is at least `n`, for an `n` of 1 to 2^63.
 constexpr uint64_t power_of_two_at_least(uint64_t n) {
   return n <= 1 ? 1 : uint64_t(1) << (64 - __builtin_clzll(n - 1));

@@ -22,7 +22,7 @@ struct links {
 
 struct page_block {
   size_t length;  // with this header
-  bool is_free;
+  int32_t is_free;
   links in_creation_order;
   links on_free_list;
 

@@ -27,7 +27,7 @@ struct size_class {
 
 size_t in_granules(size_t bytes) { return std::max((bytes + GRANULE - 1) & ~(GRANULE - 1), GRANULE); }
 
-size_class pool_large_class(size_t bytes) {
+size_class large_class_of(size_t bytes) {
   size_class large{2 * LARGEST_SMALL_BLOCK, LARGEST_SMALL_BLOCK / GRANULE};
   while (large.bytes < bytes) large = {2 * large.bytes, large.list + 1};
   return large;
@@ -35,7 +35,7 @@ size_class pool_large_class(size_t bytes) {
 
 size_class class_of(size_t bytes) {
   bytes = in_granules(bytes);
-  return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : pool_large_class(bytes);
+  return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : large_class_of(bytes);
 }
 
 // Under the address sanitizer a chunk is poisoned above its top, and so are blocks that were given back or left behind
@@ -67,12 +67,6 @@ void advance_to_chunk_for(pool_record& pool, size_t bytes) {
   move_top(pool, *link, (*link)->start());
 }
 
-void* pool_bump_alloc(pool_record& pool, size_t bytes) {
-  if (size_t(pool.limit - pool.top) < bytes) advance_to_chunk_for(pool, bytes);
-  unpoison(pool.top, bytes);
-  return std::exchange(pool.top, pool.top + bytes);
-}
-
 bool resize_in_place(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
   char* start = static_cast<char*>(block);
   bool at_top = start + old_bytes == pool.top;
@@ -92,6 +86,18 @@ bool is_only_block(const pool_record& pool, void* block, size_t bytes) {
 
 }  // namespace
 
+void* pool_bump_alloc(pool_record& pool, size_t bytes) {
+  if (size_t(pool.limit - pool.top) < bytes) advance_to_chunk_for(pool, bytes);
+  unpoison(pool.top, bytes);
+  return std::exchange(pool.top, pool.top + bytes);
+}
+
+size_t pool_large_class(pool_record& pool, size_t rounded_bytes, void*** list_head) {
+  size_class large = large_class_of(rounded_bytes);
+  if (list_head) *list_head = &pool.free_lists[large.list];
+  return large.bytes;
+}
+
 void pool_init(pool_record& pool, size_t chunk_size) {
   pool_release(pool);
   pool.chunk_size = chunk_size;
@@ -105,7 +111,10 @@ void pool_release(pool_record& pool) {
   pool_rewind(pool);
 }
 
-void pool_rewind(pool_record& pool) { pool_restore_mark(pool, {}); }
+char* pool_rewind(pool_record& pool) {
+  pool_restore_mark(pool, {});
+  return pool.top;
+}
 
 void pool_reset(pool_record& pool) { pool_rewind(pool); }
 
@@ -116,11 +125,10 @@ void pool_save_mark(const pool_record& pool, pool_mark_record* mark) {
 }
 
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
-  if (mark.chunk)
-    poison_from(mark.chunk, mark.top);
-  else
-    poison_from(pool.first_chunk, pool.first_chunk ? pool.first_chunk->start() : nullptr);
-  move_top(pool, mark.chunk, mark.top);
+  pool_chunk* chunk = mark.chunk ? mark.chunk : pool.first_chunk;
+  char* top = mark.chunk ? mark.top : chunk ? chunk->start() : nullptr;
+  poison_from(chunk, top);
+  move_top(pool, chunk, top);
   std::fill(std::begin(pool.free_lists), std::end(pool.free_lists), nullptr);
 }
 

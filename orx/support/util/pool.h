@@ -54,12 +54,18 @@ void pool_init(pool_record& pool, size_t chunk_size = 0);
 void pool_release(pool_record& pool);
 
 // These keep the chunks for reuse. Listed free blocks may lie above the new top, so all of them empty the free lists.
-void pool_rewind(pool_record& pool);
+// Returns the new top, null for a pool without chunks.
+char* pool_rewind(pool_record& pool);
 // A rewind, for a pool whose free lists must be empty afterwards: as every rewind leaves them.
 void pool_reset(pool_record& pool);
 void pool_save_mark(const pool_record& pool, pool_mark_record* mark);
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark);
 
+// `bytes` is already a multiple of the granule; no free list is looked at.
+void* pool_bump_alloc(pool_record& pool, size_t bytes);
+// The size class of a rounded request over the largest small block: the next power of two, at least 256, and the head
+// of its free list when `list_head` is set.
+size_t pool_large_class(pool_record& pool, size_t rounded_bytes, void*** list_head = nullptr);
 void* pool_alloc(pool_record& pool, size_t bytes);
 void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes);
 void pool_free(pool_record& pool, void* block, size_t bytes);

@@ -27,3 +27,11 @@ char* buf_append_unsigned(char* position, char* end, uint32_t number);
 char* buf_append_float(char* position, char* end, float number);
 char* buf_append_double(char* position, char* end, double number);
 char* buf_append_bool(char* position, char* end, bool truth);
+
+// The bounded form of an appender to a growing text: append(text, arguments...) into the buffer.
+template <class Append, class... Arguments>
+char* buf_append_text_of(char* position, char* end, Append append, const Arguments&... arguments) {
+  std::string text;
+  append(text, arguments...);
+  return buf_append_string(position, end, text.c_str());
+}

@@ -33,6 +33,18 @@ TEST_F(Oper, WordsHaveTheirBitsAndTexts) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(c.word.bits(), c.bits) << c.text;
   }
+
+  // Into a bounded buffer the text stops at its end.
+  char buffer[8];
+  EXPECT_EQ(OP_Format(buffer, std::end(buffer), {OP_SLOAD, TC_SI32}), std::end(buffer));
+  EXPECT_EQ(std::string(buffer, std::size(buffer)), "SLOAD.NV");
+  char* end = OPER_Append_Opcode_Name(buffer, std::end(buffer), OP_ADD);
+  EXPECT_EQ(OPER_Append_Bool(end, std::end(buffer), false), end + 1);
+  EXPECT_STREQ(buffer, "ADDF");
+
+  uint32_t word = 0xffff;
+  OPER_Set_Field(&word, 5, ~0x3800u, 11);
+  EXPECT_EQ(word, 0xc7ffu | 5u << 11);
 }
 
 // The table's data type of a code has the code's width, and an integer, floating or complex one gives the code back.
@@ -174,9 +186,15 @@ TEST_F(Oper, OnlyCallsKnownToReturnFallThrough) {
   routine->ar = true;
   EXPECT_FALSE(OPER_Ends_Block(by_address));
 
+  RDECL* found = nullptr;
+  EXPECT_TRUE(OPER_Get_Callee(by_address, &found));
+  EXPECT_EQ(found, routine);
+
   OPER* by_pointer = OPER_New_Call(OP_PCALL, temp(DTYPE_P64), {}, {});
   EXPECT_TRUE(OPER_Ends_Block(by_pointer));
   EXPECT_FALSE(OPER_Never_Returns(by_pointer));
+  EXPECT_FALSE(OPER_Get_Callee(by_pointer, &found));
+  EXPECT_EQ(found, nullptr);
 }
 
 TEST_F(Oper, DirectivesShowOnlyWhenAskedFor) {

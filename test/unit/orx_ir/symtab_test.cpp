@@ -63,6 +63,14 @@ TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   RDECL_Append_Name(text += ' ', nullptr);
   RDECL_Append_Name_Unchecked(text += ' ', global);
   EXPECT_EQ(text, "call f (ERROR: NULL RDECL) f");
+
+  // Into a bounded buffer: what fits, and the end when it is full.
+  char buffer[12];
+  char* end = RDECL_Append_Name(buffer, std::end(buffer), global);
+  end = RDECL_Append_Name_Unchecked(end, std::end(buffer), global);
+  EXPECT_STREQ(buffer, "ff");
+  EXPECT_EQ(VAR_Append_Name(end, std::end(buffer), nullptr), std::end(buffer));
+  EXPECT_EQ(std::string(buffer, std::size(buffer)), "ff(ERROR: NU");
 }
 
 TEST_F(Symbols, TreesAreWalkedAndCloned) {

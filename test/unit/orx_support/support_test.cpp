@@ -26,6 +26,9 @@ TEST(Exits, PrintOneLineAndChooseTheStatus) {
   EXPECT_EXIT(limit_exit("full"), ExitedWithCode(255), "^simdgen: Limit: full\n$");
   EXPECT_EXIT(restriction_exit("no"), ExitedWithCode(1), "^simdgen: Restriction: no\n$");
   EXPECT_EXIT(fatal_exit("Bad", "fopen", "f", 0), ExitedWithCode(3), "^simdgen:   Fatal: Bad: fopen .errno=0.: f\n$");
+  EXPECT_EXIT(fatal_exit("Bad", "fopen", nullptr, NO_ERRNO), ExitedWithCode(3), "^simdgen:   Fatal: Bad: fopen\n$");
+  EXPECT_EXIT(fatal_out_of_memory("malloc"), ExitedWithCode(3),
+              "^simdgen:   Fatal: Insufficient memory was available.: malloc\n$");
 }
 
 TEST(Numeric, SignsAndExtremes) {
@@ -34,6 +37,7 @@ TEST(Numeric, SignsAndExtremes) {
   EXPECT_EQ(mod_floor(INT64_MIN, -1), 0);
   EXPECT_EQ(lcm_long(-4, 6), 12);
   EXPECT_EQ(gcd_long(0, 0), 0);
+  EXPECT_EQ(alignment_of_offset(12, 8), 4);
   EXPECT_EQ(alignment_of_offset(-12, 8), 4);
   EXPECT_EQ(alignment_of_offset(0, 8), 8);
   EXPECT_EQ(alignment_of_offset(16, 8), 8);
@@ -109,6 +113,33 @@ TEST(Pool, FreeListsAreChosenBySizeClass) {
     EXPECT_EQ(pool_alloc(pool, freed) == block, !reused) << freed << " then " << asked;
     pool_rewind(pool);
   }
+}
+
+// A first chunk is one page block with room for the request; rewinding refills the chunks in order before the heap is
+// asked again, and a block at the top grows and shrinks in place.
+TEST(Pool, ChunksAreReusedInOrderAndTheTopBlockResizesInPlace) {
+  scoped_pool bump;
+  char* first = static_cast<char*>(bump.allocate(8));
+  EXPECT_EQ(bump.limit - first, 8192 - 48 - 16);
+  char* second = static_cast<char*>(bump.allocate(8128));
+  EXPECT_EQ(pool_rewind(bump), first);
+  EXPECT_EQ(bump.allocate(8128), first);
+  EXPECT_EQ(bump.allocate(8), second);
+
+  scoped_pool pool(FREE_LIST_POOL);
+
+  void* grown = pool.allocate(16);
+  EXPECT_EQ(pool_realloc(pool, grown, 16, 64), grown);
+  EXPECT_EQ(pool_realloc(pool, grown, 64, 8), grown);
+  EXPECT_EQ(pool.allocate(8), static_cast<char*>(grown) + 8);
+
+  for (auto [rounded, size] : {std::pair<size_t, size_t>{136, 256}, {256, 256}, {264, 512}, {1024, 1024}, {1032, 2048}})
+    EXPECT_EQ(pool_large_class(pool, rounded), size) << rounded;
+  void** head;
+  pool_large_class(pool, 200, &head);
+  void* block = pool.allocate(200);
+  pool.free(block, 200);
+  EXPECT_EQ(*head, block);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)

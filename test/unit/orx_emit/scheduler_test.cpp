@@ -434,12 +434,12 @@ TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
     REG_Hold_For_Vn(frame, LOC_sp, 0);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
 
-    VN_Release_Location(pair, 1);
-    VN_Release_Location(pair, 2);
+    VN_Release_Location(pair);
+    VN_Release_Location(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
     REG_Mark_Held(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
-    VN_Release_Location(pair, 3);
+    VN_Release_Location(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
     end_routine();
   }
@@ -605,6 +605,44 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   end_routine();
 }
 
+// A reader that reads one value in two slots takes two of its readers when it issues. The register is given back as
+// the last reader issues, free from the cycle that the reader reads it in; a reader that completes far beyond the last
+// issue gives the register back but leaves it busy.
+TEST_F(SchedulerParts, TheLastReaderReleasesARegisterUnlessItReadsFarBeyondTheLastIssue) {
+  begin_scheduling();
+  sch_cycle_state clock;
+  const sch_clock_scope in_hand(clock);
+  ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  const int left = ME_Get_Registers_Left(scalar);
+  struct {
+    int reader_cycle, last_issue, busy_until;
+  } cases[] = {{4, 3, 4}, {10003, 3, 10003}, {10004, 3, LAST_CYCLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader_cycle);
+    VN* value = VN_Allocate(VN_OPERATION, 0);
+    value->value = temp(DTYPE_I64);
+    value->location = LOC_Scalar(40);
+    VN* reader = VN_Allocate(VN_OPERATION, 2);
+    VN_Add_Operand(reader, value);
+    VN_Add_Operand(reader, value);
+    VN_Link_Dag_Lists();
+    REG_Hold_For_Vn(value, value->location, 0);
+    value->scheduled = true;
+    value->readers_left = 2;
+    reader->scheduled = true;
+    reader->me = ME_Bank(REG_BANK_SCALAR);
+    reader->scheduled_cycle = c.reader_cycle - ME_Get_Extra_Latency(reader->me);
+    clock.SCH_current_cycle = clock.SCH_last_issue_cycle = c.last_issue;
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), left - 1);
+    VN_Retire_Operands(reader);
+    EXPECT_EQ(value->readers_left, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), left);
+    EXPECT_EQ(REG_Busy_Until(value->location), c.busy_until);
+    REG_Set_Busy_Until(value->location, NO_CYCLE);
+  }
+  end_routine();
+}
+
 // A pair whose first register is empty and whose second holds A: A is its occupant, but as runs of registers it has
 // one distinct occupant, the empty 0th. Held as a whole by another value, A still loses its register then, and A does
 // not own the location alone.
@@ -626,7 +664,7 @@ TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHas
   b->location = pair;
   EXPECT_FALSE(REG_Only_Holder_Until_Call(nullptr, b));
   EXPECT_FALSE(REG_Vn_Still_Holds(b));
-  VN_Release_Location(a, 3);
+  VN_Release_Location(a);
   REG_Hold_For_Vn(b, pair, 7);
   EXPECT_EQ(a->final_register_cycle, 6);
   EXPECT_FALSE(REG_Vn_Still_Holds(a));
@@ -635,7 +673,7 @@ TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHas
   EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), b);
 
   // Released, the value is still in its registers until a call destroys them.
-  VN_Release_Location(b, 9);
+  VN_Release_Location(b);
   EXPECT_EQ(REG_Holder(pair), nullptr);
   EXPECT_TRUE(REG_Vn_Still_Holds(b));
   VN* call = VN_Allocate(VN_ASM, 1);
@@ -692,6 +730,7 @@ TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant)
   trace_dag dag;
   sch_context sch{dag, {}};
   sch.clock.SCH_current_cycle = 5;
+  const sch_clock_scope in_hand(sch.clock);
   const LOC wanted = LOC_Scalar(40);
   VN* former = VN_Allocate(VN_OPERATION, 1);
   former->value = temp(DTYPE_I64);
@@ -703,7 +742,7 @@ TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant)
   EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_RETRY);
   EXPECT_EQ(vn->cycle, 8);
   former->register_cycle = 2;
-  VN_Release_Location(former, 3);
+  VN_Release_Location(former);
   ASSERT_EQ(REG_Occupant(wanted), former);
   EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_PLACED);
   EXPECT_EQ(REG_Holder(wanted), vn);

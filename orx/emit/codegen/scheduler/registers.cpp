@@ -165,9 +165,11 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
 }
 
 void REG_Release(LOC loc, int cycle) {
-  for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
-  set_held(loc, false);
+  REG_Set_Busy_Until(loc, cycle);
+  REG_Clear_Hold(loc);
 }
+
+void REG_Clear_Hold(LOC loc) { set_held(loc, false); }
 
 std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
   std::vector<int> cycles;

@@ -159,7 +159,7 @@ int SCH_Choose_Result_Bank(const sch_cycle_state& clock, VN* vn, VN* reader, int
   const LOC home_location = DAG_Record_Get_Location(VN_Record(vn));
   const ME* home = home_location ? LOC_Bank(home_location) : nullptr;
   const me_port* port = wanted.port;
-  const bool reach_waived = port && (VN_Is_Added_Copy(vn) || !VN_Off_Live_Reading_Pending_Now(vn, clock));
+  const bool reach_waived = port && (VN_Is_Added_Copy(vn) || !VN_Off_Live_Reading_Pending(vn, clock.SCH_current_cycle));
   ME *best = nullptr, *only = nullptr;
   int candidates = 0;
   int64_t least = INT64_MAX;

@@ -923,6 +923,26 @@ TEST_F(SchedulerParts, ClaimsAndArgumentMarksAreTheBanksRegisterStates) {
   EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2)));
 }
 
+// A vector result that its reader takes after a call is aimed at the store unit, which takes only copies: the value
+// goes to the vector bank, from which its spill will store it.
+TEST_F(SchedulerParts, AVectorResultReadAfterACallIsAimedAtTheVectorStore) {
+  begin_scheduling();
+  TEMP* vector = temp(DTYPE_SI64);
+  vector->vector_reg = true;
+  VN* sum = VN_Allocate(VN_OPERATION, 0);
+  sum->value = vector;
+  sum->me = OC_Units(OC(VADD_SI64))[0];
+  VN* reader = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Operand(reader, sum);
+  reader->me = sum->me;
+  reader->preceding_call = VN_Allocate(VN_CALL, 0);
+  const sch_cycle_state clock;
+  ME* bank = nullptr;
+  EXPECT_EQ(SCH_Choose_Result_Bank(clock, sum, reader, 0, &bank), SCH_PLACED);
+  EXPECT_EQ(bank, ME_Bank(REG_BANK_VECTOR));
+  end_routine();
+}
+
 // A call result is a node of its own: its call readies it at the call's result cycle, and it takes the call's result
 // register once nothing keeps that register busy, in the cycle in which it is placed.
 TEST_F(SchedulerParts, ACallResultTakesItsRegisterOnceItIsFree) {

@@ -605,6 +605,19 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   end_routine();
 }
 
+// Before the first cycle a register is free when no value of the trace has used it; which registers the trace still
+// allows for its bindings does not enter into it.
+TEST_F(SchedulerParts, ARegisterIsFreeFromTheTraceStartUntilAValueUsesIt) {
+  begin_scheduling();
+  const LOC unused = LOC_Scalar(40), used = LOC_Scalar(41);
+  DAG_Trace_Remove_Location(unused);
+  REG_Set_Busy_Until(used, 0);
+  EXPECT_TRUE(REG_Free_At(unused, NO_CYCLE));
+  EXPECT_FALSE(REG_Free_At(used, NO_CYCLE));
+  EXPECT_TRUE(REG_Free_At(used, 0));
+  end_routine();
+}
+
 // A reader that reads one value in two slots takes two of its readers when it issues. The register is given back as
 // the last reader issues, free from the cycle that the reader reads it in; a reader that completes far beyond the last
 // issue gives the register back but leaves it busy.

@@ -105,3 +105,24 @@ struct sch_cycle_state {
   int SCH_last_call_cycle = BEFORE_TRACE;
   int SCH_igoto_ready_cycle = BEFORE_TRACE;  // an indirect jump issues only after this cycle
 };
+
+// The clock of the trace being scheduled, for what asks about the current cycle without being handed the clock. Outside
+// scheduling it stands at the first cycle, with nothing issued yet.
+inline const sch_cycle_state*& sch_clock_in_hand() {
+  static const sch_cycle_state idle;
+  static const sch_cycle_state* clock = &idle;
+  return clock;
+}
+inline const sch_cycle_state& SCH_Clock() { return *sch_clock_in_hand(); }
+
+// Makes a clock the one in hand for as long as it lives.
+class sch_clock_scope {
+ public:
+  explicit sch_clock_scope(const sch_cycle_state& clock) : outer_(sch_clock_in_hand()) { sch_clock_in_hand() = &clock; }
+  ~sch_clock_scope() { sch_clock_in_hand() = outer_; }
+  sch_clock_scope(const sch_clock_scope&) = delete;
+  sch_clock_scope& operator=(const sch_clock_scope&) = delete;
+
+ private:
+  const sch_cycle_state* outer_;
+};

@@ -435,12 +435,12 @@ TEST_F(Dag, AnEnteringValueIsPlacedWhereItsBankIsDecided) {
   build();
   const ME* scalars = ME_Bank(REG_BANK_SCALAR);
   VN* open = bound_later(VN_DEF1, x);
-  EXPECT_EQ(DAG_Choose_Register_Location(open, FIRST_CYCLE), open->location);
+  EXPECT_EQ(DAG_Choose_Register_Location(open), open->location);
   EXPECT_TRUE(LOC_Is_Delayed_Binding(open->location));
 
   VN* decided = bound_later(VN_DEF1, y);
   decided->me = const_cast<ME*>(scalars);
-  const LOC reg = DAG_Choose_Register_Location(decided, FIRST_CYCLE);
+  const LOC reg = DAG_Choose_Register_Location(decided);
   EXPECT_TRUE(LOC_Is_Register(reg) && LOC_Bank(reg) == scalars);
   EXPECT_EQ(decided->location, reg);
   EXPECT_FALSE(REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, reg));
@@ -448,7 +448,7 @@ TEST_F(Dag, AnEnteringValueIsPlacedWhereItsBankIsDecided) {
   VN* pointer = bound_later(VN_DEF1, stack);
   pointer->me = const_cast<ME*>(scalars);
   DAG_Trace_Remove_Registers(LOC_SET_Of_Location(LOC_sp));
-  EXPECT_TRUE(LOC_Is_Memory(DAG_Choose_Register_Location(pointer, FIRST_CYCLE)));
+  EXPECT_TRUE(LOC_Is_Memory(DAG_Choose_Register_Location(pointer)));
 }
 
 // The clock is made as the trace starts, from what the code above has left running, and a trace with nothing to issue

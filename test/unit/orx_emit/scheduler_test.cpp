@@ -434,12 +434,12 @@ TEST_F(SchedulerParts, RegistersLeftAreCountedByHoldAndRelease) {
     REG_Hold_For_Vn(frame, LOC_sp, 0);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
 
-    VN_Release_Location(pair, 1);
-    VN_Release_Location(pair, 2);
+    VN_Release_Location(pair);
+    VN_Release_Location(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
     REG_Mark_Held(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars - 2);
-    VN_Release_Location(pair, 3);
+    VN_Release_Location(pair);
     EXPECT_EQ(ME_Get_Registers_Left(scalar), scalars);
     end_routine();
   }
@@ -605,6 +605,57 @@ TEST_F(SchedulerParts, ACallKeepsTheRegistersThatItDestroysBusyUntilItReturns) {
   end_routine();
 }
 
+// Before the first cycle a register is free when no value of the trace has used it; which registers the trace still
+// allows for its bindings does not enter into it.
+TEST_F(SchedulerParts, ARegisterIsFreeFromTheTraceStartUntilAValueUsesIt) {
+  begin_scheduling();
+  const LOC unused = LOC_Scalar(40), used = LOC_Scalar(41);
+  DAG_Trace_Remove_Location(unused);
+  REG_Set_Busy_Until(used, 0);
+  EXPECT_TRUE(REG_Free_At(unused, NO_CYCLE));
+  EXPECT_FALSE(REG_Free_At(used, NO_CYCLE));
+  EXPECT_TRUE(REG_Free_At(used, 0));
+  end_routine();
+}
+
+// A reader that reads one value in two slots takes two of its readers when it issues. The register is given back as
+// the last reader issues, free from the cycle that the reader reads it in; a reader that completes far beyond the last
+// issue gives the register back but leaves it busy.
+TEST_F(SchedulerParts, TheLastReaderReleasesARegisterUnlessItReadsFarBeyondTheLastIssue) {
+  begin_scheduling();
+  sch_cycle_state clock;
+  const sch_clock_scope in_hand(clock);
+  ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  const int left = ME_Get_Registers_Left(scalar);
+  struct {
+    int reader_cycle, last_issue, busy_until;
+  } cases[] = {{4, 3, 4}, {10003, 3, 10003}, {10004, 3, LAST_CYCLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader_cycle);
+    VN* value = VN_Allocate(VN_OPERATION, 0);
+    value->value = temp(DTYPE_I64);
+    value->location = LOC_Scalar(40);
+    VN* reader = VN_Allocate(VN_OPERATION, 2);
+    VN_Add_Operand(reader, value);
+    VN_Add_Operand(reader, value);
+    VN_Link_Dag_Lists();
+    REG_Hold_For_Vn(value, value->location, 0);
+    value->scheduled = true;
+    value->readers_left = 2;
+    reader->scheduled = true;
+    reader->me = ME_Bank(REG_BANK_SCALAR);
+    reader->scheduled_cycle = c.reader_cycle - ME_Get_Extra_Latency(reader->me);
+    clock.SCH_current_cycle = clock.SCH_last_issue_cycle = c.last_issue;
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), left - 1);
+    VN_Retire_Operands(reader);
+    EXPECT_EQ(value->readers_left, 0);
+    EXPECT_EQ(ME_Get_Registers_Left(scalar), left);
+    EXPECT_EQ(REG_Busy_Until(value->location), c.busy_until);
+    REG_Set_Busy_Until(value->location, NO_CYCLE);
+  }
+  end_routine();
+}
+
 // A pair whose first register is empty and whose second holds A: A is its occupant, but as runs of registers it has
 // one distinct occupant, the empty 0th. Held as a whole by another value, A still loses its register then, and A does
 // not own the location alone.
@@ -626,7 +677,7 @@ TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHas
   b->location = pair;
   EXPECT_FALSE(REG_Only_Holder_Until_Call(nullptr, b));
   EXPECT_FALSE(REG_Vn_Still_Holds(b));
-  VN_Release_Location(a, 3);
+  VN_Release_Location(a);
   REG_Hold_For_Vn(b, pair, 7);
   EXPECT_EQ(a->final_register_cycle, 6);
   EXPECT_FALSE(REG_Vn_Still_Holds(a));
@@ -635,7 +686,7 @@ TEST_F(SchedulerParts, APairWithAnEmptyFirstRegisterCountsOneOccupantButStillHas
   EXPECT_EQ(REG_Nth_Distinct_Occupant(pair, 0), b);
 
   // Released, the value is still in its registers until a call destroys them.
-  VN_Release_Location(b, 9);
+  VN_Release_Location(b);
   EXPECT_EQ(REG_Holder(pair), nullptr);
   EXPECT_TRUE(REG_Vn_Still_Holds(b));
   VN* call = VN_Allocate(VN_ASM, 1);
@@ -692,6 +743,7 @@ TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant)
   trace_dag dag;
   sch_context sch{dag, {}};
   sch.clock.SCH_current_cycle = 5;
+  const sch_clock_scope in_hand(sch.clock);
   const LOC wanted = LOC_Scalar(40);
   VN* former = VN_Allocate(VN_OPERATION, 1);
   former->value = temp(DTYPE_I64);
@@ -703,7 +755,7 @@ TEST_F(SchedulerParts, AWantedRegisterWaitsForItsHolderButNotForAFormerOccupant)
   EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_RETRY);
   EXPECT_EQ(vn->cycle, 8);
   former->register_cycle = 2;
-  VN_Release_Location(former, 3);
+  VN_Release_Location(former);
   ASSERT_EQ(REG_Occupant(wanted), former);
   EXPECT_EQ(SCH_Use_Location(sch, vn, wanted), SCH_PLACED);
   EXPECT_EQ(REG_Holder(wanted), vn);
@@ -882,6 +934,26 @@ TEST_F(SchedulerParts, ClaimsAndArgumentMarksAreTheBanksRegisterStates) {
   REG_Trace_Reset();
   EXPECT_EQ(REG_Max_Claim(LOC_Make_Register(REG_BANK_VECTOR, 4, 4)), CLAIM_NONE);
   EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2)));
+}
+
+// A vector result that its reader takes after a call is aimed at the store unit, which takes only copies: the value
+// goes to the vector bank, from which its spill will store it.
+TEST_F(SchedulerParts, AVectorResultReadAfterACallIsAimedAtTheVectorStore) {
+  begin_scheduling();
+  TEMP* vector = temp(DTYPE_SI64);
+  vector->vector_reg = true;
+  VN* sum = VN_Allocate(VN_OPERATION, 0);
+  sum->value = vector;
+  sum->me = OC_Units(OC(VADD_SI64))[0];
+  VN* reader = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Operand(reader, sum);
+  reader->me = sum->me;
+  reader->preceding_call = VN_Allocate(VN_CALL, 0);
+  const sch_cycle_state clock;
+  ME* bank = nullptr;
+  EXPECT_EQ(SCH_Choose_Result_Bank(clock, sum, reader, 0, &bank), SCH_PLACED);
+  EXPECT_EQ(bank, ME_Bank(REG_BANK_VECTOR));
+  end_routine();
 }
 
 // A call result is a node of its own: its call readies it at the call's result cycle, and it takes the call's result

@@ -1238,6 +1238,39 @@ TEST_F(Joins, CodeEntersAnUnjoinedTraceOnlyAtItsEnds) {
   EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, 0));
   EXPECT_TRUE(SCHED_Cycle_Can_Merge(schedule, END + 1));
   EXPECT_FALSE(SCHED_Cycle_Can_Merge(schedule, 3));
+  EXPECT_FALSE(SCHED_Cycle_Can_Merge(schedule, END + 2));
+}
+
+// In a joined trace, code may enter wherever the entering code can take over what is still running: a copy of a
+// vector temp that still runs stops it, unless it only stands for its operand's issue; an operation that issues in
+// the cycle, or that has completed after another began, does not.
+TEST_F(Joins, CodeEntersAJoinedTraceWhereNoVectorCopyStillRuns) {
+  SCHEDULE_RECORD* schedule = record();
+  SCHED_slots = schedule->slots.data();
+  SCHED_slot_count = schedule->slots.size();
+  scoped_value joined(TSCG_Trace().dag_trace_joined, true);
+  TEMP* vector = temp();
+  vector->vector_reg = true;
+
+  VN* copy = VN_Allocate(VN_COPY, 1);
+  copy->value = vector;
+  copy->scheduled_cycle = 2;
+  SCHED_Add_Item_Range(copy, 2, last, 4);
+  VN* early = VN_Allocate(VN_OPERATION, 0);
+  early->scheduled_cycle = 5, early->final_cycle = 8;
+  SCHED_Add_Item_Range(early, 5, last, 8);
+  VN* brief = VN_Allocate(VN_OPERATION, 0);
+  brief->scheduled_cycle = brief->final_cycle = 6;
+  SCHED_Add_Item(brief, 6, last);
+
+  const struct {
+    int cycle;
+    bool pseudo, can_merge;
+  } cases[] = {{2, false, true}, {3, false, false}, {4, false, false}, {3, true, true}, {7, false, true}};
+  for (const auto& [cycle, pseudo, can_merge] : cases) {
+    copy->pseudo_vmad = pseudo;
+    EXPECT_EQ(SCHED_Cycle_Can_Merge(schedule, cycle), can_merge) << cycle << " " << pseudo;
+  }
 }
 
 // An mi list grows by moving to twice its room, keeping its mis in order; it is only ever cut short, and claims no

@@ -344,17 +344,21 @@ TEST_F(ValueNode, ARegisterIsReleasedAfterItsIssuedReadersAndItsBranches) {
   dead->dead = dead->scheduled = true;
   dead->scheduled_cycle = 30;
   waiting->scheduled_cycle = 40;
-  EXPECT_EQ(VN_Register_Release_Cycle(value, 5), 7);
-  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
+  sch_cycle_state clock;
+  const sch_clock_scope in_hand(clock);
+  clock.SCH_current_cycle = 5;
+  EXPECT_EQ(VN_Register_Release_Cycle(value), 7);
+  clock.SCH_current_cycle = 9;
+  EXPECT_EQ(VN_Register_Release_Cycle(value), 9);
   waiting->scheduled = true;
-  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 40);
+  EXPECT_EQ(VN_Register_Release_Cycle(value), 40);
   VN_Add_Off_Live(branch, value);
   VN_Grow_Off_Live_Reading(value, 1);
   value->off_live_reading.append(branch);
   branch->register_cycle = 50;
-  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 50);
+  EXPECT_EQ(VN_Register_Release_Cycle(value), 50);
   value->me = ME_NOP;
-  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
+  EXPECT_EQ(VN_Register_Release_Cycle(value), 9);
 }
 
 // Only the operations that write a pair by two instructions read an operand too late where the pair covers it.

@@ -19,23 +19,24 @@ namespace {
 
 constexpr int NO_DELAY = INT32_MAX;
 
-// The registers that the node's binding `location` may take: an ordinary value's, and for a pointer its own register
-// besides, less what any trace of the binding has given away.
-LOC_SET DAG_Candidate_Registers(const VN* vn, LOC location) {
+// Fills the candidate set with the registers that the node's binding `location` may take: an ordinary value's, and
+// for a pointer its own register besides, less what any trace of the binding has given away.
+void DAG_Candidate_Registers(const VN* vn, LOC location) {
   const dag_routine_registers& routine = DAG_Routine_Registers();
+  LOC_SET& candidates = DAG_Candidate_Regs();
   const LOC special = VN_Special_Register(vn);
-  LOC_SET dag_candidate_regs = LOC_SET_New();
-  LOC_SET_Assign(dag_candidate_regs, special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs);
-  if (special) LOC_SET_Add_Location(dag_candidate_regs, special);
+  LOC_SET_Assign(candidates, special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs);
+  if (special) LOC_SET_Add_Location(candidates, special);
   if (LOC_Is_Delayed_Binding(location))
     for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(location))->traces)
-      LOC_SET_Intersect(dag_candidate_regs, trace->allowed_regs);
-  return dag_candidate_regs;
+      LOC_SET_Intersect(candidates, trace->allowed_regs);
 }
 
-// A register of the bank for the node, or null: the first group of candidates that the value fills there. A value
-// with a register of its own keeps to it, as far as the binding's traces allow it.
-LOC DAG_Bank_Register(const ME* bank, const VN* vn, const LOC_SET& candidates) {
+// A register of the bank among the candidates for the node, or null: the first group that the value fills there. The
+// stack and link pointers take only their own register, and only in its bank. A value with a register of its own
+// keeps to it, as far as the binding's traces allow it.
+LOC DAG_Bank_Register(const ME* bank, const VN* vn) {
+  const LOC_SET& candidates = DAG_Candidate_Regs();
   const LOC special = VN_Special_Register(vn);
   if (special == LOC_sp || special == LOC_lr)
     return LOC_Bank(special) == bank && REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
@@ -45,9 +46,7 @@ LOC DAG_Bank_Register(const ME* bank, const VN* vn, const LOC_SET& candidates) {
   return own && REG_Location_Free_In_Set(candidates, own) ? own : group;
 }
 
-bool all_candidates(const LOC_SET& candidates, LOC loc) {
-  return LOC_Is_Register(loc) && REG_Location_Free_In_Set(candidates, loc);
-}
+bool all_candidates(LOC loc) { return LOC_Is_Register(loc) && REG_Location_Free_In_Set(DAG_Candidate_Regs(), loc); }
 
 // Moving a value from one element into another takes the entry of the latter's delay table for the former's first port.
 int delay_into(const ME* from, const ME* into, const VN* vn) {
@@ -57,16 +56,15 @@ int delay_into(const ME* from, const ME* into, const VN* vn) {
 
 // Of the banks that can hold the node, the one with a register for it that is quickest to reach (`towards` false:
 // from `from`; true: from the bank into `from`). Ties keep the earlier bank; `first` is tried before all of them.
-const ME* quickest_bank(const VN* vn, const LOC_SET& candidates, const ME* from, bool towards, const ME* first,
-                        const ME* excluded) {
+const ME* quickest_bank(const VN* vn, const ME* from, bool towards, const ME* first, const ME* excluded) {
   auto delay_of = [&](const ME* bank) { return towards ? delay_into(bank, from, vn) : delay_into(from, bank, vn); };
-  const ME* best = first && DAG_Bank_Register(first, vn, candidates) ? first : nullptr;
+  const ME* best = first && DAG_Bank_Register(first, vn) ? first : nullptr;
   int least = best ? delay_of(best) : NO_DELAY;
   for (const ME& bank : ME_Register_Banks()) {
     if (&bank == excluded || bank.register_count == 0 || !ME_Can_Reach_Register_Bank(&bank) || !ME_Accepts(&bank, vn))
       continue;
     const int delay = delay_of(&bank);
-    if (delay < least && DAG_Bank_Register(&bank, vn, candidates)) best = &bank, least = delay;
+    if (delay < least && DAG_Bank_Register(&bank, vn)) best = &bank, least = delay;
   }
   return best;
 }
@@ -127,31 +125,37 @@ bool DAG_Needs_Location(const VN* def1) {
   });
 }
 
-LOC DAG_Choose_Register_Location(VN* def1, int now) {
+LOC DAG_Choose_Register_Location(VN* def1) {
+  const int now = SCH_Clock().SCH_current_cycle;
   // A value that only passes through, and whose bank no unit has decided, keeps its binding for a trace that reads it.
   if (!def1->me && !DAG_Needs_Location(def1)) return def1->location;
   if (!def1->me) {
     // No unit has decided the bank; a vector register is taken if the value must be in one. The register must have
-    // been unused since the trace began, since the value lies there from the start.
-    const LOC_SET candidates = surviving_calls(def1, DAG_Candidate_Registers(def1, def1->location));
+    // been unused since the trace began, since the value lies there from the start, and every trace of the binding
+    // must allow it.
+    DAG_Candidate_Registers(def1, def1->location);
+    const LOC_SET candidates = surviving_calls(def1, DAG_Candidate_Regs());
     const LOC reg =
         is_read_in_a_register(def1) ? REG_Reserve_For_Vn(def1, ME_Bank(REG_BANK_VECTOR), candidates, now) : LOC_NULL;
     reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
     return def1->location;
   }
 
-  const LOC_SET candidates = DAG_Candidate_Registers(def1, def1->location);
+  DAG_Candidate_Registers(def1, def1->location);
+  const LOC_SET& candidates = DAG_Candidate_Regs();
   const ME* own = def1->me;
-  if (ME_Is_Bank(own) && DAG_Bank_Register(own, def1, candidates))
+  if (ME_Is_Bank(own) && DAG_Bank_Register(own, def1))
     if (const LOC reg = REG_Reserve_For_Vn(def1, own, candidates, now)) return bind_with_exits(def1, reg), reg;
 
+  // The register that the value had before. The reservation within it gives it back whole when it is of the node's
+  // size; a wider one gives the part that the node fills, which is what the node then holds and is bound to.
   const LOC before = DAG_Record_Get_Location(VN_Record(def1));
   const ME* remembered = LOC_Is_Register(before) ? LOC_Bank(before) : nullptr;
-  if (all_candidates(candidates, before))
+  if (all_candidates(before))
     if (const LOC reg = REG_Reserve_For_Vn(def1, remembered, LOC_SET_Of_Location(before), now))
       return bind_with_exits(def1, reg), reg;
 
-  if (const ME* best = quickest_bank(def1, candidates, own, false, remembered, own))
+  if (const ME* best = quickest_bank(def1, own, false, remembered, own))
     if (const LOC reg = REG_Reserve_For_Vn(def1, best, candidates, now)) return bind_with_exits(def1, reg), reg;
 
   bind(def1, VN_Acquire_Memory_Location(def1));
@@ -159,44 +163,46 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
 }
 
 bool DAG_Bind_If_Allowed(VN* vn, LOC location) {
-  if (!all_candidates(DAG_Candidate_Registers(vn, vn->location), location)) return false;
+  DAG_Candidate_Registers(vn, vn->location);
+  if (!all_candidates(location)) return false;
   bind_with_exits(vn, location);
   return true;
 }
 
 bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location) {
-  if (!all_candidates(DAG_Candidate_Registers(vn, vn->location), location)) return false;
+  DAG_Candidate_Registers(vn, vn->location);
+  if (!all_candidates(location)) return false;
   bind_numbered(vn, location);
   return true;
 }
 
 void DAG_Fix_Register_Location(VN* use1, LOC location) {
   if (!LOC_Is_Register(location)) return bind(use1, location);
-  const LOC_SET candidates = DAG_Candidate_Registers(use1, use1->location);
-  if (all_candidates(candidates, location)) return bind_numbered(use1, location);
+  DAG_Candidate_Registers(use1, use1->location);
+  if (all_candidates(location)) return bind_numbered(use1, location);
   const LOC before = DAG_Record_Get_Location(VN_Record(use1));
-  if (all_candidates(candidates, before)) return bind_numbered(use1, before);
+  if (all_candidates(before)) return bind_numbered(use1, before);
 
-  const ME* best = quickest_bank(use1, candidates, LOC_Bank(location), true,
-                                 LOC_Is_Register(before) ? LOC_Bank(before) : nullptr, nullptr);
+  const ME* best =
+      quickest_bank(use1, LOC_Bank(location), true, LOC_Is_Register(before) ? LOC_Bank(before) : nullptr, nullptr);
   if (!best) return bind_to_memory(use1);
-  bind_numbered(use1, DAG_Bank_Register(best, use1, candidates));
+  bind_numbered(use1, DAG_Bank_Register(best, use1));
 }
 
 // The remembered register, or another of its bank, is taken in that bank's turn, and the rd number stays for the next
 // exit of the bank; any other bank gives its next number.
 void DAG_Location_From_Record(VN* use1) {
-  const LOC_SET candidates = DAG_Candidate_Registers(use1, use1->location);
+  DAG_Candidate_Registers(use1, use1->location);
   const LOC before = DAG_Record_Get_Location(VN_Record(use1));
   const ME* remembered = LOC_Is_Register(before) ? LOC_Bank(before) : nullptr;
-  if (all_candidates(candidates, before)) return bind_numbered(use1, before, false);
+  if (all_candidates(before)) return bind_numbered(use1, before, false);
   if (remembered)
-    if (const LOC reg = DAG_Bank_Register(remembered, use1, candidates)) return bind_numbered(use1, reg, false);
+    if (const LOC reg = DAG_Bank_Register(remembered, use1)) return bind_numbered(use1, reg, false);
   for (const ME& bank : ME_Register_Banks()) {
     if (&bank == remembered || bank.register_count == 0 || !ME_Can_Reach_Register_Bank(&bank) ||
         !ME_Accepts(&bank, use1))
       continue;
-    if (const LOC reg = DAG_Bank_Register(&bank, use1, candidates)) return bind_numbered(use1, reg);
+    if (const LOC reg = DAG_Bank_Register(&bank, use1)) return bind_numbered(use1, reg);
   }
   bind_to_memory(use1);
 }

@@ -158,7 +158,7 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
   } else if (!vn->open) {
     LOC location;
     if (LOC_Is_Delayed_Binding(vn->location)) {
-      location = DAG_Choose_Register_Location(vn, now);
+      location = DAG_Choose_Register_Location(vn);
     } else {
       location = VN_Bind_Location(vn, LOC_Resolve(vn->location), now);
       // Where the value's home already has an occupant, the node shares it: both read the same memory.

@@ -192,7 +192,7 @@ void SCH_Merge_Into_Occupant(sch_context& sch, VN* vn, VN* occupant) {
     source->register_cycle = source->final_cycle = source->scheduled_cycle;
   }
   SCH_Retire_Dead_Vn(sch, vn);
-  if (source && source->readers_left == 0) VN_Release_Location(source, clock.SCH_current_cycle);
+  if (source && source->readers_left == 0) VN_Release_Location(source);
 }
 
 // The copy's kind is its destination's: memory for a spill, a bank for a restore when its source lies in memory, or

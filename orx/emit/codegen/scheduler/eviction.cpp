@@ -254,7 +254,7 @@ VN* spill_free_register(const sch_context& sch, VN* victim, VN* preceding_call, 
   fold_copies_into_spill(clock, victim, spill, staying);
   SCH_Hand_Over(clock, victim, spill, staying);
   // Taking over only dead readers, the copy need not store anything: it dies, and the register is free once it has.
-  if (VN_Is_Dead_Definition(spill, now)) VN_Kill(clock, spill);
+  if (VN_Is_Dead_Definition(spill)) VN_Kill(clock, spill);
   return spill;
 }
 

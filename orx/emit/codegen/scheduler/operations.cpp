@@ -64,7 +64,7 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   auto is_like_branch = [&](const VN* vn) {
     return VN_Is_Conditional_Branch(vn) && TSTAT_Is_Exit(vn->trace_stat) == is_exit;
   };
-  auto is_pending = [&](const VN* operand) { return VN_Result_Pending_Now(operand, clock); };
+  auto is_pending = [&](const VN* operand) { return VN_Result_Pending(operand, clock.SCH_current_cycle); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
     const VN* vn = edge.vn();
@@ -114,7 +114,7 @@ void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
     argument->scheduled_cycle = clock.SCH_current_cycle;
     argument->register_cycle = clock.SCH_current_cycle + time.result;
     argument->final_cycle = clock.SCH_current_cycle + time.completion;
-    VN_Retire_Operands(argument, clock.SCH_current_cycle);
+    VN_Retire_Operands(argument);
     call->predecessors_left--;
     if (argument->following_branch) argument->following_branch->branch_predecessors_left--;
   }

@@ -155,7 +155,7 @@ class chooser {
     for (int i = 0; i < loc.count(); i++)
       if (const VN* occupant = REG_Occupant(LOC_Of_Index(loc.index() + i)); occupant && length)
         lost.push_back(occupant->location);
-    REG_Release_For(loc, c_, now_);
+    REG_Release_For(loc, c_);
     for (LOC left : lost) REG_Busy_Until_Max(left, now_ + length);
     return take(loc);
   }
@@ -438,15 +438,15 @@ bool REG_Can_Take_Over(const VN* vn, LOC loc, int cycle) {
     const VN* occupant = REG_Occupant(single);
     if (!occupant || !REG_Is_Held(single) || !VN_Reads(vn, occupant) || VN_Count_Unscheduled_Readers(occupant) != 1)
       return false;
-    if (VN_Register_Release_Cycle(occupant, cycle) > cycle) return false;
+    if (VN_Register_Release_Cycle(occupant) > cycle) return false;
   }
   return true;
 }
 
-void REG_Release_For(LOC loc, int cycle, int now) {
+void REG_Release_For(LOC loc, int cycle) {
   for (int i = 0; i < loc.count(); i++)
     if (const LOC single = LOC_Of_Index(loc.index() + i); !REG_Free_At(single, cycle))
-      if (VN* occupant = REG_Occupant(single)) VN_Release_Location(occupant, now);
+      if (VN* occupant = REG_Occupant(single)) VN_Release_Location(occupant);
 }
 
 register_choice REG_Choose_Register(VN* vn, const ME* bank, int cycle, int now, const LOC_SET* allowed) {

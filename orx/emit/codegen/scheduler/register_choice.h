@@ -71,7 +71,7 @@ register_choice REG_Choose_Register(VN* vn, const ME* bank, int cycle, int now, 
 // Whether each register of the location is free in the cycle, or holds a value that dies at the node.
 bool REG_Can_Take_Over(const VN* vn, LOC loc, int cycle);
 // Releases the values whose registers of the location are not free in the cycle.
-void REG_Release_For(LOC loc, int cycle, int now);
+void REG_Release_For(LOC loc, int cycle);
 bool REG_Location_Matches(const ME* bank, LOC loc, int count, const LOC_SET* allowed);
 // The locations of n registers from register 0 up, each aligned to n, the bank's last register never offered alone.
 std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n);

@@ -165,9 +165,11 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
 }
 
 void REG_Release(LOC loc, int cycle) {
-  for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
-  set_held(loc, false);
+  REG_Set_Busy_Until(loc, cycle);
+  REG_Clear_Hold(loc);
 }
+
+void REG_Clear_Hold(LOC loc) { set_held(loc, false); }
 
 std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
   std::vector<int> cycles;
@@ -225,9 +227,8 @@ void REG_Busy_Until_Max(LOC loc, int cycle) {
   REG_Set_Busy_Until(loc, std::max(REG_Busy_Until_Before_Call(loc), cycle));
 }
 
-// At NO_CYCLE the trace's allowed registers decide too.
+// Until the results of the last call arrive, a register that the call destroys is not free.
 bool REG_Free_At(LOC loc, int cycle) {
-  if (cycle == NO_CYCLE && !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, loc)) return false;
   const int busy = REG_Busy_Until(loc);
   if (call_shadow_end(loc) > cycle) return false;
   return busy <= cycle;

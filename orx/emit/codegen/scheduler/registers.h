@@ -39,6 +39,8 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
 LOC REG_Hold_Own_Location(VN* vn, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
+// No longer held; its busy-until cycles, which say when it can be taken, are left to the caller.
+void REG_Clear_Hold(LOC loc);
 // The cycle from which each register of the bank is free, as the bank's table of them; LAST_CYCLE while held.
 std::vector<int> ME_Get_Free_Cycles(const ME* bank);
 // From `number` on, `count` registers are free from that cycle on, or held when it is LAST_CYCLE.

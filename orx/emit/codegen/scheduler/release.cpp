@@ -4,7 +4,16 @@
 
 #include "codegen/scheduler/registers.h"
 
-int VN_Register_Release_Cycle(const VN* vn, int now) {
+namespace {
+
+// A release this far beyond the last issue comes from a reader that completes in another trace: the registers keep the
+// busy-until cycles that they have.
+constexpr int RELEASE_HORIZON = 10000;
+
+}  // namespace
+
+int VN_Register_Release_Cycle(const VN* vn) {
+  const int now = SCH_Clock().SCH_current_cycle;
   if (vn->me == ME_NOP) return now;
   if (vn->is(VN_COPY) && VN_Location_Is_Memory(vn) && !vn->scheduled) return now;
   int cycle = std::max(now, vn->register_cycle);
@@ -23,15 +32,20 @@ int VN_Register_Release_Cycle(const VN* vn, int now) {
   return cycle;
 }
 
-void VN_Release_Location(VN* vn, int now) {
-  if (!LOC_Is_Register(vn->location) || LOC_Occupant(vn->location) != vn) return;
-  if (!LOC_Is_Special_Register(vn->location)) REG_Release_Register_Ref(vn->location);
-  REG_Release(vn->location, VN_Register_Release_Cycle(vn, now));
+void VN_Release_Location(VN* vn) {
+  const LOC loc = vn->location;
+  // A value in memory gives its slot back elsewhere.
+  if (!LOC_Is_Register(loc) || LOC_Occupant(loc) != vn) return;
+  if (!LOC_Is_Special_Register(loc)) REG_Release_Register_Ref(loc);
+  REG_Clear_Hold(loc);
+  if (const int cycle = VN_Register_Release_Cycle(vn); cycle <= SCH_Clock().SCH_last_issue_cycle + RELEASE_HORIZON)
+    REG_Set_Busy_Until(loc, cycle);
 }
 
-void VN_Retire_Operands(const VN* vn, int now) {
+void VN_Retire_Operands(const VN* vn) {
   for (VN* operand : vn->operands)
-    if (!VN_Is_Argument(operand) && --operand->readers_left == 0) VN_Release_Location(operand, now);
+    if (!VN_Is_Argument(operand) && --operand->readers_left == 0 && LOC_Is_Register(operand->location))
+      VN_Release_Location(operand);
 }
 
 namespace {

@@ -98,6 +98,19 @@ const ME* freed_bank(const VN* vn) {
   return nullptr;
 }
 
+// The port through which the value goes to memory. The vector store unit takes only copies: a value that must reach
+// memory goes there by a spill of it, whose port is the one to aim for.
+const me_port* store_port(const VN* vn) {
+  const ME* unit = VN_Store_Unit(vn);
+  if (!unit) {
+    VN spill;
+    spill.type = VN_COPY;
+    spill.value = vn->value;
+    unit = VN_Store_Unit(&spill);
+  }
+  return unit ? unit->ports[0] : nullptr;
+}
+
 int64_t path_cost(const ME* from, const me_port* to, int bits) { return to ? ME_Port_Delay(from, to, bits) : 0; }
 
 // Of two banks that cost the same: the pinned one, the value's home.
@@ -142,7 +155,7 @@ int SCH_Choose_Result_Bank(const sch_cycle_state& clock, VN* vn, VN* reader, int
     const bool to_memory = (reader->is(VN_USE1) && !reader->open && LOC_Is_Memory(reader->location)) ||
                            reader->preceding_call != vn->preceding_call;
     if (to_memory) {
-      wanted.port = VN_Store_Unit(vn)->ports[0];
+      wanted.port = store_port(vn);
     } else if (VN_Is_Argument(reader)) {
       if (LOC_Is_Register(reader->location)) wanted.port = LOC_Bank(reader->location)->ports[0];
     } else if (reader->me) {
@@ -159,7 +172,7 @@ int SCH_Choose_Result_Bank(const sch_cycle_state& clock, VN* vn, VN* reader, int
   const LOC home_location = DAG_Record_Get_Location(VN_Record(vn));
   const ME* home = home_location ? LOC_Bank(home_location) : nullptr;
   const me_port* port = wanted.port;
-  const bool reach_waived = port && (VN_Is_Added_Copy(vn) || !VN_Off_Live_Reading_Pending_Now(vn, clock));
+  const bool reach_waived = port && (VN_Is_Added_Copy(vn) || !VN_Off_Live_Reading_Pending(vn, clock.SCH_current_cycle));
   ME *best = nullptr, *only = nullptr;
   int candidates = 0;
   int64_t least = INT64_MAX;

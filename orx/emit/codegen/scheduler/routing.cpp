@@ -448,7 +448,7 @@ void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* sta
     from->me = ME_NOP;
     from->register_cycle = from->final_cycle = from->scheduled_cycle;
   }
-  VN_Release_Location(from, clock.SCH_current_cycle);
+  VN_Release_Location(from);
 }
 
 void SCH_Discard_Copy(const sch_cycle_state& clock, VN* copy) {

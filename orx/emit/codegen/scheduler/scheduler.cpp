@@ -117,7 +117,7 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
 // to its source, or to the source's own source where that copy too is a copy that has not issued and feeds only it.
 void VN_Kill(const sch_cycle_state& clock, VN* root) {
   // A volatile load stays, whoever reads it.
-  if (!VN_Is_Dead_Definition(root, clock.SCH_current_cycle)) return;
+  if (!VN_Is_Dead_Definition(root)) return;
   for (std::vector<VN*> work = {root}; !work.empty();) {
     VN* vn = work.back();
     work.pop_back();
@@ -130,7 +130,7 @@ void VN_Kill(const sch_cycle_state& clock, VN* root) {
       VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
     }
     for (VN* operand : vn->operands)
-      if (!operand->scheduled && VN_Is_Dead_Definition(operand, clock.SCH_current_cycle)) work.push_back(operand);
+      if (!operand->scheduled && VN_Is_Dead_Definition(operand)) work.push_back(operand);
   }
 }
 
@@ -138,8 +138,7 @@ namespace {
 
 void SCH_Release_Off_Live(const sch_cycle_state& clock, const VN* branch) {
   for (VN* live : branch->off_live)
-    if (--live->readers_left == 0)
-      live->scheduled ? VN_Release_Location(live, clock.SCH_current_cycle) : VN_Kill(clock, live);
+    if (--live->readers_left == 0) live->scheduled ? VN_Release_Location(live) : VN_Kill(clock, live);
 }
 
 // ---- Trying a node
@@ -329,9 +328,9 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   if (!vn->is(VN_DEF, VN_DEF1, VN_USE, VN_USE1)) {
     clock.SCH_last_issue_cycle = std::max(clock.SCH_last_issue_cycle, now);
     clock.SCH_trace_end_cycle = std::max(clock.SCH_trace_end_cycle, vn->final_cycle);
-    VN_Retire_Operands(vn, now);
+    VN_Retire_Operands(vn);
   }
-  if (vn->readers_left == 0) VN_Release_Location(vn, now);
+  if (vn->readers_left == 0) VN_Release_Location(vn);
   // What lies in the value's home is out of date now.
   if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && vn->trace_stat)
     VN_Release_Memory_Location_Occupant(vn, now);
@@ -406,6 +405,7 @@ void SCH_Trace_Init() {
 
 sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
   sch_context sch = {dag, take_over_from_above(wind)};
+  const sch_clock_scope in_hand(sch.clock);
   VN_Routing_Trace_Begin(&sch);
   SCH_Number_Rd_Order(dag);
   REG_Schedule_Begin(dag.dag_first_call);

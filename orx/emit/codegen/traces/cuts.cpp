@@ -371,19 +371,17 @@ bool note_locations(def_use_list* list, const trace_stat* definer, const VALUE* 
 
 }  // namespace
 
-// The entering code does all that has completed before it starts what is running. That keeps the order of the text
-// only if nothing that has completed was issued after something that still runs.
+// A path may enter at the start and just after the end. Within a trace that joins other code it may enter where the
+// entering code can take over what is still running: not a copy of a vector temp, which the entering code cannot
+// repeat, nor a reduction or a transfer of control.
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
-  if (cycle == 0 || cycle > record->clock.SCH_trace_end_cycle) return true;
+  if (cycle == 0 || cycle == record->clock.SCH_trace_end_cycle + 1) return true;
   if (!TSCG_Trace().dag_trace_joined) return false;
-  for (int earlier = SCHED_Wind_Up_Start(record, cycle); earlier < cycle; earlier++) {
-    for (const VN* vn : record->slots[earlier].nodes()) {
-      if (vn->is(VN_WIND_DOWN_PS) || vn->scheduled_cycle != earlier) continue;
-      if (vn->me == ME_NOP || vn->final_cycle < cycle) return false;
-      if (VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn) || vn->is(VN_ENTRY)) return false;
-      if (VN_Has_Property(vn, OPER_PROP_VECTOR_REDUCTION) || (vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn)))
-        return false;
-    }
+  for (const VN* vn : record->slots[cycle].nodes()) {
+    if (vn->is(VN_WIND_DOWN_PS) || vn->scheduled_cycle >= cycle) continue;
+    if (vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn) && !vn->pseudo_vmad) return false;
+    if (vn->trace_stat && (VN_Has_Property(vn, OPER_PROP_VECTOR_REDUCTION) || VN_Has_Property(vn, OPER_PROP_TRANSFER)))
+      return false;
   }
   return true;
 }

@@ -86,11 +86,11 @@ void DAG_Set_Call_And_Branch_Followers() {
 void DAG_Remove_Dead_Definitions() {
   static std::vector<VN*> work;  // empty between calls, kept for its capacity
   for (VN* start : VN_Store().VN_table) {
-    if (start->dead || !VN_Is_Dead_Definition(start, FIRST_CYCLE)) continue;
+    if (start->dead || !VN_Is_Dead_Definition(start)) continue;
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
       work.pop_back();
-      if (vn->dead || !VN_Is_Dead_Definition(vn, FIRST_CYCLE) || VN_Is_Call_Like(vn)) continue;
+      if (vn->dead || !VN_Is_Dead_Definition(vn) || VN_Is_Call_Like(vn)) continue;
       vn->dead = true;
       VN_Remove_From_Dag(vn);
       for (VN* operand : vn->operands.reversed()) work.push_back(operand);

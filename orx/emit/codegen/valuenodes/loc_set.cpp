@@ -109,6 +109,7 @@ LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count) {
 }
 
 void DAG_Build_Reserved_Register_Sets() {
+  routine_registers.dag_candidate_regs = LOC_SET_New();
   LOC_SET_Fill(routine_registers.dag_general_regs);
   LOC_SET_Fill(routine_registers.dag_stack_pointer_regs);
   // The machine's two lists of banks with reserved registers: the scalar bank, and none.
@@ -118,6 +119,7 @@ void DAG_Build_Reserved_Register_Sets() {
 }
 
 const dag_routine_registers& DAG_Routine_Registers() { return routine_registers; }
+LOC_SET& DAG_Candidate_Regs() { return routine_registers.dag_candidate_regs; }
 
 Span<const LOC> DAG_Preserved_Registers() { return preserved.dag_preserved_regs; }
 Span<const LOC> DAG_Vector_Preserved_Registers() { return preserved.dag_vpreserved_list; }

@@ -50,9 +50,12 @@ struct dag_routine_registers {
   LOC_SET dag_stack_pointer_regs;
   // The registers that are neither preserved nor reserved.
   LOC_SET dag_routine_regs;
+  // Where a choice of register gathers what the value may take; each choice fills it before it reads it.
+  LOC_SET dag_candidate_regs;
 };
 // Those of the routine in hand.
 const dag_routine_registers& DAG_Routine_Registers();
+LOC_SET& DAG_Candidate_Regs();
 inline const LOC_SET& VN_Current_Routine_Regs() { return DAG_Routine_Registers().dag_routine_regs; }
 // The preserved registers that can hold values, in ascending order: the scalar ones, the vector groups, and how many
 // there are of both.

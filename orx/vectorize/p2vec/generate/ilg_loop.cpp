@@ -17,6 +17,7 @@
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/generate/scalar_code.h"
 #include "p2vec/generate/work_area.h"
+#include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "p2vec/records/vblock_info.h"
 #include "symtab/rdecl.h"
@@ -360,10 +361,14 @@ bool VEC_Generate_Loop(QLOOP* loop, BBLOCK** first, BBLOCK** last) {
   return true;
 }
 
+// What generation takes from the per-loop pool is of no use once the nest's code stands.
 void VEC_Generate_Nest(QLOOP* loop) {
+  pool_mark_record mark;
+  pool_save_mark(VEC_Pools().per_loop, &mark);
   nest = {loop->pre_header, nullptr};
   ILG_Reset_Temp_Counters();
   VEC_Clear_Block_Marks(loop);
   VEC_Generate_Level(loop);
   VEC_Clear_Block_Marks(loop);
+  pool_restore_mark(VEC_Pools().per_loop, mark);
 }

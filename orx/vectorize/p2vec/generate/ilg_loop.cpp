@@ -244,6 +244,7 @@ void VEC_Relink_Packed(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
 
   BBLOCK* after = successor_outside(loop, info->latch_block);
   VEC_Redirect_Edge(loop->pre_header, loop->header, first);
+  if (!after) return;
   if (info->packed_count_check)
     VEC_Parity_Test(loop, last, loop->header, after);
   else

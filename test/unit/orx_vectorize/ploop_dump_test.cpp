@@ -8,6 +8,7 @@
 #include "p2vec/analysis/ploop_dump.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
+#include "p2vec/records/temp_vec_set.h"
 #include "tdu/tdu.h"
 #include "util/text.h"
 
@@ -91,6 +92,43 @@ TEST_F(PloopDumpTest, AStatementIsNamedByItsNumbers) {
                         second->number, second->bblock->number));
   // Without a LOOP_BEGIN or a known position there is no line to show.
   EXPECT_EQ(printed([&] { SPL_Print_Line(loop); }), "# SPL: Line[0]\n");
+}
+
+TEST_F(PloopDumpTest, AnIndexShowsItsStatementsValuesAndFlags) {
+  INDEX_INFO index;
+  index.Def_Stat = second;
+  index.Index_Temp = VALUE_As_Temp(t1);
+  index.Incr = CONST_Int(DTYPE_SI64, 4);
+  index.Incr_Flag = 1;
+  index.conditional = index.progress = true;
+  const std::string text = printed([&] { INDEX_INFO_Dump(&index); });
+  const std::string expected = format_text(
+      "\n       >>INDEX_INFO\n"
+      "           Def_Stat    :%d\n"
+      "           Init_Stat   :-1\n"
+      "           Index_Temp  :%d\n"
+      "           Index_Temp2 :-1\n"
+      "           Init_de :\n\n"
+      "           Incr_de :\n\n"
+      "           Init        :\n",
+      second->number, index.Index_Temp->number);
+  EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+  const std::string flags =
+      "           Incr_Flag   :T\n           Index_Flags :\n"
+      "               CONDITIONAL\n               PROGRESS\n";
+  EXPECT_EQ(text.substr(text.size() - flags.size()), flags) << text;
+}
+
+TEST_F(PloopDumpTest, ATempSetHasRoomForTheTempsOfItsTimeOnly) {
+  bit_set* set = TEMP_Vec_Set_New_Empty();
+  TEMP_Vec_Set_Add(set, VALUE_As_Temp(t1));
+  TEMP* later = nullptr;
+  while (TEMP_Count() <= 128) later = TEMP_Create(DTYPE_SI32, "t");
+  EXPECT_EXIT(TEMP_Vec_Set_Add(set, later), testing::ExitedWithCode(1), "No realloc for TEMP_vec_set_pool.");
+}
+
+TEST(PloopRecordsDeathTest, ARecordIsNeverFreedAlone) {
+  EXPECT_EXIT(PLOOP_INFO_Delete(nullptr), testing::ExitedWithCode(1), "XXX_Delete must not be called.");
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 namespace {
 
-// The blocks of a loop that a walk has still to look at. Each is handed out once.
+// The loop under analysis and the blocks that the walks have visited.
+struct dep_walk_state {
+  const QLOOP* loop = nullptr;
+  bit_set* visited = nullptr;
+} state;
+
+// The blocks of the loop that a walk has still to look at. Each is handed out once.
 class BlockWalk {
  public:
-  BlockWalk(const QLOOP* loop, BBLOCK* start, bit_set* visited) : loop_(loop), visited_(visited), pending_{start} {
-    BBLOCK_Set_Add(visited_, start);
-  }
+  explicit BlockWalk(BBLOCK* start) : pending_{start} { BBLOCK_Set_Add(state.visited, start); }
 
   BBLOCK* next() {
     if (pending_.empty()) return nullptr;
@@ -21,15 +25,14 @@ class BlockWalk {
     return block;
   }
 
-  void add(BBLOCK* block) {
-    if (!loop_->contains(block) || BBLOCK_Set_Contains(visited_, block)) return;
-    BBLOCK_Set_Add(visited_, block);
+  bool add(BBLOCK* block) {
+    if (!state.loop->contains(block) || BBLOCK_Set_Contains(state.visited, block)) return false;
+    BBLOCK_Set_Add(state.visited, block);
     pending_.push_back(block);
+    return true;
   }
 
  private:
-  const QLOOP* loop_;
-  bit_set* visited_;
   std::vector<BBLOCK*> pending_;
 };
 
@@ -65,64 +68,76 @@ bool order_after_accesses(STAT* last, VSTAT* definer, const TEMP* temp, dep_flag
 
 }  // namespace
 
-bool VEC_Same_Inner_Loop(const QLOOP* loop, const BBLOCK* a, const BBLOCK* b) {
+void VEC_Dep_Walks_Enter(const QLOOP* loop, pool_record& pool) {
+  state.loop = loop;
+  state.visited = BBLOCK_Set_New_Sparse(pool);
+}
+
+bit_set* VEC_Dep_Walk_Fresh_Visited() {
+  BITSET_Clear(state.visited);
+  return state.visited;
+}
+
+bool VEC_Same_Inner_Loop(const BBLOCK* a, const BBLOCK* b) {
+  const QLOOP* loop = state.loop;
   if (a->qloop == loop || b->qloop == loop) return false;
   for (QLOOP* inner : loop->children())
     if (inner->contains(a)) return inner->contains(b);
   return false;
 }
 
-void VEC_Collect_Forward(const QLOOP* loop, BBLOCK* start, const bit_set* group, bit_set* loads, bit_set* visited) {
-  BlockWalk walk(loop, start, visited);
+bit_set* VEC_Collect_Forward(BBLOCK* start, const bit_set* group, bit_set* loads) {
+  BlockWalk walk(start);
   while (BBLOCK* block = walk.next())
     if (collect_leading_loads(block, group, loads))
       for (BBLOCK* succ : block->succs) walk.add(succ);
+  return loads;
 }
 
-bool VEC_Collect_Backward(const QLOOP* loop, BBLOCK* start, const bit_set* group, bit_set* stores, bit_set* visited) {
-  bool reached_header = false;
-  BlockWalk walk(loop, start, visited);
+bit_set* VEC_Collect_Backward(BBLOCK* start, const bit_set* group, bit_set* stores, int* reached_header) {
+  BlockWalk walk(start);
   while (BBLOCK* block = walk.next()) {
     if (STAT* store = last_store_in(block, group)) {
       STAT_Set_Add(stores, store);
       continue;
     }
-    reached_header |= block == loop->header;
+    if (block == state.loop->header) *reached_header = 1;
     for (BBLOCK* pred : block->preds)
       if (pred->dfo_number < block->dfo_number) walk.add(pred);
   }
-  return reached_header;
+  return stores;
 }
 
-bool VEC_No_Path_To_Header(const QLOOP* loop, BBLOCK* start, bit_set* visited) {
-  if (BBLOCK_Set_Contains(visited, start)) return true;
-  BlockWalk walk(loop, start, visited);
+// A start that is visited already, a block that defines the value, has no such path.
+bool VEC_No_Path_To_Header(BBLOCK* start) {
+  if (BBLOCK_Set_Contains(state.visited, start)) return true;
+  BlockWalk walk(start);
   while (BBLOCK* block = walk.next()) {
-    if (block == loop->header) return false;
+    if (block == state.loop->header) return false;
     for (BBLOCK* pred : block->preds) walk.add(pred);
   }
   return true;
 }
 
-bool VEC_Collect_Dep_Chain(STAT* start, bit_set* handled, bit_set* group) {
-  bool vectorisable = true;
-  for (std::vector<STAT*> pending{start}; !pending.empty();) {
-    STAT* stat = pending.back();
+int VEC_Collect_Dep_Chain(STAT* start, const Chain<DEP_INFO>& deps, bit_set* handled, bit_set* carried, int ok) {
+  std::vector<std::pair<STAT*, const Chain<DEP_INFO>*>> pending{{start, &deps}};
+  while (!pending.empty()) {
+    auto [stat, its_deps] = pending.back();
     pending.pop_back();
     if (STAT_Set_Contains(handled, stat)) continue;
     STAT_Set_Add(handled, stat);
-    for (DEP_INFO* dep : stat->vstat->deps) {
+    for (DEP_INFO* dep : *its_deps) {
       STAT* target = dep->target->stat;
       if (target == stat || !dep->has(DI_MEMORY_KINDS) || dep->has(DI_ORDER_ONLY)) continue;
-      if (dep->has(DI_UNVEC_DEP)) vectorisable = false;
-      if (dep->has(DI_DEFINITE_CARRIED)) STAT_Set_Add(group, target);
-      pending.push_back(target);
+      if (dep->has(DI_UNVEC_DEP)) ok = 0;
+      if (dep->has(DI_DEFINITE_CARRIED)) STAT_Set_Add(carried, target);
+      pending.emplace_back(target, &target->vstat->deps);
     }
   }
-  return vectorisable;
+  return ok;
 }
 
-bool VEC_Address_Defined_Before(const QLOOP* loop, const VSTAT* reference, const VALUE* value) {
+bool VEC_Address_Defined_Before(const QLOOP* loop, const BBLOCK* block, const VSTAT* reference, const VALUE* value) {
   std::vector<std::pair<const VSTAT*, const VALUE*>> pending{{reference, value}};
   std::vector<const STAT*> seen;
   while (!pending.empty()) {
@@ -132,7 +147,7 @@ bool VEC_Address_Defined_Before(const QLOOP* loop, const VSTAT* reference, const
     const LIST<TDEF*> defs = VALUE_As_Temp(operand)->defining_tdefs;
     if (defs.empty() || !defs.rest().empty()) return false;
     const STAT* stat = defs.front()->stat;
-    if (stat->bblock != reference->block() || stat->vstat->isn >= reader->isn) return false;
+    if (stat->bblock != block || stat->vstat->isn >= reader->isn) return false;
     if (std::count(seen.begin(), seen.end(), stat)) continue;
     seen.push_back(stat);
 
@@ -144,16 +159,24 @@ bool VEC_Address_Defined_Before(const QLOOP* loop, const VSTAT* reference, const
   return true;
 }
 
-void VEC_Add_Temp_Dependences(const QLOOP* loop, VSTAT* definer, const TEMP* temp) {
-  BBLOCK* home = definer->block();
-  scoped_pool pool;
-  BlockWalk walk(loop, home, BBLOCK_Set_New_Sparse(pool));
-  while (BBLOCK* block = walk.next()) {
-    STAT* last = block == home ? definer->stat->prev : block->last_stat;
-    if (!VEC_Same_Inner_Loop(loop, block, home) &&
-        order_after_accesses(last, definer, temp, VEC_Dep_Mask_Relation(loop, block, home)))
+void VEC_Add_Temp_Dependences(VSTAT* from, const VTEMP_INFO* temp, VSTAT* to) {
+  const QLOOP* loop = state.loop;
+  BBLOCK* home = to->block();
+  std::vector<STAT*> pending{from == to ? from->stat->prev : from->stat};
+  BBLOCK_Set_Add(state.visited, from->block());
+  while (!pending.empty()) {
+    STAT* last = pending.back();
+    pending.pop_back();
+    BBLOCK* block = last ? last->bblock : from->block();
+    if (!VEC_Same_Inner_Loop(block, home) &&
+        order_after_accesses(last, to, temp->temp, VEC_Dep_Mask_Relation(loop, block, home)))
       continue;
-    if (block != loop->header)
-      for (BBLOCK* pred : block->preds) walk.add(pred);
+    if (block == loop->header) continue;
+    for (BBLOCK* pred : block->preds)
+      if (loop->contains(pred) && !BBLOCK_Set_Contains(state.visited, pred) && pred->last_stat &&
+          pred->last_stat->vstat != from) {
+        BBLOCK_Set_Add(state.visited, pred);
+        pending.push_back(pred->last_stat);
+      }
   }
 }

@@ -103,7 +103,7 @@ void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, bo
     return;
   }
   VSTAT *source = definer->vstat, *target = user->vstat;
-  if (VEC_Same_Inner_Loop(loop, from, to) || target->is(VS_NOP)) return;
+  if (VEC_Same_Inner_Loop(from, to) || target->is(VS_NOP)) return;
 
   // The values of an index are known without running the loop, those of a conditional one only under its own mask.
   const VALUE* temp = def->value();
@@ -184,9 +184,8 @@ void note_definition(const QLOOP* loop, const TDEF* def, bit_set* settled) {
 
 bool is_defined_on_every_path(const QLOOP* loop, const VTEMP_INFO* info) {
   if (loop->info->loop_exit && !BBLOCK_Set_Contains(info->def_blocks, loop->header)) return false;
-  bit_set* visited = BBLOCK_Set_New_Sparse(VEC_Pools().dependence);
-  BITSET_Unite(visited, info->def_blocks);
-  return VEC_No_Path_To_Header(loop, loop->info->latch_block, visited);
+  BITSET_Unite(VEC_Dep_Walk_Fresh_Visited(), info->def_blocks);
+  return VEC_No_Path_To_Header(loop->info->latch_block);
 }
 
 void mark_conditional_definitions(QLOOP* loop, const bit_set* settled) {
@@ -236,6 +235,7 @@ void VEC_Note_Decision(const QLOOP* loop, int message, dep_decision decision, co
 void VEC_Dependence_Analysis(QLOOP* loop) {
   pool_mark_record mark;
   pool_save_mark(VEC_Pools().dependence, &mark);
+  VEC_Dep_Walks_Enter(loop, VEC_Pools().dependence);
   // A loop that is forced has no dependences, but its last values are still wanted.
   const bool with_edges = !VEC_Is_Forced(loop);
   bit_set* settled = TEMP_Set_New_Sparse(VEC_Pools().dependence);
@@ -250,7 +250,8 @@ void VEC_Dependence_Analysis(QLOOP* loop) {
     if (!with_edges) continue;
     for (const TDEF* def : stat->tdefs) {
       add_flow_dependences(loop, def, visited);
-      VEC_Add_Temp_Dependences(loop, vstat, VALUE_As_Temp(def->value()));
+      VEC_Dep_Walk_Fresh_Visited();
+      VEC_Add_Temp_Dependences(vstat, VTEMP_Info_Of(def->value()), vstat);
     }
     if (OPER_Is_Memref(stat->oper) || OPER_Is_Call(stat->oper)) VEC_Memory_Dependences(loop, vstat);
   }

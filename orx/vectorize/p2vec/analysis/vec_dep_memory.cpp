@@ -110,7 +110,7 @@ class MemoryPair {
       return false;
     for (slot_id part : {SLOT_base, SLOT_offset, SLOT_array_displacement})
       if (!VEC_Values_Equal(load->value_in(part), store->value_in(part)) ||
-          !VEC_Address_Defined_Before(loop_, earlier_, load->value_in(part)))
+          !VEC_Address_Defined_Before(loop_, earlier_->block(), earlier_, load->value_in(part)))
         return false;
     return true;
   }
@@ -249,24 +249,25 @@ class LocationGroup {
  public:
   LocationGroup(QLOOP* loop, STAT* first) : loop_(loop) {
     STAT_Set_Add(members_, first);
-    vectorisable_ = VEC_Collect_Dep_Chain(first, new_stat_set(), members_);
+    vectorisable_ = VEC_Collect_Dep_Chain(first, first->vstat->deps, new_stat_set(), members_, 1);
   }
 
   const bit_set* members() const { return members_; }
 
   void add_edges() {
     if (!vectorisable_) return block_edges_into(members_, std::nullopt, DECISION_BLOCKED_LOCATION);
-    VEC_Collect_Forward(loop_, loop_->header, members_, exposed_loads_, new_block_set());
+    VEC_Dep_Walk_Fresh_Visited();
+    VEC_Collect_Forward(loop_->header, members_, exposed_loads_);
     block_edges_into(exposed_loads_, DEF_REF_MEM, DECISION_EXPOSED_LOAD);
-    const bool may_go_unstored =
-        VEC_Collect_Backward(loop_, loop_->info->latch_block, members_, last_stores_, new_block_set());
+    int may_go_unstored = 0;
+    VEC_Dep_Walk_Fresh_Visited();
+    VEC_Collect_Backward(loop_->info->latch_block, members_, last_stores_, &may_go_unstored);
     if (may_go_unstored || loop_->info->loop_exit) mark_conditional_stores();
     add_carried_edges();
   }
 
  private:
   bit_set* new_stat_set() { return STAT_Set_New_Sparse(pool_); }
-  bit_set* new_block_set() { return BBLOCK_Set_New_Sparse(pool_); }
 
   // Every edge when no kinds are given.
   void block_edges_into(const bit_set* targets, std::optional<dep_flags> kinds, dep_decision decision) const {
@@ -334,7 +335,7 @@ void VEC_Memory_Dependences(QLOOP* loop, VSTAT* vstat) {
     if (later == vstat || later->is(VS_NOP) || !(OPER_Is_Call(op) || OPER_Is_Memref(op))) continue;
     if (is_call)
       OPER_Is_Call(op) ? add_call_dependence(loop, vstat, later) : VEC_Memory_Call_Dependence(loop, later, vstat);
-    else if (VEC_Same_Inner_Loop(loop, vstat->block(), later->block()))
+    else if (VEC_Same_Inner_Loop(vstat->block(), later->block()))
       continue;
     else if (OPER_Is_Call(op))
       VEC_Memory_Call_Dependence(loop, vstat, later);

@@ -386,6 +386,7 @@ Reason reason_against_operation(QLOOP* loop, const VSTAT* vstat) {
     case OP_IF_EQT:
     case OP_IF_REL: return type_reason(vstat->stat == loop->info->closing_test() || is_target_type(op->type()));
     case OP_CONV:
+      if (op->type() == TC_SI32 && op->result_type() == TC_SI64) return nullptr;
       return type_reason(vstat->address_stat || (is_target_type(op->type()) && is_target_type(op->result_type())));
     case OP_NEG:
     case OP_GADD:

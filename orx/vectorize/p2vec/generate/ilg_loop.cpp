@@ -17,11 +17,18 @@
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/generate/scalar_code.h"
 #include "p2vec/generate/work_area.h"
+#include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "p2vec/records/vblock_info.h"
 #include "symtab/rdecl.h"
 
 namespace {
+
+// What the loops of one nest share while it is generated.
+struct nest_state {
+  BBLOCK* outer_pre_header = nullptr;  // where the addresses of static work areas are set
+  TEMP* max_length = nullptr;          // holds MVL, for each loop whose length has its type
+} nest;
 
 // ---- Before the loop
 
@@ -102,12 +109,14 @@ BBLOCK* VEC_Gen_Preheader(generation_context& context, BBLOCK* block) {
   const bool constant = VALUE_Is_Const(info->loop_length);
   for (PLOOP* ploop : info->ploops) ploop->single_strip = single_strip;
   if (!single_strip || !constant) {
-    context.max_length = ILG_New_Vector_Temp(info->length_dtype);
+    if (!nest.max_length || nest.max_length->dtype != info->length_dtype)
+      nest.max_length = ILG_New_Vector_Temp(info->length_dtype);
+    context.max_length = nest.max_length;
     ILG_Emit_Max_Length(block, context.max_length, code.position);
   }
   if (info->packed && P2OPT_vec_loop_zero_check) code = VEC_Zero_Trip_Test(code, info);
   if (P2OPT_vec_loop_count_check && !constant) code = VEC_Gen_Count_Check(code, info, context.max_length, single_strip);
-  return VWORK_Setup(code.block, loop, context.position);
+  return VWORK_Setup(code.block, loop, context.position, nest.outer_pre_header);
 }
 
 // ---- After the loop
@@ -118,11 +127,15 @@ void extract_last_values(const ILG_cursor& at, const QLOOP_INFO* info, VALUE* la
       ILG_Emit_Lvs_Indexed(at, temp->temp, temp->vector, last_element);
 }
 
-// The iteration that leaves a search loop has run the updates that come before the exit.
+// The iteration that leaves a search loop has run the updates that come before the exit. The exit flag is 1 or 0, so
+// the step is the increment times the flag.
 void advance_indexes_before_exit(const ScalarCode& code, const QLOOP* loop) {
-  for (INDEX_INFO* index : loop->info->index_infos) {
-    TEMP* temp = index->Index_Temp;
-    if (index->Def_Stat->bblock != loop->header || !temp->vtemp_info->live_out) continue;
+  for (VSTAT* vstat : loop->info->vstats()) {
+    if (vstat->is(VS_EXIT)) break;
+    if (!vstat->is(VS_INDEX)) continue;
+    TEMP* temp = VALUE_As_Temp(vstat->oper()->dest());
+    const INDEX_INFO* index = temp->vtemp_info->index_info;
+    if (!temp->vtemp_info->live_out || !index) continue;
     const DTYPE dtype = DTYPE_Is_Pointer(temp->dtype) ? DTYPE_SI64 : temp->dtype;
     VALUE* step = code.multiply(code.converted(dtype, loop->info->exit_found), code.converted(dtype, index->Incr));
     ILG_Add(code.block, index->Def_Stat->oper->type(), temp, temp, step, index->Incr_Flag, code.position);
@@ -231,6 +244,7 @@ void VEC_Relink_Packed(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
 
   BBLOCK* after = successor_outside(loop, info->latch_block);
   VEC_Redirect_Edge(loop->pre_header, loop->header, first);
+  if (!after) return;
   if (info->packed_count_check)
     VEC_Parity_Test(loop, last, loop->header, after);
   else
@@ -348,9 +362,14 @@ bool VEC_Generate_Loop(QLOOP* loop, BBLOCK** first, BBLOCK** last) {
   return true;
 }
 
+// What generation takes from the per-loop pool is of no use once the nest's code stands.
 void VEC_Generate_Nest(QLOOP* loop) {
+  pool_mark_record mark;
+  pool_save_mark(VEC_Pools().per_loop, &mark);
+  nest = {loop->pre_header, nullptr};
   ILG_Reset_Temp_Counters();
   VEC_Clear_Block_Marks(loop);
   VEC_Generate_Level(loop);
   VEC_Clear_Block_Marks(loop);
+  pool_restore_mark(VEC_Pools().per_loop, mark);
 }

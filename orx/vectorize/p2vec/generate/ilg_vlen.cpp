@@ -140,12 +140,17 @@ void run_time_length(const ScalarCode& code, const QLOOP* loop, TEMP* rp) {
               CONST_Int(dtype, 1));
 }
 
+// Whether the loop's count is a value of the program already, rather than one to work out from its closing test.
+bool length_is_known(const QLOOP_INFO* info) {
+  return info->loop_length && (info->vmem_moved_out || !info->new_loop_length_p);
+}
+
 // Makes `rp` the count of a loop whose count is not a constant.
 void full_length(const ScalarCode& code, const QLOOP* loop, TEMP* rp) {
   const QLOOP_INFO* info = loop->info;
   const DTYPE dtype = info->length_dtype;
   VALUE* zero = CONST_Int(dtype, 0);
-  if (info->loop_length && (info->vmem_moved_out || !info->new_loop_length_p)) {
+  if (length_is_known(info)) {
     // Moved accesses come before the guard of a protected loop, and must touch nothing if that is going to fail.
     VALUE* length = code.converted(dtype, info->loop_length);
     if (info->protected_loop && !info->vmem_moved_out) {
@@ -203,6 +208,7 @@ void VLEN_Compute_Loop_Length(BBLOCK* block, QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
   const ScalarCode code{block, VEC_Loop_Position(loop)};
   VALUE* length = info->loop_length;
+  const bool known = length_is_known(info);
   if (VALUE_Is_Const(length)) {
     length = code.converted(info->length_dtype, length);
   } else {
@@ -215,6 +221,10 @@ void VLEN_Compute_Loop_Length(BBLOCK* block, QLOOP* loop) {
   if (VALUE_Is_Const(length)) {
     // The constant length of a packed stencil has been halved when it was found to be even.
     if (info->packed) info->loop_length = CONST_Shift_Right(length, 1);
+  } else if ((info->packed || info->packed_stencil) && known) {
+    // Not negative by now, so that the quotient is the number of pairs, rounded down.
+    info->loop_length = code.let(info->length_dtype, OPER_New_Binary({OP_DIV, info->length_type_code}, nullptr, length,
+                                                                     CONST_Int(info->length_dtype, 2)));
   } else if (info->packed || info->packed_stencil) {
     const operation_word halve = operation_word(OP_SHIFT, info->length_type_code).with_shift(SHIFT_LSR);
     info->loop_length = code.into(TEMP_Create(info->length_dtype, "rp_packed"),

@@ -161,7 +161,7 @@ bool VWORK_Is_Static_Only(const QLOOP_INFO* info) {
   return info->vwork_size > 0 && !info->vwork_dynamic && may_be_static(info);
 }
 
-BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position) {
+BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position, BBLOCK* outer_pre_header) {
   QLOOP_INFO* info = loop->info;
   ScalarCode code{block, position};
   if (VWORK_Bytes_Per_Iteration(info) == 0) return block;
@@ -171,10 +171,12 @@ BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position) {
     return code.block;
   }
   if (!info->vwork_dynamic) {
-    place_statically(code, loop);
+    place_statically(ScalarCode{outer_pre_header, position}, loop);
     return block;
   }
 
+  // Where the area may also be taken at run time, each run of the loop sets the addresses afresh: set once outside
+  // an enclosing loop, they would keep an area from an earlier run that has been given back.
   code.test_unlikely(info->loop_length, CMP_GT, CONST_Int(info->length_dtype, info->estimated_count));
   ScalarCode fits = code.successor(), too_long = code.successor();
   info->vwork_alloc_flag = ILG_New_Vector_Temp(DTYPE_SI64);

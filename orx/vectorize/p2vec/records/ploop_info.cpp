@@ -11,6 +11,8 @@
 #include "p2vec/records/queries.h"
 #include "p2vec/records/temp_vec_set.h"
 #include "p2vec/records/vblock_info.h"
+#include "util/fatal.h"
+#include "util/text.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ VALUE* constant_copied_by(const STAT* copy) {
 
 // Room for any sum that the limits of limited arithmetic let through, many times over.
 constexpr size_t kLongestSumText = 1 << 16;
+
+// The most that one dump of an index prints.
+constexpr size_t kLongestDump = 2047;
 
 std::string sum_text(const SUM* sum) {
   if (!sum) return {};
@@ -167,22 +172,26 @@ INDEX_INFO* INDEX_INFO_New(QLOOP* loop, STAT* addition) {
 void INDEX_INFO_Push(QLOOP* loop, INDEX_INFO* index) { loop->info->index_infos.push_front(index); }
 
 void INDEX_INFO_Dump(const INDEX_INFO* index) {
-  print("\n       >>INDEX_INFO\n");
-  print("           Def_Stat    :%d\n", index->Def_Stat->number);
-  print("           Init_Stat   :%d\n", index->Init_Stat ? index->Init_Stat->number : -1);
-  print("           Index_Temp  :%d\n", index->Index_Temp->number);
-  print("           Index_Temp2 :%d\n", index->Index_Temp2 ? index->Index_Temp2->number : -1);
-  print("           Init_de :\n%s\n", sum_text(index->Init_de).c_str());
-  print("           Incr_de :\n%s\n", sum_text(index->Incr_de).c_str());
-  print("           Init        :%s\n", index->Init ? VALUE_Text(index->Init).c_str() : "");
-  print("           Incr        :%s\n", VALUE_Text(index->Incr).c_str());
-  print("           Incr_Flag   :%s\n", index->Incr_Flag ? "T" : "F");
-  print("           Index_Flags :\n");
+  std::string text = "\n       >>INDEX_INFO\n";
+  text += format_text("           Def_Stat    :%d\n", index->Def_Stat->number);
+  text += format_text("           Init_Stat   :%d\n", index->Init_Stat ? index->Init_Stat->number : -1);
+  text += format_text("           Index_Temp  :%d\n", index->Index_Temp->number);
+  text += format_text("           Index_Temp2 :%d\n", index->Index_Temp2 ? index->Index_Temp2->number : -1);
+  text += "           Init_de :\n" + sum_text(index->Init_de) + "\n";
+  text += "           Incr_de :\n" + sum_text(index->Incr_de) + "\n";
+  text += "           Init        :" + (index->Init ? VALUE_Text(index->Init) : std::string()) + "\n";
+  text += "           Incr        :" + VALUE_Text(index->Incr) + "\n";
+  text += format_text("           Incr_Flag   :%s\n", index->Incr_Flag ? "T" : "F");
+  text += "           Index_Flags :\n";
   const std::pair<bool, const char*> flags[] = {{index->used_in_ploop, "USED_IN_PLOOP"},
                                                 {index->conditional, "CONDITIONAL"},
                                                 {index->pre_ref, "PRE_REF"},
                                                 {index->post_ref, "POST_REF"},
                                                 {index->progress, "PROGRESS"}};
   for (auto [on, name] : flags)
-    if (on) print("               %s\n", name);
+    if (on) text += format_text("               %s\n", name);
+  if (text.size() > kLongestDump) text.resize(kLongestDump);
+  print("%s", text.c_str());
 }
+
+void PLOOP_INFO_Delete(const void* /*record*/) { internal_error("XXX_Delete must not be called."); }

@@ -32,7 +32,10 @@ struct INDEX_INFO {
 
 INDEX_INFO* INDEX_INFO_New(QLOOP* loop, STAT* addition);
 void INDEX_INFO_Push(QLOOP* loop, INDEX_INFO* index);
+// Prints at most 2,047 characters to the information stream.
 void INDEX_INFO_Dump(const INDEX_INFO* index);
+// The records live as long as their pools: freeing one alone is an internal error.
+[[noreturn]] void PLOOP_INFO_Delete(const void* record);
 // A new empty set of temps, for the search of an index's initial value.
 bit_set* INDEX_Init_Work_Set();
 // The value that the index has when the loop begins; null if the pre-header does not show it.

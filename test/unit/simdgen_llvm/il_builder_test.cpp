@@ -382,7 +382,6 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     const DataLayout& pointer = types.getLayout(Function->getLLVMFunction().getType());
     EXPECT_EQ(makeAddressIndicator(code, pointer)->getIndicatedAddress(module), code.getAddressValue());
     AddressIndicatorPtr movedCode = makeAddressIndicator(code, pointer);
-    movedCode->popLastIndex();
     movedCode->addIndex(constant::emitSigned64(1));
     EXPECT_EXIT(movedCode->getIndicatedAddress(module), testing::ExitedWithCode(1), "Internal error");
   }

@@ -321,23 +321,28 @@ TEST_F(ExpandTest, SumsAndProductsTakeTheShapeOfTheirSettings) {
 }
 
 // An automatic address is an offset below the frame pointer by the size of automatic storage when the expansion
-// began, and the code generator is told that size; a packet of arguments lies above the frame pointer.
+// began, and the code generator is told that size; a packet of arguments lies above the frame pointer. Once resolved,
+// an address is ORed into its destination, here after the load of an offset too wide for an immediate.
 TEST_F(ExpandTest, AutomaticAddressesAreOffsetsBelowTheFrame) {
+  constexpr int64_t FAR = int64_t{1} << 20;
   VAR *local = variable(DTYPE_SI64), *argument = variable(DTYPE_SI64);
   local->offset = 8, local->pack->offset = 16;
-  argument->offset = 8, argument->pack->parg_block = true;
+  argument->offset = FAR, argument->pack->parg_block = true;
   routine_frame.offset = 64;
   routine_frame.il3_size = 0;
   TEMP *below = temp(), *above = temp();
   append(block, OPER_New_Assign(above, LTCONST_Var_Address(DTYPE_P64, argument)));
   append(block, OPER_New_Assign(below, LTCONST_Var_Address(DTYPE_P64, local)));
-  EXPECT_EQ(finish_and_run(below), 8 + 16 - 64);
+  std::string shape;
+  EXPECT_EQ(finish_and_run(below, &shape), 8 + 16 - 64);
+  EXPECT_EQ(shape, "LI BANDOR");
   EXPECT_EQ(routine_frame.il3_size, 64);
   EXPECT_TRUE(local->frame_offset_used && argument->frame_offset_used);
 
   block = new_bblock();
   append(block, OPER_New_Assign(above, LTCONST_Var_Address(DTYPE_P64, argument)));
-  EXPECT_EQ(finish_and_run(above), 8);
+  EXPECT_EQ(finish_and_run(above, &shape), FAR);
+  EXPECT_EQ(shape, "LI BANDOR");
 }
 
 TEST_F(ExpandTest, EquivalenceAndNarrowedPointers) {

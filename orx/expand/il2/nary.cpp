@@ -316,8 +316,14 @@ void IL2_Expand_Gadd(STAT* stat) { expand_step(stat, SUM); }
 void IL2_Expand_Gimul(STAT* stat) { expand_step(stat, PRODUCT); }
 void IL2_Expand_Gfmul(STAT* stat) { expand_step(stat, PRODUCT); }
 
-// Its operands are 0 or 1.
-void IL2_Expand_Gandor(STAT* stat) { IL2_Expand_Gbandor(stat); }
+// Its operands are 0 or 1, and left as they come; a longer chain, or one with a complemented term, is a bit chain.
+void IL2_Expand_Gandor(STAT* stat) {
+  const term_list terms = IL2_Terms(stat->oper);
+  if (terms.size() != 2 || terms[0].inverted || terms[1].inverted) return IL2_Expand_Gbandor(stat);
+  const auto step = stat->oper->logic() == LOGIC_AND ? bit_and : bit_or;
+  Rewriter r(stat);
+  r.become(step(terms[0].value, terms[1].value).giving(r.dest->dtype));
+}
 
 void IL2_Expand_Gbandor(STAT* stat) {
   Rewriter r(stat);

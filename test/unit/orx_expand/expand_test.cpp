@@ -345,6 +345,16 @@ TEST_F(ExpandTest, AutomaticAddressesAreOffsetsBelowTheFrame) {
   EXPECT_EQ(shape, "LI BANDOR");
 }
 
+// A logical chain is left to the code generator as it comes; a bit chain folds its constants.
+TEST_F(ExpandTest, LogicalChainsKeepTheirConstants) {
+  const std::vector<VALUE*> one_or_zero = {number(1), number(0)}, six_or_three = {number(6), number(3)};
+  const std::vector<int32_t> plain = {0, 0};
+  append(block, OPER_New_Nary(operation_word(OP_GANDOR, TC_SI64).with_logic(LOGIC_OR), temp(), one_or_zero, plain));
+  append(block, OPER_New_Nary(operation_word(OP_GBANDOR, TC_SI64).with_logic(LOGIC_OR), temp(), six_or_three, plain));
+  IL2_Expand_Arithmetic_Ops();
+  EXPECT_EQ(outline(), "BANDOR ASSIGN");
+}
+
 TEST_F(ExpandTest, EquivalenceAndNarrowedPointers) {
   const operation_word equivalence = operation_word(OP_GBXOROP).with_complemented(true);
   EXPECT_EQ(expand_and_run(OPER_New_Nary(equivalence, temp(DTYPE_I32), {input(DTYPE_I32, 6), input(DTYPE_I32, 3)})),

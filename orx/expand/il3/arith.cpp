@@ -75,6 +75,11 @@ void IL3_Expand_ASSIGN(STAT* stat) {
     if (!VALUE_Is_Mask_Temp(op->src1())) op->src1() = CONST_No_Mask();
     return;
   }
+  // An address already known as a number is ORed into place, and the operand rules load what needs loading.
+  if (const LTCONST* known = VALUE_As_Ltconst(op->src1()); known && known->value_resolved) {
+    r.become(bit_or(CONST_Make(known->dtype, 0), op->src1()).giving(r.dest->dtype));
+    return IL3_Legalize_Scalar_Operands(stat, /*commutative=*/true);
+  }
   if (is_plain_address(op->src1()))
     return r.become(
         OPER_New_Address(OP_LEA, r.dest, memory_address(Internal_Variable_Template(DTYPE_P64), op->src1())));

@@ -82,7 +82,7 @@ void IL3_Mark_Empty_Loop(BBLOCK* block) {
 }
 
 void IL3_Expand_IL2() {
-  routine_frame.il3_size = routine_frame.offset;
+  il3_frame_size = formula::si64(routine_frame.offset);
   IL3_Make_Preserved_Temps();
   expand_statements(IL3_Expand_Stat);
 

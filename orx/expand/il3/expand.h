@@ -4,6 +4,10 @@
 
 #include "rewrite/rewriter.h"
 
+// The bytes of automatic storage when the expansion began, as a signed 64-bit constant: automatic addresses become
+// offsets below the frame pointer by it.
+inline VALUE* il3_frame_size = nullptr;
+
 // Brings one statement of IL-2 to IL-3. A statement that is IL-3 already stays so.
 void IL3_Expand_Stat(STAT* stat);
 

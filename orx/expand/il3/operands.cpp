@@ -97,13 +97,16 @@ VALUE* load_constant(VALUE* constant, STAT* stat) {
   return (CONST_Is_Float(constant) ? IL3_Load_Float_Constant : IL3_Load_Integer_Constant)(nullptr, constant, stat);
 }
 
-// Automatic storage lies below the frame pointer; arguments lie above it, or above a pointer of their own.
+// Automatic storage lies below the frame pointer; arguments lie above it, or above a pointer of their own. The size
+// subtracted is recorded, so that the code generator counts automatic offsets the same way.
 VALUE* frame_offset(LTCONST* ltconst) {
   VAR* var = ltconst->var;
   const PACK* pack = var->pack;
-  ltconst->value = var->offset + pack->offset;
   ltconst->value_resolved = var->frame_offset_used = true;
-  return si64(ltconst->value - (pack->local_parg_copy || pack->parg_block ? 0 : routine_frame.il3_size));
+  routine_frame.il3_size = CONST_Int_Value(il3_frame_size);
+  VALUE* offset = si64(var->offset + pack->offset);
+  ltconst->value = CONST_Int_Value(offset);
+  return pack->local_parg_copy || pack->parg_block ? offset : CONST_Subtract(offset, il3_frame_size);
 }
 
 VALUE* load_address(LTCONST* address, STAT* stat) {

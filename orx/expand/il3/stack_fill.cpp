@@ -51,7 +51,7 @@ void fill_by_vectors(Rewriter& r, VALUE* address, int64_t words, BBLOCK* body) {
 }  // namespace
 
 void IL3_Initialize_Stack(STAT* entry) {
-  const int64_t words = routine_frame.il3_size / WORD_BYTES;
+  const int64_t words = CONST_Int_Value(il3_frame_size) / WORD_BYTES;
   if (words == 0) return;
   BBLOCK* body = STAT_Always_Split_Bblock_After(entry);
   Rewriter r = IL3_Rewriter(entry).at_end_of(entry->bblock);

@@ -31,16 +31,16 @@ VALUE* constant_in(DTYPE dtype, VALUE* value) {
 Rewriter::Rewriter(STAT* stat, expander expand)
     : dest(result_of(stat->oper)),
       lanes(stat->oper->lanes()),
+      volatility(stat->oper->volatility()),
       stat_(stat),
       expand_(expand),
-      position_(stat->oper->position),
-      volatility_(stat->oper->volatility()) {
+      position_(stat->oper->position) {
   if (stat->oper->has(MOD_half)) half = stat->oper->half();
 }
 
 OPER* Rewriter::inherit(OPER* op) const {
   op->position = position_;
-  op->set_volatility(volatility_);
+  op->set_volatility(volatility);
   return op;
 }
 

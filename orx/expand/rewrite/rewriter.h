@@ -28,6 +28,7 @@ class Rewriter {
   VALUE* dest;  // of the statement, or the first result of a call; null if there is none
   vector_lanes lanes;
   std::optional<packed_half> half;  // without one, a packed formula keeps the half of its word
+  volatility_kind volatility;
 
   // Computes into a new temp, which is a scalar, a vector or a mask as the operation demands.
   TEMP* let(const Formula& formula);
@@ -70,5 +71,4 @@ class Rewriter {
   BBLOCK* appending_to_ = nullptr;
   expander expand_;
   POSITION* position_;
-  volatility_kind volatility_;
 };

@@ -241,6 +241,120 @@ TEST_F(ExpandTest, SumsAndProductsKeepTheirValueUnderEverySetting) {
   }
 }
 
+// The shape that each setting gives a sum or a product, after both passes and the expansion of NEG and RECIP that
+// follows them. New temps are numbered in order of definition; x, y, z are integer or floating as the group demands.
+// Removing terms moves the last of the rest into the first gap.
+TEST_F(ExpandTest, SumsAndProductsTakeTheShapeOfTheirSettings) {
+  enum : unsigned { POLY = 1, ASSOC = 2, RECIP = 4, D2M = 8, ALL = 15 };
+  const struct {
+    unsigned settings;
+    operation_group group;
+    std::vector<const char*> terms;  // a name, a number, and a leading '-' or '/' for an inverted term
+    const char* shape;
+  } cases[] = {
+      {POLY | ASSOC, OP_GADD, {"x", "0", "-y"}, "r=SUB(x,y)"},
+      {0, OP_GADD, {"x", "0", "-y"}, "r=SUB(x,y)"},
+      {POLY, OP_GADD, {"x", "0", "-y"}, "t1=ADD(x,0) r=SUB(t1,y)"},
+      {POLY, OP_GADD, {"-x", "-y"}, "t1=SUB(0,x) r=SUB(t1,y)"},
+      {POLY | ASSOC, OP_GADD, {"-x", "-y"}, "t1=ADD(x,y) r=SUB(0,t1)"},
+      {POLY | ASSOC, OP_GADD, {"3", "x", "5"}, "r=ADD(8,x)"},
+      {POLY, OP_GADD, {"3", "x", "5"}, "t1=ADD(3,x) r=ADD(t1,5)"},
+      {POLY | ASSOC, OP_GADD, {"2", "x", "-2"}, "r=ASSIGN(x)"},
+      {POLY | ASSOC, OP_GADD, {"x", "-y", "4", "z"}, "t1=ADD(x,z) t2=SUB(t1,y) r=ADD(4,t2)"},
+      {0, OP_GADD, {"-x", "y", "z"}, "t1=SUB(y,x) r=ADD(t1,z)"},
+      {ALL, OP_GIMUL, {"1", "x", "1"}, "r=ASSIGN(x)"},
+      {0, OP_GIMUL, {"1", "1"}, "r=ASSIGN(1)"},
+      {POLY | ASSOC, OP_GIMUL, {"3", "x", "5", "y"}, "t1=MUL(y,x) r=MUL(t1,15)"},
+      // Without polynomial expansion the product takes the place of the first constant.
+      {0, OP_GIMUL, {"x", "3", "y", "5"}, "t1=MUL(x,15) r=MUL(t1,y)"},
+      {0, OP_GIMUL, {"3", "5", "7"}, "r=ASSIGN(105)"},
+      {ALL, OP_GFMUL, {"x", "/y", "/z"}, "t1=MUL(y,z) r=DIV(x,t1)"},
+      {ALL, OP_GFMUL, {"1", "/y"}, "r=DIV(1,y)"},
+      {POLY, OP_GFMUL, {"1", "/y"}, "r=DIV(1,y)"},
+      {0, OP_GFMUL, {"/x", "/y"}, "t1=MUL(x,y) r=DIV(1,t1)"},
+      {RECIP | D2M, OP_GFMUL, {"2", "x", "/y", "3"}, "t1=MUL(6,x) r=DIV(t1,y)"},
+      // Neither of these may lose a factor: the constant when no other factor is left, the first of two divisors when
+      // a step begins with them.
+      {RECIP | D2M, OP_GFMUL, {"2", "3", "/y"}, "r=DIV(6,y)"},
+      {0, OP_GFMUL, {"/x", "/y", "z"}, "t1=DIV(1,x) t2=DIV(t1,y) r=MUL(t2,z)"},
+  };
+  for (const auto& row : cases) {
+    scoped_value polynomial(P2OPT_expand_polynomial, bool(row.settings & POLY));
+    scoped_value associative(P2OPT_associative_transformation, bool(row.settings & ASSOC));
+    scoped_value reciprocal(P2OPT_reciprocal_math, bool(row.settings & RECIP));
+    scoped_value to_multiply(P2OPT_divide_to_multiply, bool(row.settings & D2M));
+    const DTYPE dtype = row.group == OP_GFMUL ? DTYPE_F64 : DTYPE_SI64;
+    std::map<std::string, TEMP*> inputs;
+    std::vector<VALUE*> operands;
+    std::vector<int32_t> inverted;
+    for (std::string term : row.terms) {
+      inverted.push_back(term[0] == '-' || term[0] == '/');
+      if (inverted.back()) term.erase(0, 1);
+      if (std::isdigit(term[0]))
+        operands.push_back(dtype == DTYPE_F64 ? CONST_Float(dtype, std::stoi(term)) : number(std::stoi(term)));
+      else
+        operands.push_back(inputs.count(term) ? inputs[term] : inputs[term] = temp(dtype, strdup(term.c_str())));
+    }
+    block = new_bblock();
+    TEMP* result = temp(dtype, "r");
+    const operation_word word(row.group, dtype_value_kind(dtype));
+    append(block, OPER_New_Nary(word, result, operands, row.group == OP_GIMUL ? Span<const int32_t>() : inverted));
+    IL2_Expand_Arithmetic_Ops();
+
+    std::map<const VALUE*, std::string> names;
+    const auto name = [&](const VALUE* value) -> std::string {
+      if (const TEMP* temp = VALUE_As_Temp(value))
+        return names.count(temp) ? names[temp] : temp->name[0] == '?' ? "?" : temp->name;
+      return CONST_Is_Int(value) ? std::to_string(CONST_Int_Value(value))
+                                 : std::to_string(int64_t(CONST_Double_Value(value)));
+    };
+    std::string shape;
+    for (const STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      if (op->dest() != result) names[op->dest()] = "t" + std::to_string(names.size() + 1);
+      shape += (shape.empty() ? "" : " ") + name(op->dest()) + "=" + op->group_name() + "(";
+      for (VALUE* value : op->uses()) shape += (shape.back() == '(' ? "" : ",") + name(value);
+      shape += ")";
+    }
+    EXPECT_EQ(shape, row.shape) << row.settings << " " << row.terms.size();
+  }
+}
+
+// An automatic address is an offset below the frame pointer by the size of automatic storage when the expansion
+// began, and the code generator is told that size; a packet of arguments lies above the frame pointer. Once resolved,
+// an address is ORed into its destination, here after the load of an offset too wide for an immediate.
+TEST_F(ExpandTest, AutomaticAddressesAreOffsetsBelowTheFrame) {
+  constexpr int64_t FAR = int64_t{1} << 20;
+  VAR *local = variable(DTYPE_SI64), *argument = variable(DTYPE_SI64);
+  local->offset = 8, local->pack->offset = 16;
+  argument->offset = FAR, argument->pack->parg_block = true;
+  routine_frame.offset = 64;
+  routine_frame.il3_size = 0;
+  TEMP *below = temp(), *above = temp();
+  append(block, OPER_New_Assign(above, LTCONST_Var_Address(DTYPE_P64, argument)));
+  append(block, OPER_New_Assign(below, LTCONST_Var_Address(DTYPE_P64, local)));
+  std::string shape;
+  EXPECT_EQ(finish_and_run(below, &shape), 8 + 16 - 64);
+  EXPECT_EQ(shape, "LI BANDOR");
+  EXPECT_EQ(routine_frame.il3_size, 64);
+  EXPECT_TRUE(local->frame_offset_used && argument->frame_offset_used);
+
+  block = new_bblock();
+  append(block, OPER_New_Assign(above, LTCONST_Var_Address(DTYPE_P64, argument)));
+  EXPECT_EQ(finish_and_run(above, &shape), FAR);
+  EXPECT_EQ(shape, "LI BANDOR");
+}
+
+// A logical chain is left to the code generator as it comes; a bit chain folds its constants.
+TEST_F(ExpandTest, LogicalChainsKeepTheirConstants) {
+  const std::vector<VALUE*> one_or_zero = {number(1), number(0)}, six_or_three = {number(6), number(3)};
+  const std::vector<int32_t> plain = {0, 0};
+  append(block, OPER_New_Nary(operation_word(OP_GANDOR, TC_SI64).with_logic(LOGIC_OR), temp(), one_or_zero, plain));
+  append(block, OPER_New_Nary(operation_word(OP_GBANDOR, TC_SI64).with_logic(LOGIC_OR), temp(), six_or_three, plain));
+  IL2_Expand_Arithmetic_Ops();
+  EXPECT_EQ(outline(), "BANDOR ASSIGN");
+}
+
 TEST_F(ExpandTest, EquivalenceAndNarrowedPointers) {
   const operation_word equivalence = operation_word(OP_GBXOROP).with_complemented(true);
   EXPECT_EQ(expand_and_run(OPER_New_Nary(equivalence, temp(DTYPE_I32), {input(DTYPE_I32, 6), input(DTYPE_I32, 3)})),

@@ -1,6 +1,7 @@
 // No C program brings an operation without a vector template to the vectoriser, so the loop is built by hand.
 #include "../orx_optimize/graph_fixture.h"
 #include "analysis/loop_nest.h"
+#include "diophantine/diophantine.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/generate/ilg_access.h"
@@ -10,7 +11,22 @@
 
 namespace {
 
-using ClassificationTest = GraphTest;
+class ClassificationTest : public GraphTest {
+ protected:
+  // The loop of the graph with the vectoriser's records, in which the temps named are all that it defines.
+  static QLOOP* vector_loop(std::initializer_list<const TEMP*> defined) {
+    for (const phase_info* info :
+         {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
+      require_phase_info(*info);
+    require_def_use_chains();
+    VEC_Begin_Pools();
+    QLOOP* loop = QLOOP_first;
+    loop->info = QLOOP_INFO_New(loop, LoopStatements());
+    loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
+    for (const TEMP* temp : defined) loop->info->invariant_temps.remove(temp);
+    return loop;
+  }
+};
 
 TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   p2mem_begin_analysis_pools(0, 0, 0);
@@ -45,16 +61,7 @@ TEST_F(ClassificationTest, AValueOfTheLoopIsComputedAgainOutsideIt) {
   const STAT* adding = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, sum, {a, b}));
   put(1, OPER_New_Nary({OP_GIMUL, TC_SI64}, t, {sum, number(8)}));
   const STAT* reader = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, next, {t, number(1)}));
-  for (const phase_info* info :
-       {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
-    require_phase_info(*info);
-  require_def_use_chains();
-
-  VEC_Begin_Pools();
-  QLOOP* loop = QLOOP_first;
-  loop->info = QLOOP_INFO_New(loop, LoopStatements());
-  loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
-  for (const TEMP* defined : {sum, t, next}) loop->info->invariant_temps.remove(defined);
+  QLOOP* loop = vector_loop({sum, t, next});
   BBLOCK* outside = new_bblock();
   EXPECT_EQ(DERIV_Lookup_Reaching_Value(outside, adding->tuses[0], loop), a);
   EXPECT_EQ(outside->first_stat, nullptr);
@@ -69,6 +76,39 @@ TEST_F(ClassificationTest, AValueOfTheLoopIsComputedAgainOutsideIt) {
   EXPECT_EQ(second->operands()[0], first->dest());
   EXPECT_EQ(second->dest(), answer);
   EXPECT_NE(answer, t);
+  VEC_End_Pools();
+  invalidate_all_infos();
+}
+
+// t = a + b in doubles and i = (SI64) t in the loop, from a and b set before it, and i read there. Address arithmetic
+// is in word integers, so a floating sum is reached only below a conversion that changes the value: there it is the
+// scalar loop's own and is computed again like any other, while reached directly it is an internal error.
+TEST_F(ClassificationTest, ASumInDoublesIsComputedAgainOnlyBelowAConversion) {
+  p2mem_begin_analysis_pools(0, 0, 0);
+  make_graph({{1}, {1, 2}, {}});
+  TEMP *a = temp(DTYPE_F64), *b = temp(DTYPE_F64), *t = temp(DTYPE_F64), *index = temp(DTYPE_SI64);
+  put(0, OPER_New_Assign(a, CONST_Float(DTYPE_F64, 3.5)));
+  put(0, OPER_New_Assign(b, CONST_Float(DTYPE_F64, 4)));
+  const STAT* sum = put(1, OPER_New_Nary({OP_GADD, TC_F64}, t, {a, b}));
+  const STAT* conversion = put(1, OPER_New_Conversion({OP_CONV, TC_F64}, index, t));
+  const STAT* reader = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, temp(DTYPE_SI64), {index, number(1)}));
+  QLOOP* loop = vector_loop({t, index});
+  DE_Init();
+  {
+    const ScratchSums scratch;
+    EXPECT_NE(DERIV_Compute_Arith(reader->tuses[0], loop), nullptr);
+  }
+  BBLOCK* outside = new_bblock();
+  const VALUE* answer = DERIV_Lookup_Reaching_Value(outside, reader->tuses[0], loop);
+  ASSERT_NE(outside->first_stat, nullptr);
+  EXPECT_TRUE(outside->first_stat->oper->is(OP_GADD));
+  EXPECT_TRUE(outside->last_stat->oper->is(OP_CONV));
+  EXPECT_EQ(outside->last_stat->oper->src1(), outside->first_stat->oper->dest());
+  EXPECT_EQ(answer, outside->last_stat->oper->dest());
+
+  EXPECT_DEATH(DERIV_Compute_Arith(conversion->tuses[0], loop), "Unexpected F64 arith op part in GADD");
+  EXPECT_DEATH(DERIV_Rematerialize_Def(new_bblock(), sum->tdefs[0], loop), "Unexpected F32/F64 arith op part in GADD");
+  DE_Release_Tables();
   VEC_End_Pools();
   invalidate_all_infos();
 }

@@ -39,6 +39,28 @@ bool nothing_stores_over(const QLOOP* loop, const VSTAT* load) {
   return true;
 }
 
+bool changes_value(const OPER* op) { return op->is(OP_CONV) && !DERIV_Conv_Preserves_Value(op->word()); }
+
+// Negations and sums of addresses compute in word integers; a floating one has no linear form, and one in doubles
+// cannot reach an address but through a conversion.
+bool has_address_arithmetic(const OPER* op) {
+  if (!op->is(OP_NEG, OP_GADD) || TC_Is_Word_Integer(op->type())) return true;
+  if (op->type() == TC_F64)
+    internal_error(op->is(OP_NEG) ? "Unexpected F64 arith op part in NEG." : "Unexpected F64 arith op part in GADD.");
+  require(op->is(OP_NEG) || op->type() == TC_F32, "Illegal arith op part in GADD.");
+  return false;
+}
+
+// The same for a recomputed operation, whose operands are recomputed before it.
+void check_recomputed_arithmetic(const OPER* op) {
+  if (!op->is(OP_NEG, OP_GADD) || TC_Is_Word_Integer(op->type())) return;
+  const bool neg = op->is(OP_NEG);
+  require(op->type() != TC_F32);
+  require(op->type() != TC_F64,
+          neg ? "Unexpected F32/F64 arith op part in NEG." : "Unexpected F32/F64 arith op part in GADD.");
+  internal_error(neg ? "Illegal arith op part in NEG." : "Illegal arith op part in GADD.");
+}
+
 bool zero_extends(const OPER* op) {
   return op->is(OP_CONV) && op->type() == TC_I32 && DTYPE_Width(op->dest()->dtype) == 64;
 }
@@ -66,8 +88,10 @@ class LinearForms {
     const OPER* op = stat->oper;
     if (VEC_Is_Fence(stat)) return is_plain_index(def->value()) ? of_temp(def->value()) : nullptr;
     if (OPER_Is_Call(op) || OPER_Is_Vector(op)) return nullptr;
+    if (!below_conversion_ && !has_address_arithmetic(op)) return nullptr;
 
     bool varies = false;
+    const scoped_value below(below_conversion_, below_conversion_ || changes_value(op));
     for (VALUE* input : inputs_of(op)) {
       const SUM* sum = of_value(stat, input, depth);
       if (!sum) return nullptr;
@@ -89,8 +113,12 @@ class LinearForms {
 
   QLOOP* loop_;
   bool masked_;
+  // Set while the operands of a conversion that changes the value are looked at: they are no address arithmetic.
+  bool below_conversion_ = false;
   std::unordered_map<const TDEF*, SUM*> sums_;
 };
+
+bool recomputing_below_conversion = false;
 
 INDEX_INFO* index_of(const QLOOP* loop, const DE_FACTOR* factor) {
   return factor->kind == DE_TEMP ? VEC_Index_Info_Of(loop, factor->temp) : nullptr;
@@ -235,6 +263,11 @@ VALUE* DERIV_Rematerialize_Def(BBLOCK* block, const TDEF* def, QLOOP* loop) {
   }
   if (ILG_known_starts)
     if (auto found = ILG_known_starts->find(def); found != ILG_known_starts->end()) return found->second;
+
+  // A conversion that changes the value may take it from floating arithmetic, which is then the scalar loop's own.
+  if (!recomputing_below_conversion) check_recomputed_arithmetic(stat->oper);
+  require(!stat->oper->is(OP_SHIFT) || stat->oper->shift() <= SHIFT_ASHR, "Illegal shft op part in SHIFT.");
+  const scoped_value below(recomputing_below_conversion, recomputing_below_conversion || changes_value(stat->oper));
 
   // The operands are computed first, so the block receives the chain in the order of its dependences.
   OPER* op = OPER_Copy(stat->oper);

@@ -280,10 +280,9 @@ void ASM_Print_Li(VN* vn) {
 void ASM_Print_Conversion(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const VN* source = VN_Operand_In(vn, SLOT_src1);
-  const bool narrows_quad =
-      op->is(OP_FCNV) && op->type() == TC_F128 && (op->result_type() == TC_F32 || op->result_type() == TC_F64);
-  const bool add_zero_first =
-      P3OPT_insert_fadd_before_convert && narrows_quad && source && LOC_Is_Register(source->location);
+  const OPCODE opcode = OC_Number(*op);
+  const bool narrows_quad = opcode == OC(FCNV_F32_F128) || opcode == OC(FCNV_F64_F128);
+  const bool add_zero_first = P3OPT_insert_fadd_before_convert && narrows_quad && source && VN_In_Register(source);
   VN_Print(vn, [&] { VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first); });
 }
 

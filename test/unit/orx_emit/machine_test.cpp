@@ -164,6 +164,21 @@ TEST_F(MachineTest, CopiesTakeThePrintersOfTheirTable) {
   }
 }
 
+// Each unit named in a row, and its twin ending in "_s" where it has one, takes the row's printer.
+template <size_t N>
+void expect_printers(const std::pair<me_printer, const char*> (&rows)[N]) {
+  std::map<std::string, me_printer> printers;
+  for (int number = 0; number < ME_COUNT; number++) printers[ME_Table()[number].name] = ME_Table()[number].printer;
+  for (const auto& [printer, units] : rows) {
+    std::istringstream names(units);
+    for (std::string name; names >> name;) {
+      ASSERT_TRUE(printers.count(name)) << name;
+      EXPECT_EQ(printers[name], printer) << name;
+      if (printers.count(name + "_s")) EXPECT_EQ(printers[name + "_s"], printer) << name << "_s";
+    }
+  }
+}
+
 // The vector units and the printers that write them; a twin ending in "_s" shares its unit's.
 TEST_F(MachineTest, VectorUnitsTakeThePrintersOfTheirTable) {
   const std::pair<me_printer, const char*> rows[] = {
@@ -187,16 +202,36 @@ TEST_F(MachineTest, VectorUnitsTakeThePrintersOfTheirTable) {
       {ASM_Print_Vector_Scatter, "v_vsc"},
       {ASM_Print_Vector_Prefetch, "v_pfchv"},
   };
-  std::map<std::string, me_printer> printers;
-  for (int number = 0; number < ME_COUNT; number++) printers[ME_Table()[number].name] = ME_Table()[number].printer;
-  for (const auto& [printer, units] : rows) {
-    std::istringstream names(units);
-    for (std::string name; names >> name;) {
-      ASSERT_TRUE(printers.count(name)) << name;
-      EXPECT_EQ(printers[name], printer) << name;
-      if (printers.count(name + "_s")) EXPECT_EQ(printers[name + "_s"], printer) << name << "_s";
-    }
-  }
+  expect_printers(rows);
+}
+
+// The scalar units and the printers that write them.
+TEST_F(MachineTest, ScalarUnitsTakeThePrintersOfTheirTable) {
+  const std::pair<me_printer, const char*> rows[] = {
+      {ASM_Print_Scalar_Operation,
+       "s_ialu_si64 s_ialu_i64 s_ialu_cmp_64 s_ialu_logical_n64 s_ialu_max s_ialu_min s_falu_fmax s_falu_fmin "
+       "s_falu_f64 s_falu_mul_f64 s_falu_div_f64 s_falu_cmp_f64 s_falu_flt_f64_si64 s_falu_fix_si64_f64 s_falu_f128 "
+       "s_falu_cmp_f128 s_falu_cnvt s_ialu_mpy s_ialu_div_64 s_ialu_div_32"},
+      {ASM_Print_Scalar_Load_Store, "s_load s_store"},
+      {ASM_Print_Lea, "lea"},
+      {ASM_Print_Li, "li"},
+      {ASM_Print_Branch, "ibranch_64"},
+      {ASM_Print_Branch_Zero, "ibranchZero_64"},
+      {ASM_Print_Bit_Byte_Reverse, "brv bswp"},
+      {ASM_Print_Conditional_Move, "s_ialu_cmov s_falu_fcmov"},
+      {ASM_Print_Scalar_Combine, "s_ialu_comb"},
+      {ASM_Print_Scalar_Get_High, "s_ialu_gethi"},
+      {ASM_Print_Scalar_Get_Low, "s_ialu_getlo"},
+      {ASM_Print_Mask_Combine, "v_mcomb"},
+      {ASM_Print_Mask_Get_High, "v_mgethi"},
+      {ASM_Print_Mask_Get_Low, "v_mgetlo"},
+      {ASM_Print_Scalar_Shift, "s_ialu_shift_n32 s_ialu_shift_n64"},
+      {ASM_Print_Scalar_Count, "s_count"},
+      {ASM_Print_F128_Store_Spill, "s_store_spill_f128"},
+      {ASM_Print_F128_Load_Restore, "s_load_restore_f128"},
+      {ASM_Print_Vector_Mask_Spill_Restore, "v_var_restore v_var_spill9 v_vmr_restore v_vmr_spill"},
+  };
+  expect_printers(rows);
 }
 
 // A unit's own request books the write port of its result, in its last cycle; the path into the bank books it no

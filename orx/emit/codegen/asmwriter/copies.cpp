@@ -180,7 +180,7 @@ void ASM_Print_Scalar_Copy(VN* vn) {
                                                         VN_Register_Text(source));
                                       })
                            : print_scalar_copy(vn);
-  if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
+  if (!VN_Has_Mi(vn) && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
 }
 
 // Two operations, the first registers' at the node's cycle and the second registers' from the next cycle on. Pairs
@@ -188,12 +188,9 @@ void ASM_Print_Scalar_Copy(VN* vn) {
 void ASM_Print_Scalar_Pair_Copy(VN* vn) {
   const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
   const int first = vn->scheduled_cycle;
-  for (int part = 0; part < 2; part++) {
-    MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
-                             part == 0 ? first : vn->final_cycle, true,
-                             [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
-    if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
-  }
+  for (int part = 0; part < 2; part++)
+    VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle), part == 0 ? first : vn->final_cycle,
+                  true, [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
 }
 
 // "or" with the constant and "(0)1", "lea" with a constant of 32 bits, and whatever a wider constant takes: the
@@ -208,19 +205,23 @@ void ASM_Print_Load_Mask_Immediate(VN* vn) {
   });
 }
 
+// The classes of a vector and of a mask register copy.
+constexpr int VECTOR_COPY_CLASS = 2, MASK_COPY_CLASS = 23;
+
 void ASM_Print_Vector_Copy(VN* vn) {
-  VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
+  MOP* mop = VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
     VOM_Text(ASM_Vector_Length_Prefix(vn));
     require(VN_Register(vn).bank == VN_Register(vn->operands[0]).bank, "A vector copy changes its bank.");
     VOM_Instruction("vor\t" + VN_Vector_Register_Text(vn) + ",(0)1," + VN_Vector_Register_Text(vn->operands[0]));
   });
+  mop->vector_class = VECTOR_COPY_CLASS;
 }
 
 // One operation for both masks of a pair, each an "orm" of its source with itself, written like the other register
 // copies also where both ends are one register.
 void ASM_Print_Mask_Copy(VN* vn) {
   const VN* source = vn->operands[0];
-  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
+  MOP* mop = VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
     const machine_register dest = VN_Register(vn);
     if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
     const machine_register from = VN_Register(source);
@@ -232,6 +233,7 @@ void ASM_Print_Mask_Copy(VN* vn) {
       VOM_Instruction("orm\t%vm" + string_of_int(dest.number + 1) + "," + second + "," + second);
     }
   });
+  mop->vector_class = MASK_COPY_CLASS;
 }
 
 namespace {
@@ -516,6 +518,15 @@ std::optional<std::string> mask_slot_words_text(const slot_copy& copy, const std
   return text;
 }
 
+// The vector copy of the lanes to or from the slot: of the class of a vector load or store, with no length of its own.
+MOP* vector_slot_mop(const slot_copy& copy, const std::string& text) {
+  mop_vector_fields fields;
+  fields.vector_class = copy.restores ? MOP_VCLASS_LOAD : MOP_VCLASS_STORE;
+  MOP* mop = MOP_Make_Vector_Copy(copy.slot_opcode(), OPERAND_NONE, OPERAND_NONE, OPERAND_NONE, fields);
+  MOP_Set_Text(mop, text);
+  return mop;
+}
+
 }  // namespace
 
 // Every line that reaches the slot, and a vector's line that sets %s13 for it, ends in the comment of the spill or
@@ -556,7 +567,8 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   } else {
     text += VN_Lines(vn, [&] { copy.emit(); });
   }
-  MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
+  MOP* mop =
+      copy.moves_vector() ? vector_slot_mop(copy, text) : MOP_New(copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
   MOP_Set_Is_Spill(mop, !copy.restores);
   MOP_Set_Is_Restore(mop, copy.restores && !transfers);

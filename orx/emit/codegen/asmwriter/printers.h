@@ -15,7 +15,6 @@ void ASM_Print_Scalar_Operation(VN* vn);
 void ASM_Print_Scalar_Load_Store(VN* vn);
 void ASM_Print_Lea(VN* vn);
 void ASM_Print_Li(VN* vn);
-void ASM_Print_Conversion(VN* vn);
 void ASM_Print_Bit_Byte_Reverse(VN* vn);
 void ASM_Print_Conditional_Move(VN* vn);
 void ASM_Print_Branch(VN* vn);

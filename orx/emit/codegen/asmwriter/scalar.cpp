@@ -162,12 +162,28 @@ bool ASM_Load_Is_Speculative(const VN* vn) {
   return false;
 }
 
+namespace {
+
+// A conversion reads its source from a register. Only the narrowing of a quad to a float or a double, and only from a
+// register, adds the quad to zero first.
+void emit_conversion(const VN* vn, machine_register dest) {
+  const OPER* op = VN_Oper(vn);
+  const VN* source = VN_Operand_In(vn, SLOT_src1);
+  const OPCODE opcode = OC_Number(*op);
+  const bool narrows_quad = opcode == OC(FCNV_F32_F128) || opcode == OC(FCNV_F64_F128);
+  const bool add_zero_first = P3OPT_insert_fadd_before_convert && narrows_quad && source && VN_In_Register(source);
+  VOM_Emit_Unary(*op, dest, operand_reader(vn)(source, FORM_S).reg, add_zero_first);
+}
+
+}  // namespace
+
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
   const int sources = vn->operands.size();
   MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), VN_Source_Operand(sources > 0 ? vn->operands[0] : nullptr, 0),
                             VN_Source_Operand(sources > 1 ? vn->operands[1] : nullptr, 1));
   VN_Print_Scalar(vn, mop, true, [&] {
+    if (VN_Oper(vn)->is(OP_FCNV, OP_FIX, OP_ILFLOAT)) return emit_conversion(vn, dest);
     if (const std::optional<std::string> line = plain_operation_line(vn)) return VOM_Text(*line);
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
@@ -274,17 +290,6 @@ void ASM_Print_Li(VN* vn) {
         CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
   });
-}
-
-// Only the narrowing of a quad to a float or a double, and only from a register, adds the quad to zero first.
-void ASM_Print_Conversion(VN* vn) {
-  const OPER* op = VN_Oper(vn);
-  const VN* source = VN_Operand_In(vn, SLOT_src1);
-  const bool narrows_quad =
-      op->is(OP_FCNV) && op->type() == TC_F128 && (op->result_type() == TC_F32 || op->result_type() == TC_F64);
-  const bool add_zero_first =
-      P3OPT_insert_fadd_before_convert && narrows_quad && source && LOC_Is_Register(source->location);
-  VN_Print(vn, [&] { VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first); });
 }
 
 // "brv" has no mode. "bswp" reverses the lower half alone (mode 1) of a 32-bit integer and all 8 bytes (mode 0) of a

@@ -655,6 +655,7 @@ void COMP_Finish_Trace() {
   mark_calls_and_returns();
   if (P3OPT_generate_multibeat_nops) COMP_Merge_Empty_Cycles();
   mark_aregion();
+  for (mi* m : state.compact_chain) MI_Drop_Constituents(m);
 }
 
 }  // namespace

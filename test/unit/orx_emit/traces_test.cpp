@@ -766,10 +766,12 @@ TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
   bit_set* both = VN_Set_New_Empty();
   VN_Set_Add(both, second);
   VN_Set_Add(both, first);
-  bit_set* sets[] = {VN_Set_New_Empty(), both, both};
+  bit_set* sets[] = {VN_Set_New_Empty(), both, nullptr};
   const std::string values = VALUE_Text(first->value) + ", " + VALUE_Text(second->value);
-  EXPECT_EQ(printed_by([&] { SCHED_Live_Set_Dump(&record, {sets, 3}); }),
-            "Cycle 0: NULL\nCycle 1: " + values + "\nCycle 2: " + values + "\nCycle 3: NULL\n\n\n");
+  EXPECT_EQ(printed_by([&] {
+              SCHED_Live_Set_Dump(&record, {sets, 3});
+            }),
+            "Cycle 0: \nCycle 1: " + values + "\nCycle 2: NULL\nCycle 3: NULL\n\n\n");
   VN_Routine_Fini();
 }
 

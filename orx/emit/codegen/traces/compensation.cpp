@@ -334,8 +334,9 @@ void take_over_edge(mi* from, mi* old_source, mi* to) {
   LIST_Substitute(to->preds, old_source, from);
 }
 
-mi* insert_split_reach(mi* from, mi* to, int cycle, int exit_number) {
-  mi* reach = new_reach(SCHED_Make_Wind_Down(state.schedule, cycle, exit_number), cycle);
+// The reach stands at `reach_cycle`: the cycle of the branch, or for the way out of the trace's end, the tail's.
+mi* insert_split_reach(mi* from, mi* to, int cycle, int split_number, int reach_cycle) {
+  mi* reach = new_reach(SCHED_Make_Wind_Down(state.schedule, cycle, split_number), reach_cycle);
   MI_Insert_On_Edge(from, reach, to);
   return reach;
 }
@@ -399,16 +400,18 @@ void COMP_Split_Copies(int cycle) {
   mi* compact = state.compact_chain[cycle];
   const mi_vector& splits = COMP_Cycle_Splits(cycle);
   note_pending(cycle, nullptr);
-  int exit_number = 0;
+  // The exits of a cycle are numbered by their branch, in the order of its slots.
+  int split_number = 0;
   for (mi* split : splits) {
     note_pending(cycle, split);
     for (mi* target : split->succs) {
       if (target == split->trace_succ) continue;
       take_over_edge(compact, split, target);
-      mi* reach = insert_split_reach(compact, target, cycle, exit_number++);
+      mi* reach = insert_split_reach(compact, target, cycle, split_number, cycle);
       if (suppression_is_active()) COMP_Note_Exit(reach, split->trace_position);
       insert_split_copies(reach, split, target);
     }
+    split_number++;
   }
   COMP_Split_Edge_Probs(compact, splits);
   MI_Link(compact, state.compact_chain[cycle + 1]);
@@ -425,7 +428,7 @@ void COMP_Split_Compensation() {
   mi* tail = state.compact_chain.back();
   take_over_edge(tail, last, last->trace_succ);
   if (!MI_Is_Join_Reach(last) && last->trace_succ != MI_Routine_Graph().exit_dummy)
-    insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
+    insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0, schedule_length());
 }
 
 // ---- Entering
@@ -579,6 +582,7 @@ void COMP_Remove_Empty_Partials() {
       MILIST_Set(state.partials, kept++, partial);
       continue;
     }
+    if (partial == state.head_partial) state.head_partial = nullptr;
     MI_Bypass(partial);
     MI_Delete(partial);
     MI_Routine_Graph().ops_left--;
@@ -651,6 +655,7 @@ void COMP_Finish_Trace() {
   mark_calls_and_returns();
   if (P3OPT_generate_multibeat_nops) COMP_Merge_Empty_Cycles();
   mark_aregion();
+  for (mi* m : state.compact_chain) MI_Drop_Constituents(m);
 }
 
 }  // namespace
@@ -685,7 +690,7 @@ void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
   if (suppression_is_active()) COMP_Suppression_Trace_Init(trace);
   COMP_Split_Compensation();
   COMP_Join_Compensation_All();
-  COMP_Move_Igoto_Tags();
   COMP_Remove_Dummies();
+  COMP_Move_Igoto_Tags();
   COMP_Finish_Trace();
 }

@@ -14,6 +14,8 @@
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
 #include "const/const.h"
+#include "option/settings.h"
+#include "symtab/linkage.h"
 #include "util/fatal.h"
 
 namespace {
@@ -153,7 +155,9 @@ loc_list SCHED_Wind_Up_Registers(const SCHEDULE_RECORD* record, int a, int s, in
       if (p->is(VN_COPY) && p->dest_me) c -= ME_Get_Issue_Latency(p->dest_me);
       for (const VN* operand : p->operands)
         if (operand->final_cycle < e) push_register(list, c, operand->location);
-      if (VN_Is_Memory_Copy(p) || VN_Is_Copy_From_Memory(p)) push_register(list, c, LOC_sp);
+      // A spill slot is found through the stack pointer, unless spills have static storage.
+      if (GLOB_spill_alloc != ALLOC_ESTATIC && (VN_Is_Memory_Copy(p) || VN_Is_Copy_From_Memory(p)))
+        push_register(list, c, LOC_sp);
       if (has_value(p) && !VN_Is_Memory_Copy(p)) push_register(list, c, p->location, /*written=*/true);
     }
   }

@@ -571,6 +571,11 @@ bool MI_Has_No_Constituents(const mi* m) {
   return true;
 }
 
+void MI_Drop_Constituents(mi* m) {
+  if (m->constituents) pool_delete(P3MEM_Work_Pool, m->constituents, m->mops.size());
+  m->constituents = nullptr;
+}
+
 void MI_Free_Edge_Probs(mi* m) {
   if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
   m->edge_probs = {};

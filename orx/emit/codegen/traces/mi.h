@@ -254,6 +254,8 @@ void MI_Set_Mops(mi* m, Span<MOP* const> mops, Span<mi* const> constituents = {}
 constexpr int NO_CONSTITUENT = -1;
 // Compact, and none of its operations came from an mi.
 bool MI_Has_No_Constituents(const mi* m);
+// Once its trace is done, a compact mi no longer names the mis of its operations.
+void MI_Drop_Constituents(mi* m);
 // A fresh array of `count` probabilities, all 0; none for a count of 0 or less.
 void MI_Set_Edge_Count(mi* m, int count);
 void MI_Free_Edge_Probs(mi* m);

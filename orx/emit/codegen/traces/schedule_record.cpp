@@ -366,10 +366,12 @@ void SCHED_Dump_To_Trace(const SCHEDULE_RECORD* record) {
 
 void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record, Span<bit_set*> sets) {
   for (int cycle = 0; cycle <= record->length + 1; cycle++) {
-    std::string values;
-    if (cycle < int(sets.size()) && sets[cycle])
+    // An empty set is a set: only an absent one reads NULL.
+    const bool present = cycle < int(sets.size()) && sets[cycle];
+    std::string values = present ? "" : "NULL";
+    if (present)
       for (int number : *sets[cycle]) values += (values.empty() ? "" : ", ") + VALUE_Text(VN_Table_Entry(number)->value);
-    fprintf(info_output_file, "Cycle %d: %s\n", cycle, values.empty() ? "NULL" : values.c_str());
+    fprintf(info_output_file, "Cycle %d: %s\n", cycle, values.c_str());
   }
   fputs("\n\n", info_output_file);
 }

@@ -231,16 +231,28 @@ void reject_loop_with_exit(Widening& w) {
   if (w.made_scalar || w.loop->first_child || any_rejected) w.reject_between(info->first_vstat, info->last_vstat);
 }
 
+int count_rejected(const QLOOP* loop) {
+  int count = 0;
+  for (const VSTAT* vstat : loop->info->vstats()) count += vstat->rejected;
+  return count;
+}
+
 void widen_scalar_parts(QLOOP* loop) {
   scoped_pool pool;
   Widening w{loop, false, BBLOCK_Set_New_Empty(pool)};
   reject_inner_loops(w);
   reject_unvectorizable_dependences(w);
   reject_iteration_partners(w);
-  reject_conditional_regions(w);
-  reject_idiom_groups(w);
-  reject_conditional_index_users(w);
-  reject_recurrence_readers(w);
+  // The later widenings may make a branch or a conditional statement scalar after the conditional regions were
+  // settled, which would leave a masked statement in a vector piece without its branch; they go round until nothing
+  // more goes scalar.
+  for (int rejected = -1; rejected != count_rejected(loop);) {
+    rejected = count_rejected(loop);
+    reject_conditional_regions(w);
+    reject_idiom_groups(w);
+    reject_conditional_index_users(w);
+    reject_recurrence_readers(w);
+  }
   reject_loop_with_exit(w);
 }
 

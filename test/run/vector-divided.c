@@ -37,6 +37,21 @@ LOOP(around_an_inner_loop) {
   return grid[n / 2][0] + grid[0][1];
 }
 
+// The reader of the running sum goes scalar after the conditional code was settled, and takes the branch with it: the
+// minimum and the store of the other arm go with the branch, not into a vector piece of their own.
+LOOP(branch_taken_by_a_sum_reader) {
+  double s = 0, m = 0;
+  L {
+    s += b[i];
+    a[i] = s;
+    g[i] = g[610 - i] + 1;
+    if (c[i] > 4) {
+      if (b[i] <= m) m = b[i];
+    } else
+      a[i] += 1;
+  }
+  return s + m * 4096;
+}
 // The scalar piece keeps the branches: a way on to the next statement, one that ends the iteration early, and one
 // through an inner loop that is itself divided.
 LOOP(branching_scalar_part) {
@@ -77,6 +92,7 @@ int main(void) {
   RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
   RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(many_times); RUN(around_an_inner_loop);
   RUN(branching_scalar_part);
+  RUN(branch_taken_by_a_sum_reader);
   RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);
   RUN(search_through_pointers);
 }

@@ -231,16 +231,28 @@ void reject_loop_with_exit(Widening& w) {
   if (w.made_scalar || w.loop->first_child || any_rejected) w.reject_between(info->first_vstat, info->last_vstat);
 }
 
+int count_rejected(const QLOOP* loop) {
+  int count = 0;
+  for (const VSTAT* vstat : loop->info->vstats()) count += vstat->rejected;
+  return count;
+}
+
 void widen_scalar_parts(QLOOP* loop) {
   scoped_pool pool;
   Widening w{loop, false, BBLOCK_Set_New_Empty(pool)};
   reject_inner_loops(w);
   reject_unvectorizable_dependences(w);
   reject_iteration_partners(w);
-  reject_conditional_regions(w);
-  reject_idiom_groups(w);
-  reject_conditional_index_users(w);
-  reject_recurrence_readers(w);
+  // The later widenings may make a branch or a conditional statement scalar after the conditional regions were
+  // settled, which would leave a masked statement in a vector piece without its branch; they go round until nothing
+  // more goes scalar.
+  for (int rejected = -1; rejected != count_rejected(loop);) {
+    rejected = count_rejected(loop);
+    reject_conditional_regions(w);
+    reject_idiom_groups(w);
+    reject_conditional_index_users(w);
+    reject_recurrence_readers(w);
+  }
   reject_loop_with_exit(w);
 }
 
@@ -391,7 +403,8 @@ void add_memory_access(const QLOOP* loop, const VSTAT* vstat, PieceCost& cost) {
 
 bool is_tracing() { return std::strcmp(P2OPT_vec_debug, "SPL_msg") == 0; }
 
-bool should_merge(PLOOP* ploop) {
+// Only the first merge of a loop says whether the division cost too much.
+bool should_merge(PLOOP* ploop, bool first_merge) {
   QLOOP* loop = ploop->loop;
   PieceCost cost;
   for (VSTAT* vstat : ploop->vstats()) {
@@ -409,7 +422,7 @@ bool should_merge(PLOOP* ploop) {
   const double saved = cost.operations + (loop->first_child != nullptr);
   const bool too_dear = double(crossing) * P2OPT_vec_vwork_ratio >= saved || (crossing == 0 && cost.operations == 0);
   if (P2OPT_vec_divloop_always || !(too_dear || P2OPT_vec_divloop_never)) return false;
-  if (cost.operations - cost.address_operations > 0) loop->info->large_loop_division_overhead = true;
+  if (first_merge && cost.operations - cost.address_operations > 0) loop->info->large_loop_division_overhead = true;
   if (is_tracing()) fputs("  ** Merge PLOOP **\n", stderr);
   return true;
 }
@@ -420,8 +433,10 @@ void absorb_next(PLOOP* ploop) {
 }
 
 void merge_unprofitable_pieces(QLOOP_INFO* info) {
+  bool merged = false;
   for (PLOOP *before = nullptr, *ploop = info->ploops.first; ploop; before = ploop, ploop = ploop->next) {
-    if (!ploop->vector || !should_merge(ploop)) continue;
+    if (!ploop->vector || !should_merge(ploop, !merged)) continue;
+    merged = true;
     for (VSTAT* vstat : ploop->vstats()) vstat->rejected = true;
     ploop->vector = false;
     if (ploop->next) absorb_next(ploop);

@@ -2,6 +2,7 @@
 // opcodes and the mnemonics that its opcodes print as.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,8 +224,18 @@ const struct { const char* name; int group; const char* fields; int base, count;
     {"MGETLO", 206, "", 2496, 1},
 };
 
+// A packed operation's mnemonics: for each suffix in turn, each stem on the lower half, on the upper half and on both.
+std::vector<std::string> packed(std::initializer_list<const char*> stems,
+                                std::initializer_list<const char*> suffixes = {""}) {
+  std::vector<std::string> names;
+  for (const char* suffix : suffixes)
+    for (const char* stem : stems)
+      for (const char* half : {".lo", ".up", ""}) names.push_back(std::string(stem) + half + suffix);
+  return names;
+}
+
 // The mnemonics of each group, in the order of the first opcode that bears them.
-const struct { const char* group; std::vector<const char*> mnemonics; } mnemonic_rows[] = {
+const struct { const char* group; std::vector<std::string> mnemonics; } mnemonic_rows[] = {
     {"ADD", {"adds.w.sx", "adds.l", "addu.w", "addu.l"}},
     {"BANDOR", {"and", "or"}},
     {"BEQVOP", {"xor"}},
@@ -347,34 +358,34 @@ const struct { const char* group; std::vector<const char*> mnemonics; } mnemonic
     {"PVLD", {"vldl", "vldu", "vld", "vldl.nc", "vldu.nc", "vld.nc"}},
     {"PVST", {"vstl.ot", "vstu.ot", "vst.ot", "vstl.nc.ot", "vstu.nc.ot", "vst.nc.ot", "vstl", "vstu", "vst", "vstl.nc", "vstu.nc", "vst.nc"}},
     {"PVBRD", {"vbrdl", "vbrdu", "pvbrd"}},
-    {"PVADD", {"pvadds.lo", "pvadds.up", "pvadds", "pvaddu.lo", "pvaddu.up", "pvaddu"}},
-    {"PVSUB", {"pvsubs.lo", "pvsubs.up", "pvsubs", "pvsubu.lo", "pvsubu.up", "pvsubu"}},
-    {"PVCMP", {"pvcmps.lo", "pvcmps.up", "pvcmps", "pvcmpu.lo", "pvcmpu.up", "pvcmpu"}},
-    {"PVMAX", {"pvmaxs.lo", "pvmaxs.up", "pvmaxs"}},
-    {"PVMIN", {"pvmins.lo", "pvmins.up", "pvmins"}},
-    {"PVBAND", {"pvand.lo", "pvand.up", "pvand"}},
-    {"PVBOR", {"pvor.lo", "pvor.up", "pvor"}},
-    {"PVBXOR", {"pvxor.lo", "pvxor.up", "pvxor"}},
-    {"PVEQV", {"pveqv.lo", "pveqv.up", "pveqv"}},
-    {"PVLDZ", {"pvldz.lo", "pvldz.up", "pvldz"}},
-    {"PVPOPCNT", {"pvpcnt.lo", "pvpcnt.up", "pvpcnt"}},
-    {"PVBITREVERSE", {"pvbrv.lo", "pvbrv.up", "pvbrv"}},
-    {"PVSEQUENCE", {"pvseq.lo", "pvseq.up", "pvseq"}},
-    {"PVLSHIFT", {"pvsll.lo", "pvsll.up", "pvsll", "pvsrl.lo", "pvsrl.up", "pvsrl", "pvsla.lo", "pvsla.up", "pvsla", "pvsra.lo", "pvsra.up", "pvsra"}},
-    {"PVFADD", {"pvfadd.lo", "pvfadd.up", "pvfadd"}},
-    {"PVFSUB", {"pvfsub.lo", "pvfsub.up", "pvfsub"}},
-    {"PVFMUL", {"pvfmul.lo", "pvfmul.up", "pvfmul"}},
-    {"PVFCMP", {"pvfcmp.lo", "pvfcmp.up", "pvfcmp"}},
-    {"PVFMAX", {"pvfmax.lo", "pvfmax.up", "pvfmax"}},
-    {"PVFMIN", {"pvfmin.lo", "pvfmin.up", "pvfmin"}},
-    {"PVFMADD", {"pvfmad.lo", "pvfmad.up", "pvfmad"}},
-    {"PVFMSUB", {"pvfmsb.lo", "pvfmsb.up", "pvfmsb"}},
-    {"PVFNMADD", {"pvfnmad.lo", "pvfnmad.up", "pvfnmad"}},
-    {"PVFNMSUB", {"pvfnmsb.lo", "pvfnmsb.up", "pvfnmsb"}},
-    {"PVFRECIP", {"pvrcp.lo", "pvrcp.up", "pvrcp"}},
-    {"PVFRSQRT", {"pvrsqrt.lo", "pvrsqrt.up", "pvrsqrt", "pvrsqrt.lo.nex", "pvrsqrt.up.nex", "pvrsqrt.nex"}},
-    {"PVFIX", {"pvcvt.w.s.lo", "pvcvt.w.s.up", "pvcvt.w.s", "pvcvt.w.s.lo.rz", "pvcvt.w.s.up.rz", "pvcvt.w.s.rz", "pvcvt.w.s.lo.rp", "pvcvt.w.s.up.rp", "pvcvt.w.s.rp", "pvcvt.w.s.lo.rm", "pvcvt.w.s.up.rm", "pvcvt.w.s.rm", "pvcvt.w.s.lo.rn", "pvcvt.w.s.up.rn", "pvcvt.w.s.rn", "pvcvt.w.s.lo.ra", "pvcvt.w.s.up.ra", "pvcvt.w.s.ra"}},
-    {"PVILFLOAT", {"pvcvt.s.w.lo", "pvcvt.s.w.up", "pvcvt.s.w"}},
+    {"PVADD", packed({"pvadds", "pvaddu"})},
+    {"PVSUB", packed({"pvsubs", "pvsubu"})},
+    {"PVCMP", packed({"pvcmps", "pvcmpu"})},
+    {"PVMAX", packed({"pvmaxs"})},
+    {"PVMIN", packed({"pvmins"})},
+    {"PVBAND", packed({"pvand"})},
+    {"PVBOR", packed({"pvor"})},
+    {"PVBXOR", packed({"pvxor"})},
+    {"PVEQV", packed({"pveqv"})},
+    {"PVLDZ", packed({"pvldz"})},
+    {"PVPOPCNT", packed({"pvpcnt"})},
+    {"PVBITREVERSE", packed({"pvbrv"})},
+    {"PVSEQUENCE", packed({"pvseq"})},
+    {"PVLSHIFT", packed({"pvsll", "pvsrl", "pvsla", "pvsra"})},
+    {"PVFADD", packed({"pvfadd"})},
+    {"PVFSUB", packed({"pvfsub"})},
+    {"PVFMUL", packed({"pvfmul"})},
+    {"PVFCMP", packed({"pvfcmp"})},
+    {"PVFMAX", packed({"pvfmax"})},
+    {"PVFMIN", packed({"pvfmin"})},
+    {"PVFMADD", packed({"pvfmad"})},
+    {"PVFMSUB", packed({"pvfmsb"})},
+    {"PVFNMADD", packed({"pvfnmad"})},
+    {"PVFNMSUB", packed({"pvfnmsb"})},
+    {"PVFRECIP", packed({"pvrcp"})},
+    {"PVFRSQRT", packed({"pvrsqrt"}, {"", ".nex"})},
+    {"PVFIX", packed({"pvcvt.w.s"}, {"", ".rz", ".rp", ".rm", ".rn", ".ra"})},
+    {"PVILFLOAT", packed({"pvcvt.s.w"})},
     {"PVMRG", {"vmrg.w"}},
     {"PVFM", {"pvfmk.w.lo.eq", "pvfmk.w.up.eq", "pvfmk.w.lo.ne", "pvfmk.w.up.ne", "pvfmk.w.lo.gt", "pvfmk.w.up.gt", "pvfmk.w.lo.ge", "pvfmk.w.up.ge", "pvfmk.w.lo.lt", "pvfmk.w.up.lt", "pvfmk.w.lo.le", "pvfmk.w.up.le", "pvfmk.s.lo.eq", "pvfmk.s.up.eq", "pvfmk.s.lo.ne", "pvfmk.s.up.ne", "pvfmk.s.lo.gt", "pvfmk.s.up.gt", "pvfmk.s.lo.ge", "pvfmk.s.up.ge", "pvfmk.s.lo.lt", "pvfmk.s.up.lt", "pvfmk.s.lo.le", "pvfmk.s.up.le", "pvfmk.s.lo.num", "pvfmk.s.up.num", "pvfmk.s.lo.nan", "pvfmk.s.up.nan", "pvfmk.s.lo.eqnan", "pvfmk.s.up.eqnan", "pvfmk.s.lo.nenan", "pvfmk.s.up.nenan", "pvfmk.s.lo.gtnan", "pvfmk.s.up.gtnan", "pvfmk.s.lo.genan", "pvfmk.s.up.genan", "pvfmk.s.lo.ltnan", "pvfmk.s.up.ltnan", "pvfmk.s.lo.lenan", "pvfmk.s.up.lenan"}},
 };

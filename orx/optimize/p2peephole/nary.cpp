@@ -26,6 +26,12 @@ struct Terms : nary_operands {
   OPER* like(const OPER* model, VALUE* dest) const {
     return OPER_Inherit(OPER_New_Nary(model->word(), dest, values, inverted), model);
   }
+  // Of the word alone, at the model's position.
+  OPER* like(operation_word word, VALUE* dest, const OPER* model) const {
+    OPER* op = OPER_New_Nary(word, dest, values, inverted);
+    op->position = model->position;
+    return op;
+  }
   void replace(STAT* stat) const { STAT_Replace_Oper(stat, like(stat->oper, stat->oper->dest())); }
 };
 
@@ -42,17 +48,21 @@ bool operand_lasts(const STAT* first, const STAT* later, const VALUE* operand) {
   return operand != first->oper->dest() && PEEPHOLE_Value_Holds(first, later, operand);
 }
 
-// Whether the operands of `inner` can stand for its result in `outer`, which alone reads it.
+// Whether the operands of `inner` can stand for its result in `outer`, which alone reads it. The words must agree in
+// every field, not only the group: a conjunction is no disjunction, and a narrower sum wraps where a wider one does
+// not.
 bool can_merge(const STAT* inner, const STAT* outer) {
-  if (inner->oper->word() != outer->oper->word() || !STAT_Is_After(inner, outer)) return false;
+  if (inner == outer || inner->oper->word() != outer->oper->word()) return false;
   const Span<VALUE*> operands = inner->oper->operands();
   return std::all_of(operands.begin(), operands.end(), [&](VALUE* v) { return operand_lasts(inner, outer, v); });
 }
 
+// A user above the sum in its block reads it only round a loop, and, on the first trip, what came before the loop.
 void merge_into_user(const STAT* sum) {
   const TUSE* use = TDEF_Only_Use(sum->tdefs.back());
-  if (!use || !can_merge(sum, use->stat)) return;
-  const OPER* user = use->stat->oper;
+  if (!use || !STAT_Is_After(sum, use->stat) || !can_merge(sum, use->stat)) return;
+  STAT* user_stat = use->stat;
+  const OPER* user = user_stat->oper;
   Terms terms;
   for (int i = 0; i < user->operands().size(); ++i) {
     if (user->operands()[i] == sum->oper->dest())
@@ -60,7 +70,8 @@ void merge_into_user(const STAT* sum) {
     else
       terms.add(user, i);
   }
-  terms.replace(use->stat);
+  STAT_Replace_Oper(user_stat, terms.like(operation_word(OP_GADD, user->type()), user->dest(), user));
+  user_stat->tdefs.back()->slot = &user_stat->oper->dest();
 }
 
 bool is_associative(const OPER* op) {
@@ -94,9 +105,9 @@ void merge_producers(STAT* stat) {
 
 constexpr int no_position = -1;
 
-// The one place in which two sums differ.
+// The one place in which a later sum of the same type differs from the first.
 int differing_position(const OPER* a, const OPER* b) {
-  if (a->word() != b->word() || a->operands().size() != b->operands().size()) return no_position;
+  if (!b->is(OP_GADD) || a->type() != b->type() || a->operands().size() != b->operands().size()) return no_position;
   int position = no_position;
   for (int i = 0; i < a->operands().size(); ++i) {
     if (a->operands()[i] == b->operands()[i] && a->inverted()[i] == b->inverted()[i]) continue;
@@ -122,13 +133,17 @@ void share_common_part(STAT* first, bit_set* handled) {
 
   std::vector<STAT*> sums;
   for (STAT* later : stats_from(first->next))
-    if (position_in(later) != no_position && other_operands_last(first, later, position_in(later)))
-      sums.push_back(later);
+    if (position_in(later) != no_position) sums.push_back(later);
   if (sums.empty()) return;
+  // The lowest-numbered fixes the place even where its own operands do not last; a later sum takes part only where
+  // the shared part still holds at it.
   auto by_number = [](const STAT* a, const STAT* b) { return a->number < b->number; };
   const int position = position_in(*std::min_element(sums.begin(), sums.end(), by_number));
-  auto differs_elsewhere = [&](const STAT* stat) { return position_in(stat) != position; };
-  sums.erase(std::remove_if(sums.begin(), sums.end(), differs_elsewhere), sums.end());
+  auto left_out = [&](const STAT* stat) {
+    return position_in(stat) != position || !other_operands_last(first, stat, position);
+  };
+  sums.erase(std::remove_if(sums.begin(), sums.end(), left_out), sums.end());
+  if (sums.empty()) return;
   sums.push_back(first);
 
   Terms common;
@@ -158,27 +173,38 @@ void multiply_by_shifting(STAT* stat) {
   }
 }
 
+// Null where a step overflows: the sum is then left as it is.
+VALUE* fold_term(VALUE* folded, VALUE* term, bool subtract) {
+  if (!folded) return subtract ? CONST_Negate(term) : term;
+  return subtract ? CONST_Subtract_Checked(folded, term) : CONST_Add_Checked(folded, term);
+}
+
 void fold_constant_terms(STAT* stat) {
   const OPER* op = stat->oper;
   Terms terms;
-  VALUE* folded = CONST_Int(DTYPE_SI64, 0);
-  for (int i = 0; i < op->operands().size() && folded; ++i) {
+  VALUE* folded = nullptr;
+  int constants = 0;
+  for (int i = 0; i < op->operands().size(); ++i) {
     VALUE* term = op->operands()[i];
-    if (VALUE_Is_Const(term) && term->dtype == DTYPE_SI64)
-      folded = op->inverted()[i] ? CONST_Subtract_Checked(folded, term) : CONST_Add_Checked(folded, term);
-    else
+    if (!VALUE_Is_Const(term) || term->dtype != DTYPE_SI64) {
       terms.add(op, i);
+    } else if (!(folded = fold_term(folded, term, op->inverted()[i]))) {
+      return;
+    } else {
+      ++constants;
+    }
   }
-  if (!folded || op->operands().size() - terms.values.size() < 2) return;
+  if (constants < 2) return;
 
-  if (terms.values.size() != 1 || !CONST_Is_Int(folded, 0)) {
-    terms.add(folded, false);
-    terms.replace(stat);
-  } else if (terms.inverted[0]) {
-    STAT_Replace_Oper(stat, OPER_Inherit(OPER_New_Unary({OP_NEG, TC_SI64}, op->dest(), terms.values[0]), op));
-  } else {
-    PEEPHOLE_Make_Copy(stat, terms.values[0]);
+  // The one term left, copied or negated, in a 64-bit signed operation whatever the sum's own type.
+  if (terms.values.size() == 1 && CONST_Is_Int(folded, 0)) {
+    const operation_word word =
+        terms.inverted[0] ? operation_word(OP_NEG, TC_SI64) : operation_word(OP_ASSIGN, TC_SI64);
+    STAT_Replace_Oper(stat, OPER_Inherit(OPER_New_Unary(word, op->dest(), terms.values[0]), op));
+    return;
   }
+  terms.add(folded, false);
+  STAT_Replace_Oper(stat, terms.like(operation_word(OP_GADD, op->type()), op->dest(), op));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "const/const.h"
 #include "il/qloop.h"
+#include "oper/construct.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
@@ -137,7 +138,9 @@ void PEEPHOLE_Optimization17() {
     if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) continue;
     if (op->operands().size() == 2 && op->operands()[0] == op->operands()[1] &&
         op->inverted()[0] != op->inverted()[1]) {
-      PEEPHOLE_Make_Copy(stat, CONST_Int(op->dest()->dtype, 0));
+      const operand_type_code type = op->type();
+      STAT_Replace_Oper(stat,
+                        OPER_Inherit(OPER_New_Unary({OP_ASSIGN, type}, op->dest(), CONST_Int(TC_Dtype(type), 0)), op));
       changed = true;
     }
   }

@@ -602,6 +602,18 @@ TEST_F(ScalarPhaseTest, ChainsMergeWithTheirSignsWhileTheOperandsLast) {
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2), merged + " v=GIMUL(x) u=GIMUL(v,y)");
 }
 
+// The single definition may lie in a block before the user's; a conjunction does not merge into a disjunction.
+TEST_F(ScalarPhaseTest, ProducersMergeFromEarlierBlocksWhenTheirWordsAgree) {
+  start({{1}, {}});
+  nary(0, OP_GADD, t, {x, y}), nary(1, OP_GADD, u, {t, z});
+  const operation_word conjunction = operation_word(OP_GANDOR).with_logic(LOGIC_AND);
+  put(1, OPER_New_Nary(conjunction, x, {y, z}, {0, 0}));
+  put(1, OPER_New_Nary(conjunction.with_logic(LOGIC_OR), y, {x, u}, {0, 0}));
+  run_phase(PHASE_PEEPHOLE_Optimization2);
+  EXPECT_EQ(listing(b[0]), "LENTRY_XA()");
+  EXPECT_EQ(listing(b[1]), "u=GADD(x,y,z) x=GANDOR(y,z) y=GANDOR(x,u)");
+}
+
 TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {
   start();
   copy(0, x, z), copy(0, y, z);
@@ -615,6 +627,18 @@ TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {
             "z=GADD(x,y,4)");
 }
 
+// The lowest-numbered later sum fixes the place before the shared part is checked: here its own shared part no longer
+// holds, and the sum that differs elsewhere takes no part either.
+TEST_F(ScalarPhaseTest, TheFirstLaterSumFixesThePlaceEvenWhenItCannotShare) {
+  start();
+  copy(0, x, z), copy(0, y, z);
+  TEMP* v = temp(DTYPE_SI64, "v");
+  nary(0, OP_GADD, t, {x, y, number(1)}), copy(0, x, u), nary(0, OP_GADD, v, {x, y, number(2)});
+  nary(0, OP_GADD, z, {u, y, number(1)});
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization5_2),
+            "x=ASSIGN(z) y=ASSIGN(z) t=GADD(x,y,1) x=ASSIGN(u) v=GADD(x,y,2) z=GADD(u,y,1)");
+}
+
 TEST_F(ScalarPhaseTest, ConstantsFoldInSumsAndProducts) {
   start();
   VALUE* three = number(3);
@@ -622,8 +646,13 @@ TEST_F(ScalarPhaseTest, ConstantsFoldInSumsAndProducts) {
   nary(0, OP_GADD, t, {x, three, three}, {1, 0, 1}), nary(0, OP_GADD, t, {three, x, three, y});
   nary(0, OP_GADD, t, {x, number(INT64_MAX), three}), nary(0, OP_GADD, u, {x, x}, {0, 1});
   run_phase(PHASE_PEEPHOLE_Optimization17);
+  nary(0, OP_GADD, p, {x, three, three}, {0, 0, 1}), nary(0, OP_GADD, t, {number(INT64_MIN), x, three}, {1, 0, 0});
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization6),
-            "t=LSHIFT(x,3) t=GIMUL(x,64) t=NEG(x) t=GADD(x,y,6) t=GADD(x,9223372036854775807,3) u=ASSIGN(0)");
+            "t=LSHIFT(x,3) t=GIMUL(x,64) t=NEG(x) t=GADD(x,y,6) t=GADD(x,9223372036854775807,3) u=ASSIGN(0) "
+            "p=ASSIGN(x) t=GADD(--9223372036854775808,x,3)");
+  // The copy that is left is a 64-bit signed one, whatever the sum's type; a first constant that cannot be negated
+  // leaves its sum as it is.
+  EXPECT_EQ(b[0]->last_stat->prev->oper->second_type(), TC_SI64);
 }
 
 TEST_F(ScalarPhaseTest, ConversionsMoveOnlyOverStatementsThatDoNotCare) {
@@ -778,6 +807,15 @@ TEST_F(LoopPeepholeTest, ConversionsOfTheCounterAreRepeatedAndShortened) {
   P2OPT_ignore_integer_overflow = true;
   run_phase(PHASE_PEEPHOLE_Optimization19);
   EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization20), "c=CONV(d) e=CONV(c) x=CONV(c)" + rest);
+}
+
+// A sum read only round the loop, above it, does not take the sum's operands: on the first trip it reads what came
+// before the loop.
+TEST_F(LoopPeepholeTest, ASumIsMergedOnlyIntoAUserBelowIt) {
+  start_loop();
+  copy(0, t, x);
+  nary(1, OP_GADD, u, {t, z}), nary(1, OP_GADD, t, {x, y});
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization5_1), "u=GADD(t,z) t=GADD(x,y) IF_EQT(0,1)");
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ inline bool PEEPHOLE_changed = false;
 inline bool PEEPHOLE15_changed = false;
 inline bool PEEPHOLE16_changed = false;
 
+// Splits a vector sum of more than two operands into steps of two, as the expansion of vector arithmetic does. That
+// expansion lies above the optimiser, so the phase sequence hands it in before the sums are regrouped.
+inline void (*PEEPHOLE_expand_polynomial)(STAT* sum) = nullptr;
+
 // Live temps, and the records of definitions and uses.
 void PEEPHOLE_Require_Data_Flow();
 
@@ -25,6 +29,11 @@ bool PEEPHOLE_Used_Between(const STAT* first, const STAT* last, const VALUE* val
 // the end of a block.
 bool PEEPHOLE_Value_Holds(const STAT* from, const STAT* to, const VALUE* value);
 bool PEEPHOLE_Value_Holds_To_End(const STAT* from, const BBLOCK* block, const VALUE* value);
+
+// The two propagations of a vector copy d = a within its block: the uses below it read a, or the operation that
+// computes a writes d. Each sets PEEPHOLE_changed when it changes something.
+void PEEPHOLE_Forward_Vector_Assign(BBLOCK* block, STAT* copy);
+void PEEPHOLE_Backward_Vector_Assign(BBLOCK* block, STAT* copy);
 
 // Turns the statement into a copy of `source` to its destination.
 void PEEPHOLE_Make_Copy(STAT* stat, VALUE* source);

@@ -21,12 +21,14 @@ namespace {
 using copy_filter = bool (*)(const OPER* copy);
 
 // The vector that the operation copies; null if it is no such copy. An assignment leaves the lanes past its length
-// undefined, while an OR with zero keeps all that it does not write.
+// undefined, while an OR with zero keeps all that it does not write: d = a | 0, and in packed form d = 0 | a.
 VALUE* copied_vector(const OPER* op) {
   VALUE* source = nullptr;
   if (op->is(OP_VASSIGN, OP_PVASSIGN))
     source = op->src1();
-  else if (op->is(OP_VBOR, OP_PVBOR) && CONST_Is_Int(op->src1(), 0))
+  else if (op->is(OP_VBOR) && CONST_Is_Int(op->src2(), 0))
+    source = op->src1();
+  else if (op->is(OP_PVBOR) && CONST_Is_Int(op->src1(), 0))
     source = op->src2();
   const bool is_whole = source && (!op->has(MOD_half) || op->half() == HALF_PN);
   return is_whole && VALUE_Is_Vector_Temp(source) && source->dtype == op->dest()->dtype ? source : nullptr;
@@ -37,28 +39,8 @@ bool fits_length(const OPER* op, const OPER* copy) {
   return !op->has(SLOT_vector_length) || OPER_Same_Length(op, copy);
 }
 
-// The uses of a copy in its block read the original instead.
-void PEEPHOLE_Forward_Vector_Assign(copy_filter wanted) {
-  LocalDefs defs;
-  for (STAT* stat : routine_stats()) {
-    for (VALUE*& operand : stat->oper->uses()) {
-      if (!VALUE_Is_Vector_Temp(operand) || OPER_Merges_Into(stat->oper, &operand)) continue;
-      const STAT* copy = defs.repeatable_def_of(stat, operand);
-      if (!is_copy(copy, wanted) || !fits_length(stat->oper, copy->oper)) continue;
-      operand = copied_vector(copy->oper);
-      PEEPHOLE_changed = true;
-    }
-    defs.pass(stat);
-  }
-  invalidate_data_infos();
-
-  require_def_use_chains();
-  for (STAT* stat : routine_stats())
-    if (is_copy(stat, wanted) && stat->tdefs.front()->reached_uses.empty()) STAT_Remove(stat);
-  invalidate_data_infos();
-}
-
-// Whether `op` writes the lanes that the copy does, and treats the others no worse.
+// Whether `op` writes the lanes that the copy does, and treats the others no worse. One without a length, such as an
+// element insert, keeps the rest of its destination, which would then be the copy's old value.
 bool can_stand_in_for(const OPER* op, const OPER* copy) {
   const bool merges = op->has(OPER_PROP_UPDATES_DEST);
   if (!op->has(SLOT_vector_length) || !OPER_Same_Lanes(op, copy)) return false;
@@ -68,7 +50,8 @@ bool can_stand_in_for(const OPER* op, const OPER* copy) {
          (!OPER_Is_Masked(op) || op->has(MOD_half) == copy->has(MOD_half));
 }
 
-// Whether the use finds the value in the destination of `copy`, once `producer` computes it there.
+// Whether the use finds the value in the destination of `copy`, once `producer` computes it there: nothing on the way
+// writes the copy's operands, its length among them.
 bool can_read_copy(const TUSE* use, const STAT* producer, const STAT* copy) {
   const STAT* reader = use->stat;
   if (!TUSE_Only_Def(use) || TUSE_Is_Merge(use) || reader->bblock != copy->bblock) return false;
@@ -82,11 +65,46 @@ bool can_read_copy(const TUSE* use, const STAT* producer, const STAT* copy) {
   return true;
 }
 
-// The operation that computes the original writes the copy's destination instead. The copy is left as d = d.
-void PEEPHOLE_Backward_Vector_Assign(STAT* copy) {
+void remove_self_copies(copy_filter wanted) {
+  for (STAT* stat : routine_stats())
+    if (is_copy(stat, wanted) && copied_vector(stat->oper) == stat->oper->dest()) STAT_Remove(stat);
+}
+
+}  // namespace
+
+// The uses of d = a below it in its block read a instead, up to the first statement that writes a; the copy goes
+// when no use of it is left.
+void PEEPHOLE_Forward_Vector_Assign(BBLOCK* block, STAT* copy) {
+  if (copy->tdefs.empty()) return STAT_Remove(copy);
+  const OPER* op = copy->oper;
+  VALUE *dest = op->dest(), *source = copied_vector(op);
+  if (!source) return;
+  size_t uses_left = 0;
+  for (const TDEF* def : copy->tdefs) {
+    if (def->value() != dest) continue;
+    uses_left += def->reached_uses.size();
+    for (const TUSE* use : def->reached_uses) {
+      OPER* reader = use->stat->oper;
+      // A use above the copy reads it round a loop.
+      if (use->stat->bblock != block || !TUSE_Only_Def(use) || !STAT_Is_After(copy, use->stat)) continue;
+      if (!fits_length(reader, op)) continue;
+      if (copy->oper->defs().contains(source) || PEEPHOLE_Defined_Between(copy, use->stat, source)) break;
+      for (VALUE*& operand : reader->uses()) {
+        if (operand != dest || OPER_Merges_Into(reader, &operand)) continue;
+        operand = source;
+        --uses_left;
+        PEEPHOLE_changed = true;
+      }
+    }
+  }
+  if (uses_left == 0) STAT_Remove(copy);
+}
+
+// The operation that computes a writes d itself, and its other readers read d: d = a is left as d = d.
+void PEEPHOLE_Backward_Vector_Assign(BBLOCK* block, STAT* copy) {
   OPER* op = copy->oper;
-  const TDEF* def = TUSE_Only_Def(STAT_Tuse_At(copy, op->has(SLOT_src2) ? &op->src2() : &op->src1()));
-  if (!def || def->value() == op->dest() || def->stat->bblock != copy->bblock) return;
+  const TDEF* def = TUSE_Only_Def(STAT_Tuse_At(copy, op->is(OP_PVBOR) ? &op->src2() : &op->src1()));
+  if (!def || def->value() == op->dest() || def->stat->bblock != block) return;
   const std::vector<TUSE*> uses = TDEF_Other_Uses(def);
   if (!can_stand_in_for(def->stat->oper, op) || (op->has(OPER_PROP_UPDATES_DEST) && uses.size() > 1)) return;
   for (const TUSE* use : uses)
@@ -98,13 +116,17 @@ void PEEPHOLE_Backward_Vector_Assign(STAT* copy) {
   PEEPHOLE_changed = true;
 }
 
+namespace {
+
+// One pass of each propagation, over the copies that each filter takes.
 void propagate_vector_copies(copy_filter forward, copy_filter backward) {
-  PEEPHOLE_Forward_Vector_Assign(forward);
-  require_def_use_chains();
+  PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
-    if (is_copy(stat, backward)) PEEPHOLE_Backward_Vector_Assign(stat);
+    if (is_copy(stat, forward)) PEEPHOLE_Forward_Vector_Assign(stat->bblock, stat);
+  invalidate_data_infos();
+  PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
-    if (is_copy(stat, backward) && copied_vector(stat->oper) == stat->oper->dest()) STAT_Remove(stat);
+    if (is_copy(stat, backward)) PEEPHOLE_Backward_Vector_Assign(stat->bblock, stat);
   invalidate_data_infos();
 }
 
@@ -173,9 +195,13 @@ void access_register(STAT* stat) {
   operation_word word(OPER_Is_Load(op) ? (packed ? OP_PVASSIGN : OP_VASSIGN) : (packed ? OP_PVBOR : OP_VBOR),
                       op->type());
   if (packed) word.set_half(HALF_PN);
-  OPER* move = OPER_Is_Load(op)
-                   ? OPER_New_Unary(word, op->dest(), reg, op->lanes())
-                   : OPER_New_Binary(word, reg, CONST_Int(packed ? DTYPE_I32 : DTYPE_I64, 0), op->src1(), op->lanes());
+  OPER* move = nullptr;
+  if (OPER_Is_Load(op))
+    move = OPER_New_Unary(word, op->dest(), reg, op->lanes());
+  else if (packed)
+    move = OPER_New_Binary(word, reg, CONST_Int(DTYPE_I32, 0), op->src1(), op->lanes());
+  else
+    move = OPER_New_Binary(word, reg, op->src1(), CONST_Int(DTYPE_I64, 0), op->lanes());
   if (op->position) REPORT_Vector_Diag(MSG_REPLACED_WITH_VECTOR_REGISTER, op->position, op->var()->user_defined_name);
   STAT_Replace_Oper(stat, OPER_Inherit(move, op));
 }
@@ -201,8 +227,11 @@ void PEEPHOLE_Optimization3() {
     PEEPHOLE_changed = false;
     propagate_vector_copies(reads_register, writes_register);
   } while (PEEPHOLE_changed);
+  remove_self_copies(writes_register);
 }
 
 void PEEPHOLE_Optimization10() {
-  if (routine_uses_vector_regs) propagate_vector_copies(is_assignment, is_assignment);
+  if (!routine_uses_vector_regs) return;
+  propagate_vector_copies(is_assignment, is_assignment);
+  remove_self_copies(is_assignment);
 }

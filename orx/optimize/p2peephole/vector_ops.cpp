@@ -82,7 +82,7 @@ void use_reciprocal_root(STAT* stat) {
 
 void PEEPHOLE_Optimization8() {
   if (!routine_uses_vector_regs) return;
-  require_def_use_chains();
+  PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
     if (stat->oper->is(OP_MAND)) fold_mask_and(stat);
   invalidate_data_infos();
@@ -92,7 +92,7 @@ void PEEPHOLE_Optimization11() {
   if (!routine_uses_vector_regs || P2OPT_use_vfdiv_instruction || P2OPT_use_vfsqrt_instruction ||
       !P2OPT_divide_to_multiply)
     return;
-  require_def_use_chains();
+  PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
     if (is_square_root(stat)) use_reciprocal_root(stat);
   invalidate_data_infos();

@@ -10,6 +10,7 @@
 #include "oper/construct.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
+#include "p2peephole/peephole.h"
 #include "symtab/routine_state.h"
 #include "tdu/local_defs.h"
 
@@ -106,18 +107,25 @@ void add_scalars_apart(STAT* stat) {
 
 }  // namespace
 
+// The reads of each sum are counted before the first block changes: a sum that something else reads is not spliced
+// into the next one, which would leave that reader without its value.
 void PEEPHOLE_Optimization7() {
   if (!routine_uses_vector_regs) return;
+  require(PEEPHOLE_expand_polynomial != nullptr, "p2peephole/p2peephole");
   require_def_use_chains();
   const std::vector<int> reads = count_reads();
-  for (BBLOCK* block : BBLOCK_table) {
+  for (BBLOCK* block : existing_bblocks()) {
     if (!is_worth_regrouping(block)) continue;
     sink_sums(block);
     bool merged = false;
     for (STAT* stat : block->stats())
       while (is_sum(stat) && absorb_previous_sum(stat, reads)) merged = true;
-    for (STAT* stat : block->stats())
-      if (merged && is_sum(stat)) add_scalars_apart(stat);
+    if (merged) {
+      for (STAT* stat : block->stats())
+        if (is_sum(stat)) add_scalars_apart(stat);
+      for (STAT* stat : block->stats())
+        if (stat->oper->is(OP_VGADD) && stat->oper->operands().size() > 2) PEEPHOLE_expand_polynomial(stat);
+    }
+    invalidate_all_infos();
   }
-  invalidate_all_infos();
 }

@@ -10,6 +10,7 @@
 #include "il/verify.h"
 #include "il1/passes.h"
 #include "il2/expand.h"
+#include "il2/vector.h"
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
 #include "p2cse/cse.h"
@@ -307,6 +308,7 @@ void regroup_sums() {
 void simplify_vector_code() {
   if (P2OPT_opt_level > 1 && P2OPT_peephole_generate_polynomial) {
     rename_temps();
+    PEEPHOLE_expand_polynomial = IL2_Expand_Polynomial_Op;
     run_phase(PHASE_PEEPHOLE_Optimization7);
     show_graph(P2OPT_show_graph_post_peephole_polynomial, "post-peephole-polynomial");
     remove_dead_code();

@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 #include "il1/temps.h"
 #include "optimize_phases.h"
+#include "p2peephole/peephole.h"
 #include "p2vac/gather_address.h"
 #include "source_info/position.h"
 #include "symtab/level.h"
@@ -292,11 +293,30 @@ TEST_F(VectorCleanupTest, ACopyStaysWhileBothValuesAreNeeded) {
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization10), "VLD VASSIGN VADD VST VST");
 }
 
+// A copy read in another block stays for that reader. There the one that sets an element of the original does not
+// take over the copy's register: it keeps the rest of what it writes, which would then be the copy's old value.
+TEST_F(VectorCleanupTest, ACopyReadInAnotherBlockStaysAndAnElementInsertKeepsItsRegister) {
+  b.push_back(new_bblock());
+  add_flow_edge(b[0], b[1]);
+  VALUE* original = load(memory);
+  append(b[0], OPER_New_Element_Move(OP_LSV, original, temp(DTYPE_F64), number(0)));
+  VALUE* copy = assign(vector(), original);
+  store(binary(OP_VADD, vector(), copy, copy));
+  append(b[1], OPER_New_Store({OP_VST, TC_F64}, copy, address(memory), {nullptr, length}));
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization10), "VLD LSV VASSIGN VADD VST VST");
+}
+
+// The sizes of the sums that the regrouping hands to the expansion, which lies above the optimiser.
+std::vector<size_t> expanded_sums;
+
 TEST_F(VectorCleanupTest, SumsAreJoinedUnlessAPartialSumIsNeeded) {
+  const scoped_value expansion(PEEPHOLE_expand_polynomial,
+                               [](STAT* sum) { expanded_sums.push_back(sum->oper->operands().size()); });
   VALUE* partial = sum(vector(DTYPE_SI64), temp());
   VALUE* loaded = load(memory);
   store(sum(sum(loaded, partial, /*subtract=*/true), temp()));
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization7), "VLD GADD/2 VGADD/3 VST");
+  EXPECT_EQ(expanded_sums, std::vector<size_t>{3});
 
   partial = sum(vector(DTYPE_SI64), temp());
   store(sum(partial, temp()));

@@ -21,15 +21,27 @@ bool is_update_through_copy(const STAT* copy) {
          variable->dtype == update->dest()->dtype;
 }
 
-// Makes that w = w + x; t = w, and lets the test read w.
+bool reaches(const STAT* definition, const STAT* reader) {
+  for (const TDEF* def : definition->tdefs)
+    for (const TUSE* use : def->reached_uses)
+      if (use->stat == reader) return true;
+  return false;
+}
+
+// Makes that w = w + x; t = w, and lets the test read w where it read the sum. Besides reading the sum's definition,
+// the test must see t and w unchanged since the copy: another definition of t on the way, or a later one of w, would
+// make them differ there.
 void reverse_update(STAT* copy, STAT* test) {
+  STAT* update = copy->prev;
   VALUE *variable = copy->oper->dest(), *result = copy->oper->src1();
-  copy->prev->oper->dest() = variable;
+  const bool test_reads_sum = reaches(update, test);
+  update->oper->dest() = variable;
   std::swap(copy->oper->dest(), copy->oper->src1());
 
   OPER* branch = test->oper;
   VALUE*& tested = branch->src1() == result ? branch->src1() : branch->src2();
-  if (tested == result && PEEPHOLE_Value_Holds(copy, test, result) && PEEPHOLE_Value_Holds(copy, test, variable))
+  if (test_reads_sum && tested == result && PEEPHOLE_Value_Holds(copy, test, result) &&
+      PEEPHOLE_Value_Holds(copy, test, variable))
     tested = variable;
 }
 
@@ -111,7 +123,9 @@ bool supply_definition(const QLOOP* loop) {
 
 // In these, what nothing changed stays as it was built.
 void PEEPHOLE_Optimization1() {
+  require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_QLOOP_Compute);
+  PEEPHOLE_Require_Data_Flow();
   bool reversed = false;
   for (const QLOOP* loop : routine_qloops()) {
     STAT* test = final_relation(PEEPHOLE_Only_Block(loop->back_edges));
@@ -137,6 +151,7 @@ void PEEPHOLE_Optimization13() {
 
 void PEEPHOLE_Optimization20() {
   require_phase_info(INFO_QLOOP_Compute);
+  PEEPHOLE_Require_Data_Flow();
   bool supplied = false;
   for (const QLOOP* loop : routine_qloops())
     if (loop->pre_header && PEEPHOLE_Is_Simple(loop)) supplied |= supply_definition(loop);

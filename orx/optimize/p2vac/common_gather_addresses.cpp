@@ -138,10 +138,12 @@ void fold_shift_and_add(VAC_address_list& list) {
                                     CONST_Int(DTYPE_SI64, vector.shift), scalar.value, list.gather->oper->lanes()))};
 }
 
-// Adds up the leading terms of each list, and lets every later list that begins with the same two use the sum.
-void VAC_Build_Shared_Sums(address_lists& lists, bool scalars_only) {
+// Adds up the leading terms of each list, and lets every later list that begins with the same two use the sum. Before
+// the final round only the scalar terms are added; the final one adds all, until each list holds one term.
+void VAC_Build_Shared_Sums(address_lists& lists, bool final) {
+  const bool scalars_only = !final;
   for (auto list = lists.begin(); list != lists.end(); ++list) {
-    if (!scalars_only) fold_shift_and_add(*list);
+    if (final) fold_shift_and_add(*list);
     while (list->terms.size() > 1 && (!scalars_only || list->terms[1].is_scalar())) {
       const address_term pair[] = {list->terms[0], list->terms[1]};
       const address_term sum = add_terms(list->gather, pair[0], pair[1]);
@@ -168,9 +170,9 @@ void rebuild_addresses(address_lists& lists) {
     if (list.constant != 0) list.terms.insert(list.terms.begin(), {CONST_Int(DTYPE_SI64, list.constant)});
     put_scalars_first(list.terms);
   }
-  for (bool scalars_only : {true, false}) {
-    lead_with_shared_terms(lists, scalars_only);
-    VAC_Build_Shared_Sums(lists, scalars_only);
+  for (bool final : {false, true}) {
+    lead_with_shared_terms(lists, /*scalars_only=*/!final);
+    VAC_Build_Shared_Sums(lists, final);
   }
   for (const VAC_address_list& list : lists) list.gather->oper->base() = list.terms.front().value;
 }

@@ -818,4 +818,19 @@ TEST_F(LoopPeepholeTest, ASumIsMergedOnlyIntoAUserBelowIt) {
   EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization5_1), "u=GADD(t,z) t=GADD(x,y) IF_EQT(0,1)");
 }
 
+// The conversion for the exit test is computed again at the top of the loop only where nothing changes the counter
+// between that test and the back edge: there the copy would read the next trip's counter.
+TEST_F(LoopPeepholeTest, AnExitConversionIsSuppliedAgainOnlyWhileTheCounterHolds) {
+  start({{1}, {2, 3}, {1}, {}});
+  TEMP *c = temp(DTYPE_SI32, "c"), *d = temp(DTYPE_I32, "d"), *e = temp(DTYPE_I32, "e");
+  copy(0, c, number(0, DTYPE_SI32)), copy(0, d, number(0, DTYPE_I32));
+  convert(1, e, c), convert(1, c, d);
+  test(1, TC_SI32, CMP_LT, c, number(9, DTYPE_SI32));
+  STAT* step = nary(2, OP_GADD, d, {d, number(1, DTYPE_I32)});
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization20), "e=CONV(c) c=CONV(d) IF_REL(c,9)");
+  STAT_Remove(step);
+  invalidate_all_infos();
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization20), "c=CONV(d) e=CONV(c) c=CONV(d) IF_REL(c,9)");
+}
+
 }  // namespace

@@ -20,8 +20,8 @@ constexpr int64_t INF = std::numeric_limits<int64_t>::max();
 int64_t count_of(VALUE* init, int64_t step, VALUE* limit, comparison_code c, bool is_protected = false,
                  bool subtract = false) {
   bool exact = true, rewritten = false;
-  VALUE* count = VEC_Iteration_Count(nullptr, nullptr, init, CONST_Int(DTYPE_SI64, step), limit, subtract, is_protected,
-                                     c, exact, rewritten);
+  VALUE* count = VEC_Iteration_Count(nullptr, init, CONST_Int(DTYPE_SI64, step), limit, subtract, is_protected, c,
+                                     exact, rewritten);
   if (!exact) return REFUSED;
   if (!count) return AT_RUN_TIME;
   return CONST_Is_Int(count) ? CONST_Int_Value(count) : AT_RUN_TIME - 1;
@@ -73,7 +73,7 @@ TEST_F(IterationCountTest, ConstantEndsGiveTheCountOfEachComparison) {
 TEST_F(IterationCountTest, ASubtractedStepFallsAndARefusalIsInfinite) {
   EXPECT_EQ(count_of(CONST_Int(DTYPE_SI64, 10), 1, CONST_Int(DTYPE_SI64, 0), CMP_GT, false, true), 10);
   bool exact = true, rewritten = false;
-  VALUE* count = VEC_Iteration_Count(nullptr, nullptr, CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, -1),
+  VALUE* count = VEC_Iteration_Count(nullptr, CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, -1),
                                      CONST_Int(DTYPE_SI64, 10), false, false, CMP_LT, exact, rewritten);
   EXPECT_FALSE(exact);
   EXPECT_EQ(CONST_Int_Value(count), INF);
@@ -89,8 +89,8 @@ TEST_F(IterationCountTest, AnEndKnownAtRunTimeGivesAValueOrNone) {
   VALUE* one = CONST_Int(DTYPE_SI64, 1);
   auto symbolic = [&](VALUE* init, int64_t step, VALUE* limit, comparison_code c) {
     bool exact = true, rewritten = false;
-    VALUE* count = VEC_Iteration_Count(nullptr, nullptr, init, CONST_Int(DTYPE_SI64, step), limit, false, false, c,
-                                       exact, rewritten);
+    VALUE* count =
+        VEC_Iteration_Count(nullptr, init, CONST_Int(DTYPE_SI64, step), limit, false, false, c, exact, rewritten);
     EXPECT_FALSE(rewritten);
     return exact ? count : CONST_Int(DTYPE_SI64, REFUSED);
   };

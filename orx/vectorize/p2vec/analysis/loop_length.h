@@ -24,8 +24,8 @@ struct counting_test {
 // constant count; otherwise the count is a value of the program, or null when it is known only at run time. `exact`
 // is cleared where the count cannot be trusted (the result is then of no use); `rewritten` is set where the count of
 // a loop that runs from -(x - 1) up to 0 is x. A protected loop is entered only where its test holds on entry.
-VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract,
-                           bool is_protected, comparison_code comparison, bool& exact, bool& rewritten);
+VALUE* VEC_Iteration_Count(INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract, bool is_protected,
+                           comparison_code comparison, bool& exact, bool& rewritten);
 
 // The type that the loop's count is worked out in, `count` being the count where it is known before the loop: that of
 // what the test reads, 64-bit signed for a pointer, 32-bit signed below 32 bits; 64-bit signed wherever the count may

@@ -165,8 +165,8 @@ VALUE* constant_iterations(comparison_code c, int64_t d, int64_t s, bool is_prot
 }
 
 // One end known only at run time: a value of the program where the count is one, else null.
-VALUE* symbolic_iterations(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* limit, comparison_code c,
-                           int64_t s, const count_arithmetic& math, bool& rewritten) {
+VALUE* symbolic_iterations(INDEX_INFO* index, VALUE* init, VALUE* limit, comparison_code c, int64_t s,
+                           const count_arithmetic& math, bool& rewritten) {
   const bool unit_step = s == 1 || s == -1;
   switch (c) {
     case CMP_EQ:
@@ -185,25 +185,14 @@ VALUE* symbolic_iterations(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VA
     case CMP_LE: {
       if (s <= 0) return math.refused();
       if (s == 1 && CONST_Is_Int(init, 1)) return limit;
-      if (s != 1 || !CONST_Is_Int(limit, 0) || !P2OPT_vec_new_loop_length) return nullptr;
+      if (s != 1 || !CONST_Is_Int(limit, 0) || !P2OPT_vec_new_loop_length || !index) return nullptr;
       // The index keeps the statement that gives its start: the derivations read the start from there.
-      VALUE* count = negated_start_count(loop, index);
+      VALUE* count = negated_start_count(index->Def_Stat->bblock->qloop, index);
       rewritten = count;
       return count;
     }
     default: internal_error("Illegal comp");
   }
-}
-
-// A value of the program that is the count, unless it is below 1; or null.
-VALUE* symbolic_count(QLOOP* loop, const counting_test& test, int64_t step) {
-  if (test.increments != 1 || test.index->Index_Temp->dtype != test.dtype) return nullptr;
-  bool exact = true, rewritten = false;
-  VALUE* count = VEC_Iteration_Count(loop, test.index, test.index->Init, CONST_Int(DTYPE_SI64, step), test.limit, false,
-                                     loop->info->protected_loop, test.relation, exact, rewritten);
-  if (!exact) return nullptr;
-  loop->info->new_loop_length_p = rewritten;
-  return count;
 }
 
 // The type of what the closing test reads: the source of a conversion between the index and the test, the type of an
@@ -237,49 +226,6 @@ DTYPE VEC_Length_Dtype(const counting_test& test, const VALUE* count) {
 
 namespace {
 
-// An unsigned counter that can step over its limit may wrap round instead, and leave a search to its other exit.
-bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
-  if (!loop->info->loop_exit || !DTYPE_Is_Unsigned(test.dtype) || test.relation == CMP_NE) return false;
-  const std::optional<int64_t> step = test.step();
-  if (step && abs_long(*step) == 1 && (test.relation == CMP_LT || test.relation == CMP_GT)) return false;
-  const bool stops_far_below_the_top = step && *step > 0 && *step < INT32_MAX && CONST_Is_Int(test.limit) &&
-                                       CONST_Unsigned_Value(test.limit) <= uint64_t{INT32_MAX};
-  return !stops_far_below_the_top;
-}
-
-// Sets `loop_length` where it is known, and its type. False when the closing test does not count.
-bool VEC_Exit_Iteration_Count(QLOOP* loop) {
-  const std::optional<counting_test> test = VEC_Counting_Test(loop);
-  if (!test || !is_countable(loop, *test) || may_wrap_in_search(loop, *test)) return false;
-
-  VALUE* count = nullptr;
-  const std::optional<int64_t> step = test->step();
-  if (step && CONST_Is_Int(test->index->Init) && CONST_Is_Int(test->limit)) {
-    if (counts_from_start(*test, *step)) {
-      bool exact = true, rewritten = false;
-      count = VEC_Iteration_Count(loop, test->index, test->index->Init, CONST_Int(DTYPE_SI64, *step), test->limit,
-                                  false, loop->info->protected_loop, test->relation, exact, rewritten);
-      if (!exact) return false;
-    } else {
-      const std::optional<int64_t> constant = constant_count(*test, *step);
-      if (!constant) return false;
-      count = CONST_Int(DTYPE_SI64, *constant);
-    }
-  } else if (test->relation == CMP_NE && !P2OPT_vec_enable_if_eqt) {
-    return false;
-  } else if (step) {
-    count = symbolic_count(loop, *test, *step);
-  }
-
-  QLOOP_INFO* info = loop->info;
-  info->length_dtype = VEC_Length_Dtype(*test, count);
-  info->length_type_code = dtype_value_kind(info->length_dtype);
-  info->loop_length = VALUE_Is_Const(count) ? CONST_Cast(info->length_dtype, count) : count;
-  return true;
-}
-
-// ---- Exits
-
 // The header runs for a whole strip before its test is looked at, so it must leave no trace and carry nothing over.
 bool is_search_header(const QLOOP* loop) {
   if (loop->first_child) return false;
@@ -301,40 +247,103 @@ bool is_search_header(const QLOOP* loop) {
          !(VEC_Invariant_Temp(loop, exit->src1()) && VEC_Invariant_Temp(loop, exit->src2()));
 }
 
+// The header's test is a search loop's exit. The blocks are not in their final order yet: the closing test may come
+// first.
+bool has_search_exit(const QLOOP* loop) {
+  const int header = loop->header->number;
+  return BITSET_Member(loop->exits, header) && !BITSET_Member(loop->back_edges, header) && is_search_header(loop);
+}
+
+// An unsigned counter that can step over its limit may wrap round instead, and leave a search to its other exit.
+bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
+  if (!DTYPE_Is_Unsigned(test.dtype) || test.relation == CMP_NE || !has_search_exit(loop)) return false;
+  const std::optional<int64_t> step = test.step();
+  if (step && abs_long(*step) == 1 && (test.relation == CMP_LT || test.relation == CMP_GT)) return false;
+  const bool stops_far_below_the_top = step && *step > 0 && *step < INT32_MAX && CONST_Is_Int(test.limit) &&
+                                       CONST_Unsigned_Value(test.limit) <= uint64_t{INT32_MAX};
+  return !stops_far_below_the_top;
+}
+
+// The count of a loop whose bottom test is `exit_test`, in `count`: a constant, a value of the program, or null when it
+// is known only at run time. False, with `count` null, when the test does not count the loop's iterations.
+bool VEC_Exit_Iteration_Count(const STAT* exit_test, bool is_protected, VALUE*& count, bool& rewritten) {
+  count = nullptr;
+  rewritten = false;
+  QLOOP* loop = exit_test->bblock->qloop;
+  require(exit_test == loop->info->closing_test(), "a bottom test is its loop's closing test");
+  const std::optional<counting_test> test = VEC_Counting_Test(loop);
+  if (!test || !is_countable(loop, *test) || may_wrap_in_search(loop, *test)) return false;
+
+  const std::optional<int64_t> step = test->step();
+  if (!step) return true;
+  const bool constant_ends = CONST_Is_Int(test->index->Init) && CONST_Is_Int(test->limit);
+  if (constant_ends && !counts_from_start(*test, *step)) {
+    const std::optional<int64_t> constant = constant_count(*test, *step);
+    if (constant) count = CONST_Int(DTYPE_SI64, *constant);
+    return constant.has_value();
+  }
+  if (!constant_ends) {
+    if (test->relation == CMP_NE && !P2OPT_vec_enable_if_eqt) return false;
+    // Where the test reads the index before or after its addition, only the run time knows the count.
+    if (test->increments != 1 || test->index->Index_Temp->dtype != test->dtype) return true;
+  }
+  bool exact = true;
+  count = VEC_Iteration_Count(test->index, test->index->Init, CONST_Int(DTYPE_SI64, *step), test->limit, false,
+                              is_protected, test->relation, exact, rewritten);
+  if (exact) return true;
+  count = nullptr;
+  rewritten = false;
+  return false;
+}
+
+// ---- Exits
+
 void refuse(QLOOP* loop, int message) {
   if (!loop->first_child) report_loop_vector_diag(loop, message, VEC_Loop_Position(loop));
   loop->info->unvectorizable = true;
   loop->info->cannot_be_forced = message == MSG_UNVECTORIZABLE_LOOP_STRUCTURE;
 }
 
-// The first exit, in block order, that the loop cannot keep in the middle: null when its only other exit is the test
-// of a search loop's header.
-const BBLOCK* VEC_First_Bad_Middle_Exit(QLOOP* loop) {
-  for (BBLOCK* exit : BBLOCK_table.members(loop->exits)) {
-    if (exit == loop->info->latch_block) continue;
-    if (exit != loop->header || !is_search_header(loop)) return exit;
-    loop->info->loop_exit = true;
-  }
-  return nullptr;
+// An exit behind the closing test that a forced loop could not keep: any but a search loop's.
+bool has_exit_after(const QLOOP* loop, const BBLOCK* block) {
+  for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
+    if (exit->number > block->number && (exit != loop->header || !is_search_header(loop))) return true;
+  return false;
 }
 
-// The exits are judged in block order and the first that fails names the reason. The count is worked out once the
-// search exit is known, since a counter that may wrap round leaves it to that exit. A loop that is refused for its
-// count alone may be forced, unless an exit behind the closing test cannot be kept.
+void set_loop_length(QLOOP_INFO* info, const STAT* exit_test, VALUE* count, bool rewritten) {
+  const counting_test test = *VEC_Counting_Test(exit_test->bblock->qloop);
+  info->new_loop_length_p = rewritten;
+  info->length_dtype = VEC_Length_Dtype(test, count);
+  info->length_type_code = dtype_value_kind(info->length_dtype);
+  info->loop_length = VALUE_Is_Const(count) ? CONST_Cast(info->length_dtype, count) : count;
+}
+
+// The exits are judged in block order, and the first that fails names the reason. A loop that is
+// refused for its count alone may be forced, unless an exit behind the closing test cannot be kept.
 void VEC_Analyse_Loop_Exits(QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
-  const BBLOCK* bad_exit = VEC_First_Bad_Middle_Exit(loop);
-  if (bad_exit && bad_exit->number < info->latch_block->number) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
-  if (!VEC_Exit_Iteration_Count(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
-
-  const int64_t threshold =
-      info->directives->vector_threshold ? info->directives->vector_threshold : P2OPT_vec_threshold;
-  if (VALUE_Is_Const(info->loop_length) &&
-      (CONST_Int_Value(info->loop_length) <= 0 || CONST_Int_Value(info->loop_length) < threshold)) {
-    refuse(loop, MSG_ITERATION_COUNT_TOO_SMALL);
-    info->cannot_be_forced = bad_exit != nullptr;
-  } else if (bad_exit) {
-    refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+  for (BBLOCK* exit : BBLOCK_table.members(loop->exits)) {
+    if (!BITSET_Member(loop->back_edges, exit->number)) {
+      if (exit != loop->header || !is_search_header(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+      info->loop_exit = true;
+      continue;
+    }
+    const STAT* exit_test = exit->last_stat;
+    VALUE* count = nullptr;
+    bool rewritten = false;
+    if (!VEC_Exit_Iteration_Count(exit_test, info->protected_loop, count, rewritten) ||
+        (!count && exit_test->oper->is(OP_IF_EQT) && !P2OPT_vec_enable_if_eqt))
+      return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+    const int64_t threshold =
+        info->directives->vector_threshold ? info->directives->vector_threshold : P2OPT_vec_threshold;
+    if (VALUE_Is_Const(count) && (CONST_Int_Value(count) <= 0 || threshold > CONST_Int_Value(count))) {
+      set_loop_length(info, exit_test, count, rewritten);
+      refuse(loop, MSG_ITERATION_COUNT_TOO_SMALL);
+      info->cannot_be_forced = has_exit_after(loop, exit);
+      return;
+    }
+    set_loop_length(info, exit_test, count, rewritten);
   }
 }
 
@@ -345,8 +354,8 @@ DTYPE compared_dtype(operand_type_code type) {
 
 }  // namespace
 
-VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract,
-                           bool is_protected, comparison_code comparison, bool& exact, bool& rewritten) {
+VALUE* VEC_Iteration_Count(INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract, bool is_protected,
+                           comparison_code comparison, bool& exact, bool& rewritten) {
   exact = true;
   const count_arithmetic math{exact};
   auto value_of = [](VALUE* value) -> std::optional<int64_t> {
@@ -362,7 +371,7 @@ VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VA
     s = -*s;
   }
   const std::optional<int64_t> i = value_of(init), l = value_of(limit);
-  if (!i || !l) return symbolic_iterations(loop, index, init, limit, comparison, *s, math, rewritten);
+  if (!i || !l) return symbolic_iterations(index, init, limit, comparison, *s, math, rewritten);
   int64_t d;
   if (__builtin_sub_overflow(*l, *i, &d)) return exact = false, nullptr;
   return constant_iterations(comparison, d, *s, is_protected, math);

@@ -65,6 +65,13 @@ class ScalarPhaseTest : public GraphTest {
     return put(block, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, routine), results, arguments));
   }
 
+  // A 4-byte scalar at `offset` in the packet of `var`.
+  static VAR* member_of(const VAR* var, const char* name, int64_t offset, DTYPE dtype) {
+    VAR* member = VAR_Create_Scalar(name, 4, offset, 4, 0, dtype);
+    VAR_Set_Pack(var->pack, member);
+    return member;
+  }
+
   TEMP *p, *t, *u, *x, *y, *z;
   VAR* array;
 };
@@ -544,10 +551,8 @@ TEST_F(ScalarPhaseTest, SelectsStayUnderTheCeiling) {
 TEST_F(ScalarPhaseTest, OverlappingMembersHaveATempForEachSlot) {
   start({{}});
   VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
-  VAR* lower = VAR_Create_Scalar("lower", 4, 0, 4, 0, DTYPE_SI32);
-  VAR* upper = VAR_Create_Scalar("upper", 4, 4, 4, 0, DTYPE_I32);
-  VAR_Set_Pack(whole->pack, lower);
-  VAR_Set_Pack(whole->pack, upper);
+  VAR* lower = member_of(whole, "lower", 0, DTYPE_SI32);
+  VAR* upper = member_of(whole, "upper", 4, DTYPE_I32);
   put(0, OPER_New_Store({OP_SSTORE, TC_I32}, number(7, DTYPE_I32), memory_address(upper)));
   put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
   put(0, OPER_New_Load({OP_SLOAD, TC_SI32}, temp(DTYPE_SI32, "l"), memory_address(lower)));
@@ -561,6 +566,22 @@ TEST_F(ScalarPhaseTest, OverlappingMembersHaveATempForEachSlot) {
   for (const STAT* stat : b[0]->stats())
     if (stat->oper->is(OP_FIELD_EXT, OP_FIELD_MRG)) fields.push_back({stat->oper->field_offset(), stat->oper->field_width()});
   EXPECT_EQ(fields, (std::vector<std::pair<int, int>>{{32, 32}, {0, 32}, {32, 32}}));
+}
+
+// A member that one access refuses keeps every member that shares its bytes in memory, and nothing is gathered by it;
+// a member elsewhere in the packet is kept in a temp all the same.
+TEST_F(ScalarPhaseTest, ARefusedMemberKeepsThoseThatShareItsBytesInMemory) {
+  start({{}});
+  VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
+  VAR* half = member_of(whole, "half", 4, DTYPE_I32);
+  VAR* apart = member_of(whole, "apart", 8, DTYPE_I32);
+  put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
+  put(0, OPER_New_Store(operation_word(OP_SSTORE, TC_I32).with_volatility(MEM_VOL), number(7, DTYPE_I32),
+                        memory_address(half)));
+  put(0, OPER_New_Load({OP_SLOAD, TC_I32}, temp(DTYPE_I32, "a"), memory_address(apart)));
+  put(0, OPER_New_Return(OP_TRET, {}));
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables),
+            "apart?2rvd.1=SLOAD() w=SLOAD() SSTORE(7) a=ASSIGN(apart?2rvd.1) TRET()");
 }
 
 TEST_F(ScalarPhaseTest, PointeesAreTouchedOnlyOnTheProducersPromise) {

@@ -24,6 +24,18 @@ KEEP int recursive(int n) {
   return depth;
 }
 
+// The loop reads the static under a call that comes back here and writes it.
+KEEP int levels_seen(int n) {
+  static int level;
+  level = n;
+  int seen = 0;
+  for (int i = 0; i < 3; i++) {
+    if (n > 0) levels_seen(n - 1);
+    seen = seen * 10 + level;
+  }
+  return seen;
+}
+
 KEEP void bump(int* p) { ++*p; }
 
 // The local lives in memory around the calls, and in a register only in the loop, which has two exits.
@@ -81,6 +93,7 @@ int main(void) {
   printf("%d ", through_pointer(&g));
   printf("%d ", through_hidden(&hidden));
   printf("%d %d %d %d\n", read_through(&g, 4), member_through(&totals.part), perhaps_absent(), recursive(3));
+  printf("%d\n", levels_seen(2));
   for (int stop = 0; stop < 12; stop += 5) {
     int x = local_in_loop(7, stop);
     printf("%d %d %d %g\n", x, h, totals.count, totals.sum);

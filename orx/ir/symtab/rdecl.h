@@ -31,6 +31,7 @@ struct RDECL {
 
   bool ex = false;   // externally visible
   bool we = false;   // weak
+  bool attr_bit_2 = false;  // has no letter in the dump; a call to a routine that carries it is never dead
   bool nma = false;  // modifies no argument
   bool dr = false;   // its result depends on its arguments alone
   bool nse = false;  // has no side effects

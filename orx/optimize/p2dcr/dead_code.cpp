@@ -18,9 +18,9 @@
 
 namespace {
 
-bool is_side_effect_free(const OPER* call) {
-  const RDECL* callee = OPER_Get_Callee(call);
-  return call->args() != ARGS_MEM && callee && callee->dr && callee->nse && callee->ar;
+bool is_side_effect_free(const STAT* call) {
+  const RDECL* callee = STAT_Callee(call);
+  return call->oper->args() != ARGS_MEM && callee && callee->dr && callee->nse && callee->ar && !callee->attr_bit_2;
 }
 
 // These are read by more than the statements that name them: by the epilogue, and by whatever runs on the stack.
@@ -261,7 +261,7 @@ bool DCR_Is_Essential(const STAT* stat) {
     if (!op->is(OP_CALL, OP_PCALL, OP_CALL_V, OP_TCALL, OP_TCALL_V, OP_LCALL_XA, OP_LCALL_XA_V, OP_LCALL_AU,
                 OP_LCALL_AU_V))
       internal_error("Unrecognized call group.");
-    return !is_side_effect_free(op);
+    return !is_side_effect_free(stat);
   }
   if (op->is(OP_NOP)) return false;
   if (op->is(OP_LVL, OP_SVL) || moves_the_frame(op)) return true;

@@ -1,7 +1,13 @@
 // Decides which variables nothing but their own loads and stores can touch within a region.
+//
+// Every member of a candidate packet moves through the states below as the region's accesses are seen: unknown until
+// it is accessed, then wanted while every access allows a temp, refused at the first that does not, aggregate when it
+// has dimensions, and promoted once its group is formed. Groups are formed widest first, so that a member is gathered
+// by the widest wanted member that it overlaps.
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "disamb/alias.h"
 #include "oper/construct.h"
@@ -16,24 +22,29 @@ namespace {
 
 constexpr uint64_t register_bytes = 8;
 
-// What the region does to one variable.
-struct Usage {
-  VAR* var;
-  bool loaded = false;
+// The sizes whose wanted members are gathered into groups, in the order in which they are.
+constexpr uint64_t list_sizes[] = {16, 8, 4, 2, 1};
+constexpr size_t list_count = sizeof list_sizes / sizeof list_sizes[0];
+
+enum rvd_state { RVD_UNKNOWN = 1, RVD_WANTED, RVD_REFUSED, RVD_AGGREGATE, RVD_PROMOTED };
+
+// What the region has done to one member so far.
+struct WorkRecord {
+  rvd_state state = RVD_UNKNOWN;
   bool written = false;
   bool address_of = false;
   bool alias_conflict = false;
-  bool irregular = false;  // accessed in a way that a copy cannot replace
+  bool pinned = false;
   std::vector<STAT*> accesses = {};
 };
 
 // What the region does to memory at large.
 struct Effects {
   bool has_call = false;
-  bool call_may_write = false;
-  bool call_may_read = false;
-  bool indirect_load = false;
-  bool indirect_store = false;
+  bool call_not_nse = false;         // may write anything
+  bool call_not_dr_and_nse = false;  // may read anything
+  bool template_load = false;
+  bool template_store = false;
 };
 
 bool is_candidate(const PACK* pack) {
@@ -66,19 +77,12 @@ bool has_slot_type(DTYPE dtype) {
   }
 }
 
+// A variable bound to a register, an argument in memory, a wider one or one whose type no slot has is read and written
+// where it lies.
 bool fits_a_temp(const VAR* var) {
   const VAR* outermost = VAR_Outermost(var);
   if (outermost->reg_bank != REG_BANK_NONE || outermost->reg_temp_is_valid) return false;
-  if (!VAR_Is_Scalar(var) || VAR_Is_In_Array(var) || var->parg_block_var || var->size > register_bytes ||
-      !has_slot_type(var->dtype))
-    return false;
-  switch (var->size) {
-    case 1:
-    case 2:
-    case 4:
-    case 8: return true;
-    default: internal_error("Bad undimensioned scalar size.");
-  }
+  return var->size <= register_bytes && !var->parg_block_var && has_slot_type(var->dtype);
 }
 
 enum access_kind { DIRECT_LOAD, DIRECT_STORE, TEMPLATE_LOAD, TEMPLATE_STORE, OTHER_ACCESS };
@@ -104,8 +108,10 @@ access_kind access_kind_of(const OPER* op) {
   }
 }
 
+// An access that a copy from or to the temp can stand for: of the whole variable, through its own pointer, moving a
+// value of its width and kind.
 bool is_plain_access(const OPER* op) {
-  if (!op->is(OP_SLOAD, OP_SSTORE, OP_STLOAD, OP_STSTORE) || OPER_Is_Volatile(op)) return false;
+  if (!op->is(OP_SLOAD, OP_SSTORE, OP_STLOAD, OP_STSTORE)) return false;
   if (op->value_in(SLOT_base) != RVD_Base_Pointer(op->var())) return false;
   const DTYPE moved = (OPER_Is_Store(op) ? op->src1() : op->dest())->dtype, held = op->var()->dtype;
   return DTYPE_Width(moved) == DTYPE_Width(held) && DTYPE_Is_Float(moved) == DTYPE_Is_Float(held);
@@ -120,21 +126,6 @@ bool is_marked_taken(const VAR* var) {
   return false;
 }
 
-// The bytes of the packet that an access to the variable may touch.
-struct Extent {
-  int64_t start;
-  int64_t end;
-};
-
-Extent extent_of(const VAR* var) {
-  const VAR* reach = var;
-  for (; var; var = var->parent)
-    if (VAR_Is_Array(var)) reach = var;
-  const bool open_ended = reach->size == SIZE_UNKNOWN || reach->size == 0;
-  return {reach->offset, open_ended ? INT64_MAX : reach->offset + int64_t(reach->size)};
-}
-
-
 // A narrower member is a bit field of the widest, and there are such only in integers of 32 bits or more.
 bool can_live_in(const VAR* widest, const VAR* member) {
   const int64_t place = member->offset - widest->offset;
@@ -143,161 +134,238 @@ bool can_live_in(const VAR* widest, const VAR* member) {
   return member->size == widest->size || (DTYPE_Is_Integer(widest->dtype) && DTYPE_Width(widest->dtype) >= 32);
 }
 
+bool overlaps(const VAR* var, int64_t offset, int64_t size) {
+  return var->offset < offset + size && offset < var->offset + int64_t(var->size);
+}
+
 class Region {
  public:
   // The whole routine's statements by the gathered order, asking for each operation some statements ahead, as a long
   // routine's lie far apart.
-  explicit Region(const QLOOP* loop) : is_whole_routine_(!loop) {
+  Region(const QLOOP* loop, const RVD_Pins& pins) : is_whole_routine_(!loop), pins_(pins) {
     if (loop) {
       for (const BBLOCK* block : loop->blocks())
         for (STAT* stat : block->stats()) scan(stat);
-      return;
+    } else {
+      const BlockOrder order;
+      for (STAT* stat : order.walk(stat_reads::operation)) scan(stat);
     }
-    const BlockOrder order;
-    for (STAT* stat : order.walk(stat_reads::operation)) scan(stat);
+    for (STAT* stat : accesses_) visit(stat);
   }
 
   std::vector<RegisterGroup> choose_groups() {
     std::vector<RegisterGroup> groups;
-    for (std::vector<const Usage*>& members : usages_by_pack())
-      if (is_candidate(members[0]->var->pack)) choose_in_pack(members, groups);
+    for (const PACK* pack : packs_) {
+      std::vector<VAR*> lists[list_count];
+      collect(pack, lists);
+      for (const std::vector<VAR*>& list : lists)
+        for (VAR* var : list)
+          if (record(var).state == RVD_WANTED) promote(var, groups);
+    }
     return groups;
   }
 
  private:
+  // Notes what the statement does to memory at large and to the variable that it names.
   void scan(STAT* stat) {
     const OPER* op = stat->oper;
     if (OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM) || op->volatility() == SUPER_VOL) note_call(OPER_Get_Callee(op));
     VAR* var = OPER_Get_Memory_Variable(op);
-    if (!var) return;
-    if (names_one_object(var)) note_reference(stat, usage_of(var));
-    if (!op->has(SLOT_base)) return;
+    if (var && names_one_object(var)) note_alias_group(var);
+    if (var && names_one_object(var) && is_candidate(var->pack)) note_variable(stat, var);
+    if (!OPER_Is_Memref(op) || !op->has(SLOT_base)) return;
     const access_kind kind = access_kind_of(op);
-    effects_.indirect_load |= kind == TEMPLATE_LOAD || (kind == OTHER_ACCESS && OPER_Is_Load(op));
-    effects_.indirect_store |= kind == TEMPLATE_STORE || (kind == OTHER_ACCESS && OPER_Is_Store(op));
+    effects_.template_load |= kind == TEMPLATE_LOAD || (kind == OTHER_ACCESS && OPER_Is_Load(op));
+    effects_.template_store |= kind == TEMPLATE_STORE || (kind == OTHER_ACCESS && OPER_Is_Store(op));
   }
 
   void note_call(const RDECL* callee) {
     effects_.has_call = true;
-    effects_.call_may_write |= !callee || !callee->nse;
-    effects_.call_may_read |= !callee || !callee->nse || !callee->dr;
+    effects_.call_not_nse |= !callee || !callee->nse;
+    effects_.call_not_dr_and_nse |= !callee || !callee->nse || !callee->dr;
   }
 
-  void note_reference(STAT* stat, Usage& usage) {
+  // The first variable met of an alias group conflicts with every later one, whether or not their packets are
+  // candidates.
+  void note_alias_group(VAR* var) {
+    const int group = ALIAS_Group_Id(var);
+    if (group < 0) return;
+    const auto [first, is_first] = first_of_alias_group_.try_emplace(group, var);
+    if (!is_first && first->second != var) alias_conflicts_.insert({first->second, var});
+  }
+
+  // Any operation that names a variable but neither loads nor stores it works with its address, as those of the
+  // address groups do.
+  void note_variable(STAT* stat, VAR* var) {
+    WorkRecord& rec = record(var);
+    if (!OPER_Is_Memref(stat->oper)) rec.address_of = true;
+    if (var->is_block_copied) rec.alias_conflict = true;
+    if (OPER_Is_Memref(stat->oper)) accesses_.push_back(stat);
+  }
+
+  // Every member of a packet gets its record when the packet is first met.
+  WorkRecord& record(VAR* var) {
+    const auto found = records_.find(var);
+    if (found != records_.end()) return found->second;
+    const PACK* pack = var->pack;
+    packs_.push_back(pack);
+    const bool all_flags = pack->local_parg_copy;
+    for (VAR* member : PACK_All_Vars(pack)) {
+      WorkRecord& rec = records_[member];
+      rec.pinned = all_flags || pins_.is_pinned(member);
+      rec.written = rec.address_of = all_flags;
+      rec.alias_conflict = all_flags;
+    }
+    return records_.at(var);
+  }
+
+  // A member that cannot live in a temp is refused at its first access, so that no member that shares its bytes is
+  // kept in a temp either.
+  void visit(STAT* stat) {
     const OPER* op = stat->oper;
-    if (!OPER_Is_Memref(op)) {
-      usage.address_of = true;
-      return;
+    VAR* var = op->var();
+    WorkRecord& rec = record(var);
+    const bool is_store = access_kind_of(op) == DIRECT_STORE || access_kind_of(op) == TEMPLATE_STORE;
+    rec.accesses.push_back(stat);
+    rec.written |= is_store;
+    if (rec.state != RVD_REFUSED) {
+      const bool accepted = !OPER_Is_Volatile(op) && is_plain_access(op) && VAR_Is_Scalar(var) && fits_a_temp(var) &&
+                            decide(var, rec, is_store);
+      rec.state = accepted ? RVD_WANTED : RVD_REFUSED;
     }
-    (OPER_Is_Store(op) ? usage.written : usage.loaded) = true;
-    usage.irregular |= !is_plain_access(op);
-    usage.accesses.push_back(stat);
+    for (VAR* outer = var->parent; outer; outer = outer->parent)
+      if (record(outer).state == RVD_UNKNOWN) record(outer).state = RVD_WANTED;
   }
 
-  Usage& usage_of(VAR* var) {
-    const auto [place, is_new] = usage_index_.try_emplace(var, usages_.size());
-    if (!is_new) return usages_[place->second];
-    usages_.push_back({var});
-    usages_.back().alias_conflict = var->is_block_copied;
-    if (ALIAS_Group_Id(var) != ALIAS_NO_GROUP) {
-      const auto [first, is_first] = first_of_alias_group_.try_emplace(ALIAS_Group_Id(var), place->second);
-      if (!is_first) usages_[first->second].alias_conflict = usages_.back().alias_conflict = true;
-    }
-    return usages_.back();
+  bool has_alias_conflict(const VAR* var, const WorkRecord& rec) const {
+    return rec.alias_conflict || alias_conflicts_.count(var);
   }
 
-  // Those that are loaded or stored, each packet's by offset.
-  std::vector<std::vector<const Usage*>> usages_by_pack() const {
-    std::vector<std::vector<const Usage*>> packs;
-    std::unordered_map<const PACK*, size_t> index;
-    for (const Usage& usage : usages_) {
-      if (usage.accesses.empty()) continue;
-      const auto [place, is_new] = index.try_emplace(usage.var->pack, packs.size());
-      if (is_new) packs.emplace_back();
-      packs[place->second].push_back(&usage);
-    }
-    auto starts_earlier = [](const Usage* a, const Usage* b) {
-      return extent_of(a->var).start < extent_of(b->var).start;
-    };
-    for (auto& members : packs) std::stable_sort(members.begin(), members.end(), starts_earlier);
-    return packs;
+  // Whether the region names the address of the variable or of a record around it.
+  bool is_addressed(VAR* var) {
+    for (; var; var = var->parent)
+      if (record(var).address_of) return true;
+    return false;
   }
 
-  void choose_in_pack(const std::vector<const Usage*>& members, std::vector<RegisterGroup>& groups) const {
-    for (size_t first = 0, last; first < members.size(); first = last) {
-      int64_t end = extent_of(members[first]->var).end;
-      for (last = first + 1; last < members.size() && extent_of(members[last]->var).start < end; ++last)
-        end = std::max(end, extent_of(members[last]->var).end);
-      choose_overlapping({&members[first], last - first}, groups);
-    }
+  bool is_pinned(VAR* var) {
+    for (; var; var = var->parent)
+      if (record(var).pinned) return true;
+    return false;
   }
 
-  void choose_overlapping(Span<const Usage* const> members, std::vector<RegisterGroup>& groups) const {
-    RegisterGroup group{members[0]->var, false, {}, {}};
-    for (const Usage* usage : members) {
-      if (!is_wanted(*usage)) return;
-      if (std::pair(usage->var->size, RVD_Rank(usage->var)) > std::pair(group.widest->size, RVD_Rank(group.widest)))
-        group.widest = usage->var;
-      group.written |= usage->written;
-      group.members.push_back(usage->var);
-      group.accesses.insert(group.accesses.end(), usage->accesses.begin(), usage->accesses.end());
-    }
-    for (const Usage* usage : members)
-      if (!can_live_in(group.widest, usage->var)) return;
-    groups.push_back(std::move(group));
-  }
-
-  bool is_wanted(const Usage& usage) const {
-    const VAR* var = usage.var;
-    if (usage.irregular || usage.alias_conflict || !fits_a_temp(var)) return false;
+  bool decide(VAR* var, const WorkRecord& rec, bool is_store) {
     if (var->is_unnamed && var->argument_number >= GLOB_argument_regs) return false;
     // The temp is stored back even if no store ran, which a constant or another thread would not bear.
-    if (usage.written && var->pack->alloc != ALLOC_AUTO && (var->pack->rodata || GLOB_parallel)) return false;
-    if (var->pack->alloc == ALLOC_KSTATIC) return !(effects_.has_call && var->in_namelist);
-    return (!effects_.has_call || is_safe_from_calls(usage)) && is_safe_from_pointers(usage);
+    if (is_store && var->pack->alloc != ALLOC_AUTO && (var->pack->rodata || GLOB_parallel)) return false;
+    if (effects_.has_call && !survives_calls(var, rec, is_store)) return false;
+    if (has_alias_conflict(var, rec)) return false;
+    const bool taken = is_taken(var);
+    if (var->pack->alloc == ALLOC_KSTATIC) return true;
+    if (!taken && var->pack->linfo == LINFO_INTERN) return true;
+    if (var->rvd_safe) return true;
+    if (taken && var->is_unnamed) return false;
+    if (!P2OPT_rvd_indirect_check_alias_exists || taken)
+      return !effects_.template_store && !(is_store && effects_.template_load);
+    return true;
   }
 
-  // Templates are all marked as taken, so for one with its own pointer only the routine's own doings count.
-  static bool is_taken(const Usage& usage) {
-    if (!RVD_Base_Pointer(usage.var) || !P2OPT_rvd_use_var_info_address_taken) return is_marked_taken(usage.var);
-    for (const VAR* var : PACK_All_Vars(usage.var->pack))
-      if (var->address_directly_taken) return true;
-    return usage.address_of;
-  }
-
-  bool is_safe_from_calls(const Usage& usage) const {
-    const VAR* var = usage.var;
-    if (var->in_namelist) return false;
-    const bool taken = P2OPT_rvd_address_taken_across_func ? is_marked_taken(var) : is_taken(usage);
-    const bool clobbered = effects_.call_may_write || (usage.written && effects_.call_may_read);
+  bool survives_calls(VAR* var, const WorkRecord& rec, bool is_store) {
+    if (var->in_namelist || has_alias_conflict(var, rec)) return false;
+    const bool taken = !P2OPT_rvd_address_taken_across_func && P2OPT_rvd_use_var_info_address_taken
+                           ? is_taken(var) || is_pinned(var)
+                           : is_marked_taken(var);
+    const bool clobber = effects_.call_not_nse || (is_store && effects_.call_not_dr_and_nse);
     switch (var->pack->alloc) {
-      case ALLOC_KSTATIC:
+      case ALLOC_KSTATIC: return true;
       case ALLOC_STATIC:
       case ALLOC_ESTATIC: break;
       case ALLOC_AUTO:
-      case ALLOC_TEMPLATE: return !(taken && clobbered);
+      case ALLOC_TEMPLATE: return !(taken && clobber);
       default: internal_error("Unknown allocation.");
     }
-    // A callee may come back to this routine, so its own statics are safe only if it never writes them.
-    return (!taken && is_whole_routine_ && !usage.written) || (!clobbered && GLOB_non_recursive);
+    // A callee may come back to this routine, and a call that may write memory may reach it: its own statics stay
+    // in a temp across such a call only where nothing in the routine writes them.
+    const bool own_static = var->pack->linfo == LINFO_INTERN && var->pack->level == current_pool_level;
+    if (own_static && !taken && is_whole_routine_ && !is_store) return true;
+    return !clobber && GLOB_non_recursive;
   }
 
-  bool is_safe_from_pointers(const Usage& usage) const {
-    const bool taken = is_taken(usage);
-    if (usage.var->rvd_safe || (!taken && usage.var->pack->linfo == LINFO_INTERN)) return true;
-    if (taken && usage.var->is_unnamed) return false;
-    if (!taken && P2OPT_rvd_indirect_check_alias_exists) return true;
-    return !effects_.indirect_store && !(usage.written && effects_.indirect_load);
+  // Templates are all marked as taken, so for one with its own pointer only the routine's own doings count.
+  bool is_taken(VAR* var) {
+    if (!P2OPT_rvd_use_var_info_address_taken) return is_marked_taken(var);
+    if (!RVD_Base_Pointer(var)) return is_marked_taken(var) || is_addressed(var);
+    for (const VAR* member : PACK_All_Vars(var->pack))
+      if (member->address_directly_taken) return true;
+    return is_addressed(var);
+  }
+
+  // The wanted scalars of the packet by size; those with dimensions are aggregates.
+  void collect(const PACK* pack, std::vector<VAR*> (&lists)[list_count]) {
+    for (VAR* var : PACK_All_Vars(pack)) {
+      WorkRecord& rec = record(var);
+      if (rec.state != RVD_WANTED) continue;
+      if (VAR_Is_Array(var) || VAR_Is_In_Array(var)) {
+        rec.state = RVD_AGGREGATE;
+        continue;
+      }
+      if (!VAR_Is_Scalar(var)) continue;
+      const auto place = std::find(std::begin(list_sizes), std::end(list_sizes), var->size);
+      if (place == std::end(list_sizes)) internal_error("Bad undimensioned scalar size.");
+      lists[place - std::begin(list_sizes)].push_back(var);
+    }
+  }
+
+  // Gathers the wanted members that share bytes with the variable into one group, or refuses them all.
+  void promote(VAR* var, std::vector<RegisterGroup>& groups) {
+    const int64_t offset = var->offset, size = int64_t(var->size);
+    RegisterGroup group{var, false, {}, {}};
+    bool refused = false;
+    for (VAR* member : PACK_All_Vars(var->pack)) {
+      const WorkRecord& rec = record(member);
+      if (!overlaps(member, offset, size) || rec.state == RVD_UNKNOWN || rec.state == RVD_PROMOTED) continue;
+      if (rec.state == RVD_REFUSED || rec.state == RVD_AGGREGATE) refused = true;
+      if (!VAR_Is_Scalar(member) || rec.state != RVD_WANTED) continue;
+      if ((member->offset - offset) % int64_t(member->size) != 0) refused = true;
+      if (std::pair(member->size, RVD_Rank(member)) > std::pair(group.widest->size, RVD_Rank(group.widest)))
+        group.widest = member;
+      group.members.push_back(member);
+    }
+    for (const VAR* member : group.members) refused |= !can_live_in(group.widest, member);
+    for (VAR* member : group.members) {
+      WorkRecord& rec = record(member);
+      rec.state = refused ? RVD_REFUSED : RVD_PROMOTED;
+      group.written |= rec.written;
+      group.accesses.insert(group.accesses.end(), rec.accesses.begin(), rec.accesses.end());
+    }
+    if (!refused) groups.push_back(std::move(group));
   }
 
   bool is_whole_routine_;
+  const RVD_Pins& pins_;
   Effects effects_;
-  std::vector<Usage> usages_;  // in the order in which they are met
-  std::unordered_map<const VAR*, size_t> usage_index_;
-  std::unordered_map<int, size_t> first_of_alias_group_;
+  std::vector<STAT*> accesses_;     // the loads and stores of members, in the region's order
+  std::vector<const PACK*> packs_;  // the candidate packets, in the order in which they are met
+  std::unordered_map<const VAR*, WorkRecord> records_;
+  std::unordered_map<int, VAR*> first_of_alias_group_;
+  std::unordered_set<const VAR*> alias_conflicts_;
 };
 
 }  // namespace
+
+bool RVD_Pins::is_pinned(const VAR* var) const {
+  if (var->pack->alloc == ALLOC_STATIC || var->pack->alloc == ALLOC_ESTATIC) return true;
+  for (; var; var = var->parent)
+    if (addressed.count(var)) return true;
+  return false;
+}
+
+RVD_Pins RVD_Pin_Variables() {
+  RVD_Pins pins;
+  for (const STAT* stat : routine_stats())
+    if (stat->oper->is(OP_SADDR, OP_AADDR)) pins.addressed.insert(stat->oper->var());
+  return pins;
+}
 
 int RVD_Rank(const VAR* var) {
   switch (DTYPE_Btype(var->dtype)) {
@@ -315,4 +383,6 @@ TEMP* RVD_Base_Pointer(const VAR* var) {
   return entry && entry->only_way_in && !entry->base_escapes ? entry->base : nullptr;
 }
 
-std::vector<RegisterGroup> RVD_Choose_Groups(const QLOOP* loop) { return Region(loop).choose_groups(); }
+std::vector<RegisterGroup> RVD_Choose_Groups(const QLOOP* loop, const RVD_Pins& pins) {
+  return Region(loop, pins).choose_groups();
+}

@@ -200,7 +200,7 @@ class Promotion {
   std::vector<Slot> slots_;  // in the order in which their first members are met
 };
 
-void promote_in_routine(Edits& edits) {
+void promote_in_routine(const RVD_Pins& pins, Edits& edits) {
   std::vector<STAT*> entries, returns;
   const BlockOrder order;
   for (STAT* stat : order.walk(stat_reads::operation)) {
@@ -208,7 +208,7 @@ void promote_in_routine(Edits& edits) {
     if (OPER_Is_Return(stat->oper)) returns.push_back(stat);
   }
 
-  for (const RegisterGroup& group : RVD_Choose_Groups(nullptr)) {
+  for (const RegisterGroup& group : RVD_Choose_Groups(nullptr, pins)) {
     const Promotion promotion(group);
     edits.stats = true;
     // The frame holds nothing before the entry or after a return, and parameters are stored after the entry.
@@ -245,8 +245,8 @@ Borders make_borders(const QLOOP* loop, Edits& edits) {
   return borders;
 }
 
-void promote_in_loop(const QLOOP* loop, Edits& edits) {
-  const std::vector<RegisterGroup> groups = RVD_Choose_Groups(loop);
+void promote_in_loop(const QLOOP* loop, const RVD_Pins& pins, Edits& edits) {
+  const std::vector<RegisterGroup> groups = RVD_Choose_Groups(loop, pins);
   if (groups.empty()) return;
   edits.stats = true;
   const Borders borders = make_borders(loop, edits);
@@ -266,8 +266,9 @@ void RVD_Reset() { new_temp_count = 0; }
 void RVD_Find_Register_Variables() {
   require_phase_info(INFO_QLOOP_Compute);
   Edits edits;
-  promote_in_routine(edits);
-  for (const QLOOP* loop : routine_qloops()) promote_in_loop(loop, edits);
+  const RVD_Pins pins = RVD_Pin_Variables();
+  promote_in_routine(pins, edits);
+  for (const QLOOP* loop : routine_qloops()) promote_in_loop(loop, pins, edits);
   edits.edges |= BBLOCK_Remove_Empty();
   // The order of the blocks, their dominators and the loops follow the edges, and whether a block holds statements
   // or ends in a branch: the loads and stores go into blocks that hold statements already or that a split made, and

@@ -65,6 +65,13 @@ class ScalarPhaseTest : public GraphTest {
     return put(block, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, routine), results, arguments));
   }
 
+  // A 4-byte scalar at `offset` in the packet of `var`.
+  static VAR* member_of(const VAR* var, const char* name, int64_t offset, DTYPE dtype) {
+    VAR* member = VAR_Create_Scalar(name, 4, offset, 4, 0, dtype);
+    VAR_Set_Pack(var->pack, member);
+    return member;
+  }
+
   TEMP *p, *t, *u, *x, *y, *z;
   VAR* array;
 };
@@ -261,6 +268,23 @@ INSTANTIATE_TEST_SUITE_P(DeadCode, ConstantBranchTest,
                                          ConstantBranch{CMP_EQNAN, 2, 2, "1"}, ConstantBranch{CMP_NE, 1, 1, "2"},
                                          ConstantBranch{CMP_NENAN, 1, 2, "1"}, ConstantBranch{CMP_CNUM, 1, 1, "12"},
                                          ConstantBranch{CMP_CNAN, 1, 2, "12"}));
+
+// An unused result lets a call go only when its routine promises a result from its arguments alone, no side effect
+// and a return, and carries no attribute that keeps its calls.
+TEST_F(ScalarPhaseTest, CallsGoOnlyOnTheRoutinesWholePromise) {
+  struct Row {
+    bool dr, nse, bit_2;
+    bool kept;
+  };
+  for (const Row& row : {Row{true, true, false, false}, Row{true, true, true, true}, Row{false, true, false, true},
+                         Row{true, false, false, true}}) {
+    start();
+    RDECL* routine = STAT_Callee(call(0, "f", {x}, {}));
+    routine->dr = row.dr, routine->nse = row.nse, routine->attr_bit_2 = row.bit_2;
+    put(0, OPER_New_Return(OP_TRET, {}));
+    EXPECT_EQ(after(PHASE_DCR_Remove_Dead_Code) != "TRET()", row.kept) << row.dr << row.nse << row.bit_2;
+  }
+}
 
 // A temp that the inner loop defines and that is live into both headers gets a fence in each, a header's later fences
 // in front of its earlier ones; one that the loop defines before any read gets none. Taking the fences out leaves the
@@ -527,23 +551,37 @@ TEST_F(ScalarPhaseTest, SelectsStayUnderTheCeiling) {
 TEST_F(ScalarPhaseTest, OverlappingMembersHaveATempForEachSlot) {
   start({{}});
   VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
-  VAR* lower = VAR_Create_Scalar("lower", 4, 0, 4, 0, DTYPE_SI32);
-  VAR* upper = VAR_Create_Scalar("upper", 4, 4, 4, 0, DTYPE_I32);
-  VAR_Set_Pack(whole->pack, lower);
-  VAR_Set_Pack(whole->pack, upper);
+  VAR* lower = member_of(whole, "lower", 0, DTYPE_SI32);
+  VAR* upper = member_of(whole, "upper", 4, DTYPE_I32);
   put(0, OPER_New_Store({OP_SSTORE, TC_I32}, number(7, DTYPE_I32), memory_address(upper)));
   put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
   put(0, OPER_New_Load({OP_SLOAD, TC_SI32}, temp(DTYPE_SI32, "l"), memory_address(lower)));
   put(0, OPER_New_Return(OP_TRET, {}));
   EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables),
-            "whole?2rvd.1=SLOAD() new=FIELD_EXT(whole?2rvd.1) lower?2rvd.2=CONV(new) new=FIELD_EXT(whole?2rvd.1) "
-            "upper?2rvd.3=CONV(new) new=ASSIGN(whole?2rvd.1) new=ASSIGN(7) new=FIELD_MRG(new,new) "
-            "whole?2rvd.1=ASSIGN(new) upper?2rvd.3=ASSIGN(7) w=ASSIGN(whole?2rvd.1) l=ASSIGN(lower?2rvd.2) "
-            "SSTORE(whole?2rvd.1) TRET()");
+            "whole?2rvd.3=SLOAD() new=FIELD_EXT(whole?2rvd.3) upper?2rvd.1=CONV(new) new=FIELD_EXT(whole?2rvd.3) "
+            "lower?2rvd.2=CONV(new) upper?2rvd.1=ASSIGN(7) new=ASSIGN(whole?2rvd.3) new=ASSIGN(7) "
+            "new=FIELD_MRG(new,new) whole?2rvd.3=ASSIGN(new) w=ASSIGN(whole?2rvd.3) l=ASSIGN(lower?2rvd.2) "
+            "SSTORE(whole?2rvd.3) TRET()");
   std::vector<std::pair<int, int>> fields;
   for (const STAT* stat : b[0]->stats())
     if (stat->oper->is(OP_FIELD_EXT, OP_FIELD_MRG)) fields.push_back({stat->oper->field_offset(), stat->oper->field_width()});
-  EXPECT_EQ(fields, (std::vector<std::pair<int, int>>{{0, 32}, {32, 32}, {32, 32}}));
+  EXPECT_EQ(fields, (std::vector<std::pair<int, int>>{{32, 32}, {0, 32}, {32, 32}}));
+}
+
+// A member that one access refuses keeps every member that shares its bytes in memory, and nothing is gathered by it;
+// a member elsewhere in the packet is kept in a temp all the same.
+TEST_F(ScalarPhaseTest, ARefusedMemberKeepsThoseThatShareItsBytesInMemory) {
+  start({{}});
+  VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
+  VAR* half = member_of(whole, "half", 4, DTYPE_I32);
+  VAR* apart = member_of(whole, "apart", 8, DTYPE_I32);
+  put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
+  put(0, OPER_New_Store(operation_word(OP_SSTORE, TC_I32).with_volatility(MEM_VOL), number(7, DTYPE_I32),
+                        memory_address(half)));
+  put(0, OPER_New_Load({OP_SLOAD, TC_I32}, temp(DTYPE_I32, "a"), memory_address(apart)));
+  put(0, OPER_New_Return(OP_TRET, {}));
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables),
+            "apart?2rvd.1=SLOAD() w=SLOAD() SSTORE(7) a=ASSIGN(apart?2rvd.1) TRET()");
 }
 
 TEST_F(ScalarPhaseTest, PointeesAreTouchedOnlyOnTheProducersPromise) {

@@ -245,12 +245,13 @@ SUM* DERIV_Compute_Arith(const TUSE* use, QLOOP* loop) {
   return LinearForms(loop, /*masked=*/false).of_value(use->stat, use->value());
 }
 
-// A temp that the loop does not define is its own value there, also where no definition reaches the use.
+// A temp that the loop does not define is its own value there, also where no definition reaches the use. Of several
+// definitions one of which lies in the loop, none can be recomputed outside it.
 VALUE* DERIV_Lookup_Reaching_Value(BBLOCK* block, const TUSE* use, QLOOP* loop) {
   VALUE* value = use->value();
   if (VEC_Invariant_Temp(loop, value)) return value;
   const Span<TDEF* const> defs = use->reaching_defs;
-  require(defs.size() == 1, "A value defined in the loop has several definitions.");
+  require(defs.size() == 1);
   return loop->contains(defs[0]->stat->bblock) ? DERIV_Rematerialize_Def(block, defs[0], loop) : defs[0]->value();
 }
 

@@ -16,6 +16,7 @@
 #include "option/settings.h"
 #include "p2lim/loop_memory.h"
 #include "report/report.h"
+#include "source_info/position.h"
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
 #include "tdu/tdu.h"
@@ -380,6 +381,20 @@ class LoopMotion {
   bool changed_ = false;
 };
 
+// Where the loop's note stands: at its LOOP_BEGIN, or else at the loop's first line, among the blocks that follow the
+// header in depth-first order while they stay in the loop.
+POSITION* note_position(const QLOOP* loop, const STAT* begin) {
+  if (begin) return begin->oper->position;
+  POSITION* first = UNKNOWN_POSITION;
+  for (const BBLOCK* block = loop->header; block && loop->contains(block); block = block->dfo_next)
+    for (const STAT* stat : block->stats()) {
+      POSITION* position = stat->oper->position;
+      if (POSITION_Is_Known(position) && (POSITION_Is_Unknown(first) || position->line_num < first->line_num))
+        first = position;
+    }
+  return first;
+}
+
 }  // namespace
 
 void LIM_Reset() {
@@ -404,8 +419,7 @@ void LIM_Move_Loop_Invariants() {
     LoopMotion motion(loop, begin, dropped, defining_lists);
     motion.move_invariants();
     changed |= motion.changed();
-    // Only a loop with a LOOP_BEGIN gives up loads.
-    if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, begin->oper->position);
+    if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, note_position(loop, begin));
   }
   dropped.settle_all();
   // Records that nothing touched are those that building them again would give. Those that the motion edited say

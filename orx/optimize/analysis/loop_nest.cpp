@@ -66,11 +66,26 @@ void find_border(QLOOP* loop) {
   }
 }
 
-// Pushing from the last loop to the first leaves each level in the order of the headers.
+// Each loop descends from the root: into the children of a loop that holds its header, else along the siblings, and
+// is stored in the first empty link. It thus becomes the last child of the innermost loop that holds its header, and
+// the loops of one level stand in header order.
 void link_tree() {
-  QLOOP* outermost = nullptr;
-  for (QLOOP* loop : routine_qloops_reversed())
-    loop->next_sibling = std::exchange(loop->parent ? loop->parent->first_child : outermost, loop);
+  QLOOP* root = nullptr;
+  for (QLOOP* loop : routine_qloops()) {
+    QLOOP* parent = nullptr;
+    QLOOP** link = &root;
+    while (QLOOP* at = *link) {
+      if (at->contains(loop->header)) {
+        parent = at;
+        link = &at->first_child;
+      } else {
+        link = &at->next_sibling;
+      }
+    }
+    *link = loop;
+    loop->parent = parent;
+    loop->first_child = loop->next_sibling = nullptr;
+  }
 }
 
 template <class Stats>
@@ -136,12 +151,10 @@ void QLOOP_Compute() {
     std::vector<BBLOCK*> latches;
     for (BBLOCK* pred : header->preds)
       if (is_back_edge(pred, header)) latches.push_back(pred);
-    QLOOP* loop = append_loop(header);
-    loop->parent = header->qloop;
-    collect_body(loop, std::move(latches));
-    loop->pre_header = find_pre_header(loop);
-    find_border(loop);
+    collect_body(append_loop(header), std::move(latches));
   }
+  for (QLOOP* loop : routine_qloops()) loop->pre_header = find_pre_header(loop);
+  for (QLOOP* loop : routine_qloops()) find_border(loop);
   link_tree();
 }
 

@@ -12,6 +12,9 @@
 #include "option/settings.h"
 #include "p2dcr/dcr.h"
 #include "p2ivs/ivs.h"
+#include "p2mem/levels.h"
+#include "symtab/pack.h"
+#include "symtab/var.h"
 #include "util/pool_allocator.h"
 
 namespace {
@@ -170,10 +173,39 @@ void simplify_loop(const QLOOP* loop, Changes& changes) {
 
 }  // namespace
 
+namespace {
+
+// A load-time constant that is not yet a number stands in a sum as a factor of its own. The addresses of the frame's
+// variables, and of those of an argument block, wait for the frame's layout, as they validly do in this phase; the
+// variables of any other template packet are reached through pointers and have their offsets when made.
+void require_factor(const LTCONST* ltconst) {
+  switch (ltconst->lttype) {
+    case LTCONST_RDECL:
+    case LTCONST_auto_size:
+    case LTCONST_plus:
+    case LTCONST_minus: return;
+    case LTCONST_var: {
+      const PACK* pack = ltconst->var->pack;
+      if (pack->alloc > ALLOC_TEMPLATE) internal_error("Unknown allocation.");
+      // A frame variable is this routine's own: another's frame has no address here.
+      require(pack->alloc != ALLOC_AUTO || pack->level == current_pool_level,
+              "Not supported here until unseeded versions are available.");
+      return require(pack->alloc != ALLOC_TEMPLATE || pack->parg_block, "Unresolved template var ltconst.");
+    }
+    case LTCONST_neg: internal_error("LTCONST_NEG is not currently supported.");
+    case LTCONST_times: internal_error("LTCONST_TIMES is not currently supported.");
+    default: internal_error("Unknown load-time constant type.");
+  }
+}
+
+}  // namespace
+
 const SUM* IVS_Value_Sum(VALUE* value, DTYPE dtype) {
   if (CONST_Is_Int(value)) return DE_Make_Constant_Sum(IVS_pool, signed_amount(value, dtype));
-  const LTCONST* ltconst = VALUE_As_Ltconst(value);
-  if (ltconst && ltconst->value_resolved) return DE_Make_Constant_Sum(IVS_pool, ltconst->value);
+  if (const LTCONST* ltconst = VALUE_As_Ltconst(value)) {
+    if (ltconst->value_resolved) return DE_Make_Constant_Sum(IVS_pool, ltconst->value);
+    require_factor(ltconst);
+  }
   return DE_Make_Factor_Sum(IVS_pool, DE_Factor_Temp(value));
 }
 

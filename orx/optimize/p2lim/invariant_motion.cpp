@@ -2,7 +2,6 @@
 // operands of sums and products.
 
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 
 #include "analysis/loop_nest.h"
@@ -17,6 +16,7 @@
 #include "option/settings.h"
 #include "p2lim/loop_memory.h"
 #include "report/report.h"
+#include "source_info/position.h"
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
 #include "tdu/tdu.h"
@@ -151,11 +151,21 @@ class LoopMotion {
       if (BBLOCK_Is_Closed(block) && OPER_Is_Call(block->last_stat->oper)) may_not_return_.push_back(block);
   }
 
+  // A statement that moves is followed at once by those that read what it defines, each with its own followers
+  // before the next, as a recursive walk would take them; tried once, a statement is no longer a candidate of the walk
+  // over the loop, yet may be tried again from a definition that has moved.
   void move_invariants() {
     for (STAT* stat : QLOOP_Stats(loop_)) stat->marked = false;
     for (STAT* stat : QLOOP_Stats(loop_)) {
-      if (!stat->marked) work_.push_back(stat);
-      for (; !work_.empty(); work_.pop_front()) LIM_Try_Move(work_.front());
+      if (stat->marked) continue;
+      work_.push_back(stat);
+      while (!work_.empty()) {
+        STAT* next = work_.back();
+        work_.pop_back();
+        const size_t followers = work_.size();
+        LIM_Try_Move(next);
+        std::reverse(work_.begin() + followers, work_.end());
+      }
     }
     for (STAT* stat : QLOOP_Stats(loop_)) split_off_invariant_operands(stat);
   }
@@ -166,10 +176,40 @@ class LoopMotion {
  private:
   bool in_loop(const STAT* stat) const { return loop_->contains(stat->bblock); }
 
-  bool LIM_Operands_Invariant(const OPER* op) const {
-    for (const VALUE* operand : op->uses())
-      if (!definitions_.is_fixed(operand)) return false;
+  // Whether no definition of the list lies in the loop.
+  bool LIM_Operands_Invariant(int count, TDEF* const* defs) const {
+    for (int i = 0; i < count; ++i)
+      if (in_loop(defs[i]->stat)) return false;
     return true;
+  }
+
+  // A temp that a call may change unseen is never the same throughout the loop.
+  bool use_is_invariant(const TUSE* use) const {
+    return !VALUE_Changes_Unseen(use->value()) &&
+           LIM_Operands_Invariant(int(use->reaching_defs.size()), use->reaching_defs.data());
+  }
+
+  bool operand_is_invariant(const STAT* stat, VALUE* const* slot) const {
+    if (!VALUE_Is_Temp(*slot)) return true;
+    const TUSE* use = STAT_Tuse_At(stat, slot);
+    return use && use_is_invariant(use);
+  }
+
+  bool uses_are_invariant(const STAT* stat) const {
+    return std::all_of(stat->tuses.begin(), stat->tuses.end(), [&](const TUSE* use) { return use_is_invariant(use); });
+  }
+
+  // Whether the temp is live into a block outside the loop that follows one of its exits.
+  bool live_after_exit(const BBLOCK* exit, const TEMP* temp) const {
+    for (const BBLOCK* succ : exit->succs)
+      if (!loop_->contains(succ) && TEMP_Set_Member(succ->live_temps_in, temp)) return true;
+    return false;
+  }
+
+  bool live_at_some_exit(const TEMP* temp) const {
+    for (const BBLOCK* exit : BBLOCK_table.members(loop_->exits))
+      if (live_after_exit(exit, temp)) return true;
+    return false;
   }
 
   // A loop is also left by a call that does not return, and one without exits only so.
@@ -188,20 +228,28 @@ class LoopMotion {
 
   bool can_run_in_pre_header(const STAT* stat) {
     const OPER* op = stat->oper;
-    if (OPER_Is_Volatile(op) || !LIM_Operands_Invariant(op) || !defines_plain_temps(op)) return false;
+    if (OPER_Is_Volatile(op) || !uses_are_invariant(stat) || !defines_plain_temps(op)) return false;
     if (op->is(OP_ALD, OP_LD)) return loads_allowed_ && LIM_Load_Is_Invariant(memory_, op) && LIM_Is_Safe_To_Move(stat);
     return (is_pure_computation(op) || is_pure_call(op)) && LIM_Is_Safe_To_Move(stat);
   }
 
-  // A temp that is live on entering the loop has an earlier value that some use, or some exit, still needs.
-  bool LIM_Tdef_Can_Move(const TDEF* def) const {
+  // Defined in front of the loop, the temp would hold this value also where the loop leaves it without passing the
+  // definition, and at the uses that an earlier value reaches.
+  bool LIM_Tdef_Can_Move(TDEF* def) {
     const TEMP* temp = VALUE_As_Temp(def->value());
-    return definitions_.of(temp).size() == 1 && !TEMP_Set_Member(loop_->header->live_temps_in, temp);
+    if (definitions_.of(temp).size() != 1) return false;
+    for (const BBLOCK* exit : BBLOCK_table.members(loop_->exits))
+      if (!DOM_Dominates(def->stat->bblock, exit) && live_after_exit(exit, temp)) return false;
+    const bool not_live_at_exit = !live_at_some_exit(temp);
+    for (const TUSE* use : dropped_.reached_uses(def))
+      if (in_loop(use->stat) && !LIM_Use_Reached_Only_By(def, use, not_live_at_exit)) return false;
+    return true;
   }
 
-  // Without a definition on some path, a use may seem to be reached by this one alone and yet come before it.
-  bool LIM_Use_Reached_Only_By(const TDEF* def, const TUSE* use) const {
-    return TUSE_Only_Def(use) == def && DOM_Stat_Strictly_Dominates(def->stat, use->stat);
+  // Without a definition on some path, a use may seem to be reached by this one alone and yet come before it; that
+  // matters only where the loop's value is still read after it.
+  bool LIM_Use_Reached_Only_By(const TDEF* def, const TUSE* use, bool not_live_at_exit) const {
+    return TUSE_Only_Def(use) == def && (not_live_at_exit || DOM_Stat_Strictly_Dominates(def->stat, use->stat));
   }
 
   void LIM_Try_Move(STAT* stat) {
@@ -211,7 +259,7 @@ class LoopMotion {
 
     std::vector<TDEF*> staying;
     std::copy_if(stat->tdefs.begin(), stat->tdefs.end(), std::back_inserter(staying),
-                 [&](const TDEF* def) { return !LIM_Tdef_Can_Move(def); });
+                 [&](TDEF* def) { return !LIM_Tdef_Can_Move(def); });
     definitions_.remove(stat);
     for (TDEF* def : staying) define_through_copy(def);
 
@@ -251,22 +299,23 @@ class LoopMotion {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
     if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
+    const bool not_live_at_exit = !live_at_some_exit(VALUE_As_Temp(def->value()));
     const CompactSpan<TUSE*>& uses = dropped_.reached_uses(def);
     for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {
-      const OPER* reader = use->stat->oper;
+      STAT* reader = use->stat;
       const bool computes =
-          is_pure_computation(reader) || (VALUE_Is_Temp(source) && reader->is(OP_ALD, OP_LD, OP_TCALL));
-      if (!computes || !in_loop(use->stat) || !LIM_Use_Reached_Only_By(def, use)) continue;
+          is_pure_computation(reader->oper) || (VALUE_Is_Temp(source) && reader->oper->is(OP_ALD, OP_LD, OP_TCALL));
+      if (!computes || !in_loop(reader) || !LIM_Use_Reached_Only_By(def, use, not_live_at_exit)) continue;
       TDU_Unlink(def, use);
       *use->slot = source;
       changed_ = true;
       if (VALUE_Is_Temp(source)) {
         for (TDEF* source_def : copy->tuses.front()->reaching_defs) TDU_Link(source_def, use);
       } else {
-        TDU_Remove(use->stat->tuses, use);
+        TDU_Remove(reader->tuses, use);
         TUSE_Free(use);
       }
-      work_.push_back(use->stat);
+      work_.push_back(reader);
     }
   }
 
@@ -276,7 +325,8 @@ class LoopMotion {
     Operands fixed, varying;
     for (int i = 0; i < op->operands().size(); ++i) {
       VALUE* operand = op->operands()[i];
-      (definitions_.is_fixed(operand) ? fixed : varying).add(operand, op->has(SLOT_inverted) && op->inverted()[i]);
+      (operand_is_invariant(stat, &op->operands()[i]) ? fixed : varying)
+          .add(operand, op->has(SLOT_inverted) && op->inverted()[i]);
     }
     // An operation with nothing but fixed operands has gone to the pre-header already, unless it may not go there.
     if (varying.values.empty()) require(!can_run_in_pre_header(stat), "Undetected partial-full invariant.");
@@ -326,10 +376,24 @@ class LoopMotion {
   LoopDefinitions definitions_;
   const LoopMemory memory_;
   std::vector<const BBLOCK*> may_not_return_;  // the blocks that end in such a call
-  std::deque<STAT*> work_;
+  std::vector<STAT*> work_;                    // statements still to try, the next last
   bool speculated_ = false;  // a load has left a branch
   bool changed_ = false;
 };
+
+// Where the loop's note stands: at its LOOP_BEGIN, or else at the loop's first line, among the blocks that follow the
+// header in depth-first order while they stay in the loop.
+POSITION* note_position(const QLOOP* loop, const STAT* begin) {
+  if (begin) return begin->oper->position;
+  POSITION* first = UNKNOWN_POSITION;
+  for (const BBLOCK* block = loop->header; block && loop->contains(block); block = block->dfo_next)
+    for (const STAT* stat : block->stats()) {
+      POSITION* position = stat->oper->position;
+      if (POSITION_Is_Known(position) && (POSITION_Is_Unknown(first) || position->line_num < first->line_num))
+        first = position;
+    }
+  return first;
+}
 
 }  // namespace
 
@@ -355,8 +419,7 @@ void LIM_Move_Loop_Invariants() {
     LoopMotion motion(loop, begin, dropped, defining_lists);
     motion.move_invariants();
     changed |= motion.changed();
-    // Only a loop with a LOOP_BEGIN gives up loads.
-    if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, begin->oper->position);
+    if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, note_position(loop, begin));
   }
   dropped.settle_all();
   // Records that nothing touched are those that building them again would give. Those that the motion edited say

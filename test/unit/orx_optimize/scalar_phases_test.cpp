@@ -872,3 +872,29 @@ TEST_F(LoopPeepholeTest, AnExitConversionIsSuppliedAgainOnlyWhileTheCounterHolds
 }
 
 }  // namespace
+
+class InvariantMotionTest : public ScalarPhaseTest {
+ protected:
+  // t = x + y in the loop's block `body`, read after the loop in `after`.
+  void move_sum(const std::vector<std::vector<int>>& succs, int body, int after) {
+    start(succs);
+    nary(body, OP_GADD, t, {x, y});
+    copy(after, z, t);
+    LIM_Reset();
+    run_phase(PHASE_LIM_Move_Loop_Invariants);
+  }
+  std::string pre_header() { return listing(b[0]).substr(strlen("LENTRY_XA() ")); }
+};
+
+TEST_F(InvariantMotionTest, ASumThatEveryExitFollowsLeavesTheLoop) {
+  move_sum({{1}, {1, 2}, {}}, 1, 2);
+  EXPECT_EQ(pre_header(), "t=GADD(x,y)");
+  EXPECT_EQ(listing(b[1]), "IF_EQT(0,1)");
+}
+
+// The exit at the test keeps the temp's earlier value, so the pre-header computes a new temp, which the loop copies.
+TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
+  move_sum({{1}, {2, 3}, {1}, {}}, 2, 3);
+  EXPECT_EQ(pre_header(), "t?2lim_f.1=GADD(x,y)");
+  EXPECT_EQ(listing(b[2]), "t=ASSIGN(t?2lim_f.1)");
+}

@@ -450,8 +450,10 @@ void check_piece(QLOOP* loop, const PLOOP* ploop, int& messages) {
   for (const WORK_VECTOR* place : ploop->out_vectors) {
     if (place->kind != WORK_VECTOR_MEMORY) continue;
     for (VALUE* part : VEC_Address_Parts(place->stat->oper))
-      if (VALUE_Is_Temp(part) && VTEMP_Info_Of(part)->packed_class == VTEMP_VECTOR)
+      if (VALUE_Is_Temp(part) && VTEMP_Info_Of(part)->packed_class == VTEMP_VECTOR) {
         refuse_packing(loop, place->stat->vstat, WORK_VECTOR_USED);
+        ++messages;
+      }
   }
 }
 

@@ -1,5 +1,6 @@
-// The dumps of a divided loop, which only a debugger calls.
+// The dumps of a divided loop, which only a debugger calls, and the values that cross its cuts.
 #include <functional>
+#include <vector>
 
 #include "../orx_optimize/graph_fixture.h"
 #include "analysis/loop_nest.h"
@@ -77,6 +78,39 @@ TEST_F(PloopDumpTest, AValueThatCrossesTheCutIsMarkedOnBothSides) {
   EXPECT_NE(text.find(link("<-", " <IN>", first)), std::string::npos) << text;
   EXPECT_NE(text.find("\n>>>>> PLOOP(0002)\n"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - 8), "\n\n>>>>>\n");
+}
+
+// What crosses the cut: the value that one piece defines and the other reads, unless the reader only keeps the books.
+TEST_F(PloopDumpTest, AValueCrossesTheCutOnlyToAStatementThatWorksWithIt) {
+  for (const VSTAT* vstat : loop->info->vstats())
+    for (VALUE* value : vstat->oper()->values())
+      if (TEMP* temp = VALUE_As_Temp(value)) VTEMP_Info_For(loop, temp);
+  PLOOP* vector = loop->info->ploops.first;
+  PLOOP* scalar = vector->next;
+  for (PLOOP* ploop : {vector, scalar}) {
+    ploop->temp_in = TEMP_Vec_Set_New_Empty();
+    ploop->temp_out = TEMP_Vec_Set_New_Empty();
+  }
+  auto members = [](const bit_set* set) {
+    std::vector<int> numbers;
+    for (int number : *set) numbers.push_back(number);
+    return numbers;
+  };
+  const std::vector<int> t = {VALUE_As_Temp(t1)->number};
+  int inner_in = -1, inner_out = -1;
+  EXPECT_EQ(PLOOP_Compute_Temp_Sets(loop, vector, &inner_in, &inner_out), vector->last);
+  EXPECT_EQ(members(vector->temp_out), t);
+  EXPECT_TRUE(members(vector->temp_in).empty());
+  EXPECT_EQ(inner_in + inner_out, 0);
+  PLOOP_Compute_Temp_Sets(loop, scalar, &inner_in, &inner_out);
+  EXPECT_EQ(members(scalar->temp_in), t);
+  EXPECT_TRUE(members(scalar->temp_out).empty());
+
+  second->vstat->vs_type = VS_INDEX;
+  PLOOP_Compute_Temp_Sets(loop, vector, &inner_in, &inner_out);
+  PLOOP_Compute_Temp_Sets(loop, scalar, &inner_in, &inner_out);
+  EXPECT_TRUE(members(vector->temp_out).empty());
+  EXPECT_TRUE(members(scalar->temp_in).empty());
 }
 
 TEST_F(PloopDumpTest, SetsAreTenNumbersALine) {

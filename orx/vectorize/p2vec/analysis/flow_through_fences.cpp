@@ -43,14 +43,6 @@ std::vector<const TUSE*> VEC_Real_Uses(const QLOOP* loop, const TDEF* def) {
   return uses;
 }
 
-bool VEC_Use_Needs_Value(const QLOOP* loop, const TUSE* use) {
-  const STAT* user = use->stat;
-  if (!loop->contains(user->bblock)) return true;
-  if (user->vstat->is(VS_NOP, VS_INDEX) || user == loop->info->closing_test()) return false;
-  if (user->oper->is(OP_ASSIGN)) return !user->tdefs[0]->reached_uses.empty();
-  return !STAT_Uses_As_Data(user, use->value());
-}
-
 // A store's address is as much its operand as the value that it stores: the piece that stores needs it.
 bool STAT_Uses_As_Data(const STAT* stat, const VALUE* temp) {
   return OPER_Is_Memref(stat->oper) && !VEC_Reads_As_Operand(stat->oper, temp);

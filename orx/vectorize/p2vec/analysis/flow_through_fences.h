@@ -13,7 +13,3 @@ std::vector<const TUSE*> VEC_Real_Uses(const QLOOP* loop, const TDEF* def);
 // Whether the statement is a memory operation that reads the temp only in a list that describes a subscript: neither
 // as the value that it stores nor in its address.
 bool STAT_Uses_As_Data(const STAT* stat, const VALUE* temp);
-
-// Whether the use needs a value in generated code. One that only describes a subscript does not, and neither does one
-// by a statement that is dropped or that the control of each piece replaces.
-bool VEC_Use_Needs_Value(const QLOOP* loop, const TUSE* use);

@@ -34,7 +34,7 @@ bool IDIOM_Keeps_Value(const OPER* op);
 // The one dependence of the statement, besides those on its operands' later definitions; when it is an ordered one
 // into a reader of its value that is not carried.
 DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat);
-// The select that takes `x > 0 ? x : -x` from this negation; or null.
+// The select that takes `x > 0 ? x : -x` from this negation; or null. Anything but a negation is an internal error.
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation);
 
 // The screens of the test that the walk meets: what it compares, and the block that it guards, of which the head must

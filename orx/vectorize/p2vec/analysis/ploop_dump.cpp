@@ -83,6 +83,18 @@ void dump_vstat(const PLOOP* ploop, const VSTAT* vstat) {
     for (const TDEF* def : use->reaching_defs) print_link("<-", " <IN>", VALUE_As_Temp(use->value()), ploop, def->stat);
 }
 
+// Loops nested in the one under work are divided after it, so the innermost loop that has divided the statement into
+// a piece is the one under work.
+const PLOOP* ploop_holding(const VSTAT* vstat) {
+  for (const QLOOP* loop = vstat->block()->qloop; loop; loop = loop->parent) {
+    if (!loop->info) continue;
+    for (const PLOOP* ploop : loop->info->ploops)
+      for (const VSTAT* held : ploop->vstats())
+        if (held == vstat) return ploop;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool VSTAT_Is_Passive(const VSTAT* vstat) {
@@ -92,6 +104,8 @@ bool VSTAT_Is_Passive(const VSTAT* vstat) {
 bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop) {
   if (VSTAT_Is_Passive(vstat)) return true;
   if (!is_fence(vstat->stat)) return false;
+  if (!ploop) ploop = ploop_holding(vstat);
+  if (!ploop) return false;
   // A fence is bookkeeping when all that it feeds in the piece is bookkeeping too.
   bool feeds_any = false;
   for (const TDEF* def : vstat->stat->tdefs)

@@ -15,5 +15,5 @@ void Unvec_If_Print(const VSTAT* vstat);
 // An index update, or a no-op that is no fence.
 bool VSTAT_Is_Passive(const VSTAT* vstat);
 // Whether the statement only keeps the books of the loop: a passive one, or a fence that feeds nothing else in the
-// piece.
+// piece; without a piece, in the one that holds the fence.
 bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop);

@@ -45,7 +45,9 @@ DEP_INFO* start_of_chain(const QLOOP* loop, const VSTAT* head) {
     const OPER* op = dep->target->oper();
     for (const DEP_INFO* other : head->deps) {
       if (!other->has(DI_UNVEC_DEP) || other->has(REF_REF_MEM)) continue;
-      if (op->is(OP_SLCT_REL) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+      if (op->is(OP_SLCT_REL) && other->target->oper()->is(OP_NEG) &&
+          IDIOM_Abs_Select_Of_Neg(other->target) == dep->target)
+        return true;
       if (op->is(OP_ALD) && IDIOM_Shift_Feeds_Load_Index(other->target) &&
           IDIOM_Single_Order_Dep(other->target)->target == dep->target)
         return true;
@@ -645,7 +647,7 @@ DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat) {
 
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
   const OPER* neg = negation->oper();
-  if (!neg->is(OP_NEG)) return nullptr;
+  if (!neg->is(OP_NEG)) internal_error("VSTAT's operation is not NEG.");
   // The select must be the one reader of the negation's value, also behind the loop.
   const TUSE* use = TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
   const DEP_INFO* dep = use ? IDIOM_Single_Order_Dep(negation) : nullptr;

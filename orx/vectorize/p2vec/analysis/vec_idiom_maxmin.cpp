@@ -95,7 +95,8 @@ VALUE* IDIOM_Find_Compared_Value(const IdiomCandidate& candidate, const VSTAT* t
 
 bool is_abs_select(const STAT* stat) {
   const STAT* negation = stat->oper->is(OP_SLCT_REL) ? VEC_Only_Reaching_Stat(stat, stat->oper->if_false()) : nullptr;
-  return negation && negation->bblock == stat->bblock && IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
+  return negation && negation->bblock == stat->bblock && negation->oper->is(OP_NEG) &&
+         IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
 }
 
 // The comparison that leads into a block which nothing else enters: the branch, or the select in
@@ -292,7 +293,7 @@ class Search {
       if (i == 0 && candidate_.is_in_memory())
         return op->is(OP_ALD) && op->type() == head_->oper()->type() && head_assigns(value);
       if (op->is(OP_ALD)) return by_index_ = loads_same_element(member, value) && only_computes_address(i);
-      if ((op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op)) || IDIOM_Abs_Select_Of_Neg(member)) continue;
+      if ((op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op)) || (op->is(OP_NEG) && IDIOM_Abs_Select_Of_Neg(member))) continue;
 
       if (!value.definition || value.definition->oper->word() != op->word()) return false;
       if (op->is(OP_FABS) || (is_abs_select(member->stat) && is_abs_select(value.definition)))

@@ -6,13 +6,13 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "const/const.h"
 #include "il/dominators.h"
 #include "intrin/intrin.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
-#include "p2vec/analysis/flow_through_fences.h"
 #include "p2vec/generate/generator.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/records/queries.h"
@@ -354,21 +354,22 @@ class PackedMasks {
   std::vector<BBLOCK*> generated_;
 };
 
-// Addresses are computed afresh, as scalars, so the type of a statement that feeds nothing else does not matter.
-void PACKED_Mark_Address_Stats(const PLOOP* ploop) {
-  const QLOOP* loop = ploop->loop;
-  auto is_address_use = [&](const TUSE* use) {
-    if (!VEC_Use_Needs_Value(loop, use)) return true;
-    const STAT* user = use->stat;
-    if (!loop->contains(user->bblock)) return false;
-    if (user->oper->is(OP_ALD, OP_AST)) return user->oper->value_in(SLOT_src1) != use->value();
-    return user->vstat->address_stat;
-  };
-  for (VSTAT* vstat : ploop->vstats()) vstat->address_stat = false;
-  for (VSTAT* vstat = ploop->last; vstat != ploop->first->prev; vstat = vstat->prev) {
-    if (vstat->stat->tdefs.size() != 1) continue;
-    const std::vector<const TUSE*> uses = VEC_Real_Uses(loop, vstat->stat->tdefs[0]);
-    vstat->address_stat = std::all_of(uses.begin(), uses.end(), is_address_use);
+// Addresses are computed afresh, as scalars, so the type of a statement that feeds the address of a load or store does
+// not matter. The value that a store stores is no part of its address.
+void PACKED_Mark_Address_Stats(const PLOOP* ploop, const STAT* access) {
+  std::vector<const STAT*> work{access};
+  while (!work.empty()) {
+    const STAT* stat = work.back();
+    work.pop_back();
+    const bool is_store = stat->oper->is(OP_ST, OP_AST);
+    for (const TUSE* use : stat->tuses) {
+      if (is_store && use->value() == stat->oper->src1()) continue;
+      for (const TDEF* def : use->reaching_defs) {
+        VSTAT* definer = def->stat->vstat;
+        if (!ploop->loop->contains(def->stat->bblock) || !ploop->contains(definer)) continue;
+        if (!std::exchange(definer->address_stat, true)) work.push_back(def->stat);
+      }
+    }
   }
 }
 
@@ -432,7 +433,10 @@ void refuse_packing(const QLOOP* loop, VSTAT* vstat, Reason reason) {
 void check_piece(QLOOP* loop, const PLOOP* ploop, int& messages) {
   for (VSTAT* vstat : ploop->vstats()) vstat->packable = false;
   if (!ploop->vector) return;
-  PACKED_Mark_Address_Stats(ploop);
+  // The marks of an earlier loop of the nest tell nothing of this one.
+  for (VSTAT* vstat : ploop->vstats()) vstat->address_stat = false;
+  for (VSTAT* vstat : ploop->vstats())
+    if (vstat->oper()->is(OP_ALD, OP_AST)) PACKED_Mark_Address_Stats(ploop, vstat->stat);
   for (VSTAT* vstat : ploop->vstats()) {
     if (reached_message_limit(messages)) break;
     vstat->packable = true;
@@ -446,8 +450,10 @@ void check_piece(QLOOP* loop, const PLOOP* ploop, int& messages) {
   for (const WORK_VECTOR* place : ploop->out_vectors) {
     if (place->kind != WORK_VECTOR_MEMORY) continue;
     for (VALUE* part : VEC_Address_Parts(place->stat->oper))
-      if (VALUE_Is_Temp(part) && VTEMP_Info_Of(part)->packed_class == VTEMP_VECTOR)
+      if (VALUE_Is_Temp(part) && VTEMP_Info_Of(part)->packed_class == VTEMP_VECTOR) {
         refuse_packing(loop, place->stat->vstat, WORK_VECTOR_USED);
+        ++messages;
+      }
   }
 }
 

@@ -291,6 +291,17 @@ TEMP* inner_loop_length(const QLOOP* loop, const VSTAT* vstat) {
   return length && VALUE_Is_Temp(length) ? VALUE_As_Temp(length) : nullptr;
 }
 
+// A definition in another piece that does real work hands its value across the cut.
+bool crosses_from(const PLOOP* ploop, const STAT* definition) {
+  return !ploop->contains(definition->vstat) && !VSTAT_Is_Index_Like(definition->vstat, nullptr);
+}
+
+// And so does a use in another piece that needs the value.
+bool crosses_to(const QLOOP* loop, const PLOOP* ploop, const STAT* user, const TEMP* temp) {
+  if (!loop->contains(user->bblock) || ploop->contains(user->vstat)) return false;
+  return !VSTAT_Is_Passive(user->vstat) && !STAT_Uses_As_Data(user, temp);
+}
+
 }  // namespace
 
 VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int* inner_len_out) {
@@ -298,26 +309,30 @@ VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int
   BITSET_Clear(ploop->temp_out);
   *inner_len_in = *inner_len_out = 0;
   for (VSTAT* vstat : ploop->vstats()) {
+    STAT* stat = vstat->stat;
     if (TEMP* length = inner_loop_length(loop, vstat)) {
       TEMP_Set_Add(ploop->temp_in, length);
       ++*inner_len_in;
     }
-    if (vstat->is(VS_NOP, VS_INDEX)) continue;
-    for (const TUSE* use : vstat->stat->tuses) {
-      if (VEC_Is_Induction(use->value()) || !VEC_Use_Needs_Value(loop, use)) continue;
-      for (const STAT* definition : VEC_Real_Definitions(loop, use))
-        if (!ploop->contains(definition->vstat)) TEMP_Set_Add(ploop->temp_in, VALUE_As_Temp(use->value()));
-    }
-    for (const TDEF* def : vstat->stat->tdefs) {
+    // A fence hands its value on unchanged: the value crosses between the statements on either side of it.
+    if (VEC_Is_Fence(stat)) continue;
+    if (!VSTAT_Is_Passive(vstat))
+      for (const TUSE* use : stat->tuses) {
+        if (VEC_Is_Induction(use->value()) || STAT_Uses_As_Data(stat, use->value())) continue;
+        for (const STAT* definition : VEC_Real_Definitions(loop, use))
+          if (crosses_from(ploop, definition)) TEMP_Set_Add(ploop->temp_in, VALUE_As_Temp(use->value()));
+      }
+    if (VSTAT_Is_Index_Like(vstat, ploop)) continue;
+    for (const TDEF* def : stat->tdefs) {
       TEMP* temp = VALUE_As_Temp(def->value());
+      if (VEC_Is_Induction(temp)) continue;
       if (inner_loop_counted_by(loop, temp)) {
         TEMP_Set_Add(ploop->temp_out, temp);
         ++*inner_len_out;
       }
       if (temp->vtemp_info->live_out) add_shared_result(ploop, temp);
       for (const TUSE* use : VEC_Real_Uses(loop, def))
-        if (loop->contains(use->stat->bblock) && !ploop->contains(use->stat->vstat) && VEC_Use_Needs_Value(loop, use))
-          TEMP_Set_Add(ploop->temp_out, temp);
+        if (crosses_to(loop, ploop, use->stat, temp)) TEMP_Set_Add(ploop->temp_out, temp);
     }
   }
   return ploop->last;

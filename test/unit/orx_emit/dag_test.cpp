@@ -1279,9 +1279,15 @@ TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
     VN* moved = splice_new_reading_vn(DAG_Record_Of_Value(a)->entry_def->reading[0], VN_COPY);
     moved->location = LOC_Make_Register(REG_BANK_VECTOR, 40);
     SCH_Vl_Trace_Init();
+    int cycle = 1;
     for (trace_stat* issued : {first, callee, second})
-      if (issued) SCH_Note_Vl_User(issued->vn);
+      if (issued) issued->vn->scheduled_cycle = cycle++, SCH_Note_Vl_User(issued->vn);
+    moved->scheduled_cycle = cycle;
     SCH_Note_Vl_User(moved);
+    // A node noted after one that issued later stays out of the chain.
+    VN* early = splice_new_reading_vn(DAG_Record_Of_Value(b)->entry_def->reading[0], VN_COPY);
+    SCH_Note_Vl_User(early);
+    EXPECT_EQ(moved->vl_user, nullptr);
     SCH_Vl_Pass();
     EXPECT_TRUE(first->vn->need_lvl);
     EXPECT_EQ(second->vn->need_lvl, called);

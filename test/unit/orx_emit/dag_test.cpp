@@ -1263,14 +1263,16 @@ TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
 }
 
 // The vector length is followed in the order of issue: two operations of one constant length load it once, and a call
-// between them, which may leave another, makes the second load it again.
+// between them, which may leave another, makes the second load it again; so does a length set on its own.
 TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
-  for (const bool called : {false, true}) {
-    SCOPED_TRACE(called ? "call between" : "no call");
+  enum between { NOTHING, CALL, LENGTH_SET };
+  for (const between what : {NOTHING, CALL, LENGTH_SET}) {
+    SCOPED_TRACE(what);
+    const bool called = what != NOTHING;
     tstats.clear();
     TEMP *a = vector(), *b = vector(), *x = vector(), *y = vector();
     trace_stat* first = add(OPER_New_Binary({OP_VFADD, TC_F64}, x, a, b, {nullptr, number(8)}));
-    trace_stat* callee = called ? call() : nullptr;
+    trace_stat* callee = what == CALL ? call() : what == LENGTH_SET ? add(OPER_New_Lvl(number(4))) : nullptr;
     trace_stat* second = add(OPER_New_Binary({OP_VFADD, TC_F64}, y, x, b, {nullptr, number(8)}));
     trace_dag dag = build({y});
     DAG_Trace_Begin(dag);

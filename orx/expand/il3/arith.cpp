@@ -21,10 +21,15 @@ void regroup_by_type(STAT* stat, operation_group floating, bool commutative, con
   IL3_Legalize_Scalar_Operands(stat, commutative);
 }
 
-bool is_plain_address(const VALUE* value) {
-  const LTCONST* address = VALUE_As_Ltconst(value);
-  return address &&
-         (address->lttype == LTCONST_RDECL || (address->lttype == LTCONST_var && PACK_Is_Static(address->var->pack)));
+// The constant of a variable in the frame, or of one that only gives a shape, is an offset that only this expansion
+// knows: an LEA would make an address of it. So is a sum or difference with such a constant in it.
+bool is_offset(const VALUE* value) {
+  const LTCONST* ltconst = VALUE_As_Ltconst(value);
+  if (!ltconst) return false;
+  if (ltconst->lttype == LTCONST_plus || ltconst->lttype == LTCONST_minus)
+    return is_offset(ltconst->left) || is_offset(ltconst->right);
+  return ltconst->lttype == LTCONST_var &&
+         (ltconst->var->pack->alloc == ALLOC_AUTO || ltconst->var->pack->alloc == ALLOC_TEMPLATE);
 }
 
 void load_word_of_constant(STAT* stat, VALUE* (*word_of)(const VALUE*)) {
@@ -80,9 +85,12 @@ void IL3_Expand_ASSIGN(STAT* stat) {
     r.become(bit_or(CONST_Make(known->dtype, 0), op->src1()).giving(r.dest->dtype));
     return IL3_Legalize_Scalar_Operands(stat, /*commutative=*/true);
   }
-  if (is_plain_address(op->src1()))
+  // Any other load-time constant is left for the loader, as the address of the internal variable displaced by it.
+  if (VALUE_Is_Ltconst(op->src1()) && !is_offset(op->src1())) {
+    VALUE* constant = op->src1();
     return r.become(
-        OPER_New_Address(OP_LEA, r.dest, memory_address(Internal_Variable_Template(DTYPE_P64), op->src1())));
+        OPER_New_Address(OP_LEA, r.dest, memory_address(Internal_Variable_Template(constant->dtype), constant)));
+  }
 
   VALUE* source = op->src1() = IL3_Resolve_Ltconst(op->src1(), stat);
   if (VALUE_Is_Const(source) && source->dtype == DTYPE_F128) {

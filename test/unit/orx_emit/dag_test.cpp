@@ -1263,14 +1263,16 @@ TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
 }
 
 // The vector length is followed in the order of issue: two operations of one constant length load it once, and a call
-// between them, which may leave another, makes the second load it again.
+// between them, which may leave another, makes the second load it again; so does a length set on its own.
 TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
-  for (const bool called : {false, true}) {
-    SCOPED_TRACE(called ? "call between" : "no call");
+  enum between { NOTHING, CALL, LENGTH_SET };
+  for (const between what : {NOTHING, CALL, LENGTH_SET}) {
+    SCOPED_TRACE(what);
+    const bool called = what != NOTHING;
     tstats.clear();
     TEMP *a = vector(), *b = vector(), *x = vector(), *y = vector();
     trace_stat* first = add(OPER_New_Binary({OP_VFADD, TC_F64}, x, a, b, {nullptr, number(8)}));
-    trace_stat* callee = called ? call() : nullptr;
+    trace_stat* callee = what == CALL ? call() : what == LENGTH_SET ? add(OPER_New_Lvl(number(4))) : nullptr;
     trace_stat* second = add(OPER_New_Binary({OP_VFADD, TC_F64}, y, x, b, {nullptr, number(8)}));
     trace_dag dag = build({y});
     DAG_Trace_Begin(dag);
@@ -1279,9 +1281,15 @@ TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
     VN* moved = splice_new_reading_vn(DAG_Record_Of_Value(a)->entry_def->reading[0], VN_COPY);
     moved->location = LOC_Make_Register(REG_BANK_VECTOR, 40);
     SCH_Vl_Trace_Init();
+    int cycle = 1;
     for (trace_stat* issued : {first, callee, second})
-      if (issued) SCH_Note_Vl_User(issued->vn);
+      if (issued) issued->vn->scheduled_cycle = cycle++, SCH_Note_Vl_User(issued->vn);
+    moved->scheduled_cycle = cycle;
     SCH_Note_Vl_User(moved);
+    // A node noted after one that issued later stays out of the chain.
+    VN* early = splice_new_reading_vn(DAG_Record_Of_Value(b)->entry_def->reading[0], VN_COPY);
+    SCH_Note_Vl_User(early);
+    EXPECT_EQ(moved->vl_user, nullptr);
     SCH_Vl_Pass();
     EXPECT_TRUE(first->vn->need_lvl);
     EXPECT_EQ(second->vn->need_lvl, called);

@@ -343,6 +343,17 @@ TEST_F(ExpandTest, AutomaticAddressesAreOffsetsBelowTheFrame) {
   append(block, OPER_New_Assign(above, LTCONST_Var_Address(DTYPE_P64, argument)));
   EXPECT_EQ(finish_and_run(above, &shape), FAR);
   EXPECT_EQ(shape, "LI BANDOR");
+
+  // A static address, and a sum on one, are left to the loader.
+  VAR* kept = variable(DTYPE_SI64, ALLOC_STATIC);
+  for (VALUE* address : {static_cast<VALUE*>(LTCONST_Var_Address(DTYPE_P64, kept)),
+                         static_cast<VALUE*>(LTCONST_Create_Binary(
+                             DTYPE_P64, LTCONST_plus, LTCONST_Var_Address(DTYPE_P64, kept), number(24)))}) {
+    block = new_bblock();
+    append(block, OPER_New_Assign(temp(DTYPE_P64), address));
+    IL3_Expand_IL2();
+    EXPECT_EQ(outline(), "LEA");
+  }
 }
 
 // A logical chain is left to the code generator as it comes; a bit chain folds its constants.

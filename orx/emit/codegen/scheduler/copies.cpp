@@ -18,119 +18,139 @@
 
 namespace {
 
-bool book_address(const sch_cycle_state& clock, VN* vn, const me_port* port, LOC slot, int& failures) {
+// What a kind of copy answers: SCH_PLACED with the offsets at which its register and its last step come, or
+// SCH_REQUEUED or SCH_RETRY when it cannot issue now.
+struct copy_step {
+  int code = SCH_PLACED;
+  int register_offset = 0;
+  int final_offset = 0;
+};
+
+copy_step refused(int code) { return {code}; }
+
+// A busy request puts the copy off to the cycle in which the request fits, where that is worked out, else to the next.
+int defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int& failures) {
+  failures++;
+  if (!P3OPT_vox_compiler_performance) return SCH_RETRY;
+  SCH_Enqueue_Vn(clock, vn, RES_Find_Start_Cycle(request, clock.SCH_current_cycle + 1));
+  return SCH_REQUEUED;
+}
+
+bool books(const sch_cycle_state& clock, const resource_request* request) {
+  return RES_Book(request, clock.SCH_current_cycle);
+}
+
+// The request of the element that addresses the slot from the port, and the port's own: the one that is busy, or null
+// when both are booked.
+const resource_request* busy_address(const sch_cycle_state& clock, const me_port* port, LOC slot) {
   const ME* generator = ME_Find_Address_Element(port, LOC_Memory_Value(slot));
-  return !generator ||
-         (SCH_Book_Or_Defer(clock, vn, generator->resources, &failures) &&
-          SCH_Book_Or_Defer(clock, vn, ME_Find_Port_Resource(generator, port, generator->width), &failures));
+  if (!generator) return nullptr;
+  if (!books(clock, generator->resources)) return generator->resources;
+  const resource_request* path = ME_Find_Port_Resource(generator, port, generator->width);
+  return books(clock, path) ? nullptr : path;
 }
 
 // Spills and restores address the frame, which the entry sets up.
-bool waits_for_entry(const sch_context& sch, VN* vn) {
+bool waits_for_entry(const sch_context& sch) {
   const VN* entry = sch.dag.dag_entry_vn;
-  if (!entry || (entry->scheduled && entry->register_cycle <= sch.clock.SCH_current_cycle)) return false;
-  SCH_Retry_Next_Cycle(sch.clock, vn);
-  return true;
+  return entry && (!entry->scheduled || entry->register_cycle > sch.clock.SCH_current_cycle);
 }
 
-void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
-  sch_cycle_state& clock = sch.clock;
-  if (waits_for_entry(sch, vn)) return;
+bool in_call_cycle(const sch_cycle_state& clock, int length) {
+  return clock.SCH_last_call_cycle == clock.SCH_current_cycle && length > 0;
+}
+
+copy_step SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
+  const sch_cycle_state& clock = sch.clock;
+  SCH_STATS& stats = SCH_Stats();
+  if (waits_for_entry(sch)) return refused(SCH_RETRY);
   ME* unit = VN_Store_Unit(vn);
-  if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().sp_fail_fu)) return;
-  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().sp_fail_call)) return;
+  if (!books(clock, unit->resources)) return refused(defer(clock, vn, unit->resources, stats.sp_fail_fu));
+  const copy_step placed{SCH_PLACED, std::max(unit->latency, 1), RES_Get_Length(unit->resources)};
+  if (in_call_cycle(clock, placed.final_offset)) return stats.sp_fail_call++, refused(SCH_RETRY);
 
   // The location is stored only once the store's ports are booked: its readers are routed to it then.
   LOC home;
-  if (const int code = SCH_Find_Memory_Location(clock, vn, &home); code != SCH_PLACED) {
-    SCH_Stats().sp_fail_reg++;
-    return code == SCH_REQUEUED ? SCH_Rollback() : SCH_Retry_Next_Cycle(clock, vn);
-  }
+  if (const int code = SCH_Find_Memory_Location(clock, vn, &home); code != SCH_PLACED)
+    return stats.sp_fail_reg++, refused(code);
   // The store reads the value from the bank that holds it, whichever that is.
   const LOC held = vn->operands[0]->location;
   const ME* holder = LOC_Is_Register(held) ? LOC_Bank(held) : VN_Value_Bank(vn);
-  const resource_request* read = ME_Find_Port_Resource(holder, unit->ports[0], VN_Value_Bits(vn->operands[0]));
-  if (!SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg) ||
-      !book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
-    return VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
+  const resource_request* busy = ME_Find_Port_Resource(holder, unit->ports[0], VN_Value_Bits(vn->operands[0]));
+  if (books(clock, busy)) busy = busy_address(clock, unit->ports[1], home);
+  if (busy) {
+    VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
+    return refused(defer(clock, vn, busy, stats.sp_fail_cg));
+  }
 
   vn->me = unit;
   assign_vn_location(vn, home);
-  SCH_Stats().sp_copy_successes++;
+  stats.sp_copy_successes++;
   MEMBANK_Note_Access(clock, vn);
-  SCH_Commit_Scheduled(clock, vn, std::max(unit->latency, 1), RES_Get_Length(unit->resources));
+  return placed;
 }
 
-void SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn) {
-  sch_cycle_state& clock = sch.clock;
+copy_step SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn, ME* bank) {
+  const sch_cycle_state& clock = sch.clock;
+  SCH_STATS& stats = SCH_Stats();
+  if (waits_for_entry(sch)) return refused(SCH_RETRY);
+  // Loaded before its readers' turn, it would hold a register that others can use meanwhile.
+  if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, bank)) return refused(SCH_RETRY);
+  if (!MEMBANK_Check_Restore(clock, vn, VN_Operand_Location_Symbol(vn))) return refused(SCH_REQUEUED);
   ME* unit = VN_Load_Unit(vn);
-  ME* const bank = vn->dest_me;
+  if (!books(clock, unit->resources)) return refused(defer(clock, vn, unit->resources, stats.res_fail_fu));
+  if (const resource_request* busy = busy_address(clock, unit->ports[0], vn->operands[0]->location))
+    return refused(defer(clock, vn, busy, stats.res_fail_cg));
   const me_port* port = bank->ports[0];
   const resource_request* write = ME_Find_Port_Resource(unit, port, VN_Value_Bits(vn));
-  if (waits_for_entry(sch, vn)) return;
-  // Loaded before its readers' turn, it would hold a register that others can use meanwhile.
-  if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, bank)) return SCH_Retry_Next_Cycle(clock, vn);
-  if (!MEMBANK_Check_Restore(clock, vn, VN_Operand_Location_Symbol(vn))) return;
-  if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().res_fail_fu)) return;
-  if (!book_address(clock, vn, unit->ports[0], vn->operands[0]->location, SCH_Stats().res_fail_cg)) return;
-  if (!SCH_Book_Or_Defer(clock, vn, write, &SCH_Stats().res_fail_rw) ||
-      !SCH_Clear_Of_Call(clock, vn, SCH_Stats().res_fail_call))
-    return;
-  if (!SCH_Place_Result(sch, vn, bank, SCH_Stats().res_fail_reg)) return;
+  if (!books(clock, write)) return refused(defer(clock, vn, write, stats.res_fail_rw));
+
+  vn->aux_cycle = clock.SCH_current_cycle;
+  const copy_step placed{SCH_PLACED, unit->latency + (write ? ME_Port_Delay(unit, port, VN_Value_Bits(vn)) : 0),
+                         std::max(RES_Get_Length(unit->resources), RES_Get_Length(write))};
+  if (in_call_cycle(clock, placed.final_offset)) return stats.res_fail_call++, refused(SCH_RETRY);
+  if (const int code = SCH_Assign_Result_Location(sch, vn, bank); code != SCH_PLACED)
+    return stats.res_fail_reg++, refused(code);
 
   vn->me = unit;
-  vn->aux_cycle = clock.SCH_current_cycle;
-  SCH_Stats().res_copy_successes++;
+  stats.res_copy_successes++;
   MEMBANK_Note_Access(clock, vn);
-  SCH_Commit_Scheduled(clock, vn, unit->latency + (write ? ME_Port_Delay(unit, port, VN_Value_Bits(vn)) : 0),
-                       std::max(RES_Get_Length(unit->resources), RES_Get_Length(write)));
+  return placed;
 }
 
 // Failing another register, the value goes to memory after all.
-bool assign_refuge(const sch_cycle_state& clock, VN* vn) {
+int assign_refuge(const sch_cycle_state& clock, VN* vn) {
   const LOC refuge = REG_Reserve_Refuge(vn, clock.SCH_current_cycle);
   if (!refuge) {
     vn->vacate = false;
-    SCH_Retry_At(clock, vn, clock.SCH_current_cycle);
-    return false;
+    SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
+    return SCH_REQUEUED;
   }
   vn->spill = false;
   assign_vn_location(vn, refuge);
-  return true;
+  return SCH_PLACED;
 }
 
-void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
-  sch_cycle_state& clock = sch.clock;
-  ME* bank = vn->dest_me;
+copy_step SCH_Schedule_Register_Copy(sch_context& sch, VN* vn, ME* bank) {
+  const sch_cycle_state& clock = sch.clock;
+  SCH_STATS& stats = SCH_Stats();
   const ME* source = VN_Get_Holding_Me(vn->operands[0]);
   // A copy put on a value that is yet to be made moves whatever the value turns out to be.
   const int bits = vn->pseudo_vmad && !vn->spill ? 0 : VN_Value_Bits(vn);
   const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], bits);
   require(path, "A copy has no way into its register.");
-  if (!SCH_Book_Or_Defer(clock, vn, path, &SCH_Stats().reg_fail_copy)) return;
+  if (!books(clock, path)) return refused(defer(clock, vn, path, stats.reg_fail_copy));
+  const copy_step placed{SCH_PLACED, ME_Port_Delay(source, bank->ports[0], bits), RES_Get_Length(path)};
   // A busy generator is asked again in the next cycle: its request says nothing of when it is free.
-  if (ME_Is_Constant_Generator(source) && !RES_Book(source->resources, clock.SCH_current_cycle)) {
-    SCH_Stats().reg_fail_cg++;
-    return SCH_Retry_Next_Cycle(clock, vn);
-  }
-  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().reg_fail_call)) return;
-  if (vn->vacate) {
-    if (!assign_refuge(clock, vn)) return void(SCH_Stats().reg_fail_reg++);
-  } else if (!SCH_Place_Result(sch, vn, bank, SCH_Stats().reg_fail_reg)) {
-    return;
-  }
+  if (ME_Is_Constant_Generator(source) && !books(clock, source->resources))
+    return stats.reg_fail_cg++, refused(SCH_RETRY);
+  if (in_call_cycle(clock, placed.final_offset)) return stats.reg_fail_call++, refused(SCH_RETRY);
 
   vn->me = bank;
-  SCH_Stats().reg_copy_successes++;
-  SCH_Commit_Scheduled(clock, vn, ME_Port_Delay(source, bank->ports[0], bits), RES_Get_Length(path));
-}
-
-// A copy that the search for a register has put on a value, refused in its turn, empties the register by a spill
-// instead when it is tried again.
-void vacate_if_refused(VN* vn) {
-  if (vn->scheduled || vn->dead || !vn->pseudo_vmad || vn->spill) return;
-  vn->pseudo_vmad = false;
-  vn->spill = vn->vacate = true;
+  const int code = vn->vacate ? assign_refuge(clock, vn) : SCH_Assign_Result_Location(sch, vn, bank);
+  if (code != SCH_PLACED) return stats.reg_fail_reg++, refused(code);
+  stats.reg_copy_successes++;
+  return placed;
 }
 
 // A reload whose value has been spilled for a node waits for that node. Where the trace is to be lengthened rather
@@ -213,10 +233,11 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
   if (dest && (!vn->pseudo_vmad || vn->spill) &&
       clock.SCH_current_cycle < source->register_cycle + ME_Get_Issue_Latency(dest))
     return SCH_Retry_Next_Cycle(clock, vn);
+  copy_step step;
   if (!dest) {
-    SCH_Schedule_Spill_Copy(sch, vn);
+    step = SCH_Schedule_Spill_Copy(sch, vn);
   } else if (VN_Is_Copy_From_Memory(vn)) {
-    SCH_Schedule_Restore_Copy(sch, vn);
+    step = SCH_Schedule_Restore_Copy(sch, vn, dest);
   } else if (dest == VN_Get_Holding_Me(source) && !ME_Port_Path_Open(dest, dest->ports[0], VN_Value_Bits(vn))) {
     const Span<VN*> readers = vn->reading.snapshot();
     for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
@@ -229,7 +250,15 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     SCH_Retire_Dead_Vn(sch, vn);
     return SCH_Rollback();
   } else {
-    SCH_Schedule_Register_Copy(sch, vn);
+    step = SCH_Schedule_Register_Copy(sch, vn, dest);
   }
-  vacate_if_refused(vn);
+  if (step.code == SCH_PLACED) return SCH_Commit_Scheduled(clock, vn, step.register_offset, step.final_offset);
+  // A copy that the search for a register has put on a value, refused in its turn, empties the register by a spill
+  // instead when it is tried again.
+  if (vn->pseudo_vmad && !vn->spill) {
+    vn->pseudo_vmad = false;
+    vn->spill = vn->vacate = true;
+  }
+  if (step.code == SCH_REQUEUED) return SCH_Rollback();
+  SCH_Retry_Next_Cycle(clock, vn);
 }

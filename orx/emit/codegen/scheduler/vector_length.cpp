@@ -42,17 +42,30 @@ int VN_Last_Use_Cycle(const VN* vn) {
   return last;
 }
 
-// The length beyond which the copied vector holds nothing, if that is known and still at hand in a register. An
-// operation that keeps elements of its destination, and a reduction, leave something beyond their own length; and code
-// that enters in mid-trace may bring a longer vector.
+bool is_vector_operation(const VN* vn) { return vn->trace_stat && VN_Has_Property(vn, OPER_PROP_VECTOR); }
+
+// The node that defined the length a node runs under, as far as the value's record knows it when the node issues.
+VN* length_definition(const VN* length) { return DAG_Record_Get_Owner_Vn(VN_Record(length)); }
+
+// The length beyond which the copied vector holds nothing, if it is known. An operation that keeps elements of its
+// destination, and a reduction, leave something beyond their own length; and code that enters in mid-trace may bring a
+// longer vector.
 VN* length_of_contents(VN* copy) {
   const VN* source = VN_Copy_Source(copy);
-  if (!source->is(VN_OPERATION) || VN_Operand_In(source, SLOT_dest)) return nullptr;
+  if (!is_vector_operation(source) || !source->is(VN_OPERATION) || VN_Operand_In(source, SLOT_dest)) return nullptr;
   if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION) || TSCG_Trace().dag_trace_joined_midway) return nullptr;
-  VN* length = VN_Vl_Operand_Node(source);
-  if (!length || ME_Is_Constant_Generator(length->me)) return length;
-  const bool at_hand = LOC_Is_Register(length->location) && copy->scheduled_cycle < VN_Last_Use_Cycle(length);
-  return at_hand ? length : nullptr;
+  return VN_Vl_Operand_Node(source);
+}
+
+// A length that is not a constant is known to the copy only while the register that holds it is still read.
+bool length_at_hand(const VN* copy, const VN* length) {
+  return VALUE_Is_Const(length->value) ||
+         (LOC_Is_Register(length->location) && copy->scheduled_cycle < VN_Last_Use_Cycle(length));
+}
+
+bool is_length_user(const VN* vn) {
+  return is_vector_operation(vn) || VN_Value_Is_Vector_Temp(vn) || VN_Value_Is_Mask(vn) || changes_length(vn) ||
+         VN_Is_Mask_Group_Op(vn);
 }
 
 // Whether the bank of LOC_va0 is read through a port of a vector operation.
@@ -96,8 +109,15 @@ VN* VN_Last_Valued_Operand(const VN* vn) {
 }
 
 void SCH_Note_Vl_User(VN* vn) {
-  if (!is_vector_copy(vn) && !changes_length(vn) && !VN_Has_Property(vn, OPER_PROP_VECTOR) && !VN_Is_Mask_Group_Op(vn))
-    return;
+  if (VN* length = is_vector_operation(vn) ? VN_Vl_Operand_Node(vn) : nullptr) {
+    vn->vl_define_vn = length_definition(length);
+  } else if (is_vector_copy(vn)) {
+    vn->vl_containing_vn = length_of_contents(vn);
+    if (vn->vl_containing_vn) vn->vl_define_vn = length_definition(vn->vl_containing_vn);
+  }
+  if (!is_length_user(vn)) return;
+  // A copy that stands for its operand's own issue issued before the chain's end, where it needs nothing of its own.
+  if (users.last && vn->scheduled_cycle < users.last->scheduled_cycle) return;
   (users.last ? users.last->vl_user : users.first) = vn;
   users.last = vn;
 }
@@ -125,16 +145,15 @@ bool SCH_Vl_Needs_Load(const VN* r, const VALUE* v) {
 
 void SCH_Vl_Note_Need(VN* r) {
   if (r->is(VN_COPY) && r->pseudo_vmad) return;
-  if (is_vector_copy(r)) {
-    VN* length = r->vl_containing_vn = length_of_contents(r);
-    r->need_maxvl = !length;
-    if (length) r->vl_define_vn = VN_Copy_Source(length);
-    r->need_lvl = SCH_Vl_Needs_Load(r, length ? length->value : SCH_maxvl_value);
-    return;
+  if (VN* length = is_vector_operation(r) ? VN_Vl_Operand_Node(r) : nullptr) {
+    r->need_lvl = SCH_Vl_Needs_Load(r, length->value);
+  } else if (is_vector_copy(r)) {
+    const VN* length = r->vl_containing_vn;
+    r->need_maxvl = !length || !length_at_hand(r, length);
+    r->need_lvl = SCH_Vl_Needs_Load(r, r->need_maxvl ? SCH_maxvl_value : length->value);
+  } else {
+    r->need_lvl = false;
   }
-  VN* length = r->trace_stat && VN_Has_Property(r, OPER_PROP_VECTOR) ? VN_Vl_Operand_Node(r) : nullptr;
-  if (length) r->vl_define_vn = VN_Copy_Source(length);
-  r->need_lvl = length && SCH_Vl_Needs_Load(r, length->value);
 }
 
 void SCH_Vl_Pass() {

@@ -403,6 +403,7 @@ void COMP_Split_Copies(int cycle) {
   // The exits of a cycle are numbered by their branch, in the order of its slots.
   int split_number = 0;
   for (mi* split : splits) {
+    state.compact_chain[split->first_cycle]->split_target = compact;
     note_pending(cycle, split);
     for (mi* target : split->succs) {
       if (target == split->trace_succ) continue;

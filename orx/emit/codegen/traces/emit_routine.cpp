@@ -102,7 +102,8 @@ void EMIT_Mops(const mi* m) {
     VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
     written.dwarf_label_routine = PHASE2_module_routine_count;
   }
-  auto target = m->succs.begin();
+  const mi* exits = m->split_target ? m->split_target : m;
+  auto target = exits->succs.begin();
   for (MOP* mop : m->mops) {
     if (MOP_Is_Nop(mop) || mop->kind == MOP_PSEUDO_SLOT) continue;
     if (MOP_Is_If(mop)) {
@@ -112,7 +113,8 @@ void EMIT_Mops(const mi* m) {
       emit_operation(mop, m);
     }
   }
-  require(m->is_igoto || std::distance(target, m->succs.end()) == 1, "The branches of a cycle do not match its edges.");
+  require(m->is_igoto || std::distance(target, exits->succs.end()) == 1,
+          "The branches of a cycle do not match its edges.");
 }
 
 void EMIT_Begin_Schedule_Comment(const mi* m) {

@@ -137,6 +137,9 @@ struct mi {
 
   // Compact.
   int nop_count = 0;
+  // Of the cycle that issues branches: the compact mi of the cycle in which they complete, whose successors are their
+  // targets in the order of the branches.
+  mi* split_target = nullptr;
   int line_number = 0;
 };
 

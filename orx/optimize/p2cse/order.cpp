@@ -69,14 +69,20 @@ bool touches_fixed_register(const OPER* op) {
 }
 
 // The leaf list holds what nothing follows yet; whatever else came before follows one of those, or the last barrier.
-void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
-  if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
+void follow_every_leaf(CSE_NODE* node) {
   for (CSE_NODE* earlier = CSE_block.leaf_list; earlier;) {
     CSE_NODE* next = earlier->next_leaf;  // the edge takes it off the list
     CSE_Node_Add_Dependence(node, earlier);
     earlier = next;
   }
   CSE_block.last_barrier = node;
+}
+
+// A call that may touch any memory, and whatever else nothing may cross, is a barrier; the accesses before it are
+// stale after it.
+void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
+  if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
+  follow_every_leaf(node);
 
   pool_mark_record mark;
   pool_save_mark(CSE_pack_scratch_pool, &mark);
@@ -100,10 +106,12 @@ void kill_overwritten(CSE_NODE* store, const OPER* op, const bit_set* same_place
     empty_pack_table();
 }
 
-// What the walk stops at: an access that the new one must follow, or a call that may touch any memory. What lies
-// behind either already comes before it, and so before the new access.
+// What the walk stops at: an access that the new one must follow, a call that may touch any memory, or the last
+// barrier, which every later node follows. What lies behind any of them already comes before it, and so before the
+// new access.
 bool must_precede(const CSE_NODE* access, const OPER* op, const CSE_NODE* earlier, const bit_set* same_place) {
   if (earlier->kind != CSE_INTERIOR || !earlier->oper) return false;
+  if (earlier == CSE_block.last_barrier) return true;
   const OPER* earlier_op = earlier->oper;
   if (OPER_Is_Call(earlier_op)) return !CSE_Is_Pure_Call(earlier_op);
   if (!OPER_Is_Memref(earlier_op) || (OPER_Is_Load(op) && OPER_Is_Load(earlier_op))) return false;
@@ -151,9 +159,13 @@ void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
   CSE_PACK_Add(place, node);
 }
 
+// Everything follows the last barrier. Volatile accesses keep their order among themselves, but not with the ordinary
+// operations between them.
 void CSE_Order_Volatile_Access(CSE_NODE* node, const OPER* op) {
   require(op->volatility() <= SUPER_VOL, "Illegal VOL operator field.");
+  if (CSE_block.last_barrier != node) CSE_Node_Add_Dependence(node, CSE_block.last_barrier);
   if (op->volatility() == MEM_VOL) CSE_Node_Add_Dependence(node, std::exchange(CSE_block.last_volatile, node));
+  if (op->volatility() == SUPER_VOL) follow_every_leaf(node);
 }
 
 }  // namespace
@@ -228,8 +240,6 @@ void CSE_Order_Node(CSE_NODE* node, const OPER* op) {
   const bool is_barrier = CSE_Is_Barrier(op);
   node->essential = is_barrier || OPER_Is_Call(op) || OPER_Is_Volatile(op) || op->defs().empty();
   node->barrier = CSE_block.last_barrier;
-  CSE_Node_Add_Dependence(node, node->barrier);
-
   if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node, op);
   if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node, op);
   CSE_Order_Volatile_Access(node, op);

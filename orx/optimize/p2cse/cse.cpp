@@ -84,7 +84,8 @@ void CSE_Eliminate_Common_Subexpressions() {
   if (P2OPT_cse_show_dag_nodes) CSE_Dump_Nodes();
   CSE_Full_Reset();
   for (pool_record* pool : chain_pools) pool_release(*pool);
-  for (pool_record* pool : {&CSE_node_array_pool, &CSE_work_stack_pool, &CSE_work_scratch_pool, &CSE_pack_scratch_pool})
+  for (pool_record* pool : {&CSE_node_array_pool, &CSE_work_stack_pool, &CSE_work_scratch_pool, &CSE_pack_scratch_pool,
+                            &CSE_order_queue_pool})
     pool_release(*pool);
   invalidate_data_infos();
 }

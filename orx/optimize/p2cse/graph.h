@@ -25,6 +25,8 @@ inline pool_record& CSE_node_pool = CSE_slot_table_pool;
 inline pool_record CSE_node_array_pool, CSE_work_stack_pool, CSE_work_scratch_pool;
 // The sets that the pack table hands out, given back by their user through a mark.
 inline pool_record CSE_pack_scratch_pool;
+// The queue of the memory-order walk, given back when the walk ends.
+inline pool_record CSE_order_queue_pool;
 
 // An operation word and what it is applied to: see CSE_Key_Entry.
 struct cse_key {
@@ -168,6 +170,9 @@ CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order = CSE
 void CSE_Node_Set_Operand(CSE_NODE* node, int index, CSE_NODE* operand);
 void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands);
 void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred);
+// The edges into the node that a walk from the leaf list follows: one from each pending successor for each time that
+// it reads or follows the node. An edge that a rewrite has taken back stays among the successors but is not walked.
+int CSE_Walked_Edges_Into(const CSE_NODE* node);
 // Takes the node out of every edge and every array of the block.
 void CSE_Node_Remove(CSE_NODE* node);
 // The block's nodes and arrays anew, with room for the Part's first growth.

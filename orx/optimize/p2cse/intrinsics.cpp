@@ -53,32 +53,58 @@ constexpr int kBase = 0, kExponent = 1;
 
 // A pinned temp has been ordered against the call where it stands.
 bool is_movable(const CSE_NODE* call, int arguments) {
-  if (call->dead || call->oper->arguments().size() != arguments || call->results.size() != 1) return false;
+  if (call->dead || call == CSE_block.ending || call->oper->arguments().size() != arguments ||
+      call->results.size() != 1)
+    return false;
   for (int i = 0; i < arguments; ++i)
     if (CSE_Is_Pinned(call->operands[i]->name)) return false;
   return !CSE_Is_Pinned(call->results[0]->name);
 }
 
-// The earlier of the two calls becomes the merged one, so that it stands before every reader of either result.
-void merge_calls(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
-  CSE_NODE *kept = sine->number < cosine->number ? sine : cosine, *dropped = kept == sine ? cosine : sine;
-  const cse_nodes results = {sine->results[0], cosine->results[0]};
-  OPER* op = INTRIN_Gen_Sincos_Call(both.builtin, kept->oper);
-  op->arguments()[0] = kept->oper->arguments()[0];
-  const cse_nodes operands = {kept->operands[0], CSE_Node_Of_Value(op->callee()), kept->operands.back()};
+// What follows a call without reading it follows the merged call instead. A call that follows what it does not read
+// has no such edge to hand on: one free of effects may come before any barrier, as one that it repeats would.
+void hand_on_followers(const CSE_NODE* call, CSE_NODE* merged) {
+  for (CSE_NODE* succ : call->successors)
+    if (std::count(succ->constraining.begin(), succ->constraining.end(), call)) CSE_Node_Add_Dependence(succ, merged);
+}
 
-  CSE_Forget_Expr(kept);
-  OPER_Delete(std::exchange(kept->oper, op));
-  CSE_Node_Set_Operands(kept, operands);
-  kept->results.clear();
+// The new call stands at the earlier call's place; the results of the sine come first, then those of the cosine.
+CSE_NODE* merge_calls(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
+  const cse_nodes results = {sine->results[0], cosine->results[0]};
+  for (CSE_NODE* call : {sine, cosine}) CSE_Node_Remove(call);
+  for (CSE_NODE* result : results) result->operands.clear();
+  OPER* op = INTRIN_Gen_Sincos_Call(both.builtin, sine->oper);
+  op->arguments()[0] = sine->oper->arguments()[0];
+  const cse_nodes operands = {sine->operands[0], CSE_Node_Of_Value(op->callee()), sine->operands.back()};
+  CSE_NODE* merged = CSE_New_Node(op, operands, std::min(sine->order, cosine->order));
+  for (CSE_NODE* call : {sine, cosine}) hand_on_followers(call, merged);
+
+  merged->descendants = BITSET_New_Sparse(CSE_all_nodes.size(), CSE_node_pool);
+  for (const CSE_NODE* call : {sine, cosine})
+    if (call->descendants) BITSET_Unite(merged->descendants, call->descendants);
   for (CSE_NODE* result : results) {
-    op->results()[kept->results.size()] = result->orig_name;
-    kept->results.push_back(result, CSE_node_pool);
+    op->results()[merged->results.size()] = result->orig_name;
+    merged->results.push_back(result, CSE_node_pool);
     result->oper = op;
-    CSE_Node_Set_Operand(result, 0, kept);
+    CSE_Node_Set_Operands(result, {merged});
   }
-  dropped->dead = true;
-  CSE_INTRIN_Add(kept);
+  for (CSE_NODE* node : CSE_block.interior) {
+    if (node == merged || !node->descendants) continue;
+    const bool depends = CSE_Node_Depends_On(node, sine) || CSE_Node_Depends_On(node, cosine);
+    BITSET_Remove(node->descendants, sine->number);
+    BITSET_Remove(node->descendants, cosine->number);
+    if (!depends) continue;
+    BITSET_Unite(node->descendants, merged->descendants);
+    BITSET_Add(node->descendants, merged->number);
+  }
+
+  for (CSE_NODE* call : {sine, cosine}) {
+    CSE_Forget_Expr(call);
+    OPER_Delete(std::exchange(call->oper, nullptr));
+    call->dead = true;
+  }
+  CSE_INTRIN_Add(merged);
+  return merged;
 }
 
 bool same_arguments(const CSE_NODE* a, const CSE_NODE* b) {

@@ -1,5 +1,8 @@
 // Makes nodes and edges, and answers what depends on what.
 
+#include <algorithm>
+#include <utility>
+
 #include "p2cse/graph.h"
 
 namespace {
@@ -24,6 +27,12 @@ bool add_successor(CSE_NODE* pred, CSE_NODE* node) {
   if (CSE_Node_Is_Pending(pred) && pred->order > node->order)
     CSE_block.horizon = std::max(CSE_block.horizon, pred->order);
   return true;
+}
+
+// A pending node that nothing reads or follows any longer is a leaf again, so that the walks from the leaf list still
+// reach it.
+void return_to_leaf_list(CSE_NODE* node) {
+  if (CSE_Node_Is_Pending(node) && CSE_Walked_Edges_Into(node) == 0) CSE_Leaf_List_Push(node);
 }
 
 }  // namespace
@@ -79,17 +88,29 @@ CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order) {
   return node;
 }
 
+int CSE_Walked_Edges_Into(const CSE_NODE* node) {
+  int count = 0;
+  for (auto succ = node->successors.begin(); succ != node->successors.end(); ++succ) {
+    if (!CSE_Node_Is_Pending(*succ) || std::find(node->successors.begin(), succ, *succ) != succ) continue;
+    for (const auto* preds : {&(*succ)->operands, &(*succ)->constraining})
+      count += std::count(preds->begin(), preds->end(), node);
+  }
+  return count;
+}
 void CSE_Node_Set_Operand(CSE_NODE* node, int index, CSE_NODE* operand) {
-  node->operands[index] = operand;
+  CSE_NODE* old = std::exchange(node->operands[index], operand);
   add_successor(operand, node);
+  return_to_leaf_list(old);
 }
 
 void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands) {
+  const cse_nodes old(node->operands.begin(), node->operands.end());
   node->operands.clear();
   for (CSE_NODE* operand : operands) {
     node->operands.push_back(operand, CSE_node_pool);
     add_successor(operand, node);
   }
+  for (CSE_NODE* operand : old) return_to_leaf_list(operand);
 }
 
 void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred) {

@@ -69,14 +69,20 @@ bool touches_fixed_register(const OPER* op) {
 }
 
 // The leaf list holds what nothing follows yet; whatever else came before follows one of those, or the last barrier.
-void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
-  if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
+void follow_every_leaf(CSE_NODE* node) {
   for (CSE_NODE* earlier = CSE_block.leaf_list; earlier;) {
     CSE_NODE* next = earlier->next_leaf;  // the edge takes it off the list
     CSE_Node_Add_Dependence(node, earlier);
     earlier = next;
   }
   CSE_block.last_barrier = node;
+}
+
+// A call that may touch any memory, and whatever else nothing may cross, is a barrier; the accesses before it are
+// stale after it.
+void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
+  if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
+  follow_every_leaf(node);
 
   pool_mark_record mark;
   pool_save_mark(CSE_pack_scratch_pool, &mark);
@@ -85,34 +91,81 @@ void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
   empty_pack_table();
 }
 
-// Every access of the chain that the new one may touch is ordered before it, not only the newest on each path: a load
-// that stands behind a conflicting store, as an operand of what it stores, must still be killed by a store that may
-// write its place.
+// A store makes stale every access of the chain that it may overwrite, also those that the walk did not reach: a load
+// of an earlier block, or one behind a store that it feeds. Without disambiguation it forgets them all, and whatever
+// would have to follow them follows the store.
+void kill_overwritten(CSE_NODE* store, const OPER* op, const bit_set* same_place) {
+  for (int number : *same_place) {
+    CSE_NODE* earlier = CSE_all_nodes[number];
+    if (earlier != store && !earlier->killed && may_overlap(store, earlier)) earlier->killed = true;
+  }
+  if (CSE_run.memory_disambiguation) return;
+  if (pack_of(op->var()))
+    CSE_PACK_Clear(op->var());
+  else
+    empty_pack_table();
+}
+
+// What the walk stops at: an access that the new one must follow, a call that may touch any memory, or the last
+// barrier, which every later node follows. What lies behind any of them already comes before it, and so before the
+// new access.
+bool must_precede(const CSE_NODE* access, const OPER* op, const CSE_NODE* earlier, const bit_set* same_place) {
+  if (earlier->kind != CSE_INTERIOR || !earlier->oper) return false;
+  if (earlier == CSE_block.last_barrier) return true;
+  const OPER* earlier_op = earlier->oper;
+  if (OPER_Is_Call(earlier_op)) return !CSE_Is_Pure_Call(earlier_op);
+  if (!OPER_Is_Memref(earlier_op) || (OPER_Is_Load(op) && OPER_Is_Load(earlier_op))) return false;
+  return BITSET_Member(same_place, earlier->number) && may_overlap(access, earlier);
+}
+
+// Walks the block's pending nodes from the newest back, each once all that follows it has been walked, and orders the
+// access after the first conflicting node on every path.
 void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
   const bool stores = OPER_Is_Store(op);
   VAR* place = op->var();
   pool_mark_record mark;
   pool_save_mark(CSE_pack_scratch_pool, &mark);
-  for (int number : *CSE_PACK_Nodes_Of(place)) {
-    CSE_NODE* earlier = CSE_all_nodes[number];
-    if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) continue;
+  const bit_set* same_place = CSE_PACK_Nodes_Of(place);
+
+  pool_mark_record queue_mark;
+  pool_save_mark(CSE_order_queue_pool, &queue_mark);
+  cse_queue<CSE_NODE*> queue;
+  queue.open(CSE_order_queue_pool);
+  const int walk = CSE_New_Stamp();
+  for (CSE_NODE* leaf = CSE_block.leaf_list; leaf; leaf = leaf->next_leaf) queue.push(leaf);
+  cse_nodes conflicts;
+  while (!queue.empty()) {
+    CSE_NODE* earlier = queue.pop();
+    if (earlier == node) continue;
+    if (must_precede(node, op, earlier, same_place)) {
+      conflicts.push_back(earlier);
+      continue;
+    }
+    for (const auto* preds : {&earlier->operands, &earlier->constraining})
+      for (CSE_NODE* pred : *preds) {
+        if (!CSE_Node_Is_Pending(pred)) continue;
+        if (std::exchange(pred->stamp, walk) != walk) pred->remaining_count = CSE_Walked_Edges_Into(pred);
+        if (--pred->remaining_count == 0) queue.push(pred);
+      }
+  }
+  // The edges go in after the walk: each takes its node off the leaf list that the walk began from.
+  for (CSE_NODE* earlier : conflicts) {
     CSE_Node_Add_Dependence(node, earlier);
-    earlier->killed |= stores;
+    earlier->killed |= stores && OPER_Is_Memref(earlier->oper);
   }
+  pool_restore_mark(CSE_order_queue_pool, queue_mark);
+  if (stores) kill_overwritten(node, op, same_place);
   pool_restore_mark(CSE_pack_scratch_pool, mark);
-  // Without disambiguation, whatever would have to follow these follows the store.
-  if (stores && !CSE_run.memory_disambiguation) {
-    if (pack_of(place))
-      CSE_PACK_Clear(place);
-    else
-      empty_pack_table();
-  }
   CSE_PACK_Add(place, node);
 }
 
+// Everything follows the last barrier. Volatile accesses keep their order among themselves, but not with the ordinary
+// operations between them.
 void CSE_Order_Volatile_Access(CSE_NODE* node, const OPER* op) {
   require(op->volatility() <= SUPER_VOL, "Illegal VOL operator field.");
+  if (CSE_block.last_barrier != node) CSE_Node_Add_Dependence(node, CSE_block.last_barrier);
   if (op->volatility() == MEM_VOL) CSE_Node_Add_Dependence(node, std::exchange(CSE_block.last_volatile, node));
+  if (op->volatility() == SUPER_VOL) follow_every_leaf(node);
 }
 
 }  // namespace
@@ -187,8 +240,6 @@ void CSE_Order_Node(CSE_NODE* node, const OPER* op) {
   const bool is_barrier = CSE_Is_Barrier(op);
   node->essential = is_barrier || OPER_Is_Call(op) || OPER_Is_Volatile(op) || op->defs().empty();
   node->barrier = CSE_block.last_barrier;
-  CSE_Node_Add_Dependence(node, node->barrier);
-
   if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node, op);
   if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node, op);
   CSE_Order_Volatile_Access(node, op);

@@ -9,6 +9,7 @@
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
 #include "p2cse/graph.h"
+#include "symtab/internal_variables.h"
 
 namespace {
 
@@ -306,6 +307,31 @@ TEST_F(CseTest, APowerOfAPowerFoldsOnlyUnderAWholeExponent) {
     const std::string text = after({f("y")});
     EXPECT_EQ(text.find("GFMUL"), std::string::npos) << text;
   }
+}
+
+// The merged call takes the place of the earlier of the two, and its results those of both calls, sine first; a
+// sine of another argument stays apart.
+TEST_F(CseTest, ASineAndACosineOfOneArgumentBecomeOneCall) {
+  GLOB_fast_math = CSE_run.intrinsic_merging = true;
+  builtin_table_init();
+  IL1_Set_Internal_Variable_Hooks(
+      {nullptr, nullptr, [](DTYPE type) { return VAR_Create_Scalar("W", 4, 0, 4, 0, type); }, nullptr});
+  make_graph({{}});
+  auto call = [&](builtin_kind routine, const char* dest, const char* argument) {
+    put(0, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(routine)), {f(dest)},
+                         {{f(argument), nullptr}}));
+  };
+  call(BFK_cos, "x", "a");
+  sum(0, f("u"), {f("x"), f("x")});
+  call(BFK_sin, "y", "b");
+  call(BFK_sin, "z", "a");
+  sum(0, f("v"), {f("z"), f("u")});
+  EXPECT_EQ(after({f("v"), f("y")}), "TCALL(a,#) u=GADD(x,x) TCALL(b,#) v=GADD(u,z) LRET(v,y)");
+  const OPER* both = b[0]->first_stat->oper;
+  EXPECT_EQ(INTRIN_Kind(OPER_Get_Callee(both)), BFK_sincos);
+  ASSERT_EQ(both->results().size(), 2);
+  EXPECT_EQ(both->results()[0], f("z"));
+  EXPECT_EQ(both->results()[1], f("x"));
 }
 
 // Row for row: the routine, its builtin's number, and the counts and sizes of its results and arguments.

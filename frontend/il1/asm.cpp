@@ -191,6 +191,17 @@ void refuse_tie_of_another_kind(const std::vector<operand_plan>& plans, int tied
         "An asm input tied to an output of another kind (a floating value and an integer) is not supported.");
 }
 
+// An integer input tied to a wider output fills the output's register zero-extended, whatever its own signedness, as
+// the C++ driver's code for the same statement does: a program reads the same number through either front end.
+VALUE* extended_for_tie(const std::vector<operand_plan>& plans, int tied, VALUE* input) {
+  if (tied < 0 || tied >= int(plans.size()) || !DTYPE_Is_Integer(input->dtype)) return input;
+  const DTYPE output = IL1_Type_Dtype(plans[tied].operand->expression->type);
+  const int width = DTYPE_Width(input->dtype);
+  if (!DTYPE_Is_Integer(output) || DTYPE_Width(output) <= width) return input;
+  VALUE* bits = IL1_Convert(DTYPE_Make(BTYPE_I, width), input);
+  return in_temp(IL1_Convert(DTYPE_Make(BTYPE_I, DTYPE_Width(output)), bits));
+}
+
 }  // namespace
 
 void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry) {
@@ -249,7 +260,10 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
           if (!plan.flags.immediate) value = in_temp(value);
           if (plan.flags.kind) bound.loaded.push_back({e->variable, value});
         }
-        if (plan.flags.matching) refuse_tie_of_another_kind(plans, plan.flags.matching - 1, value);
+        if (plan.flags.matching) {
+          refuse_tie_of_another_kind(plans, plan.flags.matching - 1, value);
+          value = extended_for_tie(plans, plan.flags.matching - 1, value);
+        }
         inputs.push_back({value, plan.flags});
         break;
       }

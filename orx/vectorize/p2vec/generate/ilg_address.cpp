@@ -352,11 +352,19 @@ TEMP* copy_after_definition(const TDEF* def, DTYPE dtype) {
   return copy;
 }
 
+// The type in which a term of `temp`'s linear form is copied: a pointer stays one, other terms of an address widen.
+DTYPE term_dtype(const TDEF* def, const VALUE* temp) {
+  if (!DTYPE_Is_Pointer(temp->dtype) || DTYPE_Is_Pointer(def->value()->dtype)) return temp->dtype;
+  return DTYPE_SI64;
+}
+
 }  // namespace
 
 VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
   if (!VALUE_Is_Temp(temp)) return temp;
-  const DTYPE dtype = DTYPE_Is_Pointer(temp->dtype) ? DTYPE_SI64 : temp->dtype;
+  // The terms of an address are signed words, and only their sum is a pointer: no machine multiplies pointers.
+  const bool address = DTYPE_Is_Pointer(temp->dtype);
+  const DTYPE dtype = address ? DTYPE_SI64 : temp->dtype;
   if (sum->is_constant()) return CONST_Int(dtype, sum->constant());
 
   // Each term is looked at whole before anything is emitted, so that a form with no value here leaves no code.
@@ -367,7 +375,7 @@ VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
       return nullptr;
   }
   POSITION* position = block->last_stat ? block->last_stat->position : nullptr;
-  const operand_type_code type = VALUE_Type_Code(temp);
+  const ILG_cursor at{nullptr, block, position};
   operand_list operands;
   if (sum->constant() != 0) operands.add(CONST_Int(dtype, sum->constant()));
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
@@ -377,12 +385,16 @@ VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
       operands.add(LTCONST_Rdecl_Address(DTYPE_P64, factor->rdecl));
       continue;
     }
-    VALUE* value = factor->kind == DE_TDEF ? copy_after_definition(factor->tdef, temp->dtype) : factor->temp;
+    VALUE* value =
+        factor->kind == DE_TDEF ? copy_after_definition(factor->tdef, term_dtype(factor->tdef, temp)) : factor->temp;
+    if (address && !DTYPE_Is_Pointer(value->dtype) && value->dtype != dtype) value = ILG_Emit_Conv(at, dtype, value);
+    const operand_type_code type = address ? VALUE_Type_Code(value) : VALUE_Type_Code(temp);
     operands.add(ILG_Multiply(block, type, nullptr, value, CONST_Int(dtype, pair.coefficient), position));
   }
-  if (operands.size() == 1) return operands.values[0];
-  return ILG_Emit_Nary_Op({nullptr, block, position}, {OP_GADD, type}, ILG_New_Vector_Temp(temp->dtype),
-                          operands.values);
+  if (operands.size() == 1)
+    return address && !DTYPE_Is_Pointer(operands.values[0]->dtype) ? ILG_Emit_Conv(at, temp->dtype, operands.values[0])
+                                                                   : operands.values[0];
+  return ILG_Emit_Nary_Op(at, {OP_GADD, VALUE_Type_Code(temp)}, ILG_New_Vector_Temp(temp->dtype), operands.values);
 }
 
 VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {

@@ -153,7 +153,8 @@ void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_
                           machine_operand scalar) {
   require(word.is(OP_LSV, OP_LVS));
   std::string first = VOM_Operand_Text(vector) + "(" + VOM_Operand_Text(element) + ")";
-  std::string second = VOM_Operand_Text(scalar);
+  // The scalar that "lsv" writes takes a constant as a mask immediate.
+  std::string second = VOM_Operand_Text(word.is(OP_LSV) ? in_mask_form(scalar) : scalar);
   if (word.is(OP_LVS)) first.swap(second);
   VOM_Emit_Line("%s\t%s,%s", mnemonic_of(word), first.c_str(), second.c_str());
 }

@@ -345,6 +345,8 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
        "\tlvl\t%s1\n\tvbrd\t%v0,0\n\t" + mnemonic(vgt) + "\t%v0,%v1,0,0,%vm1\n"},
       {[&] { VOM_Emit_Vector_Op_Register(word_of(OP_VSEQUENCE), v2, none); },
        "\t" + mnemonic(word_of(OP_VSEQUENCE)) + "\t%v2\n"},
+      {[&] { VOM_Emit_Reg_Address(word_of(OP_LSV), v2, five, low32); }, "\tlsv\t%v2(5),(32)0\n"},
+      {[&] { VOM_Emit_Reg_Address(word_of(OP_LVS), v2, scalar_reg(4), scalar_reg(3)); }, "\tlvs\t%s3,%v2(%s4)\n"},
   };
   for (const auto& [emit, text] : cases) {
     VOM_Reset_Vector_Length();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -179,30 +180,55 @@ void expect_printers(const std::pair<me_printer, const char*> (&rows)[N]) {
   }
 }
 
-// The vector units and the printers that write them; a twin ending in "_s" shares its unit's.
+// The vector units and the printers that write them, twins ending in "_s" named where a unit has one; a unit without
+// one in its row has none.
 TEST_F(MachineTest, VectorUnitsTakeThePrintersOfTheirTable) {
   const std::pair<me_printer, const char*> rows[] = {
-      {ASM_Print_Vector_Arith, "v_badd v_vdivw v_vdivl v_vfdivs v_vfdivd"},
-      {ASM_Print_Vector_Logical, "v_blog"},
+      {ASM_Print_Vector_Arith,
+       "v_badd v_badd_s v_vdivw v_vdivw_s v_vdivl v_vdivl_s v_vfdivs v_vfdivs_s v_vfdivd v_vfdivd_s"},
+      {ASM_Print_Vector_Logical, "v_blog v_blog_s"},
       {ASM_Print_Vector_Merge, "v_vmrg v_pvmrg"},
       {ASM_Print_Vector_Shuffle, "v_vshf"},
-      {ASM_Print_Vector_Shift, "v_shift"},
-      {ASM_Print_Vector_Double_Shift, "v_shift_f128"},
-      {ASM_Print_Vector_Fused, "v_fused"},
-      {ASM_Print_Vector_Unary, "v_vreduction v_uadd v_vfsqrt v_vcount v_vbrv v_vcnv v_vcp v_vex"},
-      {ASM_Print_Vector_Broadcast, "v_vbrd"},
-      {ASM_Print_Vector_Sequence, "v_vseq"},
+      {ASM_Print_Vector_Shift, "v_shift v_shift_s"},
+      {ASM_Print_Vector_Double_Shift, "v_shift_f128 v_shift_f128_s"},
+      {ASM_Print_Vector_Fused, "v_fused v_fused_s"},
+      {ASM_Print_Vector_Unary,
+       "v_vreduction v_vreduction_s v_uadd v_uadd_s v_vfsqrt v_vfsqrt_s v_vcount v_vcount_s v_vbrv v_vbrv_s v_vcnv "
+       "v_vcnv_s v_vcp v_vex v_vex_s"},
+      {ASM_Print_Vector_Broadcast, "v_vbrd v_vbrd_s"},
+      {ASM_Print_Vector_Sequence, "v_vseq v_vseq_s"},
       {ASM_Print_Vector_Assign, "v_vassign"},
-      {ASM_Print_Vector_Move, "v_vmv"},
-      {ASM_Print_Vector_Shift_Add, "v_vsfa"},
+      {ASM_Print_Vector_Move, "v_vmv v_vmv_s"},
+      {ASM_Print_Vector_Shift_Add, "v_vsfa v_vsfa_s"},
       {ASM_Print_Vector_Iterate, "v_vfia"},
       {ASM_Print_Vector_Iterate_Multiply, "v_vfiam"},
       {ASM_Print_Vector_Load_Store, "v_vld v_vst"},
       {ASM_Print_Vector_Gather, "v_vgt"},
       {ASM_Print_Vector_Scatter, "v_vsc"},
       {ASM_Print_Vector_Prefetch, "v_pfchv"},
+      {ASM_Print_Vector_Form_Mask, "v_vfmk v_pvfmk"},
+      {ASM_Print_Mask_Logical, "v_bmask"},
+      {ASM_Print_Mask_Unary, "v_umask"},
+      {ASM_Print_Mask_Count, "v_vmcount"},
+      {ASM_Print_Element_To_Scalar, "v_lvs"},
+      {ASM_Print_Scalar_To_Element, "v_lsv"},
+      {ASM_Print_Load_Mask, "v_lvm"},
+      {ASM_Print_Store_Mask, "v_svm"},
+      {ASM_Print_Load_Vector_Length, "v_lvl"},
+      {ASM_Print_Save_Vector_Length, "v_smvl"},
+      {ASM_Print_Load_Vector_Index, "v_lvix"},
   };
   expect_printers(rows);
+  std::set<std::string> listed;
+  for (const auto& row : rows) {
+    std::istringstream names(row.second);
+    for (std::string name; names >> name;) listed.insert(name);
+  }
+  for (int number = 0; number < ME_COUNT; number++) {
+    const std::string name = ME_Table()[number].name;
+    const bool twin = name.size() > 2 && name.compare(name.size() - 2, 2, "_s") == 0;
+    if (twin && listed.count(name.substr(0, name.size() - 2))) EXPECT_TRUE(listed.count(name)) << name;
+  }
 }
 
 // The scalar units and the printers that write them.

@@ -116,6 +116,36 @@ TEST_F(OperandTextTest, AddressesLeaveOutWhatIsAbsent) {
   EXPECT_EQ(VN_Ltconst_Text(&symbol, false), "buf");
 }
 
+// A sum or a difference of addresses is written as its expression, as an empty text would drop the operand from its
+// line; the forms that a line cannot take are empty and reported by name.
+TEST_F(OperandTextTest, SymbolsAreWrittenByTheirKind) {
+  VAR* element = VAR_Create_Scalar("element", 8, 0x40, 8, 0, DTYPE_SI64);
+  VAR_Set_Pack(PACK_Create("buf", 8, 0x80, ALLOC_STATIC, LINFO_INTERN), element);
+  LTCONST* address = LTCONST_Var_Address(DTYPE_P64, element);
+  // The constructors refuse these kinds; a record of one is written as nothing.
+  LTCONST negation = {}, product = {};
+  negation.lttype = LTCONST_neg;
+  product.lttype = LTCONST_times;
+  const struct {
+    const LTCONST* ltconst;
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {address, "buf + 0x40", ""},
+      {LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), "g", "LTCONST_RDECL\n"},
+      {&negation, "", "LTCONST_neg\n"},
+      {&product, "", "LTCONST_times\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Ltconst_Text(c.ltconst, true), c.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report) << c.text;
+  }
+  EXPECT_EQ(Ltconst_Text(LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, address, number(8)), true), "(buf + 0x40 + 8)");
+  EXPECT_EQ(Ltconst_Text(LTCONST_Create_Binary(DTYPE_P64, LTCONST_minus, address, number(8)), true),
+            "(buf + 0x40 - 8)");
+}
+
 TEST_F(OperandTextTest, FarFrameSlotsAreReachedThroughBothHalves) {
   const auto text_at = [](int64_t offset) {
     VAR* slot = VAR_Create_Scalar("slot", 8, offset, 8, 0, DTYPE_SI64);

@@ -322,6 +322,22 @@ TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
 }
 
 // The registers are listed in the order of the symbol table, whatever order the accesses come in.
+// A register given at one access and lost at a later one still counts, as do those that the vectoriser counted: their
+// places in the table stay empty, and the registers kept fill it from its start.
+TEST_F(VectorCleanupTest, ARegisterLostAgainKeepsItsPlaceInTheTable) {
+  VAR *kept = variable(DTYPE_F64, ALLOC_AUTO, "kept"), *lost = variable(DTYPE_F64, ALLOC_AUTO, "lost");
+  kept->is_vreg = lost->is_vreg = true;
+  vreg_temps = {IL_New_Vector_Temp(DTYPE_F64)};
+  store(load(lost));
+  store(load(kept));
+  const memory_address scattered(lost, vector(DTYPE_P64));
+  store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), scattered, {nullptr, length}))->oper->dest());
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization3), "VLD VST VST VGT VST");
+  EXPECT_FALSE(lost->is_vreg || lost->reg_temp);
+  ASSERT_TRUE(kept->reg_temp);
+  EXPECT_EQ(vreg_temps, (std::vector<TEMP*>{kept->reg_temp, nullptr, nullptr}));
+}
+
 TEST_F(VectorCleanupTest, RegistersAreListedInSymbolOrder) {
   VAR *first = variable(DTYPE_F64, ALLOC_AUTO, "first"), *second = variable(DTYPE_F64, ALLOC_AUTO, "second");
   std::vector<VAR*> listed;

@@ -5,6 +5,7 @@
 #include "disamb/deriv.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -81,6 +82,22 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
   EXPECT_EQ(DE_Multiply_Sums(pool, DE_LIMITED, i_plus(2), i_plus(3)), nullptr);
   EXPECT_EQ(TERM_Multiply(DE_LIMITED, square->pairs[2].term, square->pairs[1].term), nullptr);
   EXPECT_NE(DE_Multiply_Sums(pool, DE_UNLIMITED, square, square), nullptr);
+}
+
+// A static area starts at its alignment word's offset plus a multiple of its modulus; a frame's size is a multiple of
+// the modulus alone. A factor hashes by the folded low half of its subject's address.
+TEST_F(DerivationTest, SeedsReadTheirAlignmentWords) {
+  const scoped_value bss(GLOB_bss_static_align, int(uint32_t(-4) << 16 | 32));
+  const scoped_value frame(GLOB_auto_align, 2 << 16 | 64);
+  DE_Init();
+  EXPECT_EQ(numbers(DE_seed_sums[DE_BSS_STATIC_SEED]), (Numbers{-4, 32}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_DEF_STATIC_SEED]), (Numbers{0, 16}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_AUTO_SIZE_SEED]), (Numbers{0, 64}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_STACK_PTR_SEED]), (Numbers{2, 64}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_RET_PTR_SEED]), (Numbers{0, 8}));
+
+  const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(i)), y = x ^ x >> 8;
+  EXPECT_EQ(DE_Factor_Hash(DE_Factor_Temp(i)), int(y ^ y >> 16));
 }
 
 TEST_F(DerivationTest, AssertionsBecomeReducedFacts) {

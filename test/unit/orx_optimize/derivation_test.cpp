@@ -100,6 +100,38 @@ TEST_F(DerivationTest, SeedsReadTheirAlignmentWords) {
   EXPECT_EQ(DE_Factor_Hash(DE_Factor_Temp(i)), int(y ^ y >> 16));
 }
 
+// Each kind of factor has its text, and the kinds that are not interned are new every time.
+TEST_F(DerivationTest, EachKindOfFactorHasItsText) {
+  DE_Init();
+  PACK* pack = variable(DTYPE_SI64, ALLOC_STATIC, "area")->pack;
+  const struct {
+    DE_FACTOR *factor, *again;
+    const char* text;
+  } cases[] = {
+      {DE_Factor_Temp(i), DE_Factor_Temp(i), "(TEMP:t0(SI64))"},
+      {DE_Factor_Rdecl(RDECL_Create("f")), nullptr, "(RDECL:f)"},
+      {DE_Factor_Pack(pack), DE_Factor_Pack(pack), "(PACK:area)"},
+      {DE_Factor_Pack_Seed(pack), DE_Factor_Pack_Seed(pack), "(PACK_SEED:area)"},
+      {DE_New_Seed_Factor(DE_BSS_STATIC_SEED), DE_New_Seed_Factor(DE_BSS_STATIC_SEED), "(BSS_STATIC_SEED)"},
+      {DE_New_Seed_Factor(DE_DEF_STATIC_SEED), nullptr, "(DEF_STATIC_SEED)"},
+      {DE_New_Seed_Factor(DE_AUTO_SIZE_SEED), nullptr, "(AUTO_SIZE_SEED)"},
+      {DE_New_Seed_Factor(DE_STACK_PTR_SEED), nullptr, "(STACK_PTR_SEED)"},
+      {DE_New_Seed_Factor(DE_ARG_PTR_SEED), nullptr, "(ARG_PTR_SEED)"},
+      {DE_New_Seed_Factor(DE_RET_PTR_SEED), nullptr, "(RET_PTR_SEED)"},
+      {DE_New_Index_Factor(), DE_New_Index_Factor(), "(INDEX:)"},
+      {DE_New_Unmatch_Factor(), DE_New_Unmatch_Factor(), "(UNMATCH:)"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(printed_by([&] { DE_Print_Sum(DE_Make_Factor_Sum(DERIV_scratch_pool, row.factor)); }),
+              "(SUM:(CTERM:(0)(TERM:EMPTY))+(CTERM:(1)(TERM:" + std::string(row.text) + ")))");
+    if (!row.again) continue;
+    const bool interned = row.factor->kind <= DE_PACK_SEED;
+    EXPECT_EQ(row.factor == row.again, interned);
+    EXPECT_EQ(TERM_Of_Factor(row.factor) == TERM_Of_Factor(row.again), interned);
+  }
+}
+
 TEST_F(DerivationTest, AssertionsBecomeReducedFacts) {
   auto state = [&](operation_group group, comparison_code code, VALUE* a, VALUE* b, VALUE* modulus = nullptr) {
     append(block, OPER_New_Assertion(operation_word(group).with_comparison(code), a, b, modulus));

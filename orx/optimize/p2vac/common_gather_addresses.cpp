@@ -21,15 +21,17 @@ bool is_address_arithmetic(const STAT* stat, operation_group group) {
   return type == TC_P64 || type == TC_I64 || type == TC_SI64;
 }
 
-// Only a product by a power of two is folded into the addition, as a shift.
+// A product by a power of two is folded into the addition as a shift; the vectoriser writes that product as the shift.
 void note_scaling(address_term& term, const STAT* def) {
   constexpr int LARGEST_SHIFT = 7;
-  if (!is_address_arithmetic(def, OP_VMUL)) return;
   const OPER* op = def->oper;
+  const bool shifts = op->is(OP_VLSHIFT) && (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) &&
+                      DTYPE_Width(op->dest()->dtype) == 64;
+  if (!shifts && !is_address_arithmetic(def, OP_VMUL)) return;
   VALUE *vector = op->src1(), *amount = op->src2();
   if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, amount);
   for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
-    if (!VALUE_Is_Vector_Temp(vector) || !CONST_Is_Int(amount, int64_t(1) << shift)) continue;
+    if (!VALUE_Is_Vector_Temp(vector) || !CONST_Is_Int(amount, shifts ? shift : int64_t(1) << shift)) continue;
     term.unscaled = vector;
     term.shift = CONST_Int(amount->dtype, shift);
   }

@@ -20,10 +20,18 @@ Span<T*> keep_elements(Span<T*> elements) {
   return {kept, size_t(elements.size())};
 }
 
+// Folds the low 32 bits of a record's address, whose lowest bits say little, onto themselves.
+uint32_t fold(const void* pointer) {
+  constexpr int BYTE_BITS = 8, HALF_BITS = 16;
+  const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(pointer));
+  const uint32_t y = x ^ (x >> BYTE_BITS);
+  return y ^ (y >> HALF_BITS);
+}
+
 template <class T>
 int sum_of_hashes(Span<T*> elements) {
-  unsigned hash = 0;
-  for (T* element : elements) hash += hash_traits<const void*>::hash(element);
+  uint32_t hash = 0;
+  for (T* element : elements) hash += fold(element);
   return int(hash);
 }
 
@@ -79,8 +87,15 @@ DE_FACTOR* intern_factor(DE_FACTOR_KIND kind, Field DE_FACTOR::*field, Field sub
   return factor;
 }
 
-void make_seed_sum(DE_FACTOR_KIND seed, int64_t alignment) {
-  DE_seed_sums[seed] = DE_Make_Linear_Factor_Sum(DERIV_pool, 0, alignment, DE_New_Seed_Factor(seed));
+// An alignment word holds a signed offset in its high half and the modulus in its low half: an area that it describes
+// starts at offset + modulus * n.
+struct alignment_word {
+  int64_t offset, modulus;
+  explicit alignment_word(int64_t word) : offset(int16_t(uint32_t(word) >> 16)), modulus(uint16_t(word)) {}
+};
+
+void make_seed_sum(DE_FACTOR_KIND seed, int64_t offset, int64_t modulus) {
+  DE_seed_sums[seed] = DE_Make_Linear_Factor_Sum(DERIV_pool, offset, modulus, DE_New_Seed_Factor(seed));
 }
 
 }  // namespace
@@ -89,7 +104,7 @@ int DE_Factor_Hash(const DE_FACTOR* factor) {
   require_interned_kind(factor);
   if (factor->kind == DE_TDEF_VEC) return sum_of_hashes(factor->tdefs);
   const void* subject = subject_of(factor);
-  return subject ? hash_traits<const void*>::hash(subject) : 0;
+  return subject ? int(fold(subject)) : 0;
 }
 
 // An index or an unmatched quantity equals no other factor.
@@ -113,12 +128,13 @@ void DE_Init() {
   tables.factor_count = 0;
   unit_TERM = TERM_Intern({});
 
-  make_seed_sum(DE_BSS_STATIC_SEED, GLOB_bss_static_align);
-  make_seed_sum(DE_DEF_STATIC_SEED, GLOB_def_static_align);
-  make_seed_sum(DE_AUTO_SIZE_SEED, GLOB_auto_align);
-  make_seed_sum(DE_STACK_PTR_SEED, GLOB_auto_align);
-  make_seed_sum(DE_ARG_PTR_SEED, pointer_alignment);
-  make_seed_sum(DE_RET_PTR_SEED, pointer_alignment);
+  const alignment_word bss(GLOB_bss_static_align), def(GLOB_def_static_align), frame(GLOB_auto_align);
+  make_seed_sum(DE_BSS_STATIC_SEED, bss.offset, bss.modulus);
+  make_seed_sum(DE_DEF_STATIC_SEED, def.offset, def.modulus);
+  make_seed_sum(DE_AUTO_SIZE_SEED, 0, frame.modulus);
+  make_seed_sum(DE_STACK_PTR_SEED, frame.offset, frame.modulus);
+  make_seed_sum(DE_ARG_PTR_SEED, 0, pointer_alignment);
+  make_seed_sum(DE_RET_PTR_SEED, 0, pointer_alignment);
 }
 
 void DE_Release_Tables() {

@@ -150,41 +150,49 @@ std::unordered_set<const VAR*> arrays_in_both_layouts() {
   return both;
 }
 
-void cancel_unfit_registers() {
+template <class Visit>
+void for_each_variable(Visit visit) {
+  for (int level = MODULE_LEVEL; level <= current_pool_level; ++level)
+    for (PACK* pack : symbol_levels[level].packs)
+      for (VAR* var : PACK_All_Vars(pack)) visit(level, var);
+}
+
+// In the order of the accesses, an array is given its register at the first one that fits and loses it, with its
+// marks, at the first one that does not. Each register given counts, even one that is lost again.
+int give_registers() {
   constexpr uint64_t LANE_BYTES = 8;
   const std::unordered_set<const VAR*> in_both_layouts = arrays_in_both_layouts();
+  int given = 0;
   for (const STAT* stat : routine_stats()) {
     VAR* var = OPER_Get_Memory_Variable(stat->oper);
     if (!wants_register(var)) continue;
     const uint64_t limit = GLOB_max_vector_length * LANE_BYTES * (var->is_pvreg ? 2 : 1);
-    var->reg_temp = nullptr;
     const bool fits = var->size <= limit && stat->oper->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST);
-    if (fits && !in_both_layouts.count(var)) continue;
-    var->is_vreg = var->is_pvreg = false;
-    REPORT_Vector_Diag(MSG_VREG_CANCELED, stat->oper->position, var->user_defined_name);
+    if (!fits || in_both_layouts.count(var)) {
+      var->is_vreg = var->is_pvreg = false;
+      var->reg_temp = nullptr;
+      REPORT_Vector_Diag(MSG_VREG_CANCELED, stat->oper->position, var->user_defined_name);
+    } else if (!var->reg_temp) {
+      var->reg_temp = IL_New_Vector_Temp(var->dtype);
+      var->reg_temp->vreg = true;
+      ++given;
+    }
   }
+  return given;
 }
 
-// The variables that get a register here, each once, in the order of the symbol levels and their packets.
-std::vector<VAR*> give_registers() {
-  std::vector<VAR*> in_stat_order;
-  for (const STAT* stat : routine_stats()) {
-    VAR* var = OPER_Get_Memory_Variable(stat->oper);
-    if (!wants_register(var) || var->reg_temp) continue;
-    var->reg_temp = IL_New_Vector_Temp(var->dtype);
-    var->reg_temp->vreg = true;
-    in_stat_order.push_back(var);
-  }
-  std::unordered_set<const VAR*> left(in_stat_order.begin(), in_stat_order.end());
-  std::vector<VAR*> vars;
-  for (int level = MODULE_LEVEL; level <= current_pool_level && !left.empty(); ++level)
-    for (PACK* pack : symbol_levels[level].packs)
-      for (VAR* var : PACK_All_Vars(pack))
-        if (left.erase(var)) vars.push_back(var);
-  // One that no packet lists still needs its place in the table.
-  for (VAR* var : in_stat_order)
-    if (left.count(var)) vars.push_back(var);
-  return vars;
+// The table keeps its length, counted over the routine; the registers fill it from its start, each symbol level from
+// the start again, so that those of a later level take the places of an earlier level's.
+void list_registers(size_t count) {
+  vreg_temps.assign(count, nullptr);
+  int filled_level = -1;
+  size_t next = 0;
+  for_each_variable([&](int level, VAR* var) {
+    if (!var->reg_temp) return;
+    if (level != filled_level) next = 0, filled_level = level;
+    REPORT_Vector_Diag(MSG_VECTOR_REGISTER_ASSIGNED, nullptr, var->user_defined_name);
+    if (next < count) vreg_temps[next++] = var->reg_temp;
+  });
 }
 
 // A store merges even without a mask, since it may be shorter than the array.
@@ -213,14 +221,14 @@ bool reads_register(const OPER* copy) { return copy->is(OP_VASSIGN, OP_PVASSIGN)
 }  // namespace
 
 void PEEPHOLE_Optimization3() {
-  cancel_unfit_registers();
-  for (VAR* var : give_registers()) {
-    REPORT_Vector_Diag(MSG_VECTOR_REGISTER_ASSIGNED, nullptr, var->user_defined_name);
-    vreg_temps.push_back(var->reg_temp);
+  for_each_variable([](int, VAR* var) { var->reg_temp = nullptr; });
+  const size_t count = vreg_temps.size() + give_registers();
+  if (count == 0) return;
+  list_registers(count);
+  for (STAT* stat : routine_stats()) {
+    const VAR* var = OPER_Get_Memory_Variable(stat->oper);
+    if (wants_register(var) && var->reg_temp) access_register(stat);
   }
-  for (STAT* stat : routine_stats())
-    if (wants_register(OPER_Get_Memory_Variable(stat->oper))) access_register(stat);
-  if (vreg_temps.empty()) return;
 
   invalidate_data_infos();
   do {

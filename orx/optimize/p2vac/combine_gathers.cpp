@@ -13,35 +13,41 @@ namespace {
 
 constexpr int ELEMENT_BYTES = 4, PAIR_BYTES = 8, HALF_BITS = 32;
 
-// The definition of an operand of `def`'s statement, if it has only one.
-const TDEF* operand_def(const TDEF* def, VALUE*& operand) {
-  const TUSE* use = STAT_Tuse_At(def->stat, &operand);
-  return use ? TUSE_Only_Def(use) : nullptr;
+// The constant operand of an addition or subtraction.
+const VALUE* constant_operand(const STAT* stat) {
+  if (!stat || !stat->oper->is(OP_ADD, OP_SUB)) return nullptr;
+  for (const VALUE* operand : {stat->oper->src1(), stat->oper->src2()})
+    if (CONST_Is_Int(operand)) return operand;
+  return nullptr;
 }
 
-// For a definition by one of the groups with a constant operand: that, and the definition of the other.
-template <class... Groups>
-std::optional<std::pair<int64_t, const TDEF*>> constant_step(const TDEF* def, Groups... groups) {
-  OPER* op = def ? def->stat->oper : nullptr;
-  if (!op || !op->is(groups...)) return std::nullopt;
-  if (CONST_Is_Int(op->src1())) return {{CONST_Int_Value(op->src1()), operand_def(def, op->src2())}};
-  if (CONST_Is_Int(op->src2())) return {{CONST_Int_Value(op->src2()), operand_def(def, op->src1())}};
-  return std::nullopt;
-}
-
-// How far the base pointer is seen to lie from a boundary, on which pointers are taken to start.
+// How far the base pointer is seen to lie from a boundary, on which pointers are taken to start: by a constant added to
+// it, or by a scaled index added to it whose scale is a multiple of the element but not of the pair.
 int64_t base_offset(const VAC_address_list& list) {
   const auto base = std::find_if(list.terms.begin(), list.terms.end(), [](const address_term& term) {
-    return term.is_scalar() && term.value->dtype == DTYPE_P64;
+    return VALUE_Is_Temp(term.value) && term.is_scalar() && term.value->dtype == DTYPE_P64;
   });
-  if (base == list.terms.end() || !base->def || !base->def->stat->oper->is(OP_ADD, OP_SUB)) return 0;
-  if (const auto step = constant_step(base->def, OP_ADD, OP_SUB)) return step->first;
+  if (base == list.terms.end()) return 0;
+  const VALUE* pointer = base->value;
+  const STAT* sum = list.gather->prev;
+  while (sum && !(sum->oper->is(OP_VADD) && (sum->oper->src1() == pointer || sum->oper->src2() == pointer)))
+    sum = sum->prev;
+  const STAT* def = sum ? VAC_Single_Def_Stat(sum, pointer) : nullptr;
+  if (!def || !def->oper->is(OP_ADD, OP_SUB)) return 0;
+  if (const VALUE* offset = constant_operand(def)) return CONST_Int_Value(offset);
 
-  for (VALUE*& operand : base->def->stat->oper->uses()) {
-    const auto scaled = constant_step(operand_def(base->def, operand), OP_MUL);
-    if (!scaled || operand->dtype == DTYPE_P64) continue;
-    const auto index = constant_step(scaled->second, OP_ADD, OP_SUB);
-    return index && scaled->first % PAIR_BYTES != 0 ? index->first % 2 * ELEMENT_BYTES : 0;
+  for (const VALUE* operand : {def->oper->src1(), def->oper->src2()}) {
+    const STAT* product =
+        VALUE_Is_Temp(operand) && operand->dtype != DTYPE_P64 ? VAC_Single_Def_Stat(def, operand) : nullptr;
+    if (!product || !product->oper->is(OP_MUL)) continue;
+    const OPER* op = product->oper;
+    const bool scale_first = CONST_Is_Int(op->src1());
+    const VALUE *scale = scale_first ? op->src1() : op->src2(), *index = scale_first ? op->src2() : op->src1();
+    if (!CONST_Is_Int(scale)) continue;
+    const int64_t k = CONST_Int_Value(scale);
+    if (k % PAIR_BYTES == 0 || k % ELEMENT_BYTES != 0) return 0;
+    const VALUE* step = constant_operand(VAC_Single_Def_Stat(product, index));
+    return step ? ELEMENT_BYTES * CONST_Int_Value(step) : 0;
   }
   return 0;
 }
@@ -58,18 +64,28 @@ bool add_resolved(const VAC_address_list& list, const address_term& term, int64_
 // term that only one of them has may be a copy of a constant instead.
 std::optional<std::pair<int64_t, int64_t>> constant_parts(const VAC_address_list& first,
                                                           const VAC_address_list& second, bool resolve) {
-  int64_t total = first.constant, sum = second.constant;
+  int64_t total = 0, sum = 0;
   std::vector<bool> marked(second.terms.size());
   for (const address_term& term : first.terms) {
+    if (term.is_constant()) {
+      total += CONST_Unsigned_Value(term.value);
+      continue;
+    }
     size_t at = 0;
-    while (at < second.terms.size() && (marked[at] || !(second.terms[at] == term))) ++at;
+    while (at < second.terms.size() && (marked[at] || second.terms[at].is_constant() || !(second.terms[at] == term)))
+      ++at;
     if (at < second.terms.size())
       marked[at] = true;
     else if (!resolve || !add_resolved(first, term, total))
       return std::nullopt;
   }
-  for (size_t at = 0; at < second.terms.size(); ++at)
-    if (!marked[at] && (!resolve || !add_resolved(second, second.terms[at], sum))) return std::nullopt;
+  for (size_t at = 0; at < second.terms.size(); ++at) {
+    const address_term& term = second.terms[at];
+    if (term.is_constant())
+      sum += CONST_Unsigned_Value(term.value);
+    else if (!marked[at] && (!resolve || !add_resolved(second, term, sum)))
+      return std::nullopt;
+  }
   return std::pair{total, sum};
 }
 
@@ -85,7 +101,8 @@ std::optional<int64_t> combinable_distance(const VAC_address_list& first, const 
   const auto [total, sum] = *parts;
   const int64_t distance = sum - uint64_t(total);
   if (distance != ELEMENT_BYTES && distance != -ELEMENT_BYTES) return std::nullopt;
-  if ((uint64_t(std::min(total, sum)) + base_offset(first)) % PAIR_BYTES != 0) return std::nullopt;
+  // The wide gather starts at the lower of the two.
+  if ((uint64_t(distance > 0 ? total : sum) + base_offset(first)) % PAIR_BYTES != 0) return std::nullopt;
   return distance;
 }
 
@@ -121,8 +138,7 @@ void combine(VAC_address_list& first, const VAC_address_list& second, int64_t di
   STAT_Remove(second.gather);
   wide->dest() = pair;
   wide->set_type(VALUE_Type_Code(pair));
-  // The wide gather starts at the lower of the two.
-  if (first_is_upper) first.constant += distance;
+  if (first_is_upper) first.terms.insert(first.terms.begin(), {CONST_Int(DTYPE_SI64, distance)});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ bool is_address_arithmetic(const STAT* stat, operation_group group) {
   return type == TC_P64 || type == TC_I64 || type == TC_SI64;
 }
 
+// A product by a power of two is folded into the addition as a shift; the vectoriser writes that product as the shift.
 void note_scaling(address_term& term, const STAT* def) {
   constexpr int LARGEST_SHIFT = 7;
   const OPER* op = def->oper;
@@ -30,40 +31,31 @@ void note_scaling(address_term& term, const STAT* def) {
   VALUE *vector = op->src1(), *amount = op->src2();
   if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, amount);
   for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
-    if (!CONST_Is_Int(amount, shifts ? shift : 1 << shift)) continue;
+    if (!VALUE_Is_Vector_Temp(vector) || !CONST_Is_Int(amount, shifts ? shift : int64_t(1) << shift)) continue;
     term.unscaled = vector;
-    term.shift = shift;
+    term.shift = CONST_Int(amount->dtype, shift);
   }
 }
 
-// Fails if a term occurs twice, or there are too many. For gathers that may be combined, a scalar sum with a constant
-// is looked into as well, for the constant by which two addresses differ.
+// Fails if a term occurs twice, or there are too many. A sum is looked into only where its operands still hold at the
+// gather, for the rebuilt address reads them there.
 bool VAC_Collect_Address_Terms(const LocalDefs& defs, VAC_address_list& list) {
   STAT* gather = list.gather;
-  const bool opens_scalars = STAT_Has_Vgt_Flag(gather);
-  std::vector<std::pair<const STAT*, VALUE**>> work = {{gather, &gather->oper->base()}};
-  for (size_t steps = 0; !work.empty(); ++steps) {
-    const auto [user, slot] = work.back();
+  std::vector<VALUE*> work = {gather->oper->base()};
+  while (!work.empty()) {
+    address_term term = {work.back(), defs.version(work.back())};
     work.pop_back();
-    const TUSE* use = STAT_Tuse_At(user, slot);
-    address_term term = {*slot, defs.version(*slot), use ? TUSE_Only_Def(use) : nullptr};
-
-    const STAT* def = defs.repeatable_def_of(gather, term.value);
+    const STAT* def = VALUE_Is_Vector_Temp(term.value) ? defs.repeatable_def_of(gather, term.value) : nullptr;
     const bool covers_lanes = def && OPER_Same_Lanes(def->oper, gather->oper);
-    const bool adds_constant = opens_scalars && is_address_arithmetic(def, OP_ADD) &&
-                               (CONST_Is_Int(def->oper->src1()) || CONST_Is_Int(def->oper->src2()));
-    if (steps >= 2 * VAC_MAX_TERMS) return false;
-    if (CONST_Is_Int(term.value)) {
-      list.constant += CONST_Unsigned_Value(term.value);
-    } else if (adds_constant || (covers_lanes && is_address_arithmetic(def, OP_VADD))) {
-      work.insert(work.end(), {{def, &def->oper->src2()}, {def, &def->oper->src1()}});
-    } else {
-      if (std::count(list.terms.begin(), list.terms.end(), term)) return false;
-      if (covers_lanes) note_scaling(term, def);
-      list.terms.push_back(term);
+    if (covers_lanes && is_address_arithmetic(def, OP_VADD)) {
+      work.insert(work.end(), {def->oper->src2(), def->oper->src1()});
+      continue;
     }
+    if (std::count(list.terms.begin(), list.terms.end(), term) || list.terms.size() == VAC_MAX_TERMS) return false;
+    if (covers_lanes) note_scaling(term, def);
+    list.terms.push_back(term);
   }
-  return list.terms.size() + (list.constant != 0) > 1;
+  return list.terms.size() > 1;
 }
 
 address_lists collect_lists(LocalDefs& defs, const BBLOCK* block) {
@@ -73,7 +65,7 @@ address_lists collect_lists(LocalDefs& defs, const BBLOCK* block) {
     const OPER* op = stat->oper;
     if (op->is(OP_VGT)) {
       const auto as_term = [&](VALUE* value) { return address_term{value, defs.version(value)}; };
-      VAC_address_list list = {stat, as_term(OPER_Mask_In_Effect(op)), as_term(op->vector_length()), stores, 0, {}};
+      VAC_address_list list = {stat, as_term(OPER_Mask_In_Effect(op)), as_term(op->vector_length()), stores, {}};
       if (VAC_Collect_Address_Terms(defs, list)) lists.push_back(std::move(list));
     }
     stores += OPER_Is_Store(op) || OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM);
@@ -133,9 +125,9 @@ void fold_shift_and_add(VAC_address_list& list) {
   put_scalars_first(list.terms);
   const address_term scalar = list.terms[0], vector = list.terms[1];
   if (!scalar.is_scalar() || !vector.unscaled) return;
-  list.terms = {insert_before(
-      list.gather, OPER_New_Ternary({OP_VSFA, TC_SI64}, IL_New_Vector_Temp(DTYPE_P64), vector.unscaled,
-                                    CONST_Int(DTYPE_SI64, vector.shift), scalar.value, list.gather->oper->lanes()))};
+  list.terms = {
+      insert_before(list.gather, OPER_New_Ternary({OP_VSFA, TC_SI64}, IL_New_Vector_Temp(DTYPE_P64), vector.unscaled,
+                                                  vector.shift, scalar.value, list.gather->oper->lanes()))};
 }
 
 // Adds up the leading terms of each list, and lets every later list that begins with the same two use the sum. Before
@@ -165,11 +157,22 @@ void VAC_Build_Shared_Sums(address_lists& lists, bool final) {
   }
 }
 
-void rebuild_addresses(address_lists& lists) {
-  for (VAC_address_list& list : lists) {
-    if (list.constant != 0) list.terms.insert(list.terms.begin(), {CONST_Int(DTYPE_SI64, list.constant)});
-    put_scalars_first(list.terms);
+// The constants lead, as one where there are several; then the other scalar terms.
+void fold_constants(VAC_address_list& list) {
+  std::vector<address_term>& terms = list.terms;
+  const auto constants_end =
+      std::stable_partition(terms.begin(), terms.end(), [](const address_term& term) { return term.is_constant(); });
+  if (constants_end - terms.begin() >= 2) {
+    uint64_t total = 0;
+    for (auto term = terms.begin(); term != constants_end; ++term) total += CONST_Unsigned_Value(term->value);
+    terms.erase(terms.begin() + 1, constants_end);
+    terms.front() = {CONST_Int(DTYPE_SI64, int64_t(total))};
   }
+  put_scalars_first(terms);
+}
+
+void rebuild_addresses(address_lists& lists) {
+  for (VAC_address_list& list : lists) fold_constants(list);
   for (bool final : {false, true}) {
     lead_with_shared_terms(lists, /*scalars_only=*/!final);
     VAC_Build_Shared_Sums(lists, final);

@@ -10,13 +10,13 @@
 struct address_term {
   VALUE* value = nullptr;
   int version = 0;
-  const TDEF* def = nullptr;  // the only one, if that is known
 
-  // For a vector that is `unscaled` << `shift`.
+  // For a vector that is `unscaled` times 2 to the power `shift`, a constant of the multiplier's type.
   VALUE* unscaled = nullptr;
-  int shift = 0;
+  VALUE* shift = nullptr;
 
   bool is_scalar() const { return !VALUE_Is_Vector_Temp(value); }
+  bool is_constant() const { return CONST_Is_Int(value); }
   bool operator==(const address_term& other) const {
     return version == other.version && (value == other.value || (value && VALUE_Identical(value, other.value)));
   }
@@ -26,7 +26,6 @@ struct VAC_address_list {
   STAT* gather;
   address_term mask, length;
   int stores_before = 0;  // how many statements that may write memory precede it
-  int64_t constant = 0;   // the sum of the constant terms, which are not among the others
   std::vector<address_term> terms;
   int shared = 0;  // how many of the leading terms another list has too
 

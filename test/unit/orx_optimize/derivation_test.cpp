@@ -5,6 +5,7 @@
 #include "disamb/deriv.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -81,6 +82,54 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
   EXPECT_EQ(DE_Multiply_Sums(pool, DE_LIMITED, i_plus(2), i_plus(3)), nullptr);
   EXPECT_EQ(TERM_Multiply(DE_LIMITED, square->pairs[2].term, square->pairs[1].term), nullptr);
   EXPECT_NE(DE_Multiply_Sums(pool, DE_UNLIMITED, square, square), nullptr);
+}
+
+// A static area starts at its alignment word's offset plus a multiple of its modulus; a frame's size is a multiple of
+// the modulus alone. A factor hashes by the folded low half of its subject's address.
+TEST_F(DerivationTest, SeedsReadTheirAlignmentWords) {
+  const scoped_value bss(GLOB_bss_static_align, int(uint32_t(-4) << 16 | 32));
+  const scoped_value frame(GLOB_auto_align, 2 << 16 | 64);
+  DE_Init();
+  EXPECT_EQ(numbers(DE_seed_sums[DE_BSS_STATIC_SEED]), (Numbers{-4, 32}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_DEF_STATIC_SEED]), (Numbers{0, 16}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_AUTO_SIZE_SEED]), (Numbers{0, 64}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_STACK_PTR_SEED]), (Numbers{2, 64}));
+  EXPECT_EQ(numbers(DE_seed_sums[DE_RET_PTR_SEED]), (Numbers{0, 8}));
+
+  const uint32_t x = uint32_t(reinterpret_cast<uintptr_t>(i)), y = x ^ x >> 8;
+  EXPECT_EQ(DE_Factor_Hash(DE_Factor_Temp(i)), int(y ^ y >> 16));
+}
+
+// Each kind of factor has its text, and the kinds that are not interned are new every time.
+TEST_F(DerivationTest, EachKindOfFactorHasItsText) {
+  DE_Init();
+  PACK* pack = variable(DTYPE_SI64, ALLOC_STATIC, "area")->pack;
+  const struct {
+    DE_FACTOR *factor, *again;
+    const char* text;
+  } cases[] = {
+      {DE_Factor_Temp(i), DE_Factor_Temp(i), "(TEMP:t0(SI64))"},
+      {DE_Factor_Rdecl(RDECL_Create("f")), nullptr, "(RDECL:f)"},
+      {DE_Factor_Pack(pack), DE_Factor_Pack(pack), "(PACK:area)"},
+      {DE_Factor_Pack_Seed(pack), DE_Factor_Pack_Seed(pack), "(PACK_SEED:area)"},
+      {DE_New_Seed_Factor(DE_BSS_STATIC_SEED), DE_New_Seed_Factor(DE_BSS_STATIC_SEED), "(BSS_STATIC_SEED)"},
+      {DE_New_Seed_Factor(DE_DEF_STATIC_SEED), nullptr, "(DEF_STATIC_SEED)"},
+      {DE_New_Seed_Factor(DE_AUTO_SIZE_SEED), nullptr, "(AUTO_SIZE_SEED)"},
+      {DE_New_Seed_Factor(DE_STACK_PTR_SEED), nullptr, "(STACK_PTR_SEED)"},
+      {DE_New_Seed_Factor(DE_ARG_PTR_SEED), nullptr, "(ARG_PTR_SEED)"},
+      {DE_New_Seed_Factor(DE_RET_PTR_SEED), nullptr, "(RET_PTR_SEED)"},
+      {DE_New_Index_Factor(), DE_New_Index_Factor(), "(INDEX:)"},
+      {DE_New_Unmatch_Factor(), DE_New_Unmatch_Factor(), "(UNMATCH:)"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(printed_by([&] { DE_Print_Sum(DE_Make_Factor_Sum(DERIV_scratch_pool, row.factor)); }),
+              "(SUM:(CTERM:(0)(TERM:EMPTY))+(CTERM:(1)(TERM:" + std::string(row.text) + ")))");
+    if (!row.again) continue;
+    const bool interned = row.factor->kind <= DE_PACK_SEED;
+    EXPECT_EQ(row.factor == row.again, interned);
+    EXPECT_EQ(TERM_Of_Factor(row.factor) == TERM_Of_Factor(row.again), interned);
+  }
 }
 
 TEST_F(DerivationTest, AssertionsBecomeReducedFacts) {

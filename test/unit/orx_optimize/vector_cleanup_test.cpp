@@ -161,9 +161,9 @@ TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
     bool store_between;
     const char* expected;
   } cases[] = {
-      {DTYPE_SI32, 0, 4, false, "VADD VGT VLSHIFT.LSL VLSHIFT.ASHR VLSHIFT.ASHR VST VST"},
+      {DTYPE_SI32, 0, 4, false, "ADD VADD VGT VLSHIFT.LSL VLSHIFT.ASHR VLSHIFT.ASHR VST VST"},
       {DTYPE_F32, 8, 12, false, "ADD VADD VGT VLSHIFT.LSL VBAND VST VST"},
-      {DTYPE_I32, 4, 0, false, "VADD VGT VLSHIFT.LSR VBAND VST VST"},
+      {DTYPE_I32, 4, 0, false, "ADD VADD VGT VLSHIFT.LSR VBAND VST VST"},
       {DTYPE_I32, 4, 8, false, "ADD VADD VGT ADD VADD VGT VST VST"},
       {DTYPE_I32, 8, 12, true, "ADD VADD VGT VST ADD VADD VGT VST VST"},
   };
@@ -174,6 +174,63 @@ TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
     store(first);
     store(second);
     EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected);
+  }
+}
+
+// The pair is gathered as one only where the base pointer is seen to lie on a boundary of 8 bytes: pointer = base + 8,
+// or base + k * (i + c) where k is a multiple of 8, or of 4 with an even c; a k of no such kind says nothing.
+TEST_F(VectorCleanupTest, NeighbouringGathersAreCombinedOnlyFromABoundary) {
+  const struct {
+    int64_t offset, scale, step;  // scale 0: pointer = base + offset
+    bool combined;
+  } cases[] = {
+      {8, 0, 0, true}, {4, 0, 0, false}, {0, 16, 1, true}, {0, 12, 1, false}, {0, 12, 2, true}, {0, 2, 1, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.offset << " " << row.scale << " " << row.step);
+    VALUE* base = temp(DTYPE_P64);
+    if (row.scale == 0) {
+      append(b[0], OPER_New_Binary({OP_ADD, TC_P64}, pointer, base, number(row.offset)));
+    } else {
+      VALUE *index = temp(DTYPE_SI64), *scaled = temp(DTYPE_SI64);
+      append(b[0], OPER_New_Binary({OP_ADD, TC_SI64}, index, temp(DTYPE_SI64), number(row.step)));
+      append(b[0], OPER_New_Binary({OP_MUL, TC_SI64}, scaled, index, number(row.scale)));
+      append(b[0], OPER_New_Binary({OP_ADD, TC_P64}, pointer, base, scaled));
+    }
+    VALUE* offsets = vector(DTYPE_SI64);
+    VALUE *first = marked_gather(DTYPE_SI32, offsets, 0), *second = marked_gather(DTYPE_SI32, offsets, 4);
+    store(first);
+    store(second);
+    const std::string text = after(PHASE_VAC_Commonalize_Vgt_Addresses);
+    EXPECT_EQ(text.find("VLSHIFT") != std::string::npos, row.combined) << text;
+  }
+}
+
+// Twenty distinct terms are gathered into a new sum; a twenty-first, or a term that occurs twice, leaves the address.
+TEST_F(VectorCleanupTest, AnAddressOfTooManyOrRepeatedTermsIsLeftAlone) {
+  const struct {
+    int terms;
+    bool repeated;
+    bool rebuilt;
+  } cases[] = {{20, false, true}, {21, false, false}, {3, true, false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.terms);
+    VALUE* addresses = vector(DTYPE_P64);
+    for (int i = 1; i < row.terms; ++i) {
+      const bool repeats = row.repeated && i == row.terms - 1;
+      addresses = binary(OP_VADD, vector(DTYPE_P64), addresses,
+                         repeats ? number(1)
+                         : i % 2 ? number(i)
+                                 : vector(DTYPE_SI64));
+    }
+    VALUE* last = addresses;
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), memory_address(memory, last), {nullptr, length}))
+              ->oper->dest());
+    const STAT* gather = b[0]->last_stat->prev;
+    invalidate_all_infos();
+    run_phase(PHASE_VAC_Commonalize_Vgt_Addresses);
+    EXPECT_EQ(gather->oper->base() != last, row.rebuilt);
+    after(PHASE_DCR_Remove_Dead_Code);
   }
 }
 
@@ -265,6 +322,22 @@ TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
 }
 
 // The registers are listed in the order of the symbol table, whatever order the accesses come in.
+// A register given at one access and lost at a later one still counts, as do those that the vectoriser counted: their
+// places in the table stay empty, and the registers kept fill it from its start.
+TEST_F(VectorCleanupTest, ARegisterLostAgainKeepsItsPlaceInTheTable) {
+  VAR *kept = variable(DTYPE_F64, ALLOC_AUTO, "kept"), *lost = variable(DTYPE_F64, ALLOC_AUTO, "lost");
+  kept->is_vreg = lost->is_vreg = true;
+  vreg_temps = {IL_New_Vector_Temp(DTYPE_F64)};
+  store(load(lost));
+  store(load(kept));
+  const memory_address scattered(lost, vector(DTYPE_P64));
+  store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), scattered, {nullptr, length}))->oper->dest());
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization3), "VLD VST VST VGT VST");
+  EXPECT_FALSE(lost->is_vreg || lost->reg_temp);
+  ASSERT_TRUE(kept->reg_temp);
+  EXPECT_EQ(vreg_temps, (std::vector<TEMP*>{kept->reg_temp, nullptr, nullptr}));
+}
+
 TEST_F(VectorCleanupTest, RegistersAreListedInSymbolOrder) {
   VAR *first = variable(DTYPE_F64, ALLOC_AUTO, "first"), *second = variable(DTYPE_F64, ALLOC_AUTO, "second");
   std::vector<VAR*> listed;

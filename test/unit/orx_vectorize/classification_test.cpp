@@ -81,8 +81,9 @@ TEST_F(ClassificationTest, AValueOfTheLoopIsComputedAgainOutsideIt) {
 }
 
 // t = a + b in doubles and i = (SI64) t in the loop, from a and b set before it, and i read there. Address arithmetic
-// is in word integers, so a floating sum is reached only below a conversion that changes the value: there it is the
-// scalar loop's own and is computed again like any other, while reached directly it is an internal error.
+// is in word integers, so a floating sum is reached only below a conversion that changes the value, which has no
+// form. Recomputed, the sum is the scalar loop's own and is computed again like any other; its form asked for directly
+// is an internal error.
 TEST_F(ClassificationTest, ASumInDoublesIsComputedAgainOnlyBelowAConversion) {
   p2mem_begin_analysis_pools(0, 0, 0);
   make_graph({{1}, {1, 2}, {}});
@@ -96,7 +97,7 @@ TEST_F(ClassificationTest, ASumInDoublesIsComputedAgainOnlyBelowAConversion) {
   DE_Init();
   {
     const ScratchSums scratch;
-    EXPECT_NE(DERIV_Compute_Arith(reader->tuses[0], loop), nullptr);
+    EXPECT_EQ(DERIV_Compute_Arith(reader->tuses[0], loop), nullptr);
   }
   BBLOCK* outside = new_bblock();
   const VALUE* answer = DERIV_Lookup_Reaching_Value(outside, reader->tuses[0], loop);
@@ -111,6 +112,39 @@ TEST_F(ClassificationTest, ASumInDoublesIsComputedAgainOnlyBelowAConversion) {
   DE_Release_Tables();
   VEC_End_Pools();
   invalidate_all_infos();
+}
+
+// t = x + 4 in the loop, x set before it: the form of t is 4 + x, with x a symbol of its own. When the loop also sets x
+// again, its value there is not the one from before the loop, and t has no form.
+TEST_F(ClassificationTest, AValueOfTheLoopIsFormedOverWhatItDoesNotSet) {
+  for (const bool loop_sets_x : {false, true}) {
+    SCOPED_TRACE(loop_sets_x);
+    p2mem_begin_analysis_pools(0, 0, 0);
+    make_graph({{1}, {1, 2}, {}});
+    TEMP *x = temp(DTYPE_SI64), *t = temp(DTYPE_SI64);
+    put(0, OPER_New_Assign(x, number(3)));
+    put(1, OPER_New_Nary({OP_GADD, TC_SI64}, t, {x, number(4)}));
+    const STAT* reader = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, temp(DTYPE_SI64), {t, number(1)}));
+    if (loop_sets_x) put(1, OPER_New_Nary({OP_GADD, TC_SI64}, x, {x, number(1)}));
+    QLOOP* loop = vector_loop({t, x});
+    DE_Init();
+    const SUM* sum = DERIV_Compute_Arith(reader->tuses[0], loop);
+    if (loop_sets_x) {
+      EXPECT_EQ(sum, nullptr);
+    } else {
+      ASSERT_NE(sum, nullptr);
+      EXPECT_EQ(sum->constant(), 4);
+      ASSERT_EQ(sum->variable_pairs().size(), 1u);
+      const SUM_PAIR& pair = sum->variable_pairs()[0];
+      EXPECT_EQ(pair.coefficient, 1);
+      ASSERT_EQ(pair.term->factors.size(), 1u);
+      EXPECT_EQ(pair.term->factors[0]->kind, DE_TEMP);
+      EXPECT_EQ(pair.term->factors[0]->temp, x);
+    }
+    DE_Release_Tables();
+    VEC_End_Pools();
+    invalidate_all_infos();
+  }
 }
 
 // The names are those of the listings and dumps, value by value; past the last they print as unknown.

@@ -50,7 +50,8 @@ void derive_length_from(QLOOP_INFO* info, SUM* sum, TDEF* definition) {
     info->loop_length = CONST_Int(info->length_dtype, sum->constant());
 }
 
-// A temp that holds the length is the limit of the closing test or the start of an index.
+// A temp that holds the length is the limit of the closing test, or an index starts from it or at it. An index that
+// starts at the length plus a step tells its form but not its value.
 void derive_length(QLOOP_INFO* info) {
   const VALUE* length = info->loop_length;
   if (!length) return;
@@ -60,10 +61,16 @@ void derive_length(QLOOP_INFO* info) {
 
   for (const INDEX_INFO* index : info->index_infos) {
     const STAT* init = index->Init_Stat;
-    if (const TUSE* use = VEC_Use_Of_Value(init, length))
-      return derive_length_from(info, lasting(DERIV_Of_Tuse(use)), TUSE_Only_Def(use));
-    if (init->oper->dest() == length)
+    const OPER* op = init->oper;
+    const TUSE* first_use = init->tuses.empty() ? nullptr : init->tuses[0];
+    if (op->is(OP_ASSIGN) && op->src1() == length && first_use)
+      return derive_length_from(info, lasting(DERIV_Of_Tuse(first_use)), TUSE_Only_Def(first_use));
+    if (op->is(OP_ASSIGN) && op->dest() == length)
       return derive_length_from(info, lasting(DERIV_Of_Tdef(init->tdefs[0])), init->tdefs[0]);
+    if (op->is(OP_GADD) && op->operands().size() == 2 && op->operands()[0] == length && first_use) {
+      info->length_sum = lasting(DERIV_Of_Tuse(first_use));
+      return;
+    }
   }
 }
 

@@ -241,8 +241,93 @@ int64_t constant_offset(const STAT* reader, const VALUE* value, int depth) {
 
 }  // namespace
 
+namespace {
+
+SUM* own_temp(VALUE* temp) { return DE_Make_Factor_Sum(DERIV_scratch_pool, DE_Factor_Temp(temp)); }
+
+bool in_loop(const QLOOP* loop, const STAT* stat) { return loop->contains(stat->bblock); }
+
+// A load stands for the value it reads when its address does not move, nothing in the loop writes where it reads, and
+// what it reads is not used past the loop but in its own block.
+bool load_is_fixed(const QLOOP* loop, const TDEF* def) {
+  VSTAT* load = def->stat->vstat;
+  if (!loop->info || !load || !VEC_Stat_Address_Invariant(load)) return false;
+  for (const DEP_INFO* dep : load->deps)
+    if (!dep->Dep_Mem_Flags_Item.empty()) return false;
+  for (const VSTAT* vstat : vstats_between(loop->info->first_vstat, load))
+    for (const DEP_INFO* dep : vstat->deps)
+      if (dep->target == load) return false;
+  return std::all_of(def->reached_uses.begin(), def->reached_uses.end(), [&](const TUSE* use) {
+    return use->stat->bblock == def->stat->bblock || in_loop(loop, use->stat);
+  });
+}
+
+SUM* arith_of_use(const TUSE* use, QLOOP* loop, int depth);
+
+// Address arithmetic is in word integers. A floating negation has no form, one in doubles cannot reach an address
+// but through a conversion that changes the value, which has none either.
+bool negates_integers(const OPER* op) {
+  if (op->type() == TC_F64) internal_error("Unexpected F64 arith op part in NEG.");
+  return TC_Is_Word_Integer(op->type());
+}
+
+bool adds_integers(const OPER* op) {
+  if (TC_Is_Word_Integer(op->type())) return true;
+  if (op->type() == TC_F32) return false;
+  require(op->type() != TC_F64, "Unexpected F64 arith op part in GADD.");
+  internal_error("Illegal arith op part in GADD.");
+}
+
+// A shift by as many places as the value has bits or more has no linear form.
+bool shifts_left_by_constant(const OPER* op) {
+  return (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) && CONST_Is_Int(op->src2()) &&
+         CONST_Unsigned_Value(op->src2()) < uint64_t(std::min(64, DTYPE_Width(op->dest()->dtype)));
+}
+
+SUM* arith_of_def(TDEF* def, QLOOP* loop, int depth) {
+  const OPER* op = def->stat->oper;
+  const auto of_operand = [&](VALUE* value) -> SUM* {
+    if (!VALUE_Is_Temp(value)) return CONST_Is_Float(value) ? nullptr : DERIV_Value(value);
+    const TUSE* use = VEC_Use_Of_Value(def->stat, value);
+    return use ? arith_of_use(use, loop, depth + 1) : nullptr;
+  };
+  bool linear = false;
+  switch (op->group()) {
+    case OP_LD: return load_is_fixed(loop, def) ? DE_Make_Factor_Sum(DERIV_scratch_pool, DE_Factor_Tdef(def)) : nullptr;
+    case OP_ASSIGN: linear = true; break;
+    case OP_CONV: linear = DERIV_Conv_Preserves_Value(op->word()); break;
+    case OP_NEG: linear = negates_integers(op); break;
+    case OP_GADD: linear = adds_integers(op); break;
+    case OP_GIMUL: linear = true; break;
+    case OP_SHIFT: linear = shifts_left_by_constant(op); break;
+    case OP_DERIV_FENCE:
+    case OP_DERIV_ASSIGN:
+      if (!loop->info) return DE_Make_Factor_Sum(DERIV_scratch_pool, DE_Factor_Tdef(def));
+      return VEC_Is_Induction(def->value()) ? own_temp(def->value()) : nullptr;
+    default: break;
+  }
+  return linear ? DERIV_Of_Operation(op, of_operand) : nullptr;
+}
+
+// Every value defined outside the loop is a symbol of its own.
+SUM* arith_of_use(const TUSE* use, QLOOP* loop, int depth) {
+  const Span<TDEF* const> defs = use->reaching_defs;
+  if (defs.empty() || depth > max_depth) return nullptr;
+  if (defs.size() > 1) {
+    const bool any_inside =
+        std::any_of(defs.begin(), defs.end(), [&](const TDEF* def) { return in_loop(loop, def->stat); });
+    return any_inside ? nullptr : own_temp(use->value());
+  }
+  TDEF* def = defs[0];
+  return in_loop(loop, def->stat) ? arith_of_def(def, loop, depth) : own_temp(def->value());
+}
+
+}  // namespace
+
 SUM* DERIV_Compute_Arith(const TUSE* use, QLOOP* loop) {
-  return LinearForms(loop, /*masked=*/false).of_value(use->stat, use->value());
+  const ScratchSums scratch;
+  const SUM* sum = arith_of_use(use, loop, 0);
+  return sum ? DE_Copy_Sum(DERIV_pool, sum) : nullptr;
 }
 
 // A temp that the loop does not define is its own value there, also where no definition reaches the use. Of several

@@ -25,76 +25,6 @@ dep_mem_flags first_of(dep_mem_flags flags, std::initializer_list<dep_mem_flag> 
   return {};
 }
 
-// What the subscripts tell together. Two accesses meet only if all their subscripts do at once.
-class DimensionVerdict {
- public:
-  // False once the subscripts show that the two never meet.
-  bool add(const pair_answer& r, bool nodep) {
-    const dep_mem_flags flags = r.flags;
-    if (flags.has(DI_NO_OVERLAP)) return false;
-    if ((flags.has(DI_NO_CONFLICT) && seen_.has(DI_NO_CARRIED)) ||
-        (flags.has(DI_NO_CARRIED) && seen_.has(DI_NO_CONFLICT)))
-      return false;
-    nodep_ |= nodep;
-    beyond_strip_ |= r.beyond_strip;
-    const bool fixed = flags.has(DI_LOOP_CONST_ADRS);
-    seen_.add(first_of(flags, {DI_NO_CONFLICT, DI_DEFINITE_CONFLICT, DI_POSSIBLE_CONFLICT}));
-    if (const dep_mem_flags carried = first_of(flags, {DI_NO_CARRIED, DI_PRED_CARRIED, DI_SUCC_CARRIED});
-        !carried.empty())
-      seen_.add(carried);
-    else if (!fixed)
-      seen_.add(DI_UNKNOWN_CARRIED);
-    if (flags.has(DI_PRED_USED) && !fixed)
-      seen_.add(DI_PRED_USED);
-    else if (flags.has(DI_SUCC_USED) && !fixed)
-      seen_.add(DI_SUCC_USED);
-    else if (!(flags.has(DI_DEFINITE_CARRIED) && fixed))
-      seen_.add(DI_UNUSABLE);
-    return true;
-  }
-
-  dep_mem_flags verdict() const {
-    dep_mem_flags d = DI_POSSIBLE_OVERLAP;
-    d.set(DI_NODEP_SPECIFIED, nodep_);
-    d.add(first_of(seen_, {DI_NO_CONFLICT, DI_POSSIBLE_CONFLICT}));
-    if (!d.has(conflict_flags)) d.add(DI_DEFINITE_CONFLICT);
-    if (seen_.has(DI_NO_CARRIED) || seen_.has_all(DI_PRED_CARRIED | DI_SUCC_CARRIED))
-      d.add(DI_NO_CARRIED);
-    else
-      d.add(first_of(seen_, {DI_UNKNOWN_CARRIED, DI_PRED_CARRIED, DI_SUCC_CARRIED}));
-    if (!d.has(carried_flags)) d.add(DI_UNKNOWN_CARRIED);
-    const dep_mem_flags reuse = seen_ & reuse_flags;
-    if (reuse.has(DI_UNUSABLE))
-      d.add(DI_UNUSABLE);
-    else if (reuse == DI_PRED_USED || reuse == DI_SUCC_USED)
-      d.add(reuse);
-    return d;
-  }
-
-  bool beyond_strip() const { return beyond_strip_; }
-
- private:
-  dep_mem_flags seen_;
-  bool nodep_ = false;
-  bool beyond_strip_ = false;
-};
-
-// The subscripts' verdict D narrows the whole address's answer W.
-dep_mem_flags merged(dep_mem_flags d, dep_mem_flags w) {
-  dep_mem_flags answer = w;
-  answer.remove(conflict_flags | reuse_flags | carried_flags);
-  answer.add(d.has(DI_NO_CONFLICT) ? dep_mem_flags(DI_NO_CONFLICT) : w & conflict_flags);
-  auto only_in_d = [&](dep_mem_flag flag) { return d.has(flag) && !w.has(flag); };
-  answer.add(only_in_d(DI_PRED_USED)   ? dep_mem_flags(DI_PRED_USED)
-             : only_in_d(DI_SUCC_USED) ? dep_mem_flags(DI_SUCC_USED)
-                                       : w & reuse_flags);
-  answer.add(d.has(DI_NO_CARRIED) || w.has(DI_NO_CARRIED) ? dep_mem_flags(DI_NO_CARRIED)
-             : only_in_d(DI_PRED_CARRIED)                 ? dep_mem_flags(DI_PRED_CARRIED)
-             : only_in_d(DI_SUCC_CARRIED)                 ? dep_mem_flags(DI_SUCC_CARRIED)
-                                                          : w & carried_flags);
-  return answer;
-}
-
 bool is_open_to_ivdep(const pair_answer& answer) {
   return answer.flags.has(uncertain_direction) || answer.VDIS_far_successor;
 }
@@ -151,6 +81,63 @@ bool passes_arguments_in_memory(const STAT* call) { return call->oper->args() !=
 
 }  // namespace
 
+bool dimension_verdict::add(const pair_answer& r, bool nodep) {
+  const dep_mem_flags flags = r.flags;
+  if (flags.has(DI_NO_OVERLAP)) return false;
+  if ((flags.has(DI_NO_CONFLICT) && seen_.has(DI_NO_CARRIED)) ||
+      (flags.has(DI_NO_CARRIED) && seen_.has(DI_NO_CONFLICT)))
+    return false;
+  nodep_ |= nodep;
+  beyond_strip_ |= r.beyond_strip;
+  const bool fixed = flags.has(DI_LOOP_CONST_ADRS);
+  seen_.add(first_of(flags, {DI_NO_CONFLICT, DI_DEFINITE_CONFLICT, DI_POSSIBLE_CONFLICT}));
+  if (const dep_mem_flags carried = first_of(flags, {DI_NO_CARRIED, DI_PRED_CARRIED, DI_SUCC_CARRIED});
+      !carried.empty())
+    seen_.add(carried);
+  else if (!fixed)
+    seen_.add(DI_UNKNOWN_CARRIED);
+  if (flags.has(DI_PRED_USED) && !fixed)
+    seen_.add(DI_PRED_USED);
+  else if (flags.has(DI_SUCC_USED) && !fixed)
+    seen_.add(DI_SUCC_USED);
+  else if (!(flags.has(DI_DEFINITE_CARRIED) && fixed))
+    seen_.add(DI_UNUSABLE);
+  return true;
+}
+
+dep_mem_flags dimension_verdict::verdict() const {
+  dep_mem_flags d = DI_POSSIBLE_OVERLAP;
+  d.set(DI_NODEP_SPECIFIED, nodep_);
+  d.add(first_of(seen_, {DI_NO_CONFLICT, DI_POSSIBLE_CONFLICT}));
+  if (!d.has(conflict_flags)) d.add(DI_DEFINITE_CONFLICT);
+  if (seen_.has(DI_NO_CARRIED) || seen_.has_all(DI_PRED_CARRIED | DI_SUCC_CARRIED))
+    d.add(DI_NO_CARRIED);
+  else
+    d.add(first_of(seen_, {DI_UNKNOWN_CARRIED, DI_PRED_CARRIED, DI_SUCC_CARRIED}));
+  if (!d.has(carried_flags)) d.add(DI_UNKNOWN_CARRIED);
+  const dep_mem_flags reuse = seen_ & reuse_flags;
+  if (reuse.has(DI_UNUSABLE))
+    d.add(DI_UNUSABLE);
+  else if (reuse == DI_PRED_USED || reuse == DI_SUCC_USED)
+    d.add(reuse);
+  return d;
+}
+
+dep_mem_flags VDIS_Merge_Verdicts(dep_mem_flags d, dep_mem_flags w) {
+  dep_mem_flags answer = w;
+  answer.remove(conflict_flags | reuse_flags | carried_flags);
+  answer.add(d.has(DI_NO_CONFLICT) ? dep_mem_flags(DI_NO_CONFLICT) : w & conflict_flags);
+  auto only_in_d = [&](dep_mem_flag flag) { return d.has(flag) && !w.has(flag); };
+  answer.add(only_in_d(DI_PRED_USED)   ? dep_mem_flags(DI_PRED_USED)
+             : only_in_d(DI_SUCC_USED) ? dep_mem_flags(DI_SUCC_USED)
+                                       : w & reuse_flags);
+  answer.add(d.has(DI_NO_CARRIED) || w.has(DI_NO_CARRIED) ? dep_mem_flags(DI_NO_CARRIED)
+             : only_in_d(DI_PRED_CARRIED)                 ? dep_mem_flags(DI_PRED_CARRIED)
+             : only_in_d(DI_SUCC_CARRIED)                 ? dep_mem_flags(DI_SUCC_CARRIED)
+                                                          : w & carried_flags);
+  return answer;
+}
+
 dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop) {
   if (DIS_Refs_Disjoint(a->oper, b->oper)) return VDIS_NO_DEPENDENCE;
   const name_verdict by_name = VDIS_Name_Rules(a, b);
@@ -164,7 +151,7 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
 
   const derivation *of_a = a->oper->derivation(), *of_b = b->oper->derivation();
   dep_mem_flags d;
-  DimensionVerdict subscripts;
+  dimension_verdict subscripts;
   if (subscripts_are_comparable(a->oper, b->oper, loop)) {
     // A subscript counts elements, so one element is its extent.
     for (int i = 0; i < of_a->iinfo_nodes.size(); ++i) {
@@ -184,7 +171,7 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
   dep_mem_flags beyond_class = d;
   beyond_class.remove(address_classes);
   if (d.has(DI_NODEP_SPECIFIED) || (beyond_class.empty() && nodep(w))) whole.add(DI_NODEP_SPECIFIED);
-  dep_mem_flags answer = d.empty() ? whole : merged(d, whole);
+  dep_mem_flags answer = d.empty() ? whole : VDIS_Merge_Verdicts(d, whole);
 
   // Strips run one after the other, but only as long as the loop is neither divided nor packed.
   if ((w.beyond_strip || subscripts.beyond_strip()) && !loop->first_child) {

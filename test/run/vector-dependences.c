@@ -48,7 +48,7 @@ LOOP(strided_row_ahead) { long m = two; for (long i = 0; i < 100; i++) a[i * m +
 
 LOOP(other_row) { long j = n % 9; for (long i = 0; i < side(n); i++) grid[j + 1][i] = grid[j][i] + b[i]; return SUM(grid); }  // vector
 LOOP(down_a_column) { long j = n % 9; for (long i = 2; i < side(n); i++) grid[i][j] = grid[i - 2][j] + b[i]; return SUM(grid); }  // dependent
-LOOP(any_two_rows) { long j = n % 9, k = n % 8; for (long i = 0; i < side(n); i++) grid[j][i] = grid[k][i] + b[i]; return SUM(grid); }  // vector
+LOOP(any_two_rows) { long j = n % 9, k = n % 8; for (long i = 0; i < side(n); i++) grid[j][i] = grid[k][i] + b[i]; return SUM(grid); }  // dependent
 LOOP(triangle) {
   for (long j = 0; j < side(n); j++)
     for (long i = j + 1; i < 39; i++) a[i] -= (y[i] & 1) * a[j];  // vector

@@ -201,4 +201,43 @@ TEST_F(DisambiguationTest, DistancesInStridesOfOneSymbol) {
   EXPECT_EQ(VDIS_Sum_Multiple(DE_Scale_Sum(pool, -2, two_symbols), two_symbols), -2);
 }
 
+// Subscripts that each meet in some way may still never meet all at once; what one of them rules out stays ruled out.
+TEST(DimensionVerdictTest, SubscriptsMeetOnlyAllAtOnce) {
+  auto answer = [](dep_mem_flags flags) { return pair_answer{flags}; };
+  const dep_mem_flags same_iteration = DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_DEFINITE_CONFLICT | DI_NO_CARRIED,
+                      next_iteration =
+                          DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_PRED_CARRIED | DI_PRED_USED,
+                      earlier_iteration =
+                          DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_SUCC_CARRIED | DI_SUCC_USED,
+                      fixed = DI_LOOP_CONST_ADRS | DI_POSSIBLE_OVERLAP | DI_DEFINITE_CONFLICT | DI_DEFINITE_CARRIED |
+                              DI_PRED_USED;
+
+  dimension_verdict apart;
+  EXPECT_FALSE(apart.add(answer(VDIS_NO_DEPENDENCE), false));
+  dimension_verdict never_together;
+  EXPECT_TRUE(never_together.add(answer(same_iteration), false));
+  EXPECT_FALSE(never_together.add(answer(next_iteration), false));
+
+  dimension_verdict opposite;
+  EXPECT_TRUE(opposite.add(answer(next_iteration), false));
+  EXPECT_TRUE(opposite.add(answer(earlier_iteration), true));
+  EXPECT_EQ(opposite.verdict(), DI_POSSIBLE_OVERLAP | DI_NODEP_SPECIFIED | DI_NO_CONFLICT | DI_NO_CARRIED);
+
+  dimension_verdict row_of_fixed_column;
+  EXPECT_TRUE(row_of_fixed_column.add(answer(fixed), false));
+  EXPECT_TRUE(row_of_fixed_column.add(answer(next_iteration), false));
+  const dep_mem_flags d = row_of_fixed_column.verdict();
+  EXPECT_EQ(d, DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_PRED_CARRIED | DI_PRED_USED);
+
+  // The whole address may know less; the subscripts narrow it and it keeps its class and its own bits.
+  const dep_mem_flags unknown = DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_POSSIBLE_CONFLICT | DI_UNKNOWN_CARRIED |
+                                DI_UNUSABLE | DI_TRAILING_ADRS;
+  EXPECT_EQ(VDIS_Merge_Verdicts(d, unknown),
+            DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_PRED_CARRIED | DI_PRED_USED | DI_TRAILING_ADRS);
+  EXPECT_EQ(VDIS_Merge_Verdicts(d, same_iteration),
+            DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_NO_CARRIED | DI_PRED_USED);
+  EXPECT_EQ(VDIS_Merge_Verdicts(same_iteration | DI_UNUSABLE, next_iteration),
+            DI_INDEXED_ADRS | DI_POSSIBLE_OVERLAP | DI_NO_CONFLICT | DI_NO_CARRIED | DI_PRED_USED);
+}
+
 }  // namespace

@@ -93,6 +93,23 @@ bool VDIS_Temporary_Names_Match(const VAR* a, const VAR* b);
 
 // ---- Statements (vec_ref_pair.cpp)
 
+// What the subscripts of two references tell together: they meet only if all their subscripts do at once.
+class dimension_verdict {
+ public:
+  // Takes the answer for the next subscript; false once the subscripts show that the two never meet.
+  bool add(const pair_answer& r, bool nodep);
+  dep_mem_flags verdict() const;
+  bool beyond_strip() const { return beyond_strip_; }
+
+ private:
+  dep_mem_flags seen_;
+  bool nodep_ = false;
+  bool beyond_strip_ = false;
+};
+
+// The subscripts' verdict narrows the whole address's answer.
+dep_mem_flags VDIS_Merge_Verdicts(dep_mem_flags dimensions, dep_mem_flags whole);
+
 // `a` comes before `b`. May set their `safe_load` marks and the loop's `needs_whole_strips`.
 dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop);
 // Between a memory access of the loop and a call, and between two calls. Only the calls are looked at: a call of a

@@ -327,7 +327,12 @@ class Reduction {
   }
 
   bool collect_readers() {
-    for (VSTAT* member : candidate_.members)
+    for (VSTAT* member : candidate_.members) {
+      // The walk follows one path, so a member hands its value on to one member only.
+      int into_chain = 0;
+      for (const DEP_INFO* dep : member->deps)
+        into_chain += dep->target->idiom.in_chain && dep->has(DEF_REF_TEMP | DEF_REF_MEM);
+      if (into_chain > 1) internal_error("The macro chain has two path.");
       for (const DEP_INFO* dep : member->deps) {
         VSTAT* target = dep->target;
         if (target->idiom.in_chain || !dep->has(DI_TEMP_KINDS | DI_MEMORY_KINDS)) continue;
@@ -340,6 +345,7 @@ class Reduction {
         if (is_overwritten || target->list_pair || IDIOM_Check_Outside_Use(target, 0) != 1) return false;
         readers_.push_back({target, member});
       }
+    }
     return true;
   }
 
@@ -348,6 +354,8 @@ class Reduction {
     if (runs_ == std::vector{Step::Multiply}) return VS_IT_M;
     if (runs_ == std::vector{Step::Add, Step::Multiply}) return VS_IT_AM;
     if (runs_ == std::vector{Step::Multiply, Step::Add}) return VS_IT_MA;
+    // The walk has counted at least one operation, or nothing would be classified.
+    if (runs_.empty()) internal_error("Operation count is incorrect.");
     return VS_NORMAL;
   }
 
@@ -588,10 +596,13 @@ bool can_close_chain(const VSTAT* head) {
 }
 
 // In the order of the heads, since one idiom may free the readers of its result to form another.
-void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
+// In the first round a statement is consumed only by a later head, so no head comes to it consumed; a later round
+// passes over the readers that an idiom of the first has taken.
+void try_candidates(QLOOP* loop, bool is_first_round, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
-    if (!start) continue;
+    if (!start || (!is_first_round && head->idiom.consumed)) continue;
+    if (head->idiom.consumed) internal_error("VSTAT is already used by another macro.");
     head->idiom.candidate = true;
     if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
@@ -687,11 +698,11 @@ bool IDIOM_Owns_Variable(const IdiomCandidate& candidate) {
 void VEC_Recognize_Idioms(QLOOP* loop) {
   if (!P2OPT_vec_enable_macro) return;
   for (VSTAT* vstat : loop->info->vstats()) vstat->idiom = {};
-  try_candidates(loop, [](IdiomCandidate& candidate) {
+  try_candidates(loop, true, [](IdiomCandidate& candidate) {
     if (!IDIOM_Walk_Chain(candidate)) return false;
     return candidate.if_vstat ? IDIOM_Recognize_Search(candidate) : Reduction(candidate).recognize();
   });
-  try_candidates(loop, [](IdiomCandidate& candidate) {
+  try_candidates(loop, false, [](IdiomCandidate& candidate) {
     return IDIOM_Walk_Chain(candidate) && candidate.if_vstat && IDIOM_Recognize_Combined_Search(candidate);
   });
 }

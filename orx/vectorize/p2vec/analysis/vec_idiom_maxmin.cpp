@@ -93,11 +93,15 @@ VALUE* IDIOM_Find_Compared_Value(const IdiomCandidate& candidate, const VSTAT* t
   internal_error("Max/Min value cannot be found.");
 }
 
-bool is_abs_select(const STAT* stat) {
+// The negation that `x > 0 ? x : -x` selects when x is not positive; null for any other statement.
+const STAT* abs_select_negation(const STAT* stat) {
   const STAT* negation = stat->oper->is(OP_SLCT_REL) ? VEC_Only_Reaching_Stat(stat, stat->oper->if_false()) : nullptr;
-  return negation && negation->bblock == stat->bblock && negation->oper->is(OP_NEG) &&
-         IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
+  const bool matches = negation && negation->bblock == stat->bblock && negation->oper->is(OP_NEG) &&
+                       IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
+  return matches ? negation : nullptr;
 }
+
+bool is_abs_select(const STAT* stat) { return abs_select_negation(stat); }
 
 // The comparison that leads into a block which nothing else enters: the branch, or the select in
 // `c = x > m ? 1 : 0;  d = c && invariant;  if (d != 0)`.
@@ -256,7 +260,9 @@ class Search {
 
   // Whether the chain's load reads, once the head has run, the element that `other` reads in this iteration.
   bool loads_same_element(const VSTAT* load, const Operand& other) const {
+    if (!load->oper()->is(OP_ALD, OP_ALD2)) internal_error("The 2nd parameter is not ALD, nor ALD2.");
     const VSTAT* compared = IDIOM_Load_Of_Def(other);
+    if (!compared) internal_error("The 1st parameter is not ALD, nor ALD2.");
     if (!compared || compared->oper()->type() != load->oper()->type() || !head_->oper()->is(OP_ASSIGN)) return false;
     if (has_memory_dependence(loop_, load) || has_memory_dependence(loop_, compared)) return false;
 
@@ -296,9 +302,12 @@ class Search {
       if ((op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op)) || (op->is(OP_NEG) && IDIOM_Abs_Select_Of_Neg(member))) continue;
 
       if (!value.definition || value.definition->oper->word() != op->word()) return false;
-      if (op->is(OP_FABS) || (is_abs_select(member->stat) && is_abs_select(value.definition)))
+      if (op->is(OP_FABS) || (is_abs_select(member->stat) && is_abs_select(value.definition))) {
+        // The magnitude is taken of the one temp that the negation reads.
+        if (!op->is(OP_FABS) && abs_select_negation(value.definition)->tuses.size() != 1)
+          internal_error("Number of TUSE in NEG STAT is incorrect.");
         by_magnitude_ = true;
-      else if (IDIOM_Keeps_Value(op))
+      } else if (IDIOM_Keeps_Value(op))
         converts_ = true;
       else
         return false;

@@ -6,10 +6,14 @@
 
 namespace {
 
+// A quotient is one instruction, which writes only the elements under its mask, when the instruction is asked for or
+// when the division is checked; otherwise it is a sequence or a call.
+bool divides_by_instruction() { return P2OPT_use_vfdiv_instruction || P2OPT_vec_intrin_with_check; }
+
 // The others are expanded into sequences, calls or copies that may write every element of their destination.
 bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
-  if (at.packed_form() || divides) return false;
-  return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_GBXOROP, OP_NEG, OP_FABS);
+  if (at.packed_form() || (divides && !divides_by_instruction())) return false;
+  return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_GBXOROP, OP_NEG, OP_FABS, OP_RECIP);
 }
 
 // The AND or OR of two 1/0 values whose masks are known, each read here alone, has the AND or OR of the masks.
@@ -53,7 +57,8 @@ VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   VALUE* divisor = ILG_Vector_Operand(piece, vstat, op->src1());
   if (vstat->reads_rsqrt) return divisor;
-  return ILG_Emit_Vector_Nary_Signed(piece.body, {OP_VGFMUL, op->type()}, ILG_Result_Vector(piece, op->dest(), false),
+  TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, true));
+  return ILG_Emit_Vector_Nary_Signed(piece.body, {OP_VGFMUL, op->type()}, dest,
                                      {CONST_Make(op->dest()->dtype, 1), divisor, true});
 }
 

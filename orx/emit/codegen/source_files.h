@@ -28,8 +28,8 @@ inline void copy_source_file_entry(uint32_t id, const char* name) {
 }
 
 // Replaces the current snapshot by one of the files registered now, and returns it.
-inline const std::vector<source_file_entry>& copy_source_file_table() {
+inline const source_file_snapshot& copy_source_file_table() {
   current_source_files = {std::vector<source_file_entry>(POSITION_File_Count()), 0};
   POSITION_For_Each_File(copy_source_file_entry);
-  return current_source_files.entries;
+  return current_source_files;
 }

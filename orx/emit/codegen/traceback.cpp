@@ -25,7 +25,7 @@ struct traced_routine {
 struct {
   traced_routine current;
   std::vector<traced_routine> finished;
-  std::vector<source_file_entry> files;
+  source_file_snapshot files;
 } traceback;
 
 void write_difference(const std::string& a, const std::string& b) { VOM_Long_Symbol((a + "-" + b).c_str()); }
@@ -35,9 +35,10 @@ void write_counted(const std::string& name) {
   VOM_Asciz(name);
 }
 
+// The count is of the files filled in; an entry that no file filled is left out.
 void write_files() {
-  VOM_Long(traceback.files.size());
-  for (const source_file_entry& file : traceback.files) {
+  VOM_Long(traceback.files.filled);
+  for (const source_file_entry& file : traceback.files.entries) {
     if (file.name_length == 0) continue;
     VOM_Int(file.id);
     write_counted(file.name);

@@ -10,6 +10,7 @@
 #include "codegen/listings/listings.h"
 #include "codegen/listings/loop_nest_queries.h"
 #include "codegen/machine/mop.h"
+#include "codegen/source_files.h"
 #include "codegen/state.h"
 #include "p3mem/p3mem.h"
 #include "source_info/position.h"
@@ -352,6 +353,29 @@ TEST_F(LoopDumps, TheLoopListingNestsTheLoopsWithTheirOwnFigures) {
   CG_Routine().CG_emitted_mops.clear();
   const std::string listing = TSCG_Code_Generation_Listing();
   EXPECT_EQ(listing.substr(listing.size() - REGLIST_Stack_Note().size()), REGLIST_Stack_Note());
+}
+
+// The traceback's file list is taken as the files stand: none at first, and a file registered later only in the
+// next list.
+TEST(SourceFileSnapshot, HoldsTheFilesRegisteredWhenItWasTaken) {
+  POSITION_Clear_All();
+  EXPECT_EQ(copy_source_file_table().filled, 0);
+  EXPECT_TRUE(current_source_files.entries.empty());
+
+  POSITION_Register_File("a.c");
+  POSITION_Register_File("dir/b.h");
+  const source_file_snapshot first = copy_source_file_table();
+  POSITION_Register_File("c.c");
+  ASSERT_EQ(first.filled, 2);
+  ASSERT_EQ(first.entries.size(), 2u);
+  EXPECT_EQ(first.entries[1].id, 2);
+  EXPECT_EQ(first.entries[1].name_length, 7);
+  EXPECT_EQ(first.entries[1].name, "dir/b.h");
+
+  const source_file_snapshot& next = copy_source_file_table();
+  EXPECT_EQ(next.filled, 3);
+  EXPECT_EQ(next.entries[2].name, "c.c");
+  POSITION_Clear_All();
 }
 
 }  // namespace

@@ -385,9 +385,19 @@ void CSE_Build_Reciprocal(OPER* op, cse_scratch& scratch) {
   if (CSE_Node_Is(node, OP_RECIP) && CSE_Node_Is_Pending(node)) CSE_Share_Reciprocal(node);
 }
 
-// CMOV, the fences and the masked copies read what their destination held: their temp is pinned, and each is a node
-// of its own that follows the readers of the old value.
-void CSE_Build_Merging(OPER* op, cse_scratch& scratch) { CSE_Build_Node(op, *cse_operand_nodes(op, scratch)); }
+// CMOV, the fences and the masked copies read what their destination held. A select of an ordinary temp updates a
+// copy of that value in place, and the two share the name that naming gives the copy, so the temp's other definitions
+// stay ordinary labels. The fences and the masked copies pin their temp instead: each is a node of its own that
+// follows the readers of the old value.
+void CSE_Build_Merging(OPER* op, cse_scratch& scratch) {
+  if (!op->is(OP_CMOV) || CSE_Is_Pinned(op->dest())) {
+    CSE_Build_Node(op, *cse_operand_nodes(op, scratch));
+    return;
+  }
+  CSE_NODE* held = CSE_Node_Of_Value(op->dest());
+  CSE_NODE* copy = CSE_Build_Node(OPER_Inherit(OPER_New_Assign(op->dest(), held->orig_name), op), {&held, 1});
+  copy->merged_by = CSE_Build_Node(op, *cse_operand_nodes(op, scratch));
+}
 
 void CSE_Build_Call(OPER* op, cse_scratch& scratch) {
   if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op, scratch);
@@ -479,7 +489,7 @@ void CSE_Merge_Length_Constants(cse_scratch& scratch) {
 }
 
 void pin_updated_temps(const OPER* op) {
-  if (op->has(OPER_PROP_UPDATES_DEST)) CSE_Pin(VALUE_As_Temp(op->dest()));
+  if (op->has(OPER_PROP_UPDATES_DEST) && !op->is(OP_CMOV)) CSE_Pin(VALUE_As_Temp(op->dest()));
   if (!op->is(OP_EASM)) return;
   for (VALUE* value : op->values())
     if (TEMP* temp = VALUE_As_Temp(value)) CSE_Pin(temp);
@@ -549,7 +559,7 @@ void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch) {
     is_protected.push_back(CSE_run.increment_protection && is_increment(stat));
   }
 
-  const bool closed = BBLOCK_Is_Closed(block);
+  const bool closed = block->last_stat && CSE_Ends_Block(block->last_stat->oper);
   for (STAT* stat : block->stats()) {
     OPER* op = stat->oper;
     STAT_Unlink_Free_Later(stat, scratch.taken_apart);

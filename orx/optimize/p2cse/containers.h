@@ -28,9 +28,13 @@ class cse_array {
     }
     items_[count_++] = item;
   }
-  // Both tell how many they took out.
+  // All three tell how many they took out.
   int remove_all(T item) {
-    T* kept = std::remove(begin(), end(), item);
+    return remove_if([&](const T& other) { return other == item; });
+  }
+  template <class Test>
+  int remove_if(Test test) {
+    T* kept = std::remove_if(begin(), end(), test);
     const int removed = end() - kept;
     count_ -= removed;
     return removed;

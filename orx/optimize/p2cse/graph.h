@@ -53,10 +53,11 @@ struct CSE_NODE {
 
   pool_array<CSE_NODE*> operands;      // one for each of oper->uses()
   pool_array<CSE_NODE*> constraining;  // what it follows without reading it
-  pool_array<CSE_NODE*> successors;    // what reads or follows it, or once did: no edge is ever taken back
+  pool_array<CSE_NODE*> successors;    // what reads or follows it, or once did; only a discarded node leaves it
   pool_array<CSE_NODE*> results;       // of an operation that defines a list of temps: a written-def node for each
   CSE_NODE* barrier = nullptr;         // the last barrier before it
   CSE_NODE* duplicate_of = nullptr;    // the vector or mask that it copies in place of computing it again
+  CSE_NODE* merged_by = nullptr;       // of a copy: the select that updates it in place, and shares its name
   cse_key expr_key;
   // Every node that it depends on, through operands and constraining nodes; valid from CSE_Compute_Descendants on.
   bit_set* descendants = nullptr;
@@ -274,6 +275,9 @@ void CSE_PACK_Clear(const VAR* place);
 void CSE_PACK_End_Block();
 
 bool CSE_Is_Pure_Call(const OPER* op);
+// Whether the operation has to be the last of its block when it is the last one there: a return, a branch, a loop's
+// back edge, or a call of a routine that may not return.
+bool CSE_Ends_Block(const OPER* op);
 // Whether nothing may move across the operation.
 bool CSE_Is_Barrier(const OPER* op);
 void CSE_Order_Node(CSE_NODE* node, const OPER* op);

@@ -38,7 +38,20 @@ bool can_overwrite(CSE_NODE* node, const TEMP* temp) {
   return !old_value || CSE_Dependents_Among(CSE_Node_Writer(node), CSE_Readers(old_value)).empty();
 }
 
-CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position) {
+// The types that a scalar copy can move: pointers, integers of up to a word and the floating types.
+bool is_copyable(DTYPE dtype) {
+  const int width = DTYPE_Width(dtype);
+  switch (DTYPE_Btype(dtype)) {
+    case BTYPE_P: return true;
+    case BTYPE_SI:
+    case BTYPE_I: return width >= 8 && width <= 64;
+    case BTYPE_F: return width == 32 || width == 64 || width == 128;
+    default: return false;
+  }
+}
+
+CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position, const char* illegal) {
+  require(is_copyable(source->orig_name->dtype), illegal);
   OPER* op = OPER_New_Assign(dest, source->orig_name);
   op->position = position;
   CSE_NODE* copy = CSE_New_Node(op, {source}, order);
@@ -51,7 +64,8 @@ CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position) 
 cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
   cse_nodes copies;
   for (TEMP* label : node->labels)
-    copies.push_back(new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position));
+    copies.push_back(
+        new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position, "Illegal VALUE_dtype_btype_get(name)."));
   node->labels.clear();
   return copies;
 }
@@ -59,7 +73,8 @@ cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
 // The reader takes the old value from a new temp, set at the place of the statement that writes the name.
 CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order, POSITION* position) {
   if (old_value->oper) position = old_value->oper->position;
-  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position);
+  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position,
+                            "Illegal VALUE_dtype_btype_get(initial_name).");
   for (int i = 0; i < reader->operands.size(); ++i)
     if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
   return copy;
@@ -126,7 +141,20 @@ void give_counters_own_increments(CSE_NODE* sum) {
 
 // ---- Names
 
+// A copy that a select updates in place takes the select's temp only where the select leaves the block its value;
+// else both take a temp of their own, as no other of the block's values is written to a temp that it later loses.
+TEMP* name_of_merged_copy(CSE_NODE* copy) {
+  TEMP* temp = VALUE_As_Temp(copy->orig_name);
+  const CSE_NODE* select = copy->merged_by;
+  const bool leaves_value = std::count(select->labels.begin(), select->labels.end(), temp) ||
+                            (select->labels.empty() && select->spare_label == temp);
+  return leaves_value && can_overwrite(copy, temp) ? temp : CSE_New_Temp(copy->orig_name);
+}
+
 TEMP* choose_name(CSE_NODE* node, bool repeatable) {
+  if (node->merged_by) return name_of_merged_copy(node);
+  if (const CSE_NODE* copy = CSE_Operand_In(node, SLOT_dest); copy && copy->merged_by == node)
+    return VALUE_As_Temp(copy->name);
   if (node->labels.empty() && node->spare_label && can_overwrite(node, node->spare_label)) return node->spare_label;
 
   const bool keep_counter_apart = repeatable && P2OPT_cse_copy_induction_variable && is_followed_within_block(node);

@@ -230,6 +230,12 @@ bool CSE_Is_Pure_Call(const OPER* op) {
   return callee && callee->dr && callee->nse && callee->ar && op->args() != ARGS_MEM;
 }
 
+bool CSE_Ends_Block(const OPER* op) {
+  if (OPER_Ends_Block(op) || op->is(OP_LRET, OP_IF_EQT, OP_IF_REL)) return true;
+  const RDECL* callee = OPER_Is_Call(op) ? OPER_Get_Callee(op) : nullptr;
+  return OPER_Is_Call(op) && !(callee && callee->ar);
+}
+
 bool CSE_Is_Barrier(const OPER* op) {
   if (op->volatility() == SUPER_VOL) return true;
   if (OPER_Is_Call(op)) return !CSE_Is_Pure_Call(op);

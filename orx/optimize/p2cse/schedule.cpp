@@ -82,10 +82,34 @@ OPER* CSE_Finalize_Oper(const CSE_NODE* node) {
   return op;
 }
 
+bool is_discarded(const CSE_NODE* node) { return node->kind == CSE_INTERIOR && !node->oper; }
+
 void CSE_Node_Discard(CSE_NODE* node) {
   CSE_Forget_Expr(node);
   if (!node->written_def) OPER_Delete(node->oper);
   node->oper = nullptr;
+}
+
+// The discarded nodes leave the edges of the nodes around them and the block's arrays, all in one pass over each list,
+// as a constant may have thousands of readers. Nothing that is written reads a discarded node, so only what it reads
+// and what is left of what merely follows it have lists to mend.
+void drop_discarded(const cse_nodes& discarded) {
+  if (discarded.empty()) return;
+  auto drop = [](pool_array<CSE_NODE*>& list) {
+    list.count = std::remove_if(list.begin(), list.end(), is_discarded) - list.begin();
+  };
+  for (const CSE_NODE* node : discarded) {
+    for (const auto* preds : {&node->operands, &node->constraining})
+      for (CSE_NODE* pred : *preds) drop(pred->successors);
+    for (CSE_NODE* succ : node->successors) {
+      if (is_discarded(succ)) continue;
+      require(std::none_of(succ->operands.begin(), succ->operands.end(), is_discarded),
+              "A discarded node is still read.");
+      drop(succ->constraining);
+    }
+  }
+  CSE_block.interior.remove_if(is_discarded);
+  CSE_block.live.remove_if(is_discarded);
 }
 
 // A negation or reciprocal that nobody reads still names its value in the keys of the chain's later expressions, so it
@@ -110,18 +134,23 @@ void CSE_Schedule_Block(cse_scratch& scratch) {
   for (TEMP* temp : CSE_block.assigned) CSE_Name(temp).interior = CSE_Name(temp).initial;
 
   // The statement that ends the block is written even where nothing reads what it gives.
+  cse_nodes& discarded = scratch.work;
+  discarded.clear();
   for (CSE_NODE* node : scratch.ordered) {
     if (node->dead && node != CSE_block.ending) {
-      if (is_kept_inverse(node))
+      if (is_kept_inverse(node)) {
         kept_inverses.push_back(node);
-      else
+      } else {
         CSE_Node_Discard(node);
+        discarded.push_back(node);
+      }
       continue;
     }
     node->stat = node->written_def ? CSE_Node_Writer(node)->stat
                                    : BBLOCK_Append_Stat(CSE_block.block, new_stat(CSE_Finalize_Oper(node)));
     if (TEMP* name = VALUE_As_Temp(node->name)) CSE_Name(name).interior = node->plain_copy ? node->operands[0] : node;
   }
+  drop_discarded(discarded);
 }
 
 void CSE_Drop_Kept_Inverses() {

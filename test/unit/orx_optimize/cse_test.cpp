@@ -81,6 +81,33 @@ TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {
   }
 }
 
+// A call that may not return is the last statement of its block, after even a counter's step.
+TEST_F(CseTest, ACallThatMayNotReturnStaysLast) {
+  CSE_run.increment_protection = true;
+  make_graph({{1}, {}});
+  sum(0, t("i"), {t("i"), number(1)});
+  put(0,
+      OPER_New_Call(OP_LCALL_XA, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), {t("r")}, {{t("a"), nullptr}}));
+  after({t("i"), t("r")});
+  EXPECT_EQ(listing(b[0]), "i=GADD(i,1) LCALL_XA(a,#)");
+}
+
+// A select updates a copy of its destination's value in place. The two keep the destination's name where the select
+// gives the block's last value of it; else they share a temp of their own, and the destination stays an ordinary one.
+TEST_F(CseTest, ASelectUpdatesACopyInPlace) {
+  for (bool last : {true, false}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{1}, {}});
+    copy(0, t("k"), t("c"));
+    put(0, OPER_New_Cmov({OP_CMOV, TC_SI64, CMP_NE}, t("c"), t("p"), t("q")));
+    sum(0, t("u"), {t("c"), t("p")});
+    if (!last) copy(0, t("c"), t("u"));
+    after({t("c"), t("k"), t("u")});
+    EXPECT_EQ(listing(b[0]), last ? "k=ASSIGN(c) c=ASSIGN(c) c=CMOV(c,p,q) u=GADD(p,c)"
+                                  : "k=ASSIGN(c) new=ASSIGN(c) new=CMOV(new,p,q) u=GADD(p,new) c=ASSIGN(u)");
+  }
+}
+
 // A loop entrance that is ready from the start waits on the deferred stack for everything that does not follow it; one
 // that becomes ready only behind a barrier takes its turn among the others.
 TEST_F(CseTest, ALoopEntranceIsDeferredOnlyWhenReadyAtTheStart) {
@@ -535,7 +562,7 @@ TEST_F(CseTest, EqualLengthConstantsOfAChainShareOneTemp) {
   };
   for (auto [passed_on, select, second] :
        {Case{false, false, "Y=VGADD(Y,C,D,0,l)"}, Case{true, false, "k=ASSIGN(256) Y=VGADD(Y,C,D,0,k)"},
-        Case{false, true, "k=ASSIGN(256) Y=VGADD(Y,C,D,0,k) c=CMOV(c,p,q)"}}) {
+        Case{false, true, "k=ASSIGN(256) Y=VGADD(Y,C,D,0,k) c=ASSIGN(c) c=CMOV(c,p,q)"}}) {
     TearDown(), b.clear(), SetUp();
     make_graph({{1}, {2}, {}});
     copy(0, t("l"), number(256));

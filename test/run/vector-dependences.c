@@ -31,9 +31,9 @@ LOOP(two_counters) { long k = 0; L a[k] = a[2 * i + 2] + 1, k += 2; return 0; } 
 // ---- Strides
 
 LOOP(odd_from_even) { L a[2 * i + 3] = a[2 * i] + 1; return 0; }  // vector
-LOOP(compacting) { L a[i] = a[2 * i] + 1; return 0; }  // vector
+LOOP(compacting) { L a[i] = a[2 * i] + 1; return 0; }  // dependent
 LOOP(spreading) { L a[2 * i] = a[i] + 1; return 0; }  // dependent
-LOOP(compacting_downwards) { L a[1300 - i] = a[1300 - 2 * i] + 1; return 0; }  // vector
+LOOP(compacting_downwards) { L a[1300 - i] = a[1300 - 2 * i] + 1; return 0; }  // dependent
 LOOP(spreading_downwards) { L a[1300 - 2 * i] = a[1300 - i] + 1; return 0; }  // dependent
 LOOP(crossing) { L a[i] = a[600 - i] + 1; return 0; }  // dependent
 LOOP(parting) { L a[600 + i] = a[599 - i] + 1; return 0; }  // vector

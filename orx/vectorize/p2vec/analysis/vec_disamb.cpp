@@ -151,11 +151,9 @@ bool name_same_temps(const TERM* x, const TERM* y) {
   return true;
 }
 
-// Two scaled strides have one shape when they are the same linear form over the same temps. Two constants move alike
-// whatever their values, which is what tells the directions of unequal strides apart.
+// Two scaled strides have one shape when they are the same linear form over the same temps, constant and all.
 bool same_shape(const SUM* x, const SUM* y) {
-  if (x->is_constant() && y->is_constant()) return true;
-  if (x->pairs.size() != y->pairs.size()) return false;
+  if (x->pairs.size() != y->pairs.size() || x->constant() != y->constant()) return false;
   for (int i = 0; i < x->pairs.size(); ++i)
     if (x->pairs[i].coefficient != y->pairs[i].coefficient || !name_same_temps(x->pairs[i].term, y->pairs[i].term))
       return false;
@@ -506,9 +504,9 @@ class PairTest {
   }
 
   void set_direction_bits() {
-    const SUM *moves_a = scaled_a_.moves_by, *moves_b = scaled_b_.moves_by;
-    trailing_ = had_index_a_ && had_index_b_ && start_->constant() < 0 && DE_Sums_Equal(moves_a, moves_b) &&
-                moves_a->is_constant() && moves_a->constant() > 0;
+    const SUM *stride_a = scaled_a_.stride, *stride_b = scaled_b_.stride;
+    trailing_ = had_index_a_ && had_index_b_ && start_->constant() < 0 && DE_Sums_Equal(stride_a, stride_b) &&
+                stride_a->is_constant() && stride_a->constant() > 0;
     same_invariant_ = !had_index_a_ && !had_index_b_ && start_->is_constant() && start_->constant() == 0;
   }
 

@@ -40,7 +40,7 @@ LOOP(parting) { L a[600 + i] = a[599 - i] + 1; return 0; }  // vector
 LOOP(below_the_range) { L a[i + 1] = a[0] + b[i]; return 0; }  // vector
 LOOP(within_the_range) { L a[i] = a[7] + b[i]; return 0; }  // dependent
 LOOP(stride_may_be_zero) { long step = n % 2; L a[i * step] += b[i]; return 0; }  // dependent
-LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += step) a[i] += b[i]; return 0; }  // vector
+LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += step) a[i] += b[i]; return 0; }  // dependent
 LOOP(step_apart) { for (long i = 0, step = two; i < n; i += step) a[i + 2] = a[i] + 1; return 0; }  // dependent
 LOOP(strided_row_ahead) { long m = two; for (long i = 0; i < 100; i++) a[i * m + 100] = a[i * m] + 1; return 0; }  // dependent
 

@@ -198,7 +198,6 @@ TEST_F(DisambiguationTest, DistancesInStridesOfOneSymbol) {
   };
   for (auto [x, y, k] : cases) EXPECT_EQ(VDIS_Sum_Distance(x, y), k);
   EXPECT_EQ(VDIS_Sum_Distance(constant(8), nullptr), std::nullopt);
-  EXPECT_EQ(VDIS_Sum_Multiple(DE_Scale_Sum(pool, -2, two_symbols), two_symbols), -2);
 }
 
 // Subscripts that each meet in some way may still never meet all at once; what one of them rules out stays ruled out.

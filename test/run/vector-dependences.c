@@ -31,16 +31,16 @@ LOOP(two_counters) { long k = 0; L a[k] = a[2 * i + 2] + 1, k += 2; return 0; } 
 // ---- Strides
 
 LOOP(odd_from_even) { L a[2 * i + 3] = a[2 * i] + 1; return 0; }  // vector
-LOOP(compacting) { L a[i] = a[2 * i] + 1; return 0; }  // vector
+LOOP(compacting) { L a[i] = a[2 * i] + 1; return 0; }  // dependent
 LOOP(spreading) { L a[2 * i] = a[i] + 1; return 0; }  // dependent
-LOOP(compacting_downwards) { L a[1300 - i] = a[1300 - 2 * i] + 1; return 0; }  // vector
+LOOP(compacting_downwards) { L a[1300 - i] = a[1300 - 2 * i] + 1; return 0; }  // dependent
 LOOP(spreading_downwards) { L a[1300 - 2 * i] = a[1300 - i] + 1; return 0; }  // dependent
 LOOP(crossing) { L a[i] = a[600 - i] + 1; return 0; }  // dependent
 LOOP(parting) { L a[600 + i] = a[599 - i] + 1; return 0; }  // vector
 LOOP(below_the_range) { L a[i + 1] = a[0] + b[i]; return 0; }  // vector
 LOOP(within_the_range) { L a[i] = a[7] + b[i]; return 0; }  // dependent
 LOOP(stride_may_be_zero) { long step = n % 2; L a[i * step] += b[i]; return 0; }  // dependent
-LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += step) a[i] += b[i]; return 0; }  // vector
+LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += step) a[i] += b[i]; return 0; }  // dependent
 LOOP(step_apart) { for (long i = 0, step = two; i < n; i += step) a[i + 2] = a[i] + 1; return 0; }  // dependent
 LOOP(strided_row_ahead) { long m = two; for (long i = 0; i < 100; i++) a[i * m + 100] = a[i * m] + 1; return 0; }  // dependent
 

@@ -1,7 +1,10 @@
 // What the two halves of the dependence analysis share: the marking of an edge, and the notes on why it was marked.
 #pragma once
 
+#include <optional>
+
 #include "p2vec/records/qloop_info.h"
+#include "p2vec/records/vstat.h"
 
 // The numbers by which the internal notes tell the decisions apart.
 enum dep_decision {
@@ -26,6 +29,12 @@ inline void VEC_Block_Edge(VSTAT* source, DEP_INFO* dep, dep_flag reason) {
   dep->Dep_Flags.add(DI_UNVEC_DEP | reason);
   source->dep_blocked = dep->target->dep_blocked = true;
 }
+
+// The kind of the edge between a memory access and a call, of type `call_type`; none when neither writes what the
+// other touches.
+std::optional<dep_flag> VEC_Call_Edge_Kind(bool access_first, bool access_stores, VS_TYPE call_type);
+// The edge between a memory access and a call; `mask` relates the earlier statement's block to the later one's.
+void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call, dep_flag mask);
 
 // The edges between a memory statement or a call and the statements that follow it.
 void VEC_Memory_Dependences(QLOOP* loop, VSTAT* vstat);

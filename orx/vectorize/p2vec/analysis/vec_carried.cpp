@@ -32,14 +32,6 @@ bool is_dummy_descriptor(const char* name) {
   return has_suffix(name, "_Dummy.dim.mult") || has_suffix(name, "_Dummy.dim.extent");
 }
 
-// Whether the stride is a multiple of the counter's step, or the step a multiple of the stride, as sums.
-bool moves_with_counter(const INDEX_INFO* counter, const SUM* stride) {
-  if (!counter || !counter->Incr_de) return false;
-  const std::optional<int64_t> up = VDIS_Sum_Multiple(stride, counter->Incr_de);
-  const std::optional<int64_t> down = VDIS_Sum_Multiple(counter->Incr_de, stride);
-  return (up && *up != 0) || (down && *down != 0);
-}
-
 }  // namespace
 
 // A loop that ends does not step its counter by zero, and an array with elements has no empty dimension. A dummy
@@ -49,8 +41,6 @@ VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride) {
     return stride->constant() > 0   ? VDIS_STRIDE_POSITIVE
            : stride->constant() < 0 ? VDIS_STRIDE_NEGATIVE
                                     : VDIS_STRIDE_UNKNOWN;
-  const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
-  if (moves_with_counter(counter, stride)) return VDIS_STRIDE_NONZERO;
   if (stride->pairs.size() > 2) return VDIS_STRIDE_UNKNOWN;
   const auto [coefficient, term] = stride->pairs.back();
   if ((stride->constant() != 0 && (coefficient < 0) != (stride->constant() < 0)) || term->factors.size() != 1)
@@ -60,7 +50,8 @@ VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride) {
                        : factor->kind == DE_TDEF ? factor->tdef->value()
                                                  : nullptr;
   if (!value) return VDIS_STRIDE_UNKNOWN;
-  if (counter && counter->Incr == value) return VDIS_STRIDE_NONZERO;
+  if (const INDEX_INFO* counter = VEC_Closing_Index_Info(loop); counter && counter->Incr == value)
+    return VDIS_STRIDE_NONZERO;
   if (!VDIS_Is_Descriptor_Factor(factor)) return VDIS_STRIDE_UNKNOWN;
   if (is_dummy_descriptor(factor->tdef->stat->oper->var()->name)) return VDIS_STRIDE_NONZERO;
   return coefficient > 0 ? VDIS_STRIDE_POSITIVE : VDIS_STRIDE_NEGATIVE;

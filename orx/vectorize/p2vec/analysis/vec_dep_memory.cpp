@@ -218,24 +218,6 @@ class MemoryPair {
 
 // ---- Calls
 
-void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call) {
-  const bool access_first = access->isn < call->isn;
-  const bool access_writes = OPER_Is_Store(access->oper());
-  const bool call_writes = access_first ? call->is(VS_READ) : !call->is(VS_WRITE);
-  const dep_mem_flags answer = VDIS_Call_Memory_Test(access, call, loop);
-  if ((!access_writes && !call_writes) || !answer.has(DI_POSSIBLE_OVERLAP)) return;
-
-  if (decides_on_motion(loop)) access->not_movable = true;
-  VSTAT *earlier = access_first ? access : call, *later = access_first ? call : access;
-  const dep_flag kind =
-      access_first ? memory_kind(access_writes, call_writes) : memory_kind(call_writes, access_writes);
-  DEP_INFO* dep = add_edge(loop, earlier, later, kind, answer);
-  if (DOM_Stat_Strictly_Reaches(earlier->stat, later->stat)) dep->Dep_Flags.add(DI_ORDER);
-  VEC_Block_Edge(earlier, dep, DI_UNVEC_DEP_MEM);
-  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
-  VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CALL, earlier, later);
-}
-
 void add_call_dependence(const QLOOP* loop, VSTAT* earlier, VSTAT* later) {
   if (const dep_mem_flags answer = VDIS_Call_Pair_Test(earlier->stat, later->stat, loop);
       answer.has(DI_POSSIBLE_OVERLAP))
@@ -308,9 +290,12 @@ class LocationGroup {
     for (const STAT* stored : STAT_table.members(last_stores_))
       for (const STAT* loaded : STAT_table.members(exposed_loads_)) {
         VSTAT *store = stored->vstat, *load = loaded->vstat;
-        DEP_INFO* dep = add_edge(
-            loop_, store, load, DEF_REF_MEM,
-            DI_LOOP_CONST_ADRS | DI_POSSIBLE_OVERLAP | DI_DEFINITE_CONFLICT | DI_DEFINITE_CARRIED | DI_SUCC_USED);
+        // What the pair walk found between the two stays, and this is added to it.
+        DEP_INFO* dep = LIST_Find_Or_Add_Node(store, load);
+        dep->Dep_Flags.add(DEF_REF_MEM | VEC_Dep_Mask_Relation(loop_, store->block(), load->block()));
+        dep->Dep_Mem_Flags_Item.add(DI_LOOP_CONST_ADRS | DI_POSSIBLE_OVERLAP | DI_DEFINITE_CONFLICT |
+                                    DI_DEFINITE_CARRIED | DI_SUCC_USED);
+        dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
         dep->Dep_Flags.set(DI_UNVEC_MAC, is_one_chain && !store->dep_blocked && !load->dep_blocked &&
                                              dep->has(DI_NO_MASK | DI_SAME_MASK | DI_DOMINATED_MASK));
         VEC_Block_Edge(store, dep, DI_UNVEC_DEP_MEM);
@@ -326,19 +311,67 @@ class LocationGroup {
   bool vectorisable_;
 };
 
+// ---- The table of edges between accesses and calls
+
+enum call_edge_order { ACCESS_FIRST, CALL_FIRST };
+enum call_edge_access { LOAD, STORE };
+enum call_edge_test { IS, IS_NOT };
+constexpr dep_flag NO_EDGE = dep_flag(0);
+
+struct call_edge_row {
+  call_edge_order order;
+  call_edge_access access;
+  call_edge_test test;
+  VS_TYPE type;
+  dep_flag kind;
+};
+
+constexpr call_edge_row call_edges[] = {
+#define CALL_EDGE(order, access, test, type, kind) {order, access, test, type, kind},
+#include "p2vec/analysis/call_edges.def"
+};
+
 }  // namespace
+
+std::optional<dep_flag> VEC_Call_Edge_Kind(bool access_first, bool access_stores, VS_TYPE call_type) {
+  for (const call_edge_row& row : call_edges)
+    if ((row.order == ACCESS_FIRST) == access_first && (row.access == STORE) == access_stores &&
+        (row.type == call_type) == (row.test == IS))
+      return row.kind == NO_EDGE ? std::nullopt : std::optional(row.kind);
+  return std::nullopt;
+}
+
+void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call, dep_flag mask) {
+  const bool access_first = access->isn < call->isn;
+  const std::optional<dep_flag> kind = VEC_Call_Edge_Kind(access_first, OPER_Is_Store(access->oper()), call->vs_type);
+  if (!kind) return;
+  const dep_mem_flags answer = VDIS_Call_Memory_Test(access, call, loop);
+  if (!answer.has(DI_POSSIBLE_OVERLAP)) return;
+
+  if (decides_on_motion(loop)) access->not_movable = true;
+  VSTAT *earlier = access_first ? access : call, *later = access_first ? call : access;
+  DEP_INFO* dep = LIST_Find_Or_Add_Node(earlier, later);
+  dep->Dep_Flags.add(*kind | mask);
+  dep->Dep_Mem_Flags_Item = answer;
+  // An order that the temps of the two statements ask for stays.
+  if (DOM_Stat_Strictly_Reaches(earlier->stat, later->stat)) dep->Dep_Flags.add(DI_ORDER);
+  VEC_Block_Edge(earlier, dep, DI_UNVEC_DEP_MEM);
+  dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
+  VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CALL, earlier, later);
+}
 
 void VEC_Memory_Dependences(QLOOP* loop, VSTAT* vstat) {
   const bool is_call = OPER_Is_Call(vstat->oper());
   for (VSTAT* later : vstats_between(vstat, loop->info->last_vstat)) {
     const OPER* op = later->oper();
     if (later == vstat || later->is(VS_NOP) || !(OPER_Is_Call(op) || OPER_Is_Memref(op))) continue;
+    const dep_flag mask = VEC_Dep_Mask_Relation(loop, vstat->block(), later->block());
     if (is_call)
-      OPER_Is_Call(op) ? add_call_dependence(loop, vstat, later) : VEC_Memory_Call_Dependence(loop, later, vstat);
+      OPER_Is_Call(op) ? add_call_dependence(loop, vstat, later) : VEC_Memory_Call_Dependence(loop, later, vstat, mask);
     else if (VEC_Same_Inner_Loop(vstat->block(), later->block()))
       continue;
     else if (OPER_Is_Call(op))
-      VEC_Memory_Call_Dependence(loop, vstat, later);
+      VEC_Memory_Call_Dependence(loop, vstat, later, mask);
     else if (OPER_Is_Store(vstat->oper()) || OPER_Is_Store(op))
       MemoryPair(loop, vstat, later).add_edges();
   }

@@ -151,25 +151,20 @@ bool name_same_temps(const TERM* x, const TERM* y) {
   return true;
 }
 
-// Two scaled strides have one shape when they are the same linear form over the same temps. Two constants move alike
-// whatever their values, which is what tells the directions of unequal strides apart.
+// Two scaled strides have one shape when they are the same linear form over the same temps, constant and all.
 bool same_shape(const SUM* x, const SUM* y) {
-  if (x->is_constant() && y->is_constant()) return true;
-  if (x->pairs.size() != y->pairs.size()) return false;
+  if (x->pairs.size() != y->pairs.size() || x->constant() != y->constant()) return false;
   for (int i = 0; i < x->pairs.size(); ++i)
     if (x->pairs[i].coefficient != y->pairs[i].coefficient || !name_same_temps(x->pairs[i].term, y->pairs[i].term))
       return false;
   return true;
 }
 
-// Whether the stride is a multiple of the step of the loop's counter, or of a temp that the step is a copy of. The
-// step's own sum may reach further than the copies.
+// Whether the stride is a multiple of the one temp that the loop's counter steps by, or of a temp that the step is a
+// copy of.
 bool moves_by_counter_step(const QLOOP* loop, const SUM* stride) {
   const INDEX_INFO* counter = VEC_Closing_Index_Info(loop);
   if (!counter) return false;
-  if (const std::optional<int64_t> k = counter->Incr_de ? VDIS_Sum_Multiple(stride, counter->Incr_de) : std::nullopt;
-      k && *k != 0)
-    return true;
   if (stride->pairs.size() != 2 || stride->constant() != 0 || stride->pairs[1].term->factors.size() != 1) return false;
   const VALUE* value = temp_of(stride->pairs[1].term->factors[0]);
   if (!value) return false;
@@ -506,9 +501,9 @@ class PairTest {
   }
 
   void set_direction_bits() {
-    const SUM *moves_a = scaled_a_.moves_by, *moves_b = scaled_b_.moves_by;
-    trailing_ = had_index_a_ && had_index_b_ && start_->constant() < 0 && DE_Sums_Equal(moves_a, moves_b) &&
-                moves_a->is_constant() && moves_a->constant() > 0;
+    const SUM *stride_a = scaled_a_.stride, *stride_b = scaled_b_.stride;
+    trailing_ = had_index_a_ && had_index_b_ && start_->constant() < 0 && DE_Sums_Equal(stride_a, stride_b) &&
+                stride_a->is_constant() && stride_a->constant() > 0;
     same_invariant_ = !had_index_a_ && !had_index_b_ && start_->is_constant() && start_->constant() == 0;
   }
 
@@ -594,15 +589,6 @@ std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y) {
   const int64_t k = int64_t(wide_int(of_x.coefficient) / of_y.coefficient);
   if (wide_int(x->constant()) != wide_int(y->constant()) * k) return std::nullopt;
   return k;
-}
-
-std::optional<int64_t> VDIS_Sum_Multiple(const SUM* x, const SUM* y) {
-  if (is_zero(x)) return 0;
-  const int64_t divisor = y->pairs.back().coefficient;
-  if (divisor == 0) return std::nullopt;
-  const int64_t k = int64_t(wide_int(x->pairs.back().coefficient) / divisor);
-  ScratchSums intermediates;
-  return DE_Sums_Equal(x, DE_Scale_Sum(scratch, k, y)) ? std::optional(k) : std::nullopt;
 }
 
 bool VDIS_Loop_Has_Ivdep(const QLOOP* loop) {

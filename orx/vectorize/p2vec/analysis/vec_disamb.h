@@ -22,8 +22,6 @@ VDIS_DE_Term_Kind VDIS_Term_Kind(const QLOOP* loop, const TERM* term);
 bool VDIS_Sum_Invariant(const QLOOP* loop, const SUM* sum);
 // The k for which x = k * y, for sums of at most one term besides the constant, which has one factor.
 std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y);
-// The same for sums of any length.
-std::optional<int64_t> VDIS_Sum_Multiple(const SUM* x, const SUM* y);
 
 // Whether the programmer has written `ivdep` for the loop.
 bool VDIS_Loop_Has_Ivdep(const QLOOP* loop);

@@ -1,6 +1,7 @@
 // Recurrences in each form of the iteration instructions: additions before or after the factor, a variable that is
 // subtracted from a term, divisors, integers that run through floating point, and loops of one strip whose last value
-// is read after them. b and c hold equal elements in places, so that a difference of x with them comes out zero.
+// is read after them; and extremes that run through an array, each of which is stored, so that none is a reduction.
+// b and c hold equal elements in places, so that a difference of x with them comes out zero.
 #include "Inputs/loops.h"
 
 #define ONE_STRIP for (long i = 0; i < 100; i++)
@@ -25,11 +26,18 @@ LOOP(one_strip_scaled) { double s = n; ONE_STRIP s = s * 0.5 + b[i]; return s; }
 // A value read on the way through a product: the result less the later terms would not be the product itself.
 LOOP(read_product_on_the_way) { double s = 1; L { double t = s * (c[i] - 4) * 0.25; a[i] = t; s = t + b[i]; } return s; }
 LOOP(one_strip_in_nest) { double s = 1; for (long o = 0; o < n % 40; o++) { ONE_STRIP s = s * 0.5 + b[i] + o; a[o] = s; } return s; }
+// The next iteration reads each extreme back, also of a product's running values, which no idiom keeps.
+LOOP(running_greatest) { for (long i = 1; i < n; i++) a[i] = __builtin_fmax(a[i - 1], b[i]); return a[n]; }
+LOOP(running_least) { for (long i = 1; i < n; i++) f[i] = __builtin_fminf(f[i - 1], g[i] - 8); return f[n]; }
+// A product of integers does not stay exact in floating point once it wraps.
+LOOP(integer_scaled_then_added) { L x[i + 1] = x[i] * y[i] + 1; return x[n]; }
+LOOP(running_product) { double p = 1; L p = p * (c[i] - 4), b[i] = p; return p; }
 
 int main(void) {
   RUN(subtracted_then_scaled); RUN(stored_subtracted_then_scaled); RUN(stored_quotient); RUN(scaled_then_subtracted);
   RUN(scaled_by_element_then_subtracted); RUN(scaled_then_difference); RUN(quotient_by_element);
   RUN(quarter_then_added); RUN(two_factors); RUN(float_difference); RUN(integer_subtracted);
   RUN(unsigned_difference); RUN(one_strip_sum); RUN(one_strip_subtracted); RUN(one_strip_scaled);
-  RUN(one_strip_in_nest); RUN(read_product_on_the_way);
+  RUN(one_strip_in_nest); RUN(read_product_on_the_way); RUN(running_greatest); RUN(running_least); RUN(running_product);
+  RUN(integer_scaled_then_added);
 }

@@ -52,4 +52,24 @@ TEST(IdiomFamilies, TheCountsDecide) {
   EXPECT_EQ(IDIOM_Census_Family(candidate, with([](IdiomCensus& c) { c.adds = 1; })), IDIOM_ITERATION);
 }
 
+// A test guards the block that it leads into; an absolute value is only taken of what a test compares.
+TEST(IdiomFamilies, ATestNeedsTheBlockThatItGuards) {
+  VSTAT first, test;
+  BBLOCK guarded;
+  DEP_INFO start;
+  start.target = &first;
+  start.Dep_Flags.add(DI_UNVEC_DEP | DI_UNVEC_MAC);
+  IdiomCandidate candidate{nullptr, &first, &start, {}};
+  const IdiomCensus magnitude_by_select = with([](IdiomCensus& c) { c.selects01 = 1, c.fabs = 1; });
+  const IdiomCensus negated_twice_selected = with([](IdiomCensus& c) { c.compares = 1, c.negs = 1, c.selects = 2; });
+  EXPECT_EQ(IDIOM_Census_Family(candidate, magnitude_by_select), IDIOM_NONE);
+  candidate.if_vstat = &test;
+  EXPECT_EQ(IDIOM_Census_Family(candidate, magnitude_by_select), IDIOM_NONE);
+  candidate.assign_block = &guarded;
+  EXPECT_EQ(IDIOM_Census_Family(candidate, magnitude_by_select), IDIOM_SEARCH);
+  EXPECT_EQ(IDIOM_Census_Family(candidate, negated_twice_selected), IDIOM_NONE);
+  candidate.if_vstat = nullptr;
+  EXPECT_EQ(IDIOM_Census_Family(candidate, with([](IdiomCensus& c) { c.adds = 1; })), IDIOM_NONE);
+}
+
 }  // namespace

@@ -43,6 +43,11 @@ bool count_member(const VSTAT* member, IdiomCensus& census) {
       ++(op->logic() == LOGIC_AND ? census.bitops_a : census.bitops_b);
       return true;
     case OP_SLCT_REL: ++(selects_one_or_zero(op) ? census.selects01 : census.selects); return true;
+    // A change of signedness is a copy that the front end's types put in.
+    case OP_CONV:
+      if (!IDIOM_Keeps_Value(op)) return false;
+      ++census.assigns;
+      return true;
     default: return false;
   }
 }
@@ -80,8 +85,9 @@ idiom_family IDIOM_Census_Family(const IdiomCandidate& candidate, IdiomCensus ce
   const int others = c.negs + c.adds + c.subtractions + c.fmuls + c.imuls + c.index_shifts + c.selects01 + c.selects +
                      c.fabs + c.fmaxs + c.fmins + c.compares;
   if ((bitops && others) || c.negs > 1 || c.fabs > 1) return IDIOM_NONE;
-  // Without a test there is no guarded assignment, and an absolute value needs one.
-  if (!has_compare && c.fabs) return IDIOM_NONE;
+  // A test guards an assignment; without one, there is none, and an absolute value needs one.
+  if (candidate.if_vstat && (!candidate.assign_block || (c.negs == 1 && c.selects > 1))) return IDIOM_NONE;
+  if (!candidate.if_vstat && (candidate.assign_block || c.fabs)) return IDIOM_NONE;
 
   if (c.compares + c.selects01 == 1) return IDIOM_SEARCH;
   if (c.compares + c.selects01 != 0 || c.fabs || (c.negs && !c.fmuls && !c.imuls)) return IDIOM_NONE;

@@ -35,6 +35,16 @@ bool is_blocked(const VSTAT* vstat) {
 
 bool runs_always(const QLOOP* loop, const VSTAT* vstat) { return VEC_Block_Runs_Always(loop, vstat->block()); }
 
+// Drops what the recognition has recorded in the loop so far before it stops, so that a dump shows the loop as it was.
+[[noreturn]] void fail_after_reset(const QLOOP* loop, const char* text, int line = __builtin_LINE()) {
+  for (VSTAT* vstat : loop->info->vstats()) {
+    vstat->idiom = {};
+    vstat->vs_type = VS_NORMAL;
+    vstat->macro_next = nullptr;
+  }
+  internal_error(text, line);
+}
+
 // ---- Candidates
 
 // The one dependence that keeps the statement from being vectorised, if it may close a chain.
@@ -156,13 +166,15 @@ class Reduction {
 
   bool recognize() {
     if (!variable_ || !take_census()) return false;
+    std::optional<IdiomCensus> census = IDIOM_Take_Census(candidate_);
+    if (!census) return false;
     const InvertedOperands inverted = IDIOM_Count_Inverted_Operands();
-    if (inverted.divisions > 0) return false;
+    census->subtractions = inverted.subtractions;
+    census->divisions = inverted.divisions;
     changes_sign_ = inverted.subtractions > 0;
     if (!collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
-    const VS_TYPE kind = classify();
-    if (kind == VS_NORMAL || !is_counted_as(kind, inverted) || !is_allowed(kind) || !IDIOM_Check_Member_Stores())
-      return false;
+    const VS_TYPE kind = classify(IDIOM_Census_Family(candidate_, *census), *census);
+    if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
     record(kind);
     return true;
   }
@@ -184,22 +196,6 @@ class Reduction {
     VSTAT* vstat;
     VSTAT* member;
   };
-
-  // Whether the chain's counts make it an idiom of the kind's family.
-  bool is_counted_as(VS_TYPE kind, InvertedOperands inverted) const {
-    std::optional<IdiomCensus> census = IDIOM_Take_Census(candidate_);
-    if (!census) return false;
-    census->subtractions = inverted.subtractions;
-    census->divisions = inverted.divisions;
-    switch (IDIOM_Census_Family(candidate_, *census)) {
-      case IDIOM_SUM: return kind == VS_SUM || kind == VS_IT_A;
-      case IDIOM_PRODUCT: return kind == VS_PROD;
-      case IDIOM_SELECT: return kind == VS_MAXMIN_F;
-      case IDIOM_ITERATION: return VS_TYPE_Is_Iteration(kind);
-      case IDIOM_BITOP: return kind == VS_BITOP_MAC;
-      default: return false;
-    }
-  }
 
   // Reduces the chain to its runs of like steps.
   bool take_census() {
@@ -360,7 +356,7 @@ class Reduction {
   }
 
   VS_TYPE IDIOM_Classify_Iteration() const {
-    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+    if (!runs_always(loop_, candidate_.first())) return VS_NORMAL;
     const VS_TYPE kind = iteration_kind();
     return kind != VS_NORMAL && IDIOM_Check_Iteration_Chain(kind) ? kind : VS_NORMAL;
   }
@@ -377,6 +373,10 @@ class Reduction {
   // array that the head stores.
   bool IDIOM_Check_Iteration_Chain(VS_TYPE kind) const {
     if (!VS_TYPE_Is_Iteration(kind)) internal_error("Incorrect macro type.");
+    // A list's element can be read and stored by other iterations of the same strip.
+    for (const VSTAT* member : candidate_.members)
+      for (const DEP_INFO* dep : member->deps)
+        if (dep->has(DEF_REF_TEMP | DEF_REF_MEM) && dep->target->list_pair) return false;
     if (kind != VS_IT_M && kind != VS_IT_AM) return true;
     for (const auto [reader, member] : readers_)
       if (reader->isn < head_->isn || !IDIOM_Stores_Head(member)) return false;
@@ -384,28 +384,53 @@ class Reduction {
   }
 
   // A reduction has only its final value; a recurrence has all of them. So a sum whose partial values are read, or
-  // that subtracts the value so far, is a recurrence.
+  // that subtracts the value so far, is a recurrence; a product whose partial values are read is neither.
   VS_TYPE IDIOM_Classify_Sum_Prod(VS_TYPE mode) const {
-    if (!readers_.empty() || changes_sign_) return IDIOM_Classify_Iteration();
-    if (mode == VS_SUM) return VS_SUM;
+    const bool may_iterate = mode == VS_SUM && runs_always(loop_, head_) && !head_->list_pair;
+    if (!readers_.empty()) return may_iterate ? VS_IT_A : VS_NORMAL;
+    if (mode == VS_SUM) return !changes_sign_ ? VS_SUM : may_iterate ? VS_IT_A : VS_NORMAL;
     return head_->list_pair ? VS_NORMAL : VS_PROD;
   }
 
   VS_TYPE IDIOM_Classify_Select(VS_TYPE mode) const {
     if (mode != VS_MAXMIN_F && mode != VS_BITOP_MAC) internal_error("Macro type is incorrect.");
-    if (!readers_.empty()) return IDIOM_Classify_Iteration();
-    return head_->list_pair ? VS_NORMAL : mode;
+    if (head_->list_pair || !readers_.empty()) return VS_NORMAL;
+    // A chain through memory that the next iteration reads back is a running extreme, each of whose values is stored.
+    if (mode == VS_MAXMIN_F && !candidate_.start->has(DI_UNVEC_MAC)) return VS_NORMAL;
+    return mode;
   }
 
-  // VS_NORMAL for no idiom.
-  VS_TYPE classify() const {
-    if (runs_.size() > 1 || !candidate_.start->has(DI_UNVEC_MAC)) return IDIOM_Classify_Iteration();
-    switch (runs_[0]) {
-      case Step::Add: return IDIOM_Classify_Sum_Prod(VS_SUM);
-      case Step::Multiply: return IDIOM_Classify_Sum_Prod(VS_PROD);
-      case Step::Maximum:
-      case Step::Minimum: return IDIOM_Classify_Select(VS_MAXMIN_F);
-      default: return IDIOM_Classify_Select(VS_BITOP_MAC);
+  // `m = x > m ? x : m`: each member hands its value on within the chain alone, and not to a recurrence's reader that
+  // comes before the recurrence has it.
+  bool selects_stay_in_chain() const {
+    if (!candidate_.start->has(DI_UNVEC_MAC) || head_->list_pair) return false;
+    for (const VSTAT* member : candidate_.members) {
+      if (member == head_) continue;
+      if (!VEC_Control_Equivalent(member->block(), head_->block())) return false;
+      int flows = 0;
+      for (const DEP_INFO* dep : member->deps) {
+        if (dep->has(DEF_DEF_TEMP | DEF_REF_MEM | DEF_DEF_MEM)) return false;
+        if (dep->has(DEF_REF_TEMP) && (++flows > 1 || !dep->target->idiom.in_chain)) return false;
+      }
+      if (!member->it_used) continue;
+      const VSTAT* reached = member->it_partner;
+      while (reached && reached->is(VS_MACRO, VS_IT_LD) && reached->macro_next) reached = reached->macro_next;
+      if (reached && reached->isn > member->isn) return false;
+    }
+    return true;
+  }
+
+  // VS_NORMAL for no idiom. The counts name the family; each family has its own screens.
+  VS_TYPE classify(idiom_family family, const IdiomCensus& census) const {
+    switch (family) {
+      case IDIOM_SUM: return IDIOM_Classify_Sum_Prod(VS_SUM);
+      case IDIOM_PRODUCT: return IDIOM_Classify_Sum_Prod(VS_PROD);
+      case IDIOM_SELECT:
+        if (census.fmaxs || census.fmins) return IDIOM_Classify_Select(VS_MAXMIN_F);
+        return readers_.empty() && selects_stay_in_chain() ? VS_MAXMIN_F : VS_NORMAL;
+      case IDIOM_ITERATION: return IDIOM_Classify_Iteration();
+      case IDIOM_BITOP: return IDIOM_Classify_Select(VS_BITOP_MAC);
+      default: return VS_NORMAL;
     }
   }
 
@@ -418,7 +443,10 @@ class Reduction {
              (P2OPT_divide_to_multiply || !rewrites_.divides());
     if (VS_TYPE_Is_Iteration(kind))
       return P2OPT_vec_iteration && ((kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
-    return kind == VS_MAXMIN_F || (P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || !DTYPE_Is_Float(dtype)));
+    if (kind == VS_BITOP_MAC) return P2OPT_vec_reduction;
+    if (kind != VS_SUM && kind != VS_PROD) return kind == VS_MAXMIN_F;
+    const operand_type_code type = head_->oper()->type();
+    return P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || (type != TC_F32 && type != TC_F64));
   }
 
   // Of the values on the way, the code behind the loop can only have those that equal the result, and those that a
@@ -460,7 +488,7 @@ class Reduction {
 
   // Links the members from the head on; the first member, when it loads the value, is marked `of_load`, and every
   // other member VS_MACRO. A member of a group that the kind does not allow means that the recognition has gone wrong.
-  void link_members(VS_TYPE of_load, bool (*is_allowed)(const OPER*), const char* failure) const {
+  void link_members(VS_TYPE of_load, bool (*is_allowed)(const OPER*), const char* failure, bool resets) const {
     VSTAT* previous = head_;
     for (VSTAT* member : candidate_.members) {
       const OPER* op = member->oper();
@@ -468,6 +496,8 @@ class Reduction {
         member->vs_type = member == candidate_.members.front() ? of_load : VS_MACRO;
       else if (is_allowed(op))
         member->vs_type = VS_MACRO;
+      else if (resets)
+        fail_after_reset(loop_, failure);
       else
         internal_error(failure);
       previous = previous->macro_next = member;
@@ -485,7 +515,7 @@ class Reduction {
           return is_store(op) ||
                  op->is(OP_ASSIGN, OP_CONV, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_SHIFT, OP_GBANDOR, OP_GBXOROP);
         },
-        "Illegal operation type appears SUM or PROD macro.");
+        "Illegal operation type appears SUM or PROD macro.", false);
     head_->vs_type = kind;
   }
 
@@ -493,7 +523,7 @@ class Reduction {
     link_members(
         VS_MAXMIN_INIT,
         [](const OPER* op) { return is_store(op) || op->is(OP_ASSIGN, OP_CONV, OP_SLCT_REL, OP_FMAX, OP_FMIN); },
-        "Flag setting is failed.");
+        "Flag setting is failed.", true);
     head_->vs_type = VS_MAXMIN_F;
   }
 
@@ -518,7 +548,7 @@ class Reduction {
       if (kind == VS_IT_M && member->oper()->is(OP_GADD)) internal_error("Addition exists in the IT_M iteration.");
     }
     link_members(
-        VS_IT_LD, [](const OPER*) { return true; }, "Iteration type is incorrect.");
+        VS_IT_LD, [](const OPER*) { return true; }, "Iteration type is incorrect.", false);
     head_->vs_type = kind;
     for (VSTAT* member : candidate_.members)
       for (const DEP_INFO* dep : member->deps) {
@@ -602,7 +632,7 @@ void try_candidates(QLOOP* loop, bool is_first_round, bool (*recognize)(IdiomCan
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
     if (!start || (!is_first_round && head->idiom.consumed)) continue;
-    if (head->idiom.consumed) internal_error("VSTAT is already used by another macro.");
+    if (head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     head->idiom.candidate = true;
     if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;

@@ -157,7 +157,7 @@ class Search {
   // Everything but what happens when the test fails, once the walk has found the test and the block that it guards.
   bool is_well_formed() {
     test_ = candidate_.if_vstat;
-    if (!test_ || candidate_.assign_block != guarded_ || !has_plain_chain()) return false;
+    if (!test_ || candidate_.assign_block != guarded_ || !has_plain_chain() || !is_counted_as_search()) return false;
     return passes_nan_by() && find_compared_values() && chain_is_private() && IDIOM_Owns_Variable(candidate_) &&
            assigns_compared_value() && can_run_once(candidate_, guarded_, head_);
   }
@@ -208,6 +208,12 @@ class Search {
   }
 
  private:
+  // The chain's counts: one test, which takes no value of the chain's with a minus sign or as a divisor.
+  bool is_counted_as_search() const {
+    const std::optional<IdiomCensus> census = IDIOM_Take_Census(candidate_);
+    return census && IDIOM_Census_Family(candidate_, *census) == IDIOM_SEARCH;
+  }
+
   bool assigns_if_false() const { return BBLOCK_First_Succ(test_->block()) != guarded_; }
 
   // Nothing but the test and the head follows the compared chain: the value of a member that the guarded block reads

@@ -44,47 +44,75 @@ bool is_made_of_constants(TDEF* root) {
 
 SUM* lasting(const SUM* sum) { return DE_Copy_Sum(DERIV_pool, sum); }
 
-void derive_length_from(QLOOP_INFO* info, SUM* sum, TDEF* definition) {
-  info->length_sum = sum;
+// A constant length is a 64-bit value of the length's own kind. The sum looks through truncations, so only one built
+// of constants alone is the value; and a length that is not positive belongs to a loop whose first test fails.
+void take_length(QLOOP_INFO* info, const SUM* sum, TDEF* definition) {
+  info->length_sum = lasting(sum);
   if (sum->is_constant() && sum->constant() > 0 && definition && is_made_of_constants(definition))
-    info->loop_length = CONST_Int(info->length_dtype, sum->constant());
+    info->loop_length = CONST_Long(DTYPE_Make(DTYPE_Btype(info->loop_length->dtype), 64), sum->constant());
 }
 
-// A temp that holds the length is the limit of the closing test, or an index starts from it or at it. An index that
-// starts at the length plus a step tells its form but not its value.
-void derive_length(QLOOP_INFO* info) {
+// The test that closes the loop is the last statement of its lowest-numbered latch.
+const STAT* closing_test_of(const QLOOP* loop) { return BBLOCK_Set_First(loop->back_edges)->last_stat; }
+
+// Whether the closing test gives the length: its limit is the temp that holds it.
+bool length_from_test(QLOOP* loop) {
+  QLOOP_INFO* info = loop->info;
   const VALUE* length = info->loop_length;
-  if (!length) return;
-  if (!VALUE_Is_Temp(length)) return derive_length_from(info, DERIV_Copy_To_Permanent(length), nullptr);
-  if (const TUSE* use = VEC_Use_Of_Value(info->closing_test(), length))
-    return derive_length_from(info, lasting(DERIV_Of_Tuse(use)), TUSE_Only_Def(use));
-
-  for (const INDEX_INFO* index : info->index_infos) {
-    const STAT* init = index->Init_Stat;
-    const OPER* op = init->oper;
-    const TUSE* first_use = init->tuses.empty() ? nullptr : init->tuses[0];
-    if (op->is(OP_ASSIGN) && op->src1() == length && first_use)
-      return derive_length_from(info, lasting(DERIV_Of_Tuse(first_use)), TUSE_Only_Def(first_use));
-    if (op->is(OP_ASSIGN) && op->dest() == length)
-      return derive_length_from(info, lasting(DERIV_Of_Tdef(init->tdefs[0])), init->tdefs[0]);
-    if (op->is(OP_GADD) && op->operands().size() == 2 && op->operands()[0] == length && first_use) {
-      info->length_sum = lasting(DERIV_Of_Tuse(first_use));
-      return;
-    }
+  if (!VALUE_Is_Temp(length)) {
+    info->length_sum = DERIV_Copy_To_Permanent(length);
+    return true;
   }
+  for (const TUSE* use : closing_test_of(loop)->tuses) {
+    if (use->value() != length) continue;
+    take_length(info, DERIV_Of_Tdefs(use->reaching_defs), TUSE_Only_Def(use));
+    return true;
+  }
+  return false;
 }
 
-void derive_index(INDEX_INFO* index) {
+// Whether the index starts from the length or at it; one that starts at the length plus a step tells its form but not
+// its value.
+bool length_from_start(QLOOP_INFO* info, const INDEX_INFO* index) {
+  const STAT* init = index->Init_Stat;
+  const OPER* op = init->oper;
+  const VALUE* length = info->loop_length;
+  const TUSE* first_use = init->tuses.empty() ? nullptr : init->tuses[0];
+  if (op->is(OP_ASSIGN)) {
+    if (op->src1() == length && first_use) {
+      take_length(info, DERIV_Of_Tuse(first_use), TUSE_Only_Def(first_use));
+      return true;
+    }
+    if (op->dest() != length) return false;
+    take_length(info, DERIV_Of_Tdef(init->tdefs[0]), init->tdefs[0]);
+    return true;
+  }
+  if (!op->is(OP_GADD) || op->operands().size() != 2 || op->operands()[0] != length || !first_use) return false;
+  info->length_sum = lasting(DERIV_Of_Tuse(first_use));
+  return true;
+}
+
+void derive_start(INDEX_INFO* index) {
   const DTYPE dtype = index->Index_Temp->dtype;
   TDEF* init = index->Init_Stat->tdefs[0];
   index->Init_de = lasting(DERIV_Of_Tdef(init));
   if (index->Init_de->is_constant() && is_made_of_constants(init))
     index->Init = CONST_Int(DTYPE_Is_Pointer(dtype) ? DTYPE_SI64 : dtype, index->Init_de->constant());
+}
 
+// The step is the operand of the index's update that is not the index itself.
+void derive_step(INDEX_INFO* index) {
+  const STAT* update = index->Def_Stat;
+  const auto operands = update->oper->operands();
+  VALUE* step = operands[0] == index->Index_Temp ? operands[1] : operands[0];
+  const SUM* sum = nullptr;
+  if (!VALUE_Is_Temp(step))
+    sum = DERIV_Value(step);
+  else
+    sum = DERIV_Of_Tuse(update->tuses[update->tuses[0]->value() == step ? 0 : 1]);
   // In 32 bits, adding 0xffffffff steps back.
-  const SUM* step = DERIV_Of_Operand(index->Def_Stat, index->Incr);
-  const bool wraps = step->is_constant() && DTYPE_Width(dtype) == 32;
-  index->Incr_de = wraps ? DE_Make_Constant_Sum(DERIV_pool, int32_t(step->constant())) : lasting(step);
+  const bool wraps = sum->is_constant() && DTYPE_Width(index->Index_Temp->dtype) == 32;
+  index->Incr_de = wraps ? DE_Make_Constant_Sum(DERIV_pool, int32_t(sum->constant())) : lasting(sum);
 }
 
 }  // namespace
@@ -93,7 +121,12 @@ void DERIV_Compute_Loop_Sums() {
   ScratchSums intermediates;
   for (QLOOP* loop : routine_qloops()) {
     if (!VEC_Is_Attempted(loop)) continue;
-    derive_length(loop->info);
-    for (INDEX_INFO* index : loop->info->index_infos) derive_index(index);
+    QLOOP_INFO* info = loop->info;
+    bool found = info->loop_length && length_from_test(loop);
+    for (INDEX_INFO* index : info->index_infos) {
+      if (!found && info->loop_length) found = length_from_start(info, index);
+      derive_start(index);
+      derive_step(index);
+    }
   }
 }

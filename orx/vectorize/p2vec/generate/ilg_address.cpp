@@ -51,15 +51,63 @@ bool has_address_arithmetic(const OPER* op) {
   return false;
 }
 
-// The same for a recomputed operation, whose operands are recomputed before it.
-void check_recomputed_arithmetic(const OPER* op) {
-  if (!op->is(OP_NEG, OP_GADD) || TC_Is_Word_Integer(op->type())) return;
-  const bool neg = op->is(OP_NEG);
-  require(op->type() != TC_F32);
-  require(op->type() != TC_F64,
-          neg ? "Unexpected F32/F64 arith op part in NEG." : "Unexpected F32/F64 arith op part in GADD.");
-  internal_error(neg ? "Illegal arith op part in NEG." : "Illegal arith op part in GADD.");
+// Outside the loop only address arithmetic is computed again: loads, copies, conversions that keep the value,
+// integer negations, sums and products, and left shifts by constants. Floating arithmetic and a conversion that
+// changes the value have no place in an address, and a right shift no linear form.
+bool is_recomputed_arithmetic(const OPER* op) {
+  switch (op->group()) {
+    case OP_LD:
+    case OP_LD2:
+    case OP_ASSIGN:
+    case OP_GIMUL: return true;
+    case OP_CONV: return DERIV_Conv_Preserves_Value(op->word());
+    case OP_NEG:
+    case OP_GADD: return TC_Is_Word_Integer(op->type());
+    case OP_SHIFT: return (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) && CONST_Is_Int(op->src2());
+    default: return false;
+  }
 }
+
+void check_recomputed_operation(const OPER* op) {
+  if (is_recomputed_arithmetic(op)) return;
+  if (op->is(OP_NEG, OP_GADD) && op->type() != TC_F32) {
+    const bool neg = op->is(OP_NEG);
+    require(op->type() != TC_F64,
+            neg ? "Unexpected F32/F64 arith op part in NEG." : "Unexpected F32/F64 arith op part in GADD.");
+    internal_error(neg ? "Illegal arith op part in NEG." : "Illegal arith op part in GADD.");
+  }
+  require(!op->is(OP_SHIFT) || op->shift() <= SHIFT_ASHR, "Illegal shft op part in SHIFT.");
+  internal_error(nullptr);
+}
+
+// Whether the chain that computes `def` in the loop can be computed again outside it.
+class Recomputable {
+ public:
+  explicit Recomputable(const QLOOP* loop) : loop_(loop) {}
+
+  bool of_def(const TDEF* def, int depth = 0) {
+    const STAT* stat = def->stat;
+    if (!loop_->contains(stat->bblock) || VEC_Is_Fence(stat)) return true;
+    if (depth > max_depth || !is_recomputed_arithmetic(stat->oper)) return false;
+    if (auto known = known_.find(def); known != known_.end()) return known->second;
+    bool answer = true;
+    for (VALUE* operand : inputs_of(stat->oper))
+      if (const TUSE* use = VALUE_Is_Temp(operand) ? VEC_Use_Of_Value(stat, operand) : nullptr)
+        answer = answer && of_use(use, depth);
+    return known_[def] = answer;
+  }
+
+ private:
+  bool of_use(const TUSE* use, int depth) {
+    const Span<TDEF* const> defs = use->reaching_defs;
+    if (defs.size() == 1) return of_def(defs[0], depth + 1);
+    return !defs.empty() &&
+           std::none_of(defs.begin(), defs.end(), [&](const TDEF* def) { return loop_->contains(def->stat->bblock); });
+  }
+
+  const QLOOP* loop_;
+  std::unordered_map<const TDEF*, bool> known_;
+};
 
 bool zero_extends(const OPER* op) {
   return op->is(OP_CONV) && op->type() == TC_I32 && DTYPE_Width(op->dest()->dtype) == 64;
@@ -118,8 +166,6 @@ class LinearForms {
   std::unordered_map<const TDEF*, SUM*> sums_;
 };
 
-bool recomputing_below_conversion = false;
-
 INDEX_INFO* index_of(const QLOOP* loop, const DE_FACTOR* factor) {
   return factor->kind == DE_TEMP ? VEC_Index_Info_Of(loop, factor->temp) : nullptr;
 }
@@ -129,12 +175,15 @@ int index_factors(const QLOOP* loop, const TERM* term) {
                        [&](const DE_FACTOR* factor) { return index_of(loop, factor); });
 }
 
+// The stride multiplies each index by the factors beside it, computed again outside the loop.
 bool has_stride(const QLOOP* loop, const SUM* sum) {
+  Recomputable recomputable(loop);
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
     const int indexes = index_factors(loop, pair.term);
     if (indexes > 1) return false;
     for (const DE_FACTOR* factor : pair.term->factors)
-      if (indexes == 1 && factor->kind != DE_TEMP && factor->kind != DE_TDEF) return false;
+      if (indexes == 1 && factor->kind != DE_TEMP && (factor->kind != DE_TDEF || !recomputable.of_def(factor->tdef)))
+        return false;
   }
   return true;
 }
@@ -330,14 +379,14 @@ SUM* DERIV_Compute_Arith(const TUSE* use, QLOOP* loop) {
   return sum ? DE_Copy_Sum(DERIV_pool, sum) : nullptr;
 }
 
-// A temp that the loop does not define is its own value there, also where no definition reaches the use. Of several
-// definitions one of which lies in the loop, none can be recomputed outside it.
+// Of several definitions one of which lies in the loop, none can be computed again outside it.
 VALUE* DERIV_Lookup_Reaching_Value(BBLOCK* block, const TUSE* use, QLOOP* loop) {
-  VALUE* value = use->value();
-  if (VEC_Invariant_Temp(loop, value)) return value;
   const Span<TDEF* const> defs = use->reaching_defs;
-  require(defs.size() == 1);
-  return loop->contains(defs[0]->stat->bblock) ? DERIV_Rematerialize_Def(block, defs[0], loop) : defs[0]->value();
+  if (defs.size() == 1)
+    return in_loop(loop, defs[0]->stat) ? DERIV_Rematerialize_Def(block, defs[0], loop) : defs[0]->value();
+  require(!defs.empty());
+  require(std::none_of(defs.begin(), defs.end(), [&](const TDEF* def) { return in_loop(loop, def->stat); }));
+  return use->value();
 }
 
 VALUE* DERIV_Rematerialize_Def(BBLOCK* block, const TDEF* def, QLOOP* loop) {
@@ -349,11 +398,7 @@ VALUE* DERIV_Rematerialize_Def(BBLOCK* block, const TDEF* def, QLOOP* loop) {
   }
   if (ILG_known_starts)
     if (auto found = ILG_known_starts->find(def); found != ILG_known_starts->end()) return found->second;
-
-  // A conversion that changes the value may take it from floating arithmetic, which is then the scalar loop's own.
-  if (!recomputing_below_conversion) check_recomputed_arithmetic(stat->oper);
-  require(!stat->oper->is(OP_SHIFT) || stat->oper->shift() <= SHIFT_ASHR, "Illegal shft op part in SHIFT.");
-  const scoped_value below(recomputing_below_conversion, recomputing_below_conversion || changes_value(stat->oper));
+  check_recomputed_operation(stat->oper);
 
   // The operands are computed first, so the block receives the chain in the order of its dependences.
   OPER* op = OPER_Copy(stat->oper);

@@ -32,7 +32,8 @@ class SchedulerTest : public RoutineTest {
   void SetUp() override {
     RoutineTest::SetUp();
     PHASE2_Reset_Routine_State();
-    Machine_Model_Select(1, 1);
+    GLOB_machine_type = GLOB_MACHINE_TYPE_CORVALE_1;
+    Machine_Model_Select(GLOB_machine_type, 1);
     DAG_Build_Reserved_Register_Sets();
     SCH_Process_Init();
   }

@@ -75,9 +75,9 @@ TEST_F(Dag, AVectorWithARegisterOfItsOwnIsBroughtInBeforeTheFirstCall) {
   }
 }
 
-// A vector read after a call cannot wait in a register that the call destroys: it is read from memory, or, with a
-// register of its own, from the register that is bound to it when the reader is placed. A scalar keeps its bank and
-// takes a register that calls preserve. Both schedule.
+// A vector read after a call is read from memory, or, with a register of its own, brought into that register when the
+// trace starts and kept in memory across the call, which destroys it. A scalar keeps its bank and takes a register that
+// calls preserve. Both schedule.
 TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
   for (const bool own_register : {false, true}) {
     SCOPED_TRACE(own_register ? "own register" : "plain");
@@ -86,7 +86,8 @@ TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
     kept->vreg = own_register;
     vreg_temps.clear();
     if (own_register) vreg_temps.push_back(kept);
-    call()->stat->oper->set_saves(HYBRID_SAVES);
+    const trace_stat* callee = call();
+    callee->stat->oper->set_saves(HYBRID_SAVES);
     add(OPER_New_Binary({OP_VFADD, TC_F64}, result, kept, kept, {nullptr, number(8)}));
     sum(total, scalar);
     trace_dag dag = build({result, total});
@@ -101,6 +102,14 @@ TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
     EXPECT_TRUE(scalar_in->need_preserved_loc);
     schedule_trace(dag, nullptr);
     for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+    if (own_register) {
+      const LOC own = REG_Preassigned_Entry_Of_Value(kept);
+      EXPECT_EQ(vector_in->location, own);
+      const VN* restored = VN_Get_First_Reader(VN_Get_First_Reader(vector_in));
+      ASSERT_TRUE(restored->is(VN_COPY));
+      EXPECT_EQ(restored->location, own);
+      EXPECT_GT(restored->scheduled_cycle, callee->vn->scheduled_cycle);
+    }
     VN_Routine_Fini();
   }
 }

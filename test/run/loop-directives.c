@@ -56,6 +56,23 @@ static double in_register(void) {
   return sum;
 }
 
+// The register is left in memory on the path that skips a call, and read back from there after the join.
+__attribute__((noinline)) static void bump(double* x, int n) {
+  for (int j = 0; j < n; j++) x[j] += 0.5;
+}
+
+static double in_register_across_calls(int k) {
+  double t[256];
+  double sum = 0;
+  for (int j = 0; j < 256; j++) t[j] = b[j];
+#pragma _ORX vreg(t)
+  for (int j = 0; j < 256; j++) t[j] = t[j] * 2 + b[j];
+  bump(b, N);
+  if (k > 2) bump(b, 10);
+  for (int j = 0; j < 256; j++) sum += t[j] * (j + 1) + b[j];
+  return sum;
+}
+
 // A register holds an array in the layout of one kind of loop, so an array that a packed and an unpacked loop both
 // reach stays in memory.
 static double in_both_layouts(void) {
@@ -125,6 +142,8 @@ int main(void) {
   listed();
   printf("list_vector %lu\n", checksum(a, N));
   printf("vreg %d\n", (int)in_register());
+  const int across_a_call = (int)in_register_across_calls(3);
+  printf("vreg across calls %d %d\n", across_a_call, (int)in_register_across_calls(1));
   printf("vreg and pvreg in both layouts %d\n", (int)in_both_layouts());
   printf("retain %ld\n", retained());
   unrolled();

@@ -70,6 +70,25 @@ TEST_F(Dag, EveryNodeKnowsTheCallAndBranchThatFollowIt) {
   EXPECT_TRUE(DAG_Node_Array().empty());
 }
 
+// A trace joins other code where a statement of it is joined: at its first statement only when code scheduled above
+// leads into it, at a later one from the statement after it.
+TEST_F(Dag, JoinedCodeCountsFromTheStatementAfterTheMark) {
+  const cycle_sequence scheduled_above;
+  struct {
+    bool first_joined, later_joined, code_above, joined;
+  } cases[] = {{true, false, false, false}, {true, false, true, true}, {false, true, false, true}};
+  for (const auto& each : cases) {
+    tstats.clear();
+    TEMP *x = temp(), *y = temp();
+    TSTAT_Set_Joined(sum(x, base), each.first_joined);
+    TSTAT_Set_Joined(sum(y, x), each.later_joined);
+    build_with(set_of({y}), nullptr, nullptr, each.code_above ? &scheduled_above : nullptr);
+    EXPECT_EQ(TSCG_Trace().dag_trace_joined, each.joined) << each.first_joined << each.later_joined << each.code_above;
+    EXPECT_EQ(TSCG_Trace().dag_trace_joined_midway, each.later_joined);
+    VN_Routine_Fini();
+  }
+}
+
 TEST_F(Dag, ACallNamesItsRoutineThroughItsAddress) {
   RDECL* routine = RDECL_Create("g");
   LTCONST* address = LTCONST_Rdecl_Address(DTYPE_P64, routine);

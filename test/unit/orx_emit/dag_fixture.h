@@ -32,7 +32,8 @@ class SchedulerTest : public RoutineTest {
   void SetUp() override {
     RoutineTest::SetUp();
     PHASE2_Reset_Routine_State();
-    Machine_Model_Select(1, 1);
+    GLOB_machine_type = GLOB_MACHINE_TYPE_CORVALE_1;
+    Machine_Model_Select(GLOB_machine_type, 1);
     DAG_Build_Reserved_Register_Sets();
     SCH_Process_Init();
   }
@@ -82,7 +83,8 @@ class Dag : public SchedulerTest {
   }
 
   // Without a live-after set, for instance.
-  trace_dag build_with(const bit_set* live_after, const def_use_list* entry, const def_use_list* exit) {
+  trace_dag build_with(const bit_set* live_after, const def_use_list* entry, const def_use_list* exit,
+                       const cycle_sequence* scheduled_above = nullptr) {
     DAG_Routine_Tables();
     VN_Routine_Init();
     SCH_Routine_Init();
@@ -95,7 +97,7 @@ class Dag : public SchedulerTest {
     std::vector<trace_stat*> stats;
     for (trace_stat& each : tstats) stats.push_back(&each);
     trace_dag dag;
-    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, entry, stats, live_after, false, exit);
+    DAG_Create_Trace_Nodes(dag, scheduled_above, nullptr, entry, stats, live_after, false, exit);
     return dag;
   }
 

@@ -75,9 +75,9 @@ TEST_F(Dag, AVectorWithARegisterOfItsOwnIsBroughtInBeforeTheFirstCall) {
   }
 }
 
-// A vector read after a call cannot wait in a register that the call destroys: it is read from memory, or, with a
-// register of its own, from the register that is bound to it when the reader is placed. A scalar keeps its bank and
-// takes a register that calls preserve. Both schedule.
+// A vector read after a call is read from memory, or, with a register of its own, brought into that register when the
+// trace starts and kept in memory across the call, which destroys it. A scalar keeps its bank and takes a register that
+// calls preserve. Both schedule.
 TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
   for (const bool own_register : {false, true}) {
     SCOPED_TRACE(own_register ? "own register" : "plain");
@@ -86,7 +86,8 @@ TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
     kept->vreg = own_register;
     vreg_temps.clear();
     if (own_register) vreg_temps.push_back(kept);
-    call()->stat->oper->set_saves(HYBRID_SAVES);
+    const trace_stat* callee = call();
+    callee->stat->oper->set_saves(HYBRID_SAVES);
     add(OPER_New_Binary({OP_VFADD, TC_F64}, result, kept, kept, {nullptr, number(8)}));
     sum(total, scalar);
     trace_dag dag = build({result, total});
@@ -101,6 +102,14 @@ TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
     EXPECT_TRUE(scalar_in->need_preserved_loc);
     schedule_trace(dag, nullptr);
     for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+    if (own_register) {
+      const LOC own = REG_Preassigned_Entry_Of_Value(kept);
+      EXPECT_EQ(vector_in->location, own);
+      const VN* restored = VN_Get_First_Reader(VN_Get_First_Reader(vector_in));
+      ASSERT_TRUE(restored->is(VN_COPY));
+      EXPECT_EQ(restored->location, own);
+      EXPECT_GT(restored->scheduled_cycle, callee->vn->scheduled_cycle);
+    }
     VN_Routine_Fini();
   }
 }
@@ -505,6 +514,33 @@ TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
   EXPECT_EQ(start(5), 5);
 }
 
+// Without branches the whole trace is one region: the in-region depth, kept in successors_left, is the depth. Every
+// node that has a reader is an anchor then, and so are the store and the call, the deepest first, the older of two
+// alike; the leaves that are no anchors, such as the exit of a value, come after them. Each is stamped.
+TEST_F(Dag, ThePreparationKeepsTheRegionDepthAndOrdersTheAnchors) {
+  VAR *a = variable(DTYPE_SI64), *b = variable(DTYPE_SI64);
+  TEMP *x = temp(), *y = temp(), *unread = temp();
+  load(x, a);
+  sum(y, x);
+  const trace_stat* stored = store(y, b);
+  const trace_stat* callee = call();
+  sum(unread, base);
+  trace_dag dag = build({unread});
+  DAG_Trace_Begin(dag);
+  for (const VN* vn : VN_Store().VN_table) EXPECT_EQ(vn->successors_left, vn->depth) << VN_Dump_Json(vn);
+  const Span<VN*> anchors = DAG_Anchor_Nodes(dag);
+  const VN* exit = DAG_Record_Of_Value(unread)->exit_use;
+  const auto exit_at = std::find(anchors.begin(), anchors.end(), exit);
+  ASSERT_NE(exit_at, anchors.end());
+  for (const VN* anchor : {stored->vn, callee->vn}) EXPECT_LT(std::find(anchors.begin(), exit_at, anchor), exit_at);
+  for (auto at = anchors.begin(); at + 1 < exit_at; ++at) {
+    EXPECT_GE((*at)->successors_left, at[1]->successors_left);
+    if ((*at)->successors_left == at[1]->successors_left) EXPECT_LT((*at)->number, at[1]->number);
+  }
+  for (auto at = exit_at; at != anchors.end(); ++at) EXPECT_TRUE((*at)->reading.empty() && (*at)->constrained.empty());
+  for (const VN* anchor : anchors) EXPECT_EQ(anchor->search_mark, VN_Store().VN_search_generation);
+}
+
 // The longest path first, equal ones in the order of the operands and then the ordering edges, and a node read in two
 // slots listed twice. The reader takes more operands than it was made for, and an edit makes the cache anew.
 TEST_F(Dag, PredecessorsComeLongestPathFirst) {
@@ -512,7 +548,7 @@ TEST_F(Dag, PredecessorsComeLongestPathFirst) {
   VN* reader = VN_Allocate(VN_OPERATION, 1);
   auto node_at = [](int region_depth) {
     VN* vn = VN_Allocate(VN_DEF, 0);
-    vn->region_depth = region_depth;
+    vn->successors_left = region_depth;
     return vn;
   };
   VN *a = node_at(2), *b = node_at(5), *c = node_at(2), *d = node_at(4), *e = node_at(9);
@@ -538,13 +574,13 @@ TEST_F(Dag, VeryManyPredecessorsSortAsAFewDo) {
   std::vector<std::pair<int, int>> keys;  // the negated key, then the position
   for (int i = 0; i < COUNT; i++) {
     VN* operand = VN_Allocate(VN_DEF, 0);
-    operand->region_depth = i == 7 ? 5000 : (i * 37) % 11;
+    operand->successors_left = i == 7 ? 5000 : (i * 37) % 11;
     VN_Add_Reader(operand, reader);
     expected.push_back(operand);
     keys.emplace_back(-VN_Predecessor_Key(operand), i);
   }
   VN* follower_of = VN_Allocate(VN_DEF, 0);
-  follower_of->region_depth = 3;
+  follower_of->successors_left = 3;
   VN_Add_Constraint(reader, follower_of, STRICTLY_AFTER);
   expected.push_back(follower_of);
   keys.emplace_back(-(3 + STRICTLY_AFTER), COUNT);
@@ -563,7 +599,7 @@ TEST_F(Dag, ShortPredecessorListsAndMovedOperands) {
   build();
   auto node_at = [](int region_depth) {
     VN* vn = VN_Allocate(VN_DEF, 0);
-    vn->region_depth = region_depth;
+    vn->successors_left = region_depth;
     return vn;
   };
   auto listed = [](VN* reader) {
@@ -1407,8 +1443,11 @@ TEST_F(Dag, TheRdChainHoldsEachNodeOnceInRdOrder) {
   for (VN* vn : VN_Store().VN_table)
     if (vn->is(VN_USE1)) exits.push_back(vn);
   ASSERT_GE(exits.size(), 2u);
-  dag.dag_anchor_nodes.insert(dag.dag_anchor_nodes.end(), exits.begin(), exits.end());
-  dag.dag_anchor_nodes.push_back(exits.front());
+  std::vector<VN*> anchors(DAG_Anchor_Nodes(dag).begin(), DAG_Anchor_Nodes(dag).end());
+  anchors.insert(anchors.end(), exits.begin(), exits.end());
+  anchors.push_back(exits.front());
+  dag.dag_anchor_nodes = anchors.data();
+  dag.dag_anchor_count = int(anchors.size());
   SCH_Number_Rd_Order(dag);
 
   std::vector<VN*> chain;

@@ -4,12 +4,13 @@
 
 #include "codegen/scheduler/bindings.h"
 
+#include "codegen/scheduler/handlers.h"
+
 #include <algorithm>
 
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
-#include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/delayed_binding.h"
 #include "codegen/valuenodes/queries.h"
@@ -33,17 +34,14 @@ void DAG_Candidate_Registers(const VN* vn, LOC location) {
 }
 
 // A register of the bank among the candidates for the node, or null: the first group that the value fills there. The
-// stack and link pointers take only their own register, and only in its bank. A value with a register of its own
-// keeps to it, as far as the binding's traces allow it.
+// stack and link pointers take only their own register. A value with a register of its own takes that one whenever
+// the bank has room for it: no other value is ever given it.
 LOC DAG_Bank_Register(const ME* bank, const VN* vn) {
   const LOC_SET& candidates = DAG_Candidate_Regs();
   const LOC special = VN_Special_Register(vn);
-  if (special == LOC_sp || special == LOC_lr)
-    return LOC_Bank(special) == bank && REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
+  if (special == LOC_sp || special == LOC_lr) return REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
   const LOC group = LOC_SET_Find_Group(candidates, bank, ME_Registers_For_Bits(bank, VN_Value_Bits(vn)));
-  if (!group || !VN_Is_Vreg_Value(vn)) return group;
-  const LOC own = REG_Preassigned_Entry_Of_Value(vn->value);
-  return own && REG_Location_Free_In_Set(candidates, own) ? own : group;
+  return group && VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : group;
 }
 
 bool all_candidates(LOC loc) { return LOC_Is_Register(loc) && REG_Location_Free_In_Set(DAG_Candidate_Regs(), loc); }
@@ -91,29 +89,26 @@ void DAG_Number_Exit_Operands(const VN* vn, LOC location) {
   }
 }
 
-void bind_with_exits(VN* vn, LOC location) {
-  bind(vn, location);
+LOC bind_with_exits(VN* vn, LOC location) {
+  Loc_Bind(vn->location, location, vn);
   DAG_Number_Exit_Operands(vn, location);
+  return location;
 }
 
-void bind_to_memory(VN* vn) {
-  Loc_Bind(vn->location, VN_Value_Memory_Location(vn), vn);
-  vn->me = nullptr;
+// The value's home in memory, for a node that reads it on entry (taken from the cycle in hand on).
+LOC bind_to_home(VN* vn) {
+  const LOC home = VN_Acquire_Memory_Location(vn);
+  Loc_Bind(vn->location, home, vn);
+  return home;
 }
+
+// The home that the value has, or a new one, for an exit.
+void bind_to_memory(VN* vn) { Loc_Bind(vn->location, VN_Value_Memory_Location(vn), vn); }
 
 bool is_read_in_a_register(const VN* vn) {
   const VN* first = vn->reading.empty() ? nullptr : VN_Get_First_Reader(vn);
   return VN_Is_Vreg_Value(vn) ||
          (P3OPT_mem_to_var && VN_Value_Is_Vector_Temp(vn) && first && !first->is(VN_COPY) && !first->is(VN_USE1));
-}
-
-// Nothing can save a vector register around a call: a value that a call would destroy before a reader is read from
-// memory instead.
-LOC_SET surviving_calls(const VN* vn, LOC_SET candidates) {
-  if (!vn->following_call) return candidates;
-  for (int index = 0; index < LOC_REGISTER_COUNT; index++)
-    if (candidates[index] && VN_Location_Conflicts_Later_Call(vn, LOC_Of_Index(index))) candidates.reset(index);
-  return candidates;
 }
 
 }  // namespace
@@ -125,47 +120,43 @@ bool DAG_Needs_Location(const VN* def1) {
   });
 }
 
+// The node keeps its element whatever bank the register is of: its readers have been placed on the way from there.
 LOC DAG_Choose_Register_Location(VN* def1) {
   const int now = SCH_Clock().SCH_current_cycle;
   // A value that only passes through, and whose bank no unit has decided, keeps its binding for a trace that reads it.
   if (!def1->me && !DAG_Needs_Location(def1)) return def1->location;
   if (!def1->me) {
-    // No unit has decided the bank; a vector register is taken if the value must be in one. The register must have
-    // been unused since the trace began, since the value lies there from the start, and every trace of the binding
-    // must allow it.
-    DAG_Candidate_Registers(def1, def1->location);
-    const LOC_SET candidates = surviving_calls(def1, DAG_Candidate_Regs());
-    const LOC reg =
-        is_read_in_a_register(def1) ? REG_Reserve_For_Vn(def1, ME_Bank(REG_BANK_VECTOR), candidates, now) : LOC_NULL;
-    reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
-    return def1->location;
+    // No unit has decided the bank; a vector register is taken now if the value must be in one.
+    if (is_read_in_a_register(def1)) {
+      const register_choice choice = REG_Reserve_For_Vn_Now(def1, ME_Bank(REG_BANK_VECTOR), now);
+      if (choice.code == REG_CHOSEN) return assign_vn_location(def1, choice.location), choice.location;
+    }
+    return bind_to_home(def1);
   }
 
   DAG_Candidate_Registers(def1, def1->location);
   const LOC_SET& candidates = DAG_Candidate_Regs();
   const ME* own = def1->me;
   if (ME_Is_Bank(own) && DAG_Bank_Register(own, def1))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, own, candidates, now)) return bind_with_exits(def1, reg), reg;
+    if (const LOC reg = REG_Reserve_For_Vn(def1, own, candidates, now)) return bind_with_exits(def1, reg);
 
-  // The register that the value had before. The reservation within it gives it back whole when it is of the node's
-  // size; a wider one gives the part that the node fills, which is what the node then holds and is bound to.
+  // The register that the value had before: the value fills as many registers of that bank as it did there, so the
+  // reservation within them is that location itself.
   const LOC before = DAG_Record_Get_Location(VN_Record(def1));
   const ME* remembered = LOC_Is_Register(before) ? LOC_Bank(before) : nullptr;
-  if (all_candidates(before))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, remembered, LOC_SET_Of_Location(before), now))
-      return bind_with_exits(def1, reg), reg;
+  if (all_candidates(before) && REG_Reserve_For_Vn(def1, remembered, LOC_SET_Of_Location(before), now))
+    return bind_with_exits(def1, before);
 
   if (const ME* best = quickest_bank(def1, own, false, remembered, own))
-    if (const LOC reg = REG_Reserve_For_Vn(def1, best, candidates, now)) return bind_with_exits(def1, reg), reg;
-
-  bind(def1, VN_Acquire_Memory_Location(def1));
-  return def1->location;
+    if (const LOC reg = REG_Reserve_For_Vn(def1, best, candidates, now)) return bind_with_exits(def1, reg);
+  return bind_to_home(def1);
 }
 
 bool DAG_Bind_If_Allowed(VN* vn, LOC location) {
   DAG_Candidate_Registers(vn, vn->location);
   if (!all_candidates(location)) return false;
-  bind_with_exits(vn, location);
+  bind(vn, location);
+  DAG_Number_Exit_Operands(vn, location);
   return true;
 }
 
@@ -177,7 +168,7 @@ bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location) {
 }
 
 void DAG_Fix_Register_Location(VN* use1, LOC location) {
-  if (!LOC_Is_Register(location)) return bind(use1, location);
+  if (!LOC_Is_Register(location)) return Loc_Bind(use1->location, location, use1);
   DAG_Candidate_Registers(use1, use1->location);
   if (all_candidates(location)) return bind_numbered(use1, location);
   const LOC before = DAG_Record_Get_Location(VN_Record(use1));

@@ -51,7 +51,7 @@ VN* new_scheduled_def1(const trace_dag& dag, VN* def) {
   def1->following_call = dag.dag_first_call;
   def1->predecessors_left = 0;
   def1->scheduled = true;
-  def->readers_left--;
+  VN_Dec_Readers_Left(def);
   return def1;
 }
 
@@ -102,7 +102,7 @@ void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
   def->scheduled_cycle = def->register_cycle = def->final_cycle = 0;
   if (VN_Has_Temp_Value(def)) DAG_Record_Set_Owner_Vn(VN_Record(def), def);
   for (VN* def1 : def->reading.reversed()) {
-    def1->predecessors_left--;
+    VN_Dec_Predecessors_Left(def1);
     if (has_settled_location(def, def1)) {
       SCH_Schedule_Def1(sch, def1);
     } else if (!DAG_Needs_Location(def1)) {
@@ -193,7 +193,7 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
 void schedule_use1(VN* vn) {
   if (vn->open) VN_Set_Location(vn, vn->operands[0]->location, PLACED_schedule_use1);
   for (VN* use : vn->reading)
-    if (--use->predecessors_left == 0) use->scheduled = true;
+    if (VN_Dec_Predecessors_Left(use) == 0) use->scheduled = true;
   vn->scheduled = true;
 }
 

@@ -105,7 +105,7 @@ void SCH_Number_Rd_Order(const trace_dag& dag) {
   SCH_rd_head = SCH_rd_tail = nullptr;
   SCH_use1_list.clear();  // keeps its capacity from one trace to the next
   ++VN_Store().VN_search_generation;
-  for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
+  for (VN* anchor : DAG_Anchor_Nodes(dag)) SCH_Rd_Visit(anchor);
   number_exits();
   if (SCH_rd_tail) SCH_rd_tail->rd_next_vn = nullptr;
   SCH_rd_cursor = SCH_rd_head;

@@ -115,8 +115,8 @@ void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
     argument->register_cycle = clock.SCH_current_cycle + time.result;
     argument->final_cycle = clock.SCH_current_cycle + time.completion;
     VN_Retire_Operands(argument);
-    call->predecessors_left--;
-    if (argument->following_branch) argument->following_branch->branch_predecessors_left--;
+    VN_Dec_Predecessors_Left(call);
+    if (argument->following_branch) VN_Dec_Branch_Predecessors_Left(argument->following_branch);
   }
 }
 

@@ -44,7 +44,7 @@ void VN_Release_Location(VN* vn) {
 
 void VN_Retire_Operands(const VN* vn) {
   for (VN* operand : vn->operands)
-    if (!VN_Is_Argument(operand) && --operand->readers_left == 0 && LOC_Is_Register(operand->location))
+    if (!VN_Is_Argument(operand) && VN_Dec_Readers_Left(operand) == 0 && LOC_Is_Register(operand->location))
       VN_Release_Location(operand);
 }
 

@@ -95,7 +95,7 @@ void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
 }  // namespace
 
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
-  if (vn->following_branch) vn->following_branch->branch_predecessors_left--;
+  if (vn->following_branch) VN_Dec_Branch_Predecessors_Left(vn->following_branch);
   for (VN* reader : vn->reading.reversed()) {
     // A copy that the search for a register has put on a value yet to be made becomes the spill that vacates its
     // register once the value exists.
@@ -103,11 +103,11 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
       reader->pseudo_vmad = false;
       reader->spill = reader->vacate = true;
     }
-    VN_Decrement_Predecessors_Left(reader);
+    VN_Dec_Predecessors_Left(reader);
     SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
   for (auto [follower, kind] : vn->constrained) {
-    VN_Decrement_Predecessors_Left(follower);
+    VN_Dec_Predecessors_Left(follower);
     SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));
   }
 }
@@ -138,7 +138,7 @@ namespace {
 
 void SCH_Release_Off_Live(const sch_cycle_state& clock, const VN* branch) {
   for (VN* live : branch->off_live)
-    if (--live->readers_left == 0) live->scheduled ? VN_Release_Location(live) : VN_Kill(clock, live);
+    if (VN_Dec_Readers_Left(live) == 0) live->scheduled ? VN_Release_Location(live) : VN_Kill(clock, live);
 }
 
 // ---- Trying a node

@@ -73,8 +73,12 @@ void SCHED_Verify_Locations(const trace_text_nodes& nodes) {
     for (VN* operand : vn->operands)
       contents.expect(VN_Is_Argument(operand) ? operand->operands[0] : operand, operand->location, vn);
     // A statement that has moved below a branch is done again on the path that leaves.
+    // An exit binding stands for its operand's value, which must be in the exit's place when the branch leaves.
     for (VN* live : vn->off_live)
-      if (live->is(VN_DEF1) || live->scheduled_cycle <= vn->scheduled_cycle) contents.expect(live, live->location, vn);
+      if (live->is(VN_USE1))
+        contents.expect(live->operands[0], live->location, vn);
+      else if (live->is(VN_DEF1) || live->scheduled_cycle <= vn->scheduled_cycle)
+        contents.expect(live, live->location, vn);
     if (VN_Is_Call_Like(vn)) contents.call(vn);
     contents.write(vn);
   }

@@ -13,8 +13,8 @@
 VN* DAG_Value_Producer(VALUE* value);
 void DAG_Add_Value_Operand(VN* vn, VALUE* value);
 // Enters a finished node as a reader of its operands' values and as the definition of its own, and into the node
-// array.
-void DAG_Track_Node(trace_dag& dag, VN* vn);
+// array; whether it has a value of its own.
+bool DAG_Track_Node(trace_dag& dag, VN* vn);
 // Exit locations are counted before they are made, so that the value's VN_USE has room for one USE1 each.
 void DAG_Count_Exit_Location(VALUE* value);
 int DAG_Exit_Location_Count(VALUE* value);

@@ -22,7 +22,7 @@ void dag_TraceBegin(trace_dag& dag) {
   DAG_Begin_Ordering();
   trace_dag fresh;
   DAG_Node_Arrays_Begin();
-  for (auto list : {&trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
+  for (auto list : {&trace_dag::dag_roots, &trace_dag::dag_leaves}) {
     (dag.*list).clear();
     (fresh.*list).swap(dag.*list);
   }
@@ -45,21 +45,26 @@ void note_reader(LIST<VN*>& readers, VN* vn) {
   if (readers.empty() || readers.front() != vn) LIST_Push(readers, vn, P3MEM_Scheduler_Pool);
 }
 
-VN* exit_use_of(VALUE* value) {
+// With room for `capacity` operands when it is made.
+VN* exit_use_of(VALUE* value, int capacity) {
   dag_record* record = DAG_Record_Of_Value(value);
   if (!record->exit_use) {
-    VN* use = record->exit_use = DC_CreateVn(VN_USE, std::max(record->exit_location_count, 1));
+    VN* use = record->exit_use = DC_CreateVn(VN_USE, std::max(capacity, 1));
     use->value = value;
     DAG_Add_Value_Operand(use, value);
   }
   return record->exit_use;
 }
 
-void DAG_Exit_Use_Open(VALUE* value) {
+// A value that the prologue saves leaves by the epilogue, and gets none.
+VN* DAG_Exit_Use_Open(VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
-  if (record->saved_by_prologue) return;
+  if (record->saved_by_prologue) return nullptr;
   if (const LOC home = DAG_Record_Get_Location(record)) REG_Claim_Read_Home(home);
-  if (!record->exit_use) VN_Set_Open(exit_use_of(value), true);
+  if (record->exit_use) return record->exit_use;
+  VN* use = exit_use_of(value, record->entry_reader_count + 2);
+  VN_Set_Open(use, true);
+  return use;
 }
 
 void create_exit_uses(const def_use_list* list) {
@@ -74,11 +79,13 @@ void DAG_Set_Call_And_Branch_Followers() {
     VN* vn = nodes[at];
     vn->following_call = call;
     vn->following_branch = branch;
-    if (branch) branch->branch_predecessors_left++;
-    if (VN_Is_Call_Like(vn))
+    if (branch) VN_Inc_Branch_Predecessors_Left(branch);
+    if (VN_Is_Call_Like(vn)) {
       call = vn;
-    else if (VN_Has_Property(vn, OPER_PROP_TRANSFER))
+    } else if (vn->trace_stat && VN_Has_Property(vn, OPER_PROP_TRANSFER)) {
       branch = vn;
+      vn->branch_predecessors_left = 0;
+    }
   }
 }
 
@@ -142,7 +149,7 @@ void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_
 
 bool DAG_Trace_Has_Entry_List() { return entries_are_known; }
 
-void DAG_Track_Node(trace_dag& dag, VN* vn) {
+bool DAG_Track_Node(trace_dag& dag, VN* vn) {
   DAG_Node_Array_Append(vn);
   if (!VN_Is_Call_Result(vn)) {
     for (const VN* operand : vn->operands) {
@@ -152,13 +159,14 @@ void DAG_Track_Node(trace_dag& dag, VN* vn) {
     }
   }
   for (const VN* live : vn->off_live) note_reader(VN_Record(live)->off_live_readers, vn);
-  if (!vn->value) return;
+  if (!vn->value) return false;
 
   dag_record* record = VN_Record(vn);
   record->current_def = vn;
   record->def_count++;
   LIST_Free_All(record->current_readers, P3MEM_Scheduler_Pool);
   LIST_Free_All(record->off_live_readers, P3MEM_Scheduler_Pool);
+  return true;
 }
 
 void DAG_Count_Exit_Location(VALUE* value) { DAG_Record_Of_Value(value)->exit_location_count++; }
@@ -168,7 +176,8 @@ int DAG_Exit_Location_Count(VALUE* value) { return DAG_Record_Of_Value(value)->e
 void dag_CreateExitUseVn(VALUE* value, LOC location) {
   const dag_record* record = DAG_Record_Of_Value(value);
   if (record->saved_by_prologue) return;
-  if (!LIST_Add_Unique(exit_use_of(value)->locations, location, P3MEM_Scheduler_Pool)) return;
+  VN* use = exit_use_of(value, record->exit_location_count);
+  if (!LIST_Add_Unique(use->locations, location, P3MEM_Scheduler_Pool)) return;
   if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
 }
 
@@ -182,13 +191,16 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
   entries_are_known = entry;
   if (entry) note_entry_locations(entry);
 
-  TSCG_Trace().dag_trace_joined = joined;
+  // Code that is joined to the trace's start has been scheduled already; a later statement's own mark counts from
+  // the statement after it.
+  TSCG_Trace().dag_trace_joined = joined || (!stats.empty() && TSTAT_Is_Joined(stats.front()) && wind_down_cycles);
   TSCG_Trace().dag_trace_joined_midway = false;
   DAG_Node_Array_Reserve(int(stats.size()));
   for (trace_stat* tstat : stats) {
     dag_CreateStatVns(dag, tstat);
-    TSCG_Trace().dag_trace_joined_midway |= TSTAT_Is_Joined(tstat) && tstat != stats.front();
-    if (TSTAT_Is_Joined(tstat) && (tstat != stats.front() || wind_down_cycles)) TSCG_Trace().dag_trace_joined = true;
+    if (tstat == stats.front() || !TSTAT_Is_Joined(tstat)) continue;
+    TSCG_Trace().dag_trace_joined_midway = true;
+    TSCG_Trace().dag_trace_joined = true;
   }
 
   if (exit) {

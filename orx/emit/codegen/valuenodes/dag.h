@@ -39,8 +39,11 @@ struct trace_dag {
   int dag_max_height = 0;
   int dag_max_latency = 0;  // of the nodes that the depths were computed for
   // The nodes from which the DAG is walked backwards, the most urgent first.
-  std::vector<VN*> dag_anchor_nodes;
+  VN** dag_anchor_nodes = nullptr;
+  int dag_anchor_count = 0;
 };
+
+inline Span<VN*> DAG_Anchor_Nodes(const trace_dag& dag) { return {dag.dag_anchor_nodes, size_t(dag.dag_anchor_count)}; }
 
 // All but the statements may be null. `entry` says where values come in and `exit` where they must leave; without
 // `exit`, the temps of `live_after` leave wherever it suits. Whatever `dag` held before is replaced; a caller that
@@ -65,7 +68,7 @@ void DAG_Trace_End();
 // them kept, and those need no call.
 Span<VN*> VN_Build_Predecessors(VN* vn);
 inline Span<VN*> VN_Collect_Predecessors(VN* vn) {
-  return vn->predecessors_built ? vn->predecessors : VN_Build_Predecessors(vn);
+  return vn->predecessors_built ? VN_Get_Predecessors(vn) : VN_Build_Predecessors(vn);
 }
 // Where an operand sorts among the predecessors of its reader.
 int VN_Predecessor_Key(const VN* operand);

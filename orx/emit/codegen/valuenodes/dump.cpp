@@ -125,7 +125,7 @@ void add_estimates(json_members& json, const VN* vn) {
   FIELD(flag, need_preserved_loc), FIELD(number, readers_left), FIELD(number, predecessors_left);
   json.number("branch_predecessors_left", vn->branch_predecessors_left, VN_Has_Property(vn, OPER_PROP_TRANSFER));
   FIELD(number, successor_count);
-  json.number("successors_left", vn->region_depth < 0 ? vn->successors_left : vn->region_depth);
+  FIELD(number, successors_left);
   if (vn->depth != -1 || vn->height != -1) json.number("depth", vn->depth, true), FIELD(number, height);
   json.number("bug_cycle", vn->bug_cycle, vn->bug_cycle != NO_CYCLE);
 }
@@ -273,6 +273,6 @@ void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name)
   std::string text = format_text("\nScheduled components for Trace %d:\n", TSCG_Trace().TSCG_trace_number);
   ++VN_Store().VN_search_generation;
   int component = 0;
-  for (VN* anchor : dag.dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
+  for (VN* anchor : DAG_Anchor_Nodes(dag)) component += append_component(text, anchor, component) > 0;
   write_and_close(file, text);
 }

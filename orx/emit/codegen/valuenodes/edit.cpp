@@ -36,7 +36,7 @@ void clear_destination(VN* vn) {
 void append_reader(VN* vn, VN* reader) {
   VN_Grow_Reading(vn, vn->reading.size() + 1);
   vn->reading.append(reader);
-  vn->readers_left++;
+  VN_Inc_Readers_Left(vn);
 }
 
 void replace_operand(VN* reader, VN* from, VN* to) {
@@ -59,7 +59,7 @@ void count_far_end(vn_list<T>& list) {
 
 void add_constraining(VN* vn, VN* by, int kind) {
   vn->constraining.append({by, kind});
-  vn->predecessors_left++;
+  VN_Inc_Predecessors_Left(vn);
 }
 
 void remove_off_live_reader(VN* vn, int index) {
@@ -116,7 +116,7 @@ VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
     copy->trace_stat->vn = copy;
   }
   // The branch counts every node that names it, with or without an mi, as the scheduler releases each of them.
-  if (copy->following_branch) copy->following_branch->branch_predecessors_left++;
+  if (copy->following_branch) VN_Inc_Branch_Predecessors_Left(copy->following_branch);
   if (vn->readers_left > 0) VN_Grow_Reading(copy, vn->readers_left);
   for (VN* operand : vn->operands) {
     copy->operands.append(operand);
@@ -134,7 +134,7 @@ void hand_on_constraint(VN* follower, VN* by, int kind) {
 
 void VN_Add_Operand(VN* vn, VN* operand) {
   vn->operands.append(operand);
-  vn->predecessors_left++;
+  VN_Inc_Predecessors_Left(vn);
   count_far_end(operand->reading);
 }
 
@@ -155,7 +155,7 @@ void VN_Link_Dag_Lists() {
     for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
     for (int position = 0; position < vn->off_live.size(); position++) {
       append_off_live_reader(vn->off_live[position], vn, position);
-      vn->off_live[position]->readers_left++;
+      VN_Inc_Readers_Left(vn->off_live[position]);
     }
   }
 }
@@ -184,7 +184,7 @@ void VN_Move_Reader(VN* from, VN* to, VN* reader, int slot) {
   reader->operands[slot] = to;
   reader->predecessors_built = false;
   from->reading.remove_at(last_index(from->reading, reader));
-  from->readers_left--;
+  VN_Dec_Readers_Left(from);
   append_reader(to, reader);
   clear_destination(from);
   clear_destination(to);
@@ -210,10 +210,10 @@ void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
     VN* reader = from->reading[i];
     if (reader->scheduled || reader == to || reader == except) continue;
     from->reading.remove_at(i);
-    from->readers_left--;
+    VN_Dec_Readers_Left(from);
     append_reader(to, reader);
     replace_operand(reader, from, to);
-    if (from->scheduled) reader->predecessors_left++;
+    if (from->scheduled) VN_Inc_Predecessors_Left(reader);
   }
   clear_destination(from);
   clear_destination(to);
@@ -240,7 +240,7 @@ void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
   const int index = last_index(from->off_live_reading, branch);
   const int position = from->off_live_reading_position[index];
   remove_off_live_reader(from, index);
-  from->readers_left--;
+  VN_Dec_Readers_Left(from);
   clear_destination(from);
   if (VN_Keeps_Live(to, branch)) {
     remove_off_live_entry(branch, position);
@@ -248,7 +248,7 @@ void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
   }
   branch->off_live[position] = to;
   append_off_live_reader(to, branch, position);
-  to->readers_left++;
+  VN_Inc_Readers_Left(to);
   clear_destination(to);
 }
 

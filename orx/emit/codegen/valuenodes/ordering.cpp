@@ -211,11 +211,18 @@ void DAG_Order_Memory_Reference(VN* vn) {
       follow(vn, earlier, STRICTLY_AFTER);
       continue;
     }
-    for_each_predecessor(earlier, [&](VN* predecessor) {
+    // An operand that stands for no statement ends the path; a node that the earlier one follows is searched on.
+    auto count_down = [&](VN* predecessor, bool searched) {
       if (std::exchange(predecessor->search_mark, generation) != generation)
         predecessor->successors_left = predecessor->successor_count;
-      if (--predecessor->successors_left == 0 && predecessor->trace_stat) DAG_Queue_Push(predecessor);
-    });
+      if (predecessor->successors_left > 0 && --predecessor->successors_left == 0 && searched)
+        DAG_Queue_Push(predecessor);
+    };
+    for (VN* operand : earlier->operands) {
+      VN* producer = VN_Is_Argument(operand) ? operand->operands[0] : operand;
+      count_down(producer, producer->trace_stat);
+    }
+    for (VN_EDGE edge : earlier->constraining) count_down(edge.vn(), true);
   }
 }
 
@@ -291,7 +298,7 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   if (OPER_Is_Memref(op)) DAG_Order_Memory_Reference(vn);
 
   for_each_predecessor(vn, [](VN* predecessor) {
-    predecessor->successor_count++;
+    VN_Inc_Successor_Count(predecessor);
     DAG_Leaf_Remove(predecessor);
   });
   DAG_Leaf_Push(vn);

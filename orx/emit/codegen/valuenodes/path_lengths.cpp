@@ -21,17 +21,18 @@ int join_delay(const VN* vn, const VN* follower) {
   return TSCG_Trace().dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
 }
 
+// The in-region depth is kept in successors_left, whose countdown the DAG's construction no longer needs.
 void compute_depth(trace_dag& dag, VN* vn) {
-  vn->depth = vn->region_depth = 0;
+  vn->depth = vn->successors_left = 0;
   dag.dag_max_latency = std::max(dag.dag_max_latency, latency(vn));
   auto lies_below = [&](const VN* above, int distance) {
     vn->depth = std::max(vn->depth, above->depth + distance);
-    if (same_region(above, vn)) vn->region_depth = std::max(vn->region_depth, above->region_depth + distance);
+    if (same_region(above, vn)) vn->successors_left = std::max(vn->successors_left, above->successors_left + distance);
   };
   for (const VN* operand : vn->operands) lies_below(operand, latency(operand));
   for (VN_EDGE edge : vn->constraining) lies_below(edge.vn(), latency(edge.vn()) + join_delay(edge.vn(), vn));
   dag.dag_max_depth = std::max(dag.dag_max_depth, vn->depth);
-  dag.dag_max_region_depth = std::max(dag.dag_max_region_depth, vn->region_depth);
+  dag.dag_max_region_depth = std::max(dag.dag_max_region_depth, vn->successors_left);
 }
 
 void compute_height(trace_dag& dag, VN* vn) {
@@ -52,30 +53,45 @@ bool is_used_only_beyond_region(const VN* vn) {
 }
 
 bool is_anchor(const VN* vn) {
-  if (vn->is(VN_OPERATION, VN_COPY))
+  if (vn->is(VN_OPERATION))
     return VN_Is_Store(vn) || VN_Is_Conditional_Branch(vn) || (vn->value && is_used_only_beyond_region(vn));
+  if (vn->is(VN_COPY)) return vn->value && is_used_only_beyond_region(vn);
   return vn->is(VN_CALL, VN_ASM, VN_IGOTO);
 }
 
-// Region by region, the deepest first; then the remaining leaves.
+// Region by region, the deepest first; then the leaves that are no anchors. A node is stamped as it is taken.
 void order_anchors(trace_dag& dag) {
-  // Kept between traces for their capacity.
-  static std::vector<std::tuple<int, int, int>> anchors, leaves;
-  anchors.clear();
-  leaves.clear();
-  for (const VN* vn : VN_Store().VN_table)
-    if (is_anchor(vn))
-      anchors.emplace_back(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->region_depth,
-                           vn->number);
-  for (const VN* vn : dag.dag_leaves)
-    if (vn != dag.dag_entry_vn && !is_anchor(vn)) leaves.emplace_back(0, -vn->region_depth, vn->number);
+  auto& table = VN_Store().VN_table;
+  dag.dag_anchor_nodes = static_cast<VN**>(VN_Pool().allocate(table.size() * sizeof(VN*)));
+  dag.dag_anchor_count = 0;
+  const int generation = ++VN_Store().VN_search_generation;
+  auto take = [&](VN* vn) {
+    vn->search_mark = generation;
+    dag.dag_anchor_nodes[dag.dag_anchor_count++] = vn;
+  };
+  // The region of its branch, the deepest in it, the oldest.
+  auto sort_from = [&](int first, auto&& earlier) {
+    std::sort(dag.dag_anchor_nodes + first, dag.dag_anchor_nodes + dag.dag_anchor_count, earlier);
+  };
+  if (dag.dag_entry_vn) take(dag.dag_entry_vn);
 
-  dag.dag_anchor_nodes.clear();
-  if (dag.dag_entry_vn) dag.dag_anchor_nodes.push_back(dag.dag_entry_vn);
-  for (auto* keys : {&anchors, &leaves}) {
-    std::sort(keys->begin(), keys->end());
-    for (const auto& [region, depth, number] : *keys) dag.dag_anchor_nodes.push_back(VN_Store().VN_table[number]);
-  }
+  const int first_anchor = dag.dag_anchor_count;
+  for (VN* vn : table)
+    if (is_anchor(vn)) take(vn);
+  sort_from(first_anchor, [](const VN* a, const VN* b) {
+    auto key = [](const VN* vn) {
+      return std::make_tuple(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->successors_left,
+                             vn->number);
+    };
+    return key(a) < key(b);
+  });
+
+  const int first_leaf = dag.dag_anchor_count;
+  for (VN* vn : dag.dag_leaves)
+    if (vn->search_mark != generation) take(vn);
+  sort_from(first_leaf, [](const VN* a, const VN* b) {
+    return std::make_tuple(-a->successors_left, a->number) < std::make_tuple(-b->successors_left, b->number);
+  });
 }
 
 // A node with more predecessors than an insertion sorts quickly has them sorted by buckets, one for each key. The
@@ -93,6 +109,7 @@ struct predecessor_buckets {
 
 void DAG_Trace_Step_1(trace_dag& dag) {
   dag.dag_max_depth = dag.dag_max_region_depth = dag.dag_max_height = dag.dag_max_latency = 0;
+  for (VN* vn : VN_Store().VN_table) vn->successors_left = -1;
   const std::vector<VN*>& order = VN_Topological_Order();
   for (VN* vn : order) compute_depth(dag, vn);
   for (auto at = order.rbegin(); at != order.rend(); ++at) compute_height(dag, *at);
@@ -121,7 +138,7 @@ namespace {
 template <class Add>
 void for_each_keyed_predecessor(VN* vn, Add add) {
   for (VN* operand : vn->operands) add(operand, VN_Predecessor_Key(operand));
-  for (auto [by, kind] : vn->constraining) add(by, std::max(by->region_depth, 0) + kind + join_delay(by, vn));
+  for (auto [by, kind] : vn->constraining) add(by, std::max(by->successors_left, 0) + kind + join_delay(by, vn));
 }
 
 // The largest key first; within a key, the order in which the predecessors came.
@@ -148,21 +165,27 @@ size_t sort_by_buckets(VN* vn, VN** sorted) {
   return filled;
 }
 
+Span<VN*> kept(VN* vn, VN** sorted, int count) {
+  vn->predecessors = sorted;
+  vn->predecessor_count = count;
+  return VN_Get_Predecessors(vn);
+}
+
 }  // namespace
 
 Span<VN*> VN_Build_Predecessors(VN* vn) {
   vn->predecessors_built = true;
   const int count = vn->operands.size() + vn->constraining.size();
   // Most leaves have none: they need no array.
-  if (count == 0) return vn->predecessors = {};
+  if (count == 0) return kept(vn, nullptr, 0);
   VN** sorted = static_cast<VN**>(VN_Pool().allocate(count * sizeof(VN*)));
   // The definitions, uses and copies have one, which is its own order.
   if (count == 1) {
     sorted[0] = vn->operands.empty() ? vn->constraining[0].vn() : vn->operands[0];
-    return vn->predecessors = {sorted, 1};
+    return kept(vn, sorted, 1);
   }
 
-  if (count > INSERTION_SORT_LIMIT) return vn->predecessors = {sorted, sort_by_buckets(vn, sorted)};
+  if (count > INSERTION_SORT_LIMIT) return kept(vn, sorted, sort_by_buckets(vn, sorted));
 
   // A node has few predecessors and this runs for every node of every trace, so the longest paths come first by a
   // stable insertion sort straight into the node's array, with the keys beside it in a buffer kept between calls.
@@ -179,16 +202,16 @@ Span<VN*> VN_Build_Predecessors(VN* vn) {
     sorted[at] = above;
   };
   for_each_keyed_predecessor(vn, add);
-  return vn->predecessors = {sorted, size_t(count)};
+  return kept(vn, sorted, count);
 }
 
 // A node that the scheduler has added has no depth.
-int VN_Predecessor_Key(const VN* operand) { return std::max(operand->region_depth, 0) + latency(operand); }
+int VN_Predecessor_Key(const VN* operand) { return std::max(operand->successors_left, 0) + latency(operand); }
 
 void VN_Rename_Predecessor(VN* vn, const VN* from, VN* to, bool was_built) {
   if (!was_built || VN_Predecessor_Key(from) != VN_Predecessor_Key(to)) return;
   // Listed twice, it would be unclear which entry the moved operand was.
-  const Span<VN*> list = vn->predecessors;
+  const Span<VN*> list = VN_Get_Predecessors(vn);
   VN** const at = std::find(list.begin(), list.end(), from);
   if (at == list.end() || std::find(at + 1, list.end(), from) != list.end()) return;
   *at = to;

@@ -388,7 +388,7 @@ void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
 
   scoped_value valid(PA_likely_mes_valid, true);
   PA_Likely_Mes(dag);
-  for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor, {}, -1);
+  for (VN* anchor : DAG_Anchor_Nodes(dag)) PA_Assign(anchor, {}, -1);
   MakeDef1AndUse1Nodes(dag);
 }
 

@@ -164,14 +164,16 @@ struct VN {
   VN* previous_leaf = nullptr;
   VN* next_leaf = nullptr;
   int successor_count = 0;
+  // A countdown over the successors while the DAG is built; from the trace's preparation on, the longest path from a
+  // root within the node's region, -1 until it is known.
   int successors_left = 0;
 
   // ---- Estimates made before scheduling
-  int depth = -1;         // the longest path from a root
-  int region_depth = -1;  // the same, between two branches
-  int height = -1;        // the longest path to a leaf
+  int depth = -1;   // the longest path from a root
+  int height = -1;  // the longest path to a leaf
   int bug_cycle = NO_CYCLE;
-  Span<VN*> predecessors;  // see VN_Collect_Predecessors
+  VN** predecessors = nullptr;  // see VN_Collect_Predecessors
+  int predecessor_count = 0;
   ME_SET likely_mes;
 
   // ---- The schedule
@@ -352,7 +354,7 @@ inline int VN_Get_Number(const VN* vn) { return vn->number; }
 inline int VN_Get_Search_Mark(const VN* vn) { return vn->search_mark; }
 inline struct trace_stat* VN_Get_Trace_Stat(const VN* vn) { return vn->trace_stat; }
 inline VN* VN_Get_Vl_Containing_Vn(const VN* vn) { return vn->vl_containing_vn; }
-inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return vn->predecessors; }
+inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return {vn->predecessors, size_t(vn->predecessor_count)}; }
 inline VN* VN_Get_Reader(const VN* vn, int index) { return vn->reading[index]; }
 inline VN* VN_Get_Preceding_Branch(const VN* vn) { return vn->preceding_branch; }
 inline REASON_SPILL_RESTORE_TYPE VN_Get_Reason_Spill_Restore(const VN* vn) { return vn->reason_spill_restore; }
@@ -370,8 +372,15 @@ inline VN* VN_Get_Dest_Vn(const VN* vn) { return vn->dest_vn; }
 inline void VN_Set_Dest_Vn(VN* vn, VN* dest) { vn->dest_vn = dest; }
 inline void VN_Set_Dest_Me(VN* vn, ME* dest) { vn->dest_me = dest; }
 inline int VN_Get_Predecessors_Left(const VN* vn) { return vn->predecessors_left; }
-// The count that falls to 0 when the node's last operand or constraining node is scheduled; the new count.
-inline int VN_Decrement_Predecessors_Left(VN* vn) { return --vn->predecessors_left; }
+// The counters of what the node still waits for, and of what still waits for it; each gives the new count.
+// predecessors_left falls to 0 when the node's last operand or constraining node is scheduled.
+inline int VN_Inc_Predecessors_Left(VN* vn) { return ++vn->predecessors_left; }
+inline int VN_Dec_Predecessors_Left(VN* vn) { return --vn->predecessors_left; }
+inline int VN_Inc_Readers_Left(VN* vn) { return ++vn->readers_left; }
+inline int VN_Dec_Readers_Left(VN* vn) { return --vn->readers_left; }
+inline int VN_Inc_Branch_Predecessors_Left(VN* vn) { return ++vn->branch_predecessors_left; }
+inline int VN_Dec_Branch_Predecessors_Left(VN* vn) { return --vn->branch_predecessors_left; }
+inline int VN_Inc_Successor_Count(VN* vn) { return ++vn->successor_count; }
 inline void VN_Set_Scheduled(VN* vn, bool scheduled) { vn->scheduled = scheduled; }
 inline VN* VN_Get_Delay_Slot(const VN* vn) { return vn->delay_slot; }
 // The clobbered registers of an assembly node in the bank of that kind.

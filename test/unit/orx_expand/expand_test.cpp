@@ -536,12 +536,12 @@ TEST_F(ExpandTest, PackedTwoOperandStepsSpreadScalarsAndSplitHalves) {
     VALUE* mask;
     const char* outline;
   } cases[] = {
-      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVADD.LO"},
-      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.LO PVADD.LO"},
-      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.LO PVSUB.LO"},
-      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVFMUL.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.PN PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.PN PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.PN PVSUB.LO"},
+      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.PN PVFMUL.LO"},
       {{OP_PVGIMUL, TC_SI32}, i, {i, n}, {0, 0}, m, "VLSHIFT MGETHI VMUL MGETLO VMUL VSHUFFLE PVMRG.LO"},
-      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.LO PVBAND.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.PN PVBAND.LO"},
       {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_OR), i, {i, i}, {0, 0}, nullptr, "PVBOR.LO"},
   };
   for (const auto& row : cases) {

@@ -18,14 +18,16 @@ enum shuffle_selector { UPPER_HALVES = 2, LOWER_HALVES = 7 };
 // Brings one half of a packed vector to where the plain operation reads it. A scalar is there already.
 VALUE* half_in_place(Rewriter& r, operation_word word, VALUE* value, packed_half half) {
   if (!VALUE_Is_Vector_Temp(value)) return value;
-  const auto moved = [&](const Formula& formula) { return r.let(formula.giving(value->dtype).under(CONST_No_Mask())); };
   const auto shifted = [&](shift_kind kind) {
-    return moved(IL2_New_Vlshift_By(kind, value, si64(HALF_BITS)));
+    TEMP* moved = IL_New_Vector_Temp(DTYPE_I64);
+    r.emit(IL2_New_Vlshift_By(kind, moved, value, si64(HALF_BITS), r.statement()));
+    return moved;
   };
   if (TC_Is_Float(word.type())) return half == HALF_UP ? value : shifted(SHIFT_LSL);
   if (half == HALF_UP) return shifted(SHIFT_LSR);
   // An unsigned conversion reads the whole lane.
-  return word.is(OP_VILFLOAT) ? moved(compute(OP_VBAND, DTYPE_I64, u64(LOW_HALF), value)) : value;
+  if (!word.is(OP_VILFLOAT)) return value;
+  return r.let(compute(OP_VBAND, DTYPE_I64, u64(LOW_HALF), value).giving(value->dtype).under(CONST_No_Mask()));
 }
 
 // `scale` * (what the plain group counts in that half of the statement's mask) + `offset`.
@@ -39,7 +41,9 @@ VALUE* count_in_half(Rewriter& r, const OPER* op, operation_group group, packed_
 
 VALUE* IL2_Half_Mask(Rewriter& r, VALUE* pair, packed_half half) {
   if (!VALUE_Is_Temp(pair)) return CONST_No_Mask();
-  return r.let(half == HALF_UP ? IL2_New_Mgethi(pair) : IL2_New_Mgetlo(pair));
+  TEMP* mask = IL_New_Mask_Temp();
+  r.emit(half == HALF_UP ? IL2_New_Mgethi(mask, pair, r.statement()) : IL2_New_Mgetlo(mask, pair, r.statement()));
+  return mask;
 }
 
 void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
@@ -49,15 +53,19 @@ void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
     VALUE* a = half_in_place(r, word, op->src1(), half);
     VALUE* b = half_in_place(r, word, op->value_in(SLOT_src2), half);
     VALUE* mask = IL2_Half_Mask(r, r.lanes.mask, half);
-    if (word == operation_word(OP_VMUL, word.type()))
-      return r.let(IL2_New_Vmul_Masked(word.type(), r.dest->dtype, a, b, mask));
-    if (word == operation_word(OP_VDIV, word.type()))
-      return r.let(IL2_New_Vdiv_Masked(word.type(), r.dest->dtype, a, b, mask));
+    if (word.is(OP_VMUL, OP_VDIV) && word == operation_word(word.group(), op->type())) {
+      TEMP* result = IL_New_Vector_Temp(r.dest->dtype);
+      r.emit((word.is(OP_VMUL) ? IL2_New_Vmul_Masked : IL2_New_Vdiv_Masked)(result, a, b, mask, stat));
+      return result;
+    }
     return r.let(Formula{word, r.dest->dtype, {a, b}}.under(mask));
   };
   VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
-  const shuffle_selector results = DTYPE_Is_Float(r.dest->dtype) ? UPPER_HALVES : LOWER_HALVES;
-  r.become_masked(IL2_New_Vshuffle(upper, lower, si64(results)).giving(r.dest->dtype));
+  VALUE* selector = si64(DTYPE_Is_Float(r.dest->dtype) ? UPPER_HALVES : LOWER_HALVES);
+  if (!r.is_masked()) return r.become(IL2_New_Vshuffle(r.dest, upper, lower, selector, stat));
+  TEMP* joined = IL_New_Vector_Temp(r.dest->dtype);
+  r.emit(IL2_New_Vshuffle(joined, upper, lower, selector, stat));
+  r.become_copy(joined);
 }
 
 // The lane is moved so that the wanted half stands where a scalar of its type does: a F32 in the upper half, an integer
@@ -113,7 +121,7 @@ void expand_by_mask_halves(STAT* stat, operation_group plain) {
   }
   VALUE* upper = r.let(compute(plain, DTYPE_I64, a_upper, b_upper));
   VALUE* lower = r.let(compute(plain, DTYPE_I64, a_lower, b_lower));
-  r.become(IL2_New_Mcomb(upper, lower));
+  r.become(IL2_New_Mcomb(r.dest, upper, lower, stat));
 }
 
 // The plain group's count in the upper and in the lower mask of the source.

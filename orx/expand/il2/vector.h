@@ -13,35 +13,30 @@
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
 
-// The operations that the expansions make again and again, each as the rewriter's formula: its type from its
-// operands, its mask, length and half from the statement being rewritten, unless the formula says otherwise.
-inline Formula IL2_New_Vbrd(VALUE* scalar) { return formula::compute(OP_VBRD, scalar->dtype, scalar); }
-inline Formula IL2_New_Pvbrd(VALUE* packed_scalar) { return formula::compute(OP_PVBRD, packed_scalar->dtype, packed_scalar); }
+// The operations that the expansions make again and again. Each is made for `stat`, the statement being rewritten:
+// it takes that operation's volatility and position, and its mask, length, type and half where it says so.
+//
+// VBRD of the scalar's type, under the statement's mask and length.
+OPER* IL2_New_Vbrd(VALUE* destination, VALUE* scalar, const STAT* stat);
+// The lanes of `vector` that stand to zero as `code` says, under `mask`, tested in the statement's type as a signed
+// integer of its width or as a floating value.
+OPER* IL2_New_Vfm(comparison_code code, VALUE* mask_destination, VALUE* vector, VALUE* mask, const STAT* stat);
 // A 32-bit scalar in both halves of a register.
-inline Formula IL2_New_Pse(VALUE* scalar) { return formula::compute(OP_PSE, scalar->dtype, scalar); }
-// A mask of the lanes that stand to zero as `code` says; the packed form tests the half of the statement's word.
-inline Formula IL2_New_Vfm(operand_type_code type, comparison_code code, VALUE* vector) {
-  return {{OP_VFM, type, code}, DTYPE_I64, {vector}};
-}
-inline Formula IL2_New_Pvfm(operand_type_code type, comparison_code code, VALUE* vector) {
-  return {{OP_PVFM, type, code}, DTYPE_I64, {vector}};
-}
-inline Formula IL2_New_Vlshift_By(shift_kind kind, VALUE* vector, VALUE* count) {
-  return formula::compute(operation_word(OP_VLSHIFT).with_shift(kind), DTYPE_I64, vector, count);
-}
-inline Formula IL2_New_Vshuffle(VALUE* first, VALUE* second, VALUE* selector) {
-  return formula::compute(OP_VSHUFFLE, first->dtype, first, second, selector);
-}
-// One half's product or quotient, under that half's mask.
-inline Formula IL2_New_Vmul_Masked(operand_type_code type, DTYPE dtype, VALUE* a, VALUE* b, VALUE* mask) {
-  return Formula{{OP_VMUL, type}, dtype, {a, b}}.under(mask);
-}
-inline Formula IL2_New_Vdiv_Masked(operand_type_code type, DTYPE dtype, VALUE* a, VALUE* b, VALUE* mask) {
-  return Formula{{OP_VDIV, type}, dtype, {a, b}}.under(mask);
-}
-inline Formula IL2_New_Mgethi(VALUE* pair) { return formula::compute(OP_MGETHI, DTYPE_I64, pair); }
-inline Formula IL2_New_Mgetlo(VALUE* pair) { return formula::compute(OP_MGETLO, DTYPE_I64, pair); }
-inline Formula IL2_New_Mcomb(VALUE* upper, VALUE* lower) { return formula::compute(OP_MCOMB, DTYPE_I128, upper, lower); }
+OPER* IL2_New_Pse(VALUE* destination, VALUE* scalar, const STAT* stat);
+OPER* IL2_New_Pvbrd(VALUE* destination, VALUE* scalar, const STAT* stat);
+// Whole lanes, shifted in the type of the destination, whatever the statement's mask.
+OPER* IL2_New_Vlshift_By(shift_kind kind, VALUE* destination, VALUE* source, VALUE* count, const STAT* stat);
+// One half's product or quotient, in the statement's type, under that half's mask.
+OPER* IL2_New_Vmul_Masked(VALUE* destination, VALUE* a, VALUE* b, VALUE* mask, const STAT* stat);
+OPER* IL2_New_Vdiv_Masked(VALUE* destination, VALUE* a, VALUE* b, VALUE* mask, const STAT* stat);
+OPER* IL2_New_Vshuffle(VALUE* destination, VALUE* first, VALUE* second, VALUE* selector, const STAT* stat);
+// The masks of the upper and of the lower halves of a pair, and the pair of two masks.
+OPER* IL2_New_Mgethi(VALUE* mask_destination, VALUE* pair, const STAT* stat);
+OPER* IL2_New_Mgetlo(VALUE* mask_destination, VALUE* pair, const STAT* stat);
+OPER* IL2_New_Mcomb(VALUE* pair_destination, VALUE* upper, VALUE* lower, const STAT* stat);
+// IL2_New_Vfm for one half of each lane.
+OPER* IL2_New_Pvfm(packed_half half, comparison_code code, VALUE* mask_destination, VALUE* source, VALUE* mask,
+                   const STAT* stat);
 
 // Applies the expander of the statement's group, if that has one.
 void IL2_Expand_Vector_Op(STAT* stat);
@@ -86,7 +81,8 @@ class VectorRewriter : public Rewriter {
 
   // What stands for the value in a machine operation. A packed one needs a scalar in both halves of its register.
   VALUE* operand(VALUE* value);
-  Formula broadcast(VALUE* scalar);
+  // Broadcasts a scalar that is already an operand.
+  OPER* broadcast(VALUE* destination, VALUE* operand);
   // The value itself if it is a vector, else a new vector that has it in the lanes of the statement.
   VALUE* in_vector(VALUE* value);
   // `if_set` where the mask is set and `if_clear` in all other lanes.

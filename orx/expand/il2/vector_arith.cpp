@@ -2,6 +2,7 @@
 // without any vector is computed in scalar code and broadcast.
 
 #include "il1/temps.h"
+#include "il2/arith.h"
 #include "il2/terms.h"
 #include "il2/vector.h"
 #include "option/settings.h"
@@ -62,6 +63,9 @@ void become_binary(STAT* stat, const binary_rule& rule, VALUE* a, VALUE* b) {
     r.become(same_type(rule.packed, op, a, b));
     return IL2_Expand_By_Halves(stat, plain.word);
   }
+  // A packed operation that does not care for the order of its operands takes the scalar first.
+  const bool commutes = &rule != &SUBTRACT && &rule != &DIVIDE;
+  if (r.packed && commutes && is_scalar(b)) std::swap(a, b);
   a = r.operand(a);
   r.become(same_type(r.pick(rule.plain, rule.packed), op, a, r.operand(b)));
 }
@@ -72,12 +76,19 @@ void IL2_Expand_Vdiv2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVI
 void IL2_Expand_Vband2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, AND, a, b); }
 void IL2_Expand_Vbor2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, OR, a, b); }
 
-// Only what is subtracted from may be a scalar.
+// Only what is subtracted from may be a scalar. A floating scalar is negated, not subtracted from zero: -0.0 - 0.0 is
+// -0.0, but -0.0 + (0.0 - 0.0) is 0.0.
 void IL2_Expand_Vsub2(STAT* stat, VALUE* a, VALUE* b) {
   if (is_scalar(a) || !is_scalar(b)) return become_binary(stat, SUBTRACT, a, b);
   Rewriter r(stat);
-  VALUE* negated = CONST_Negate(constant_in(r.dest->dtype, b));
-  IL2_Expand_Vadd2(stat, negated ? negated : r.let(same_type(OP_NEG, stat->oper, b)), a);
+  const DTYPE dtype = r.dest->dtype;
+  b = constant_in(dtype, b);
+  VALUE* negated = nullptr;
+  if (!DTYPE_Is_Float(dtype))
+    negated = r.let(same_type(OP_SUB, stat->oper, CONST_Make(dtype, 0), b));
+  else if (!(negated = CONST_Negate(b)))
+    negated = r.let(same_type(OP_NEG, stat->oper, b));
+  IL2_Expand_Vadd2(stat, negated, a);
 }
 
 // 0.0 - 0.0 is not the negative zero, and a product keeps the sign of a NaN: a floating negation flips the sign bit
@@ -195,8 +206,11 @@ void IL2_Expand_Vshift(STAT* stat) {
   VectorRewriter r(stat);
   const OPER* op = stat->oper;
   VALUE *value = op->src1(), *count = op->src2();
-  if (is_scalar(value) && is_scalar(count))
-    return r.become_copy(r.let(Formula{op->with_group(OP_SHIFT), r.dest->dtype, {value, count}}));
+  if (is_scalar(value) && is_scalar(count)) {
+    TEMP* shifted = IL_New_Temp(r.dest->dtype);
+    IL2_Expand_Shift(r.emit(OPER_New_Binary(op->with_group(OP_SHIFT), shifted, value, count)));
+    return r.become_copy(shifted);
+  }
 
   value = r.in_vector(value);
   if (!r.packed) return become_plain_shift(r, op->with_group(OP_VLSHIFT), value, count);

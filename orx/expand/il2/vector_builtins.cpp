@@ -123,7 +123,7 @@ void widen_to_both_halves(BuiltinCall& c) {
   if (!c.word.has(MOD_half) || c.word.half() == HALF_PN) return;
   c.word.set_half(HALF_PN);
   if (VALUE* mask = c.r.lanes.mask; VALUE_Is_Temp(mask))
-    c.r.lanes.mask = c.r.let(IL2_New_Mcomb(mask, mask));
+    c.r.lanes.mask = c.r.let(compute(OP_MCOMB, DTYPE_I128, mask, mask));
 }
 
 void divide_halves(BuiltinCall& c) {

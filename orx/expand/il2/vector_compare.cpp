@@ -1,5 +1,6 @@
 // Comparisons into masks, maxima and minima. The machine forms a mask only from how each lane stands to zero.
 
+#include "il1/temps.h"
 #include "il2/vector.h"
 #include "util/fatal.h"
 
@@ -37,22 +38,22 @@ ordering order_of(VectorRewriter& r, const OPER* op) {
 void IL2_Expand_Vfmask(STAT* stat) {
   VectorRewriter r(stat);
   const operand_type_code type = stat->oper->type();
-  const DTYPE tested = comparison_dtype(type);
-  require(type != TC_F128 && (!r.packed || DTYPE_Width(tested) == 32), "Unexpected comparison");
+  require(type != TC_F128 && (!r.packed || DTYPE_Width(comparison_dtype(type)) == 32), "Unexpected comparison");
 
-  auto [vector, code] = order_of(r, stat->oper);
+  const ordering tested = order_of(r, stat->oper);
+  VALUE* vector = tested.vector;
+  comparison_code code = tested.code;
   // In the IL, but not on the machine, a NaN is unequal to everything.
   if (TC_Is_Float(type) && code == CMP_NE) code = CMP_NENAN;
-  const Formula test =
-      r.packed ? IL2_New_Pvfm(dtype_value_kind(tested), code, vector) : IL2_New_Vfm(dtype_value_kind(tested), code, vector);
-  if (!r.packed) return r.become(test);
+  if (!r.packed) return r.become(IL2_New_Vfm(code, r.dest, vector, r.lanes.mask, stat));
 
   const auto test_half = [&](packed_half half) {
-    r.half = half;
-    return r.let(test.under(IL2_Half_Mask(r, r.lanes.mask, half)));
+    TEMP* tested_half = IL_New_Mask_Temp();
+    r.emit(IL2_New_Pvfm(half, code, tested_half, vector, IL2_Half_Mask(r, r.lanes.mask, half), stat));
+    return tested_half;
   };
   VALUE* upper = test_half(HALF_UP);
-  r.become(IL2_New_Mcomb(upper, test_half(HALF_LO)));
+  r.become(IL2_New_Mcomb(r.dest, upper, test_half(HALF_LO), stat));
 }
 
 void IL2_Expand_Vmax_Vmin(STAT* stat) {

@@ -94,16 +94,22 @@ void IL2_Expand_Vilfloat(STAT* stat) {
   if (from == TC_SI32 || (from == TC_SI64 && to == TC_F64)) return;
 
   if (to == TC_F32 && from != TC_I32 && !GLOB_fast_math) n = shortened_to_fit_double(r, n);
+  if (from == TC_I32) n = r.let(Formula{operation_word(OP_VCNV, TC_I32).with_result_type(TC_SI64), DTYPE_SI64, {n}});
   const Formula wide = from == TC_I64 ? unsigned_to_double(r, n) : signed_to_double(n);
   r.become(to == TC_F64 ? wide : conversion(OP_VFCNV, DTYPE_F32, r.let(wide)));
 }
 
-// The halves of a lane are not extended, so a change of signedness changes nothing.
+// The halves of a lane are not extended, so a change of signedness keeps the bits as they are.
 void IL2_Expand_Pvconv(STAT* stat) {
   const OPER* op = stat->oper;
-  const auto is_half = [](operand_type_code type) { return type == TC_I32 || type == TC_SI32; };
-  if (op->result_type() == op->type() || (is_half(op->result_type()) && is_half(op->type())))
-    return VectorRewriter(stat).become_copy(op->src1());
+  const operand_type_code to = op->result_type(), from = op->type();
+  if (to == from) return VectorRewriter(stat).become_copy(op->src1());
+  if ((to == TC_SI32 && from == TC_I32) || (to == TC_I32 && from == TC_SI32)) {
+    VectorRewriter r(stat);
+    VALUE* x = r.in_vector(op->src1());
+    if (to == TC_SI32) return r.become(compute(OP_PVBOR, r.dest->dtype, r.operand(CONST_Int(DTYPE_I32, 0)), x));
+    return r.become(compute(OP_PVBAND, r.dest->dtype, r.operand(CONST_Int(DTYPE_I32, UINT32_MAX)), x));
+  }
   STAT_Change_Word(stat, op->with_group(OP_VCONV));
   IL2_Expand_Vconv(stat);
 }

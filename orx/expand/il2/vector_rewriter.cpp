@@ -1,4 +1,8 @@
+// The rewriter of the vector expansions, which lets one expander serve a statement and its packed form.
+
 #include "il2/vector.h"
+
+#include "il1/temps.h"
 
 using namespace formula;
 
@@ -8,22 +12,29 @@ VectorRewriter::VectorRewriter(STAT* stat, expander expand)
 VALUE* VectorRewriter::operand(VALUE* value) {
   if (!packed || VALUE_Is_Vector_Temp(value)) return value;
   if (DTYPE_Width(value->dtype) != 32) value = converted(DTYPE_SI32, value);
-  return let(IL2_New_Pse(value));
+  TEMP* both_halves = IL_New_Temp(value->dtype);
+  emit(IL2_New_Pse(both_halves, value, statement()));
+  return both_halves;
 }
 
-Formula VectorRewriter::broadcast(VALUE* scalar) {
-  VALUE* source = operand(scalar);
-  return packed ? IL2_New_Pvbrd(source) : IL2_New_Vbrd(source);
+OPER* VectorRewriter::broadcast(VALUE* destination, VALUE* operand) {
+  return packed ? IL2_New_Pvbrd(destination, operand, statement()) : IL2_New_Vbrd(destination, operand, statement());
 }
 
-VALUE* VectorRewriter::in_vector(VALUE* value) { return VALUE_Is_Vector_Temp(value) ? value : let(broadcast(value)); }
+VALUE* VectorRewriter::in_vector(VALUE* value) {
+  if (VALUE_Is_Vector_Temp(value)) return value;
+  VALUE* scalar = operand(value);
+  TEMP* vector = IL_New_Vector_Temp(scalar->dtype);
+  emit(broadcast(vector, scalar));
+  return vector;
+}
 
 Formula VectorRewriter::merge(VALUE* mask, VALUE* if_set, VALUE* if_clear) {
   return compute(pick(OP_VMRG, OP_PVMRG), if_set->dtype, in_vector(if_set), if_clear).under(mask);
 }
 
 void VectorRewriter::become_copy(VALUE* value) {
-  if (!VALUE_Is_Vector_Temp(value)) return become(broadcast(constant_in(dest->dtype, value)));
+  if (!VALUE_Is_Vector_Temp(value)) return become(broadcast(dest, operand(constant_in(dest->dtype, value))));
   become(is_masked() ? merge(lanes.mask, value, dest) : compute(pick(OP_VASSIGN, OP_PVASSIGN), dest->dtype, value));
 }
 

@@ -61,6 +61,7 @@ class Rewriter {
   void jump(const Rewriter& target);
   void branch(operation_word word, VALUE* a, VALUE* b, float probability, const Rewriter& taken, const Rewriter& other);
 
+  STAT* statement() const { return stat_; }
   BBLOCK* block() const { return appending_to_ ? appending_to_ : stat_->bblock; }
 
  private:

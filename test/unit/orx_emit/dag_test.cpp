@@ -1673,6 +1673,40 @@ TEST_F(Dag, ReadersOfAConstantShareOneLoadForEachCallWithinOneRouting) {
   EXPECT_NE(late->operands[1], late_behind_first->operands[1]);
 }
 
+// A copy of a vacating value into the bank that the value came from waits for the nodes that must follow the value and
+// are read before the copy; one read later does not hold it back.
+TEST_F(Dag, ACopyBackIntoAVacatedBankFollowsWhatIsReadBeforeIt) {
+  build();
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  const ME* scalars = ME_Bank(REG_BANK_SCALAR);
+  for (const bool vacating : {false, true}) {
+    VN* held = VN_Allocate(VN_OPERATION, 0);
+    held->location = LOC_Make_Register(scalars, 20);
+    VN* constant = VN_Allocate(VN_DEF1, 1);
+    VN_Add_Reader(held, constant);
+    constant->value = CONST_Int(DTYPE_SI64, 1000);
+    constant->me = adder->ports[0]->generators[0];
+    constant->scheduled = true;
+    constant->vacate = vacating;
+    VN* reader = VN_Allocate(VN_OPERATION, 2);
+    reader->me = const_cast<ME*>(adder);
+    reader->rd_number = 10;
+    VN_Add_Operand(reader, VN_Allocate(VN_DEF, 0));
+    VN_Add_Reader(constant, reader);
+    VN *earlier = VN_Allocate(VN_OPERATION, 0), *later = VN_Allocate(VN_OPERATION, 0);
+    earlier->rd_number = 5;
+    later->rd_number = 20;
+    VN_Add_Constraint(earlier, constant, NOT_BEFORE);
+    VN_Add_Constraint(later, constant, NOT_BEFORE);
+    VN_Prepare_Spill_Search(constant);
+
+    VN* load = reader->operands[1];
+    ASSERT_NE(load, constant);
+    EXPECT_EQ(VN_Constraint_Kind(earlier, load) != NO_CONSTRAINT, vacating) << vacating;
+    EXPECT_EQ(VN_Constraint_Kind(later, load), NO_CONSTRAINT) << vacating;
+  }
+}
+
 // The paths that leave the trace take a value where its exit takes it: from the exit's own copy, or from a copy in a
 // register that a reader was given. An exit that has the value where it wants it, or is still open, gets no copy, and
 // the paths keep the value where it is.

@@ -18,6 +18,7 @@
 #include "il2/vector.h"
 #include "il3/call.h"
 #include "intrin/intrin.h"
+#include "source_info/position.h"
 #include "symtab/frame.h"
 #include "symtab/internal_variables.h"
 #include "tdu/block_order.h"
@@ -536,12 +537,12 @@ TEST_F(ExpandTest, PackedTwoOperandStepsSpreadScalarsAndSplitHalves) {
     VALUE* mask;
     const char* outline;
   } cases[] = {
-      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVADD.LO"},
-      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.LO PVADD.LO"},
-      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.LO PVSUB.LO"},
-      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVFMUL.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.PN PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.PN PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.PN PVSUB.LO"},
+      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.PN PVFMUL.LO"},
       {{OP_PVGIMUL, TC_SI32}, i, {i, n}, {0, 0}, m, "VLSHIFT MGETHI VMUL MGETLO VMUL VSHUFFLE PVMRG.LO"},
-      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.LO PVBAND.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.PN PVBAND.LO"},
       {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_OR), i, {i, i}, {0, 0}, nullptr, "PVBOR.LO"},
   };
   for (const auto& row : cases) {
@@ -550,6 +551,91 @@ TEST_F(ExpandTest, PackedTwoOperandStepsSpreadScalarsAndSplitHalves) {
                                 {row.mask, temp(DTYPE_SI32)}));
     IL2_Expand_Vector_Arithmetic_Ops();
     EXPECT_EQ(outline(), row.outline);
+  }
+}
+
+// Each operation made for a packed statement takes its volatility, its position and its length, and its type, half and
+// mask where it has them; the statement's I32 is tested as SI32.
+TEST_F(ExpandTest, VectorMakersTakeWhatTheirStatementGives) {
+  TEMP *v = IL_New_Vector_Temp(DTYPE_I32), *w = IL_New_Vector_Temp(DTYPE_I64), *s = temp(DTYPE_I32);
+  TEMP *m = IL_New_Mask_Temp(), *n = IL_New_Mask_Temp(), *length = temp(DTYPE_SI32);
+  m->dtype = DTYPE_I128;
+  OPER* op = OPER_New_Binary(operation_word(OP_PVDIV, TC_I32).with_half(HALF_UP), v, v, s, {m, length});
+  op->set_volatility(MEM_VOL);
+  op->position = POSITION_Create(3, 7, "t.c");
+  const STAT* stat = append(block, op);
+  VALUE *unmasked = CONST_No_Mask(), *count = CONST_Int(DTYPE_SI64, 32);
+  constexpr int NO_TYPE = -1;
+  const struct {
+    OPER* made;
+    operation_group group;
+    int half;     // -1: the group has none
+    int type;     // -1: the group has none
+    VALUE* mask;  // the given one, the statement's, or none
+  } cases[] = {
+      {IL2_New_Vbrd(v, s, stat), OP_VBRD, -1, TC_I32, m},
+      {IL2_New_Vfm(CMP_GT, n, v, n, stat), OP_VFM, -1, TC_SI32, n},
+      {IL2_New_Pse(s, s, stat), OP_PSE, HALF_PN, TC_I32, nullptr},
+      {IL2_New_Pvbrd(v, s, stat), OP_PVBRD, HALF_UP, TC_I32, m},
+      {IL2_New_Vlshift_By(SHIFT_LSR, w, v, count, stat), OP_VLSHIFT, -1, TC_I64, unmasked},
+      {IL2_New_Vmul_Masked(v, v, w, n, stat), OP_VMUL, -1, TC_I32, n},
+      {IL2_New_Vdiv_Masked(v, v, w, n, stat), OP_VDIV, -1, TC_I32, n},
+      {IL2_New_Vshuffle(v, v, w, count, stat), OP_VSHUFFLE, -1, NO_TYPE, nullptr},
+      {IL2_New_Mgethi(n, m, stat), OP_MGETHI, -1, NO_TYPE, nullptr},
+      {IL2_New_Mgetlo(n, m, stat), OP_MGETLO, -1, NO_TYPE, nullptr},
+      {IL2_New_Mcomb(m, n, n, stat), OP_MCOMB, -1, NO_TYPE, nullptr},
+      {IL2_New_Pvfm(HALF_LO, CMP_LT, n, v, n, stat), OP_PVFM, HALF_LO, TC_SI32, n},
+  };
+  for (const auto& row : cases) {
+    const OPER* made = row.made;
+    SCOPED_TRACE(OPER_Text(made));
+    EXPECT_EQ(made->group(), row.group);
+    EXPECT_EQ(made->volatility(), MEM_VOL);
+    EXPECT_EQ(made->position, op->position);
+    EXPECT_EQ(made->value_in(SLOT_vector_length), row.group == OP_PSE ? nullptr : length);  // PSE is scalar
+    EXPECT_EQ(made->value_in(SLOT_mask), row.mask);
+    EXPECT_EQ(made->has(MOD_half) ? int(made->half()) : -1, row.half);
+    const int type = made->has(MOD_type) ? made->type() : made->has(MOD_second_type) ? made->second_type() : NO_TYPE;
+    EXPECT_EQ(type, row.type);
+  }
+  EXPECT_EQ(cases[1].made->comparison(), CMP_GT);
+  EXPECT_EQ(cases[4].made->shift(), SHIFT_LSR);
+}
+
+// The vector forms that the machine lacks, and a packed scalar, which comes first where the order does not matter.
+TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
+  TEMP *x = IL_New_Vector_Temp(DTYPE_SI64), *s = temp(DTYPE_SI64), *n = temp(DTYPE_SI32);
+  TEMP *ux = IL_New_Vector_Temp(DTYPE_I32), *px = IL_New_Vector_Temp(DTYPE_I32), *pf = IL_New_Vector_Temp(DTYPE_F32);
+  const auto packed = [](operation_word word) { return word.with_half(HALF_LO); };
+  const struct {
+    OPER* op;
+    const char* outline;
+  } cases[] = {
+      // Without a fold: the negated scalar is a subtraction from zero.
+      {OPER_New_Nary(OP_VGADD, x, {x, s}, {0, 1}), "SUB VADD"},
+      {OPER_New_Nary(OP_VGADD, x, {x, CONST_Int(DTYPE_SI64, 3)}, {0, 1}), "SUB VADD"},
+      // Two scalars are shifted in scalar code at once, then broadcast.
+      {OPER_New_Binary(operation_word(OP_VSHIFT, TC_SI64).with_shift(SHIFT_LSL), x, s, n), "LSHIFT VBRD"},
+      {OPER_New_Conversion(operation_word(OP_VILFLOAT).with_result_type(TC_F64), IL_New_Vector_Temp(DTYPE_F64), ux),
+       "VCNV VILFLOAT"},
+      {OPER_New_Conversion(operation_word(OP_VILFLOAT).with_result_type(TC_F32), IL_New_Vector_Temp(DTYPE_F32), ux),
+       "VCNV VILFLOAT VFCNV"},
+      {OPER_New_Conversion(packed(OP_PVCONV).with_result_type(TC_SI32), IL_New_Vector_Temp(DTYPE_SI32), px),
+       "PSE.PN PVBOR.LO"},
+      {OPER_New_Conversion(packed(OP_PVCONV).with_result_type(TC_I32), px, IL_New_Vector_Temp(DTYPE_SI32)),
+       "PSE.PN PVBAND.LO"},
+      {OPER_New_Nary(packed({OP_PVGFMUL, TC_F32}), pf, {pf, temp(DTYPE_F32)}, {0, 0}), "PSE.PN PVFMUL.LO"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const std::string before = OPER_Text(row.op);
+    if (row.op->has(SLOT_vector_length)) row.op->vector_length() = temp(DTYPE_SI32);
+    if (row.op->has(SLOT_mask)) row.op->mask() = CONST_No_Mask(row.op->has(OPER_PROP_PACKED));
+    append(block, row.op);
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline) << before;
+    const OPER* last = block->last_stat->oper;
+    if (last->is(OP_PVFMUL, OP_PVBOR, OP_PVBAND)) EXPECT_FALSE(VALUE_Is_Vector_Temp(last->src1())) << before;
   }
 }
 

@@ -259,7 +259,7 @@ void ASM_Print_Call(VN* vn) {
                            VN_Get_Stat(vn));
   require(is_call_opcode(MOP_Get_Opcode(mop)), "A call without a call opcode.");
   SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
-  const RDECL* callee = OPER_Get_Callee(op);
+  const RDECL* callee = VN_Stat_Result_Symbol(vn);
   std::string text;
   if (OPER_Is_Vector(op)) text += ASM_Vector_Length_Prefix(vn) + call_mask_text(vn);
   cg_scalar_registers_used().set(REG_CALLEE);

@@ -287,13 +287,10 @@ operand_record* VN_Address_Operand(const VN* vn) {
   const OPER* op = VN_Oper(vn);
   if (!op) return OPERAND_NONE;
   const VN *first = nullptr, *base = nullptr, *third = nullptr;
-  const OPCODE opcode = OC_Number(*op);
-  const std::string_view mnemonic = OC_Has_Mnemonic(opcode) ? opcode_mnemonic(opcode) : std::string_view();
-  if (mnemonic == "lea" || mnemonic == "lea.sl") {
-    // A load of an immediate has its base in the first source and its displacement in the second.
-    const bool immediate = op->has(SLOT_src1) && op->has(SLOT_src2);
-    base = VN_Operand_In(vn, immediate ? SLOT_src1 : SLOT_base);
-    third = immediate ? VN_Operand_In(vn, SLOT_src2) : displacement_node(vn);
+  if (op->is(OP_LI)) {
+    // A load of an immediate, "lea" or "lea.sl", has its base in the first source and its displacement in the second.
+    base = VN_Operand_In(vn, SLOT_src1);
+    third = VN_Operand_In(vn, SLOT_src2);
   } else {
     first = displacement_node(vn);
     base = VN_Operand_In(vn, SLOT_base);

@@ -250,14 +250,30 @@ class router {
     if (P3OPT_vox_avoid_varreadbusy && source_->pseudo_vmad && routing_trace)
       return pseudo_vmad_copy(reader, slot), nullptr;
     ME* element = copy_element(reader, slot);
-    if (behind_another_call(reader)) return copy_behind_call(reader, element);
+    if (behind_another_call(reader)) return after_vacated(copy_behind_call(reader, element), element, reader);
     if (!element) return pathless_copy_ ? pathless_copy_ : pathless_copy_ = VN_Plain_Copy_For_Reader(reader);
-    if (HEAP_Me_Is_Current(element) && HEAP_Me_Entry(element)->value == source_->value) return HEAP_Me_Entry(element);
+    if (HEAP_Me_Is_Current(element) && HEAP_Me_Entry(element)->value == source_->value)
+      return after_vacated(HEAP_Me_Entry(element), element, reader);
     if (reissue_for(reader, slot, element)) return nullptr;
-    if (VN* nearer = copy_nearer_than(element, reader, slot)) return nearer;
+    if (VN* nearer = copy_nearer_than(element, reader, slot)) return after_vacated(nearer, element, reader);
     VN* copy = VN_Plain_Copy_For_Reader(reader);
     HEAP_Me_Stamp(element, copy);
     if (ME_Can_Reach_Register_Bank(element)) register_copy_ = copy;
+    return after_vacated(copy, element, reader);
+  }
+
+  // A copy of a vacating value into the bank that the value came from waits for the nodes that must follow the value
+  // and are read earlier than the copy, which `reader` is about to read.
+  VN* after_vacated(VN* copy, const ME* element, const VN* reader) const {
+    if (!source_->vacate || source_->operands.empty() || !element) return copy;
+    if (VN_Get_Holding_Me(source_->operands[0]) != element) return copy;
+    const int read_at = std::min(VN_Min_Rd_Number(copy), VN_Min_Rd_Number(reader));
+    for (VN_EDGE edge : source_->constrained.snapshot()) {
+      VN* other = edge.vn();
+      // The reader is not yet on the copy: what waits for it will wait for the copy too.
+      if (other == copy || other->scheduled || VN_Min_Rd_Number(other) >= read_at) continue;
+      if (!VN_Is_Reachable(copy, other) && !VN_Is_Reachable(reader, other)) SCH_Wait_For(copy, other);
+    }
     return copy;
   }
 

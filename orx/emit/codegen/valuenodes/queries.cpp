@@ -7,6 +7,7 @@
 #include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
+#include "const/ltconst.h"
 #include "symtab/routine_state.h"
 
 namespace {
@@ -120,6 +121,15 @@ ME* VN_Get_Holding_Me(const VN* vn) { return ME_Is_Constant_Generator(vn->me) ? 
 VN* VN_Copy_Source(VN* vn) {
   while (VN_Is_Added_Copy(vn)) vn = vn->operands[0];
   return vn;
+}
+
+RDECL* VN_Stat_Result_Symbol(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (!op) return nullptr;
+  if (OPER_Is_Call(op)) return OPER_Get_Callee(op);
+  const Span<const slot_operand> operands = VN_Slot_Operands(op);
+  const LTCONST* address = operands.empty() ? nullptr : VALUE_As_Ltconst(operands[0].value);
+  return address && address->lttype == LTCONST_RDECL ? address->rdecl : nullptr;
 }
 
 VAR* VN_Location_Symbol(const VN* vn) { return LOC_Memory_Slot(vn->location)->slot; }

@@ -117,6 +117,9 @@ bool VN_Is_Group(const VN* vn, Groups... groups) {
 }
 // The operation group of its statement, which the caller knows it has.
 inline operation_group VN_Il_Opcode(const VN* vn) { return VN_Oper(vn)->group(); }
+// The routine that the first operand of its statement addresses, which for a call is the callee; null when that
+// operand is no routine's address.
+RDECL* VN_Stat_Result_Symbol(const VN* vn);
 inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && TSTAT_Is_Invert(vn->trace_stat); }
 
 // The values that a node for the operation reads, apart from its old destination and its arguments; valid until the

@@ -16,6 +16,7 @@ class LLVMContext;
 
 namespace simdgen::ilgen {
 
+class ILGenModule;
 class TypeConverter;
 class TypeLayoutEntry;
 
@@ -64,7 +65,8 @@ unsigned getDivideWidth(unsigned width);
 // integers that are no whole number of bytes) are refused as unsupported. Everything is made at module level.
 class TypeConverter {
  public:
-  TypeConverter(llvm::LLVMContext& context, const llvm::DataLayout& target, bool signedDefault);
+  // The module generator gives the LLVM context, the target's sizes and the escape to module level.
+  TypeConverter(ILGenModule& module, bool signedDefault);
   ~TypeConverter();
 
   bool isSignedDefault() const { return SignedDefault; }
@@ -98,7 +100,7 @@ class TypeConverter {
   }
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
- llvm::LLVMContext& getContext() const { return Context; }
+  llvm::LLVMContext& getContext() const { return Context; }
   TypeExtent getExtent(llvm::Type* type) const;
   // The pieces of an integer as it lies in memory: they cover exactly its store size, and only the top one is signed.
   OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
@@ -115,6 +117,7 @@ class TypeConverter {
   void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
   std::string constructTypeName(llvm::Type* type);
 
+  ILGenModule& Module;
   llvm::LLVMContext& Context;
   const llvm::DataLayout& Target;
   const bool SignedDefault;

@@ -8,7 +8,6 @@
 #include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
-#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/Instructions.h"
@@ -75,10 +74,6 @@ std::string LocalAddressSpace::getVariableName(llvm::StringRef name) const {
   return ("V." + F.getLLVMFunction().getName() + "." + name).str();
 }
 
-SymbolBuilder LocalAddressSpace::makeSymbolBuilder(llvm::StringRef name) const {
-  return SymbolBuilder(name.str(), getVariableName(name));
-}
-
 const Address& LocalAddressSpace::allocate(const llvm::Value& value) {
   if (const auto* argument = dyn_cast<llvm::Argument>(&value)) return allocate(*argument);
   if (const auto* alloca = dyn_cast<llvm::AllocaInst>(&value)) return allocateAlloca(*alloca);
@@ -102,8 +97,8 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
   const std::string userName = "__dummyarg." + std::to_string(number);
   const std::string varName = getVariableName(userName);
   // Diagnostics name a parameter, and what it points to, as the source does.
-  VAR* symbol =
-      createScalar(SymbolBuilder(argument.hasName() ? argument.getName().str() : userName, varName), layout, type);
+  writeNames(argument.hasName() ? argument.getName() : llvm::StringRef(userName), varName);
+  VAR* symbol = createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
   describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
   ++NumArguments;
   Parameters.push_back(symbol);
@@ -162,7 +157,8 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
 VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
   const std::string userName = name.empty() ? "__unnamed." + std::to_string(NumUnnamed++) : name.str();
   const std::string packetName = (".LP." + F.getLLVMFunction().getName() + "." + userName).str();
-  VAR* symbol = createVariable(makeSymbolBuilder(userName), layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
+  writeNames(userName, getVariableName(userName));
+  VAR* symbol = createVariable(layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
   describeVariable(layout, symbol);
   return symbol;
 }

@@ -360,11 +360,21 @@ std::string TypeConverter::constructTypeName(llvm::Type* type) {
 }
 
 // Alias analysis knows a type symbol by the "W." of its name.
-static VAR* emitSymbol(const DataLayout& layout, const std::string& typeName) {
-  VAR* symbol = SymbolBuilder(typeName, "W." + typeName).createType(layout, "T." + typeName);
+VAR* TypeConverter::emitSymbol(const DataLayout& layout, const std::string& typeName) {
+  TypeName = typeName;
+  PacketName = "T." + typeName;
+  VariableName = "W." + typeName;
+  VAR* symbol = Builder.createType(layout, PacketName);
   if (const auto* composite = dyn_cast<CompositeLayout>(&layout.getMemoryLayout()))
     symbol->is_packed = composite->isPacked();
   return symbol;
+}
+
+void TypeConverter::setSymbolName(VAR* symbol, const SymbolBuilder<TypeConverter>& builder) {
+  if (!builder.hasTop())
+    setVarName(symbol, llvm::StringRef(TypeName), VariableName);
+  else
+    nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
 }
 
 // The layouts that one request has built get their symbols in the order of a walk from the requested one: a layout,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ILGen/Type/DataLayout.h"
+#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
@@ -63,7 +64,7 @@ unsigned getDivideWidth(unsigned width);
 // An integer of up to 64 bits is a scalar of the next IL width, and i1 a signed 32-bit one. A wider integer is a
 // composite of 64-bit words and, for the rest, narrower pieces. Types that the IL cannot hold (vectors, half, wide
 // integers that are no whole number of bytes) are refused as unsupported. Everything is made at module level.
-class TypeConverter {
+class TypeConverter : public SymbolHolderTraits<TypeConverter> {
  public:
   // The module generator gives the LLVM context, the target's sizes and the escape to module level.
   TypeConverter(ILGenModule& module, bool signedDefault);
@@ -106,6 +107,9 @@ class TypeConverter {
   OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
   const DataLayout& keepMemoryLayout(OwnedLayout layout);
 
+  // The top symbol of a type takes the names of the text buffers; a member is named after its record.
+  void setSymbolName(VAR* symbol, const SymbolBuilder<TypeConverter>& builder);
+
  private:
   // The tables by index: integers in the default signedness, in the other one, floating types, structures, arrays,
   // pointers, functions.
@@ -115,6 +119,7 @@ class TypeConverter {
   void makeSymbolInfo(llvm::Type* type, const DataLayout& layout);
 
   void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
+  VAR* emitSymbol(const DataLayout& layout, const std::string& typeName);
   std::string constructTypeName(llvm::Type* type);
 
   ILGenModule& Module;
@@ -131,6 +136,9 @@ class TypeConverter {
   llvm::DenseMap<llvm::Type*, TypeInfo*> SymbollessTypes;
   SymbolInfoList Infos;
   unsigned NumArrayNames = 0, NumStructNames = 0, NumFunctionNames = 0;
+  SymbolBuilder<TypeConverter> Builder{*this};
+  // The type name, the packet name and the variable name of the symbol being emitted.
+  std::string TypeName, PacketName, VariableName;
 };
 
 }  // namespace simdgen::ilgen

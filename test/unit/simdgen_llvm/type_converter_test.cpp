@@ -124,12 +124,35 @@ struct CompletionOrder : SymbolInfoBuildObserver {
   std::vector<unsigned> depths;
 };
 
+// A holder that names a top symbol as it is told and a member after its record, and counts the hooks it hears.
+struct NamedHolder : SymbolHolderTraits<NamedHolder> {
+  NamedHolder(std::string user, std::string name) : User(std::move(user)), Name(std::move(name)) {}
+  void setSymbolName(VAR* symbol, const SymbolBuilder<NamedHolder>& builder) {
+    if (!builder.hasTop())
+      simdgen::setVarName(symbol, llvm::StringRef(User), Name);
+    else
+      nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
+  }
+  void visitScalarSymbol(const DataLayout&, VAR*) { ++Scalars; }
+  void visitRecordSymbol(const DataLayout&, VAR*) { ++Records; }
+  void postVisit(const DataLayout&, VAR*) { ++Visits; }
+  std::string User, Name;
+  unsigned Scalars = 0, Records = 0, Visits = 0;
+};
+
+// A build for one test: the holder and its builder.
+struct Named {
+  Named(std::string user, std::string name) : Holder(std::move(user), std::move(name)) {}
+  NamedHolder Holder;
+  SymbolBuilder<NamedHolder> Builder{Holder};
+};
+
 // The tree of a layout: an array is one symbol with the array's size and a dimension per level, a record's members
 // sit at their own offsets chained from it, and an array of records lays the members out once.
 TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
   llvm::Type* i16 = i(16);
-  VAR* grid = SymbolBuilder("g", "V.g")
-                  .createType(Types->getLayout(llvm::ArrayType::get(llvm::ArrayType::get(i16, 4), 3)), "g");
+  VAR* grid = Named("g", "V.g")
+                  .Builder.createType(Types->getLayout(llvm::ArrayType::get(llvm::ArrayType::get(i16, 4), 3)), "g");
   EXPECT_EQ(grid->size, 24u);
   EXPECT_EQ(grid->esize, 2u);
   ASSERT_EQ(grid->dinfo_count, 2);
@@ -139,7 +162,7 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
 
   llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
   llvm::Type* outer = llvm::StructType::get(Context, {i(64), llvm::ArrayType::get(pair, 5), i(16)});
-  VAR* record = SymbolBuilder("r", "V.r").createType(Types->getLayout(outer), "r");
+  VAR* record = Named("r", "V.r").Builder.createType(Types->getLayout(outer), "r");
   EXPECT_EQ(record->size, 56u);
   VAR* array = simdgen::getRecordChild(record, 1);
   EXPECT_EQ(array->offset, 8);
@@ -150,13 +173,13 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->offset, 48);
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->parent, record);
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->pack, record->pack);
-  EXPECT_EQ(SymbolBuilder("e", "V.e").createType(Types->getLayout(llvm::StructType::get(Context)), "e")->members,
+  EXPECT_EQ(Named("e", "V.e").Builder.createType(Types->getLayout(llvm::StructType::get(Context)), "e")->members,
             nullptr);
 }
 
 // A holder names every symbol that the builder makes for it, the top one first, before the builder holds it.
 struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
-  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+  void setSymbolName(VAR* variable, const SymbolBuilder<RecordingHolder>& builder) {
     simdgen::setVarName(variable, llvm::StringRef("n"), builder.hasTop() ? "member" : "top");
     Seen.push_back(builder.hasTop());
   }
@@ -166,13 +189,27 @@ struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
 TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
   RecordingHolder holder;
   llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
-  const SymbolBuilder builder("unused", "V.unused");
-  VAR* record = builder.createVariable(Types->getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN, holder);
+  SymbolBuilder<RecordingHolder> builder(holder);
+  VAR* record = builder.createVariable(Types->getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN);
   EXPECT_EQ(holder.Seen, (std::vector<bool>{false, true, true}));
-  EXPECT_TRUE(builder.hasTop());
+  EXPECT_FALSE(builder.hasTop()) << "a builder is reset after each variable";
+  EXPECT_EQ(builder.getParent(), nullptr);
   EXPECT_STREQ(record->name.c_str(), "top");
   EXPECT_STREQ(simdgen::getRecordChild(record, 1)->name.c_str(), "member");
   EXPECT_EQ(record->pack->align.modulus, 4);
+
+  // Members are named after their records, nested ones too; the hooks hear of every scalar, record and visit.
+  Named named("s", "V.s");
+  llvm::Type* outer = llvm::StructType::get(Context, {pair, i(16)});
+  VAR* top = named.Builder.createVariable(Types->getLayout(outer), "s", 1, ALLOC_STATIC, LINFO_EXTERN);
+  EXPECT_STREQ(simdgen::getRecordChild(simdgen::getRecordChild(top, 0), 1)->name.c_str(), "V.s.elem0.elem1");
+  EXPECT_STREQ(simdgen::getRecordChild(top, 1)->user_defined_name.c_str(), "s.elem1");
+  EXPECT_EQ(named.Holder.Scalars, 3u);
+  EXPECT_EQ(named.Holder.Records, 2u);
+  EXPECT_EQ(named.Holder.Visits, 5u);
+
+  showInternalTexts();
+  EXPECT_DEATH(nameMemberAfterParent(top, nullptr, 0), "Unexptected VAR found");
 }
 
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
@@ -198,7 +235,7 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   // An array of records has the record's members; the observer sees the innermost members complete first.
   auto* array = llvm::ArrayType::get(outer, 10);
   const DataLayout& arrayLayout = Types->getLayout(array);
-  VAR* variable = SymbolBuilder("table", "V.table").createType(arrayLayout, "table");
+  VAR* variable = Named("table", "V.table").Builder.createType(arrayLayout, "table");
   SymbolInfoList infos;
   CompletionOrder order;
   SymbolInfoBuilder(infos, Types->getTypeInfoMaker(), &order).registerVariable(array, arrayLayout, variable);
@@ -224,11 +261,11 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
 
   // A variable of the back end's own is described but never handed back; it cannot stand for an array.
   VAR* own =
-      SymbolBuilder("own", "V.own").createScalar(Types->getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
+      Named("own", "V.own").Builder.createScalar(Types->getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
   EXPECT_EQ(own->size, 4u);
   EXPECT_STREQ(own->name.c_str(), "V.own");
   showInternalTexts();
-  EXPECT_DEATH(SymbolBuilder("r", "V.r").createScalar(Types->getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
+  EXPECT_DEATH(Named("r", "V.r").Builder.createScalar(Types->getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
                "layout.isScalar\\(\\)");
   const InternalVariableInfo internal(Types->getTypeInfoFor(i(32)), own);
   EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);

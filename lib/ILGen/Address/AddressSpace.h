@@ -75,9 +75,15 @@ class AddressSpace : public SymbolHolderTraits<AddressSpace> {
   template <typename Operation>
   decltype(auto) dispatch(Operation&& operation) const;
 
-  const Address& registerAddress(const llvm::Value& val, const Address& address);
+  // Keeps the address as the value's and describes its symbol, unless that has its description already: a variable
+  // as an object of the type and layout, a function as a routine of the type.
+  const Address& registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
+                                 const DataLayout& layout);
   // Describes the variable, and with each pointer in it the template that stands for what the pointer points to.
-  void describeVariable(const DataLayout& layout, VAR* variable);
+  void describeVariable(llvm::Type* type, const DataLayout& layout, VAR* variable);
+  void describeVariable(const DataLayout& layout, VAR* variable) {
+    describeVariable(layout.getType(), layout, variable);
+  }
 
   // Every variable of a space is made by one of these, so that each pointer scalar in it gets its pointee template
   // while the tree is built. The top symbol takes the names written before by writeNames.

@@ -138,17 +138,15 @@ const Address& GlobalAddressSpace::registerRoutine(const llvm::GlobalValue& glob
   SetFunctionDeclInfo(declaration, global);
   declaration->al = true;
   if (body.doesNotReturn()) declaration->nr = true;
-  // Several intrinsics may share one builtin.
-  if (!declaration->info)
-    SymbolInfoBuilder(Infos, Types.getTypeInfoMaker())
-        .registerRoutine(body.getType(), Types.getLayout(body.getType()), 0, declaration);
-  return registerAddress(global, Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)));
+  return registerAddress(global, body.getType(),
+                         Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)),
+                         Types.getLayout(body.getType()));
 }
 
 const Address& GlobalAddressSpace::registerVariable(const llvm::GlobalValue& global, const DataLayout& layout,
                                                     VAR* symbol) {
-  describeVariable(layout, symbol);
-  return registerAddress(global, Address::create(symbol, Constants.emitSymbolAddress(symbol), /*dynamic=*/false));
+  return registerAddress(global, layout.getType(),
+                         Address::create(symbol, Constants.emitSymbolAddress(symbol), /*dynamic=*/false), layout);
 }
 
 const Address& GlobalAddressSpace::allocate(const llvm::Function& function) {

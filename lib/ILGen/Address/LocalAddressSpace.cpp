@@ -99,7 +99,9 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
   // Diagnostics name a parameter, and what it points to, as the source does.
   writeNames(argument.hasName() ? argument.getName() : llvm::StringRef(userName), varName);
   VAR* symbol = createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
-  describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
+  // An integer is described as the integer of the width that it is passed in.
+  const DataLayout& described = type.isInteger() ? Types.getIntegerLayout(type.width()) : layout;
+  const Address& address = registerAddress(argument, described.getType(), Address::createDynamic(symbol), described);
   ++NumArguments;
   Parameters.push_back(symbol);
 
@@ -110,7 +112,7 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
     // An access under another symbol would count as distinct from a restricted one.
     pointee->restricted = (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
   }
-  return registerAddress(argument, Address::createDynamic(symbol));
+  return address;
 }
 
 bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
@@ -119,9 +121,14 @@ bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_c
 const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
-  if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
-  const Address& address = registerAddress(
-      alloca, allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
+  if (!alloca.isStaticAlloca()) {
+    llvm::Type* allocated = alloca.getAllocatedType();
+    return registerAddress(alloca, allocated, emitDynamicAlloca(alloca, name), Types.getLayout(allocated));
+  }
+  llvm::Type* allocated = getStaticAllocaType(alloca);
+  const DataLayout& layout = Types.getLayout(allocated);
+  const Address& address =
+      registerAddress(alloca, allocated, allocateLocalAddress(layout, name, alloca.getAlignment()), layout);
   // Under -fargument-noalias the parameter's own pointee is restricted, and the slot's stays a named one.
   if (P2OPT_dis_argument_alias && keepsParameter(alloca)) ParameterSlots.insert(address.getVariableSymbol());
   return address;

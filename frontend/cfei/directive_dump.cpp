@@ -126,7 +126,9 @@ void print_switches(const statement_base* statement, const switch_line (&lines)[
 }  // namespace
 
 void dump_directives_in_all_routines() {
-  for_each_routine_scope([](a_scope* scope) { walk_routine_scope_il(scope->number, dump_direcitve_by_opp_interface); });
+  for_each_routine_scope([](a_scope* scope) {
+    walk_routine_scope_il(scope->number, dump_direcitve_by_opp_interface, nullptr, nullptr, nullptr, nullptr, 0);
+  });
 }
 
 void dump_direcitve_by_opp_interface(void* entry, an_il_entry_kind kind) {

@@ -80,8 +80,8 @@ void CFEI_Walk_Translation_Unit_IL(kit::a_scope* scope) {
   const auto ignore = [](void*, kit::an_il_entry_kind) {};
   for (kit::a_routine* routine = scope->routines; routine; routine = routine->next)
     if (routine->assoc_scope && routine->assoc_scope->number != 0)
-      kit::walk_routine_scope_il(routine->assoc_scope->number, ignore);
-  kit::walk_file_scope_il(ignore);
+      kit::walk_routine_scope_il(routine->assoc_scope->number, ignore, nullptr, nullptr, nullptr, nullptr, 0);
+  kit::walk_file_scope_il(ignore, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 bool CFEI_IL_Left_Unlowered() {

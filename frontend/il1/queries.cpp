@@ -289,11 +289,11 @@ void SYM_Begin_Module() {
   IL1_Install_Front_End_Hooks();
   IL1_Pack_Reset(0);
   SYM_Clear_Global_Infos();
-  walk_file_scope_il(IL1_Pack_Routine_Entry);
-  walk_file_scope_il(IL1_Pack_Routine_Entry_Plain);
-  walk_file_scope_il(pack_file_scope_entry);
-  walk_file_scope_il(generate_static_data);
-  if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry);
+  walk_file_scope_il(IL1_Pack_Routine_Entry, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_file_scope_il(IL1_Pack_Routine_Entry_Plain, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_file_scope_il(pack_file_scope_entry, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_file_scope_il(generate_static_data, nullptr, nullptr, nullptr, nullptr, 0);
+  if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry, nullptr, nullptr, nullptr, nullptr, 0);
   if (P1OPT_show_file_scope_symtab) dump_symbol_record();
 }
 
@@ -309,13 +309,14 @@ void SYM_Begin_Routine(a_routine* routine) {
 
   const a_scope* scope = routine->assoc_scope ? routine->assoc_scope : scope_for_routine(routine);
   if (!scope) return;
-  walk_routine_scope_il(scope->number, forget_local_entry);
+  walk_routine_scope_il(scope->number, forget_local_entry, nullptr, nullptr, nullptr, nullptr, 0);
   for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next)
     parameter->be_info = nullptr;
-  walk_routine_scope_il(scope->number, number_label);
-  walk_routine_scope_il(scope->number, pack_local_entry);
-  walk_routine_scope_il(scope->number, generate_static_data);
-  if (P1OPT_show_sym_info_post_gen_symtab) walk_routine_scope_il(scope->number, dump_entry);
+  walk_routine_scope_il(scope->number, number_label, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_routine_scope_il(scope->number, pack_local_entry, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_routine_scope_il(scope->number, generate_static_data, nullptr, nullptr, nullptr, nullptr, 0);
+  if (P1OPT_show_sym_info_post_gen_symtab)
+    walk_routine_scope_il(scope->number, dump_entry, nullptr, nullptr, nullptr, nullptr, 0);
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 

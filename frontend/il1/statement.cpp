@@ -554,7 +554,7 @@ void test_label_address(void* entry, kit::an_il_entry_kind kind) {
 void IL1_Gen_Assigned_Goto(kit::a_statement* statement) {
   state.assigned_goto_target = IL1_Gen_Expression(statement->expr);
   assigned_goto.target = state.assigned_goto_target;
-  kit::walk_routine_scope_il(state.scope->number, test_label_address);
+  kit::walk_routine_scope_il(state.scope->number, test_label_address, nullptr, nullptr, nullptr, nullptr, 0);
   state.assigned_goto_target = nullptr;
 }
 
@@ -573,7 +573,7 @@ void IL1_Gen_Routine() {
   IL1_Gen_Entry(scope->routine);
   IL1_Gen_Statement(body);
 
-  kit::walk_routine_scope_il(scope->number, resolve_label);
+  kit::walk_routine_scope_il(scope->number, resolve_label, nullptr, nullptr, nullptr, nullptr, 0);
   IL1_Name_Variable_Accesses();
   IL1_Name_Restricted_Accesses();
   finish_blocks();

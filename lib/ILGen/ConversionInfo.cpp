@@ -3,6 +3,7 @@
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenFunction.h"
+#include "ILGen/ILGenModule.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "simdgen/Backend/Error.h"
@@ -16,7 +17,7 @@ llvm::Type* typeOf(EntityHandle type) { return type->getTypeInfoType(); }
 
 class ModuleConvertInfo final : public ModuleGenInfo {
  public:
-  explicit ModuleConvertInfo(TypeConverter& types) : Types(types) {}
+  explicit ModuleConvertInfo(ILGenModule& M) : M(M) {}
 
   EntityHandle skipTypeReferences(EntityHandle type) override { return type; }
   bool isFunctionType(EntityHandle type) override { return typeOf(type)->isFunctionTy(); }
@@ -36,7 +37,7 @@ class ModuleConvertInfo final : public ModuleGenInfo {
 
   EntityHandle arrayElementType(EntityHandle type) override {
     SIMDGEN_ASSERT(isArrayType(type));
-    return &Types.getTypeInfoFor(typeOf(type)->getArrayElementType());
+    return &types().getTypeInfoFor(typeOf(type)->getArrayElementType());
   }
   EntityHandle underlyingArrayElementType(EntityHandle type) override {
     while (isArrayType(type)) type = arrayElementType(type);
@@ -44,7 +45,7 @@ class ModuleConvertInfo final : public ModuleGenInfo {
   }
   EntityHandle typePointedTo(EntityHandle type) override {
     SIMDGEN_ASSERT(isPointerType(type));
-    return &Types.getTypeInfoFor(typeOf(type)->getPointerElementType());
+    return &types().getTypeInfoFor(typeOf(type)->getPointerElementType());
   }
 
   // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double. By
@@ -68,10 +69,12 @@ class ModuleConvertInfo final : public ModuleGenInfo {
     return syminfo->getCorrepondSymbol();
   }
   // The handle of the type symbol that the data type has, which is that of its layout.
-  EntityHandle getTypeDType(DataType type) override { return &Types.getTypeInfoFor(Types.getDataTypeLayout(type)); }
+  EntityHandle getTypeDType(DataType type) override { return &types().getTypeInfoFor(types().getDataTypeLayout(type)); }
 
  private:
-  TypeConverter& Types;
+  TypeConverter& types() const { return M.getTypeConverter(); }
+
+  ILGenModule& M;
 };
 
 class FunctionConvertInfo final : public FunctionGenInfo {
@@ -101,8 +104,8 @@ class FunctionConvertInfo final : public FunctionGenInfo {
 
 }  // namespace
 
-std::unique_ptr<ModuleGenInfo> createModuleConvertInfo(TypeConverter& types) {
-  return std::make_unique<ModuleConvertInfo>(types);
+std::unique_ptr<ModuleGenInfo> createModuleConvertInfo(ILGenModule& M) {
+  return std::make_unique<ModuleConvertInfo>(M);
 }
 
 std::unique_ptr<FunctionGenInfo> createFunctionConvertInfo(ILGenFunction& F) {

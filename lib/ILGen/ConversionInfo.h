@@ -8,9 +8,9 @@
 namespace simdgen::ilgen {
 
 class ILGenFunction;
-class TypeConverter;
+class ILGenModule;
 
-std::unique_ptr<ModuleGenInfo> createModuleConvertInfo(TypeConverter& types);
+std::unique_ptr<ModuleGenInfo> createModuleConvertInfo(ILGenModule& M);
 std::unique_ptr<FunctionGenInfo> createFunctionConvertInfo(ILGenFunction& F);
 
 }  // namespace simdgen::ilgen

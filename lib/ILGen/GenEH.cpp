@@ -47,7 +47,7 @@ class ScalarGenerator : public FunctionGenInfo, public SymbolHolderTraits<Scalar
     return Module.getTypeConverter().getVectorDataTypeSymbol(type);
   }
 
-  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+  void setSymbolName(VAR* variable, const SymbolBuilder<ScalarGenerator>& builder) {
     if (builder.hasTop()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
     setVarName(variable, llvm::StringRef(VarName), PackName);
   }
@@ -57,7 +57,7 @@ class ScalarGenerator : public FunctionGenInfo, public SymbolHolderTraits<Scalar
 
  private:
   ILGenModule& Module;
-  SymbolBuilder Builder{"", ""};
+  SymbolBuilder<ScalarGenerator> Builder{*this};
   std::string VarName;
   std::string PackName;
 };
@@ -66,7 +66,7 @@ VAR* ScalarGenerator::declareLSDAVariable(const std::string& name) {
   VarName = name;
   PackName = "V." + VarName;
   const DataLayout& layout = Module.getTypeConverter().getVoidPointerLayout();
-  VAR* variable = Builder.createVariable(layout, name, 1, ALLOC_STATIC, LINFO_EXTERN, *this);
+  VAR* variable = Builder.createVariable(layout, name, 1, ALLOC_STATIC, LINFO_EXTERN);
   setSectionName(variable->pack, ExceptionSupportImpl::SectionName);
   return variable;
 }

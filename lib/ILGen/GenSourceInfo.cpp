@@ -142,7 +142,8 @@ void forEachSource(const llvm::BasicBlock& BB, Visit visit) {
 // where the first position in it is made. The conversion then only reads the table.
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
-  explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
+  explicit SourceInfoMgrImpl(const llvm::Module& M)
+      : SourceInfoMgr(M), Names(M), MainFile(Names.intern(M.getSourceFileName())) {
     reset(M);
   }
 
@@ -253,6 +254,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 };
 
 }  // namespace
+
+POSITION* SourceInfoMgr::getPosition(const llvm::Value*) const { SIMDGEN_INTERNAL_ERROR("Must be override"); }
 
 std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
   return std::make_unique<SourceInfoMgrImpl>(M);

@@ -28,9 +28,11 @@ struct LineRange {
 // Makes one position for each file, line and column. What has no place in the source gets noSourcePosition().
 class SourceInfoMgr {
  public:
+  explicit SourceInfoMgr(const llvm::Module&) {}
   virtual ~SourceInfoMgr() = default;
-  // Of an instruction of the routine in hand; any other value is an internal error.
-  virtual POSITION* getPosition(const llvm::Value* V) const = 0;
+  // Of an instruction of the routine in hand; any other value is an internal error. A manager that does not answer it
+  // stops the conversion.
+  virtual POSITION* getPosition(const llvm::Value* V) const;
   virtual POSITION* getPositionOfDefinition(const llvm::Function& F) = 0;
   // The lines that the routine spans: empty for one without positions.
   virtual LineRange functionLines(const llvm::Function& F) = 0;

@@ -101,12 +101,12 @@ void dumpSymbolInfos(const ILGenModule& generator) {
 ILGenModule::ILGenModule(llvm::Module& M, ORXVectorizer& controller) : M(M), Controller(&controller) {
   makeNamesAssemblable(M);
   replaceConstrainedOperations(M);
-  TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
+  TypeConv = std::make_unique<TypeConverter>(*this, MakeSignedInteger);
   GlobalSpace = std::make_unique<GlobalAddressSpace>(*this, *TypeConv, ConstStorage);
   EHSupport = std::make_unique<EHModuleSupport>();
   ModDirective = std::make_unique<ModuleDirective>();
   ConstStorage.fill(*this);
-  ConvertInfo = createModuleConvertInfo(*TypeConv);
+  ConvertInfo = createModuleConvertInfo(*this);
   SourceInfo = createSourceInfoMgr(M);
   NullValue = constant::emitZero(DataType::signed64());
 

@@ -57,8 +57,21 @@ const Address* AddressSpace::findAddressFor(const llvm::Value* val) const {
   return Parent ? Parent->findAddressFor(val) : nullptr;
 }
 
-const Address& AddressSpace::registerAddress(const llvm::Value& val, const Address& address) {
-  return *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
+// A later address for a value replaces the earlier one in the map; both stay owned.
+const Address& AddressSpace::registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
+                                             const DataLayout& layout) {
+  const Address& registered = *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
+  if (registered.hasVariableSymbol()) {
+    VAR* symbol = registered.getVariableSymbol();
+    if (!symbol->info) describeVariable(type, layout, symbol);
+  } else if (registered.isFunction()) {
+    // Several intrinsics may share one builtin, whose routine is described once.
+    RDECL* routine = registered.getDeclaration();
+    if (!routine->info) SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerRoutine(type, layout, 0, routine);
+  } else {
+    SIMDGEN_INTERNAL_ERROR("Unexpected address.");
+  }
+  return registered;
 }
 
 const Address& AddressSpace::getPointeeAddress(const VAR* pointer) const {
@@ -106,28 +119,40 @@ class PointeeCombiner final : public SymbolInfoBuildObserver {
 
 }  // namespace
 
-void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
+void AddressSpace::describeVariable(llvm::Type* type, const DataLayout& layout, VAR* variable) {
   PointeeCombiner combiner(*this);
-  SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(layout.getType(), layout, variable);
+  SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(type, layout, variable);
 }
 
-// The builder shows each new scalar to visitScalarSymbol, which starts from the top of the variable.
-SymbolBuilder& AddressSpace::observed(SymbolBuilder& builder) {
+void AddressSpace::writeNames(llvm::StringRef userName, llvm::StringRef variableName) {
+  UserName = userName.str();
+  VariableName = variableName.str();
+}
+
+// Each starts a variable of the space itself, whose pointers get their pointees from depth 0.
+VAR* AddressSpace::createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
+                                  ALLOC_TYPE alloc, LINFO_TYPE linkage) {
   PointeeDepth = -1;
-  return builder.visitScalarsWith(ScalarObserver);
+  PacketName = packetName.str();
+  return Builder.createVariable(layout, PacketName, minAlign, alloc, linkage);
 }
 
-VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName,
-                                  uint64_t minAlign, ALLOC_TYPE alloc, LINFO_TYPE linkage) {
-  return observed(builder).createVariable(layout, packetName, minAlign, alloc, linkage);
+VAR* AddressSpace::createVariable(const DataLayout& layout, PACK* packet) {
+  PointeeDepth = -1;
+  return Builder.createVariable(layout, packet);
 }
 
-VAR* AddressSpace::createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet) {
-  return observed(builder).createVariable(layout, packet);
+VAR* AddressSpace::createScalar(const DataLayout& layout, DataType type, uint64_t size, int64_t offset,
+                                uint64_t elementSize, unsigned dimensions) {
+  PointeeDepth = -1;
+  return Builder.createScalar(layout, type, size, offset, elementSize, dimensions);
 }
 
-VAR* AddressSpace::createScalar(SymbolBuilder builder, const DataLayout& layout, DataType type) {
-  return observed(builder).createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
+void AddressSpace::setSymbolName(VAR* symbol, const SymbolBuilder<AddressSpace>& builder) {
+  if (!builder.hasTop())
+    setVarName(symbol, llvm::StringRef(UserName), VariableName);
+  else
+    nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
 }
 
 void AddressSpace::visitScalarSymbol(const DataLayout& layout, VAR* symbol) {
@@ -142,17 +167,25 @@ void AddressSpace::visitScalarSymbol(const DataLayout& layout, VAR* symbol) {
   PointeeDepth = depth;
 }
 
-// Pointee templates are made at any depth by a builder of their own, as the space's may be in the middle of a tree.
+// Pointee templates are made at any depth by a builder of their own, as the space's may be in the middle of a tree;
+// the names of the variable that the pointer belongs to are kept for its later members.
 const Address& AddressSpace::allocatePointee(const DataLayout& pointee, VAR* pointer) {
+  const std::string savedUser = UserName, savedVariable = VariableName, savedPacket = PacketName;
   const std::string suffix = std::to_string(PointeeDepth) + "." + stripInternalPrefix(pointer).str();
-  SymbolBuilder builder(std::string("*(") + pointer->user_defined_name.c_str() + ")", "U." + suffix);
-  VAR* symbol =
-      builder.visitScalarsWith([this](const DataLayout& scalar, VAR* member) { visitScalarSymbol(scalar, member); })
-          .createType(pointee, "R." + suffix);
+  PacketName = "R." + suffix;
+  VariableName = "U." + suffix;
+  UserName = std::string("*(") + pointer->user_defined_name.c_str() + ")";
+  const PACK* type = Types.getSymbolFor(pointee)->pack;
+  SymbolBuilder<AddressSpace> builder(*this);
+  VAR* symbol = builder.createVariable(pointee, PacketName, type->align.modulus, type->alloc, type->linfo);
   symbol->pointed_to_by = true;
   pointer->pointer = true;
   SIMDGEN_ASSERT_AS(!hasPointee(pointer), "Pointees.count(pointer) == 0");
-  return *(Pointees[pointer] = &PointeeAddresses.emplace_back(Address::createDynamic(symbol)));
+  const Address& address = *(Pointees[pointer] = &PointeeAddresses.emplace_back(Address::createDynamic(symbol)));
+  UserName = savedUser;
+  VariableName = savedVariable;
+  PacketName = savedPacket;
+  return address;
 }
 
 }  // namespace simdgen::ilgen

@@ -35,7 +35,7 @@ class ConstantStorage;
 class ILGenModule;
 
 // The concrete space is told by its kind, so that the hot lookups need no virtual call.
-class AddressSpace {
+class AddressSpace : public SymbolHolderTraits<AddressSpace> {
  public:
   enum AddressSpaceKind : uint32_t { Global = 0, Local = 1 };
 
@@ -75,18 +75,27 @@ class AddressSpace {
   template <typename Operation>
   decltype(auto) dispatch(Operation&& operation) const;
 
-  const Address& registerAddress(const llvm::Value& val, const Address& address);
+  // Keeps the address as the value's and describes its symbol, unless that has its description already: a variable
+  // as an object of the type and layout, a function as a routine of the type.
+  const Address& registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
+                                 const DataLayout& layout);
   // Describes the variable, and with each pointer in it the template that stands for what the pointer points to.
-  void describeVariable(const DataLayout& layout, VAR* variable);
+  void describeVariable(llvm::Type* type, const DataLayout& layout, VAR* variable);
+  void describeVariable(const DataLayout& layout, VAR* variable) {
+    describeVariable(layout.getType(), layout, variable);
+  }
 
   // Every variable of a space is made by one of these, so that each pointer scalar in it gets its pointee template
-  // while the tree is built.
-  VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
-                      ALLOC_TYPE alloc, LINFO_TYPE linkage);
-  VAR* createVariable(SymbolBuilder builder, const DataLayout& layout, PACK* packet);
-  VAR* createScalar(SymbolBuilder builder, const DataLayout& layout, DataType type);
-  SymbolBuilder& observed(SymbolBuilder& builder);
+  // while the tree is built. The top symbol takes the names written before by writeNames.
+  void writeNames(llvm::StringRef userName, llvm::StringRef variableName);
+  VAR* createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
+                      LINFO_TYPE linkage);
+  VAR* createVariable(const DataLayout& layout, PACK* packet);
+  VAR* createScalar(const DataLayout& layout, DataType type, uint64_t size, int64_t offset, uint64_t elementSize,
+                    unsigned dimensions);
 
+  // The builder's hooks. A top symbol is named by the buffers, a member after its record.
+  void setSymbolName(VAR* symbol, const SymbolBuilder<AddressSpace>& builder);
   // Gives a new pointer scalar its pointee, up to the depth that the settings allow. A pointer to a function or to
   // nothing gets none. The pointee's own pointers are visited in turn, one level deeper, which also ends the walk over
   // a type that points to itself.
@@ -101,6 +110,7 @@ class AddressSpace {
 
  private:
   friend class LocalAddressSpace;
+  friend class SymbolBuilder<AddressSpace>;
 
   AddressSpaceKind Kind;
   AddressSpace* Parent;
@@ -110,11 +120,9 @@ class AddressSpace {
   llvm::DenseMap<const VAR*, const Address*> Pointees;
   // The nesting level of the pointee being made; -1 while a variable of the space itself is.
   int PointeeDepth = -1;
-  // What the symbol builders of this space call with each scalar that they make.
-  struct ScalarVisit {
-    AddressSpace* Space;
-    void operator()(const DataLayout& layout, VAR* symbol) const { Space->visitScalarSymbol(layout, symbol); }
-  } ScalarObserver{this};
+  SymbolBuilder<AddressSpace> Builder{*this};
+  // The names of the top symbol of the variable being made, and of its packet.
+  std::string UserName, VariableName, PacketName;
 };
 
 // How one global value is allocated: its linkage, visibility, thread-locality and constness in the back end's terms.
@@ -205,7 +213,6 @@ class LocalAddressSpace final : public AddressSpace {
 
  private:
   std::string getVariableName(llvm::StringRef name) const;
-  SymbolBuilder makeSymbolBuilder(llvm::StringRef name) const;
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
   VALUE* prepareIndex(const llvm::Value& index);
   AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);

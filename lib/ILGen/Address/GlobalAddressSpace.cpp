@@ -5,7 +5,6 @@
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenModule.h"
-#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/Demangle/Demangle.h"
@@ -139,17 +138,15 @@ const Address& GlobalAddressSpace::registerRoutine(const llvm::GlobalValue& glob
   SetFunctionDeclInfo(declaration, global);
   declaration->al = true;
   if (body.doesNotReturn()) declaration->nr = true;
-  // Several intrinsics may share one builtin.
-  if (!declaration->info)
-    SymbolInfoBuilder(Infos, Types.getTypeInfoMaker())
-        .registerRoutine(body.getType(), Types.getLayout(body.getType()), 0, declaration);
-  return registerAddress(global, Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)));
+  return registerAddress(global, body.getType(),
+                         Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)),
+                         Types.getLayout(body.getType()));
 }
 
 const Address& GlobalAddressSpace::registerVariable(const llvm::GlobalValue& global, const DataLayout& layout,
                                                     VAR* symbol) {
-  describeVariable(layout, symbol);
-  return registerAddress(global, Address::create(symbol, Constants.emitSymbolAddress(symbol), /*dynamic=*/false));
+  return registerAddress(global, layout.getType(),
+                         Address::create(symbol, Constants.emitSymbolAddress(symbol), /*dynamic=*/false), layout);
 }
 
 const Address& GlobalAddressSpace::allocate(const llvm::Function& function) {
@@ -169,8 +166,8 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable
   const VariableInfo info(variable, variable.hasInitializer());
   const std::string name = getSymbolName(variable);
   const DataLayout& layout = Types.getLayout(variable.getValueType());
-  VAR* symbol = createVariable(SymbolBuilder(name, "V." + name), layout, name, variable.getAlignment(), info.AllocClass,
-                               info.LoaderInfo);
+  writeNames(name, "V." + name);
+  VAR* symbol = createVariable(layout, name, variable.getAlignment(), info.AllocClass, info.LoaderInfo);
   symbol->has_const = variable.isConstant();
 
   PACK* packet = symbol->pack;
@@ -218,7 +215,8 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {
   PACK* packet = aliased.getVariableSymbol()->pack;
   pushNamedEntry(packet, createNamedEntry(name, getVisibility(alias), !alias.hasLocalLinkage(), isWeak(alias)));
   const DataLayout& layout = Types.getLayout(alias.getValueType());
-  VAR* symbol = createVariable(SymbolBuilder(name, "V." + name), layout, packet);
+  writeNames(name, "V." + name);
+  VAR* symbol = createVariable(layout, packet);
   symbol->is_gnu_alias = true;
   // A store under one name changes what the other names hold.
   for (VAR* sharer : PACK_All_Vars(packet)) sharer->has_unknown_alias = true;

@@ -14,27 +14,41 @@ namespace {
 
 using Values = llvm::SmallVector<VALUE*, 4>;
 
-AddressIndicatorPtr indicateMember(const AddressIndicator& composite, unsigned index) {
-  auto member = std::make_unique<AddressIndicator>(composite);
-  member->addIndex(constant::emitSigned32(index));
-  return member;
+// The members are reached one after the other through one indicator: the index data type's zero is put on its last
+// offset and then overwritten with each member's number, and is taken off again at the end. The caller's indicator
+// is left alone, since the working copy is the one that moves.
+template <typename Access>
+void forEachMember(const AddressIndicator& composite, unsigned count, Access access) {
+  const DataLayout& cl = composite.getIndicatedLayout().getMemoryLayout();
+  SIMDGEN_ASSERT_AS(cl.isComposite(), "layout->isComposite()");
+  const DataType idx = cl.getIndexDataType();
+  AddressIndicator indicator(composite);
+  indicator.addIndex(constant::emitZero(idx));
+  for (unsigned i = 0; i != count; ++i) {
+    indicator.popLastIndex();
+    indicator.addIndex(constant::emitInteger(idx, i));
+    access(i, indicator);
+  }
+  indicator.popLastIndex();
 }
 
 Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
-  SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
+  const DataLayout& cl = indicator.getIndicatedLayout().getMemoryLayout();
+  SIMDGEN_ASSERT_AS(cl.isComposite(), "layout->isComposite()");
   Values members;
-  for (unsigned i = 0, n = indicator.getIndicatedLayout().getMemoryLayout().getNumElements(); i != n; ++i)
-    members.push_back(emitScalarLoad(F, *indicateMember(indicator, i), isVolatile).getValue());
+  forEachMember(indicator, cl.getNumElements(), [&](unsigned, const AddressIndicator& member) {
+    members.push_back(emitScalarLoad(F, member, isVolatile).getValue());
+  });
   return members;
 }
 
+// The stored value's elements, not the layout's members, say how many stores there are.
 STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
                    bool isVolatile) {
-  SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
-  // The stored value's elements, not the layout's members, say how many stores there are.
   STAT* last = nullptr;
-  for (unsigned i = 0; i != members.size(); ++i)
-    last = emitScalarStore(F, ScalarValue(members[i]), *indicateMember(indicator, i), isVolatile);
+  forEachMember(indicator, members.size(), [&](unsigned i, const AddressIndicator& member) {
+    last = emitScalarStore(F, ScalarValue(members[i]), member, isVolatile);
+  });
   return last;
 }
 

@@ -8,7 +8,6 @@
 #include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
-#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/Instructions.h"
@@ -75,10 +74,6 @@ std::string LocalAddressSpace::getVariableName(llvm::StringRef name) const {
   return ("V." + F.getLLVMFunction().getName() + "." + name).str();
 }
 
-SymbolBuilder LocalAddressSpace::makeSymbolBuilder(llvm::StringRef name) const {
-  return SymbolBuilder(name.str(), getVariableName(name));
-}
-
 const Address& LocalAddressSpace::allocate(const llvm::Value& value) {
   if (const auto* argument = dyn_cast<llvm::Argument>(&value)) return allocate(*argument);
   if (const auto* alloca = dyn_cast<llvm::AllocaInst>(&value)) return allocateAlloca(*alloca);
@@ -102,9 +97,11 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
   const std::string userName = "__dummyarg." + std::to_string(number);
   const std::string varName = getVariableName(userName);
   // Diagnostics name a parameter, and what it points to, as the source does.
-  VAR* symbol =
-      createScalar(SymbolBuilder(argument.hasName() ? argument.getName().str() : userName, varName), layout, type);
-  describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
+  writeNames(argument.hasName() ? argument.getName() : llvm::StringRef(userName), varName);
+  VAR* symbol = createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
+  // An integer is described as the integer of the width that it is passed in.
+  const DataLayout& described = type.isInteger() ? Types.getIntegerLayout(type.width()) : layout;
+  const Address& address = registerAddress(argument, described.getType(), Address::createDynamic(symbol), described);
   ++NumArguments;
   Parameters.push_back(symbol);
 
@@ -115,7 +112,7 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
     // An access under another symbol would count as distinct from a restricted one.
     pointee->restricted = (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
   }
-  return registerAddress(argument, Address::createDynamic(symbol));
+  return address;
 }
 
 bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
@@ -124,9 +121,14 @@ bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_c
 const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
-  if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
-  const Address& address = registerAddress(
-      alloca, allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
+  if (!alloca.isStaticAlloca()) {
+    llvm::Type* allocated = alloca.getAllocatedType();
+    return registerAddress(alloca, allocated, emitDynamicAlloca(alloca, name), Types.getLayout(allocated));
+  }
+  llvm::Type* allocated = getStaticAllocaType(alloca);
+  const DataLayout& layout = Types.getLayout(allocated);
+  const Address& address =
+      registerAddress(alloca, allocated, allocateLocalAddress(layout, name, alloca.getAlignment()), layout);
   // Under -fargument-noalias the parameter's own pointee is restricted, and the slot's stays a named one.
   if (P2OPT_dis_argument_alias && keepsParameter(alloca)) ParameterSlots.insert(address.getVariableSymbol());
   return address;
@@ -162,7 +164,8 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
 VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
   const std::string userName = name.empty() ? "__unnamed." + std::to_string(NumUnnamed++) : name.str();
   const std::string packetName = (".LP." + F.getLLVMFunction().getName() + "." + userName).str();
-  VAR* symbol = createVariable(makeSymbolBuilder(userName), layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
+  writeNames(userName, getVariableName(userName));
+  VAR* symbol = createVariable(layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
   describeVariable(layout, symbol);
   return symbol;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenModule.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
-#include "simdgen/Backend/Compiler.h"
+#include "llvm/IR/Module.h"
 #include "simdgen/Backend/Error.h"
 #include "symtab/var.h"
 
@@ -174,8 +175,28 @@ std::unique_ptr<LayoutBuildConcept> makeBuilder(Builder builder) {
 
 }  // namespace
 
-TypeConverter::TypeConverter(llvm::LLVMContext& context, const llvm::DataLayout& target, bool signedDefault)
-    : Context(context), Target(target), SignedDefault(signedDefault) {
+namespace {
+
+// Layouts, type symbols and their information outlive the function that asks for them: while one is open they are made
+// at module level, and only the outermost escape returns to the function.
+class ModuleScope {
+ public:
+  explicit ModuleScope(ILGenModule& module) : Module(module), Entered(module.enterModuleScope()) {}
+  ModuleScope(const ModuleScope&) = delete;
+  ~ModuleScope() { Module.leaveModuleScope(Entered); }
+
+ private:
+  ILGenModule& Module;
+  const bool Entered;
+};
+
+}  // namespace
+
+TypeConverter::TypeConverter(ILGenModule& module, bool signedDefault)
+    : Module(module),
+      Context(module.getContext()),
+      Target(module.getLLVMModule().getDataLayout()),
+      SignedDefault(signedDefault) {
   for (unsigned i = 0; i != NumTables; ++i) Tables.emplace_back(Created);
 }
 
@@ -274,7 +295,7 @@ TypeLayoutEntry& TypeConverter::selectHolder(llvm::Type* type, bool isSigned) {
 const DataLayout& TypeConverter::findOrBuildLayout(llvm::Type* type, bool isSigned) {
   TypeLayoutEntry& table = selectHolder(type, isSigned);
   if (table.hasLayout(type)) return table.getLayout(type);
-  ModuleContext atModuleLevel;
+  ModuleScope atModuleLevel(Module);
   return table.getLayout(type);
 }
 
@@ -339,18 +360,28 @@ std::string TypeConverter::constructTypeName(llvm::Type* type) {
 }
 
 // Alias analysis knows a type symbol by the "W." of its name.
-static VAR* emitSymbol(const DataLayout& layout, const std::string& typeName) {
-  VAR* symbol = SymbolBuilder(typeName, "W." + typeName).createType(layout, "T." + typeName);
+VAR* TypeConverter::emitSymbol(const DataLayout& layout, const std::string& typeName) {
+  TypeName = typeName;
+  PacketName = "T." + typeName;
+  VariableName = "W." + typeName;
+  VAR* symbol = Builder.createType(layout, PacketName);
   if (const auto* composite = dyn_cast<CompositeLayout>(&layout.getMemoryLayout()))
     symbol->is_packed = composite->isPacked();
   return symbol;
+}
+
+void TypeConverter::setSymbolName(VAR* symbol, const SymbolBuilder<TypeConverter>& builder) {
+  if (!builder.hasTop())
+    setVarName(symbol, llvm::StringRef(TypeName), VariableName);
+  else
+    nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
 }
 
 // The layouts that one request has built get their symbols in the order of a walk from the requested one: a layout,
 // then what it points to, its members in order, its element. The walk stops at a layout that has its symbol, which
 // ends cycles; the counters in the names follow its order. A new layout that the walk does not reach comes last.
 void TypeConverter::emitTypeSymbols(const DataLayout& requested, size_t firstLayout) {
-  ModuleContext atModuleLevel;
+  ModuleScope atModuleLevel(Module);
   const auto layouts = llvm::makeArrayRef(Created).drop_front(firstLayout);
   const llvm::DenseSet<const DataLayout*> built(layouts.begin(), layouts.end());
   std::vector<const DataLayout*> work;
@@ -388,7 +419,7 @@ VAR* TypeConverter::getSymbolFor(const DataLayout& layout) const {
 VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
   VAR*& symbol = PunnedSymbols[&layout];
   if (!symbol) {
-    ModuleContext atModuleLevel;
+    ModuleScope atModuleLevel(Module);
     symbol = emitSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name.c_str());
     for (VAR* part : VAR_Tree(symbol)) part->may_alias = true;
     SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(layout.getType(), layout, symbol);
@@ -399,7 +430,7 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
 VAR* TypeConverter::getVectorDataTypeSymbol(DataType) { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }
 
 void TypeConverter::makeSymbolInfo(llvm::Type* type, const DataLayout& layout) {
-  ModuleContext atModuleLevel;
+  ModuleScope atModuleLevel(Module);
   VAR* symbol = getSymbolFor(layout);
   if (!symbol->info) SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(type, layout, symbol);
 }
@@ -414,7 +445,7 @@ TypeInfo& TypeConverter::getTypeInfoFor(llvm::Type* type) {
 
   TypeInfo*& info = SymbollessTypes[type];
   if (!info) {
-    ModuleContext atModuleLevel;
+    ModuleScope atModuleLevel(Module);
     Infos.push_back(std::make_unique<TypeInfo>(type));
     info = &Infos.back()->getTypeInfo();
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ILGen/Type/DataLayout.h"
+#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
@@ -16,6 +17,7 @@ class LLVMContext;
 
 namespace simdgen::ilgen {
 
+class ILGenModule;
 class TypeConverter;
 class TypeLayoutEntry;
 
@@ -62,9 +64,10 @@ unsigned getDivideWidth(unsigned width);
 // An integer of up to 64 bits is a scalar of the next IL width, and i1 a signed 32-bit one. A wider integer is a
 // composite of 64-bit words and, for the rest, narrower pieces. Types that the IL cannot hold (vectors, half, wide
 // integers that are no whole number of bytes) are refused as unsupported. Everything is made at module level.
-class TypeConverter {
+class TypeConverter : public SymbolHolderTraits<TypeConverter> {
  public:
-  TypeConverter(llvm::LLVMContext& context, const llvm::DataLayout& target, bool signedDefault);
+  // The module generator gives the LLVM context, the target's sizes and the escape to module level.
+  TypeConverter(ILGenModule& module, bool signedDefault);
   ~TypeConverter();
 
   bool isSignedDefault() const { return SignedDefault; }
@@ -98,11 +101,14 @@ class TypeConverter {
   }
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
- llvm::LLVMContext& getContext() const { return Context; }
+  llvm::LLVMContext& getContext() const { return Context; }
   TypeExtent getExtent(llvm::Type* type) const;
   // The pieces of an integer as it lies in memory: they cover exactly its store size, and only the top one is signed.
   OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
   const DataLayout& keepMemoryLayout(OwnedLayout layout);
+
+  // The top symbol of a type takes the names of the text buffers; a member is named after its record.
+  void setSymbolName(VAR* symbol, const SymbolBuilder<TypeConverter>& builder);
 
  private:
   // The tables by index: integers in the default signedness, in the other one, floating types, structures, arrays,
@@ -113,8 +119,10 @@ class TypeConverter {
   void makeSymbolInfo(llvm::Type* type, const DataLayout& layout);
 
   void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
+  VAR* emitSymbol(const DataLayout& layout, const std::string& typeName);
   std::string constructTypeName(llvm::Type* type);
 
+  ILGenModule& Module;
   llvm::LLVMContext& Context;
   const llvm::DataLayout& Target;
   const bool SignedDefault;
@@ -128,6 +136,9 @@ class TypeConverter {
   llvm::DenseMap<llvm::Type*, TypeInfo*> SymbollessTypes;
   SymbolInfoList Infos;
   unsigned NumArrayNames = 0, NumStructNames = 0, NumFunctionNames = 0;
+  SymbolBuilder<TypeConverter> Builder{*this};
+  // The type name, the packet name and the variable name of the symbol being emitted.
+  std::string TypeName, PacketName, VariableName;
 };
 
 }  // namespace simdgen::ilgen

@@ -365,7 +365,8 @@ region_display* region_display::current = nullptr;
 void collect_file_scope_entries() {
   auto& entries = display_context().file_scope_entries;
   entries.clear();
-  walk_file_scope_il([](void* entry, an_il_entry_kind) { display_context().file_scope_entries.insert(entry); });
+  walk_file_scope_il([](void* entry, an_il_entry_kind) { display_context().file_scope_entries.insert(entry); }, nullptr,
+                     nullptr, nullptr, nullptr, 0);
   for (const a_source_file* file = il_header().source_files; file; file = file->next) entries.insert(file);
   if (display_hooks().file_scope_entries)
     display_hooks().file_scope_entries([](void* entry, int) { display_context().file_scope_entries.insert(entry); });

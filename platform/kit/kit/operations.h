@@ -87,10 +87,17 @@ void traverse_statement(a_statement* statement, an_il_walk_control* control);
 void traverse_expr(an_expr_node* expr, an_il_walk_control* control);
 
 // Calls `callback` for every entry of a region with its kind: types, variables, fields, routines, labels, constants,
-// scopes, pragmas.
+// scopes, pragmas. Every further hook may be null: `filter` chooses the entries that `callback` and `after` see,
+// `after` follows `callback` on each, and `on_begin` and `on_end` frame the walk with the region's number. Entries that
+// a hook makes during the walk are visited too when `flags` holds `walk_new_entries`.
 using an_entry_callback = void (*)(void* entry, an_il_entry_kind kind);
-void walk_file_scope_il(an_entry_callback callback);
-void walk_routine_scope_il(int region, an_entry_callback callback);
+using an_entry_filter = bool (*)(void* entry, an_il_entry_kind kind);
+using a_region_callback = void (*)(int region);
+enum a_walk_flag : int { walk_new_entries = 1 };
+void walk_file_scope_il(an_entry_callback callback, an_entry_filter filter, an_entry_callback after,
+                        a_region_callback on_begin, a_region_callback on_end, int flags);
+void walk_routine_scope_il(int region, an_entry_callback callback, an_entry_filter filter, an_entry_callback after,
+                           a_region_callback on_begin, a_region_callback on_end, int flags);
 
 a_scope* scope_for_routine(const a_routine* routine);
 

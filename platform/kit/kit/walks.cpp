@@ -102,11 +102,27 @@ class Walk {
   std::vector<Pending> pending_;
 };
 
-// Entries made by a callback during the walk are not visited.
-void walk_region(int region, an_entry_callback callback) {
+struct EntryWalk {
+  an_entry_callback callback;
+  an_entry_filter filter;
+  an_entry_callback after;
+  a_region_callback on_begin;
+  a_region_callback on_end;
+  int flags;
+};
+
+// The entries are read by index, since a hook may add some; those are left out unless the walk asks for them.
+void walk_region(int region, const EntryWalk& walk) {
+  if (walk.on_begin) walk.on_begin(region);
   const std::vector<region_entry>& entries = region_entries(region);
   const size_t count = entries.size();
-  for (size_t index = 0; index < count; ++index) callback(entries[index].entry, entries[index].kind);
+  for (size_t index = 0; index < ((walk.flags & walk_new_entries) ? entries.size() : count); ++index) {
+    const region_entry entry = entries[index];
+    if (walk.filter && !walk.filter(entry.entry, entry.kind)) continue;
+    if (walk.callback) walk.callback(entry.entry, entry.kind);
+    if (walk.after) walk.after(entry.entry, entry.kind);
+  }
+  if (walk.on_end) walk.on_end(region);
 }
 
 }  // namespace
@@ -121,11 +137,15 @@ void traverse_expr(an_expr_node* expr, an_il_walk_control* control) {
   if (expr) Walk(control).run({nullptr, expr});
 }
 
-void walk_file_scope_il(an_entry_callback callback) { walk_region(file_scope_region, callback); }
+void walk_file_scope_il(an_entry_callback callback, an_entry_filter filter, an_entry_callback after,
+                        a_region_callback on_begin, a_region_callback on_end, int flags) {
+  walk_region(file_scope_region, {callback, filter, after, on_begin, on_end, flags});
+}
 
-void walk_routine_scope_il(int region, an_entry_callback callback) {
+void walk_routine_scope_il(int region, an_entry_callback callback, an_entry_filter filter, an_entry_callback after,
+                           a_region_callback on_begin, a_region_callback on_end, int flags) {
   if (region == file_scope_region) kit_assertion_failed(__FILE__, __LINE__, "walk_routine_scope_il");
-  walk_region(region, callback);
+  walk_region(region, {callback, filter, after, on_begin, on_end, flags});
 }
 
 a_scope* scope_for_routine(const a_routine* routine) {

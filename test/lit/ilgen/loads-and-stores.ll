@@ -98,3 +98,19 @@ define void @narrow(i24* %p, i24* %q) {
   store i24 %x, i24* %q, align 1
   ret void
 }
+
+; Aligned, a 24-bit integer is loaded and stored one piece at a time, 16 bits and then 8, each access as volatile as
+; the instruction; nothing touches the byte after it.
+; CHECK-LABEL: ENTRY{{.*}} pieces
+; CHECK: STLOAD.MEM_VOL.ND.I16 {{.*}}elem0
+; CHECK-NEXT: STLOAD.MEM_VOL.ND.I8 {{.*}}elem1
+; CHECK-NOT: LOAD
+; CHECK: STSTORE.NV.I16 {{.*}}elem0
+; CHECK-NEXT: STSTORE.NV.I8 {{.*}}elem1
+; CHECK-NOT: STORE
+; CHECK: RET
+define void @pieces(i24* %p, i24* %q) {
+  %x = load volatile i24, i24* %p, align 4
+  store i24 %x, i24* %q, align 4
+  ret void
+}

@@ -148,9 +148,12 @@ TEST_F(Recognizer, ClausesAreEntriesOfTheirRegion) {
   static int clauses;
   clauses = 0;
   omp("parallel private(a) shared(b)");
-  kit::walk_routine_scope_il(routine->assoc_scope->number, [](void*, kit::an_il_entry_kind kind) {
-    if (kind == kit::iek_omp_clause) ++clauses;
-  });
+  kit::walk_routine_scope_il(
+      routine->assoc_scope->number,
+      [](void*, kit::an_il_entry_kind kind) {
+        if (kind == kit::iek_omp_clause) ++clauses;
+      },
+      nullptr, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(clauses, 2);
 }
 

@@ -37,14 +37,14 @@ TEST_F(IL, RegionsHoldTheirOwnEntriesInOrder) {
   EXPECT_EQ(il_header().region_scopes[2], f->assoc_scope);
 
   seen.clear();
-  walk_routine_scope_il(f->assoc_scope->number, remember);
+  walk_routine_scope_il(f->assoc_scope->number, remember, nullptr, nullptr, nullptr, nullptr, 0);
   std::vector<std::pair<void*, an_il_entry_kind>> routine_entries;
   for (auto& entry : seen)
     if (entry.second == iek_variable || entry.second == iek_label) routine_entries.push_back(entry);
   EXPECT_EQ(routine_entries, (std::vector<std::pair<void*, an_il_entry_kind>>{{x, iek_variable}, {done, iek_label}}));
 
   seen.clear();
-  walk_file_scope_il(remember);
+  walk_file_scope_il(remember, nullptr, nullptr, nullptr, nullptr, 0);
   auto has = [](void* entry, an_il_entry_kind kind) {
     return std::find(seen.begin(), seen.end(), std::pair{entry, kind}) != seen.end();
   };
@@ -64,6 +64,32 @@ TEST_F(IL, RegionsHoldTheirOwnEntriesInOrder) {
   EXPECT_STREQ(il_string("abc"), "abc");
 }
 
+// The hooks of an entry walk: the filter chooses what the callback and the hook after it see, the region hooks frame
+// the walk, and entries made during the walk are visited only when the walk asks for them.
+std::vector<int> framed;
+int made = 0;
+TEST_F(IL, EntryWalkHooksAndNewEntries) {
+  a_variable* global = b::variable(il_header().primary_scope, "g", int_type());
+  seen.clear();
+  framed.clear();
+  walk_file_scope_il(
+      remember, [](void*, an_il_entry_kind kind) { return kind == iek_variable; }, remember,
+      [](int region) { framed.push_back(region); }, [](int region) { framed.push_back(-region); }, 0);
+  EXPECT_EQ(seen, (std::vector<std::pair<void*, an_il_entry_kind>>{{global, iek_variable}, {global, iek_variable}}));
+  EXPECT_EQ(framed, (std::vector<int>{file_scope_region, -file_scope_region}));
+
+  // Each variable seen makes one more, up to three.
+  auto grow = [](void*, an_il_entry_kind kind) {
+    if (kind == iek_variable && made < 3)
+      b::variable(il_header().primary_scope, "made", integer_type_of_kind(ik_int)), ++made;
+  };
+  for (const int flags : {0, int(walk_new_entries)}) {
+    made = 0;
+    walk_file_scope_il(grow, nullptr, nullptr, nullptr, nullptr, flags);
+    EXPECT_EQ(made, flags ? 3 : 1) << flags;
+  }
+}
+
 int units_begun = 0;
 
 TEST_F(IL, ANewTranslationUnitStartsEmpty) {
@@ -80,7 +106,7 @@ TEST_F(IL, ANewTranslationUnitStartsEmpty) {
   EXPECT_EQ(current_il_region(), file_scope_region);
   EXPECT_EQ(current_scope(), il_header().primary_scope);
   seen.clear();
-  walk_file_scope_il(remember);
+  walk_file_scope_il(remember, nullptr, nullptr, nullptr, nullptr, 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].second, iek_scope);
 }

@@ -23,7 +23,10 @@ using simdgen::isConstantValue;
 namespace {
 
 // Layouts make their type symbols at module level, through the controller.
-using AddressDump = WithControllerTest;
+class AddressDump : public WithModuleGeneratorTest {
+ protected:
+  AddressDump() : WithModuleGeneratorTest(/*signedDefault=*/true) {}
+};
 
 // The dumps show object addresses, which differ from run to run.
 std::string withoutAddresses(const std::string& text) { return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "@"); }
@@ -36,9 +39,8 @@ std::string dumped(Dump dump) {
 }
 
 TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   llvm::Type* pair = llvm::StructType::get(context, {llvm::Type::getInt32Ty(context), llvm::Type::getInt64Ty(context)});
   const DataLayout& pointer = types.getPointerLayoutTo(pair);
   VALUE* value = GraphBuilder::createTemp(DTYPE_I64);
@@ -67,9 +69,8 @@ TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
 // An indicator made for a variable owns its address, and so does each copy of it, with a base of its own that lives
 // as long as the copy; an indicator over a registered address only refers to it.
 TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   const DataLayout& pointer = types.getPointerLayoutTo(llvm::Type::getInt32Ty(context));
   VALUE* value = GraphBuilder::createTemp(DTYPE_I64);
 
@@ -99,9 +100,8 @@ TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
 // the pointer's index type once, so that it indicates the pointee. A second step that does not start where the first
 // ended cannot be resolved.
 TEST_F(AddressDump, EnsureIndexMakesABareStepIndicateThePointee) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   llvm::Type* i32 = llvm::Type::getInt32Ty(context);
   const DataLayout& pointer = types.getPointerLayoutTo(i32);
   const Address registered = Address::createDynamic(nullptr);
@@ -131,9 +131,8 @@ TEST_F(AddressDump, EnsureIndexMakesABareStepIndicateThePointee) {
 // s of {i32, [4 x {i16, i16}]} with the indexes 0, 1, 2, 1: the pointer step and the array step leave the symbol where
 // it is, and each member step takes the member.
 TEST_F(AddressDump, SymbolWalkTakesMembersAndStaysOnArrays) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   llvm::Type* i16 = llvm::Type::getInt16Ty(context);
   llvm::Type* pair = llvm::StructType::get(context, {i16, i16});
   llvm::Type* outer = llvm::StructType::get(context, {llvm::Type::getInt32Ty(context), llvm::ArrayType::get(pair, 4)});
@@ -156,9 +155,8 @@ TEST_F(AddressDump, SymbolWalkTakesMembersAndStaysOnArrays) {
 // Only steps along a sequence, and a pointer step that is not over zero, are array steps; a member is reached through
 // its symbol.
 TEST_F(AddressDump, ArrayStepsAreTheSequenceAndNonZeroPointerSteps) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   llvm::Type* i32 = llvm::Type::getInt32Ty(context);
   llvm::Type* grid = llvm::ArrayType::get(llvm::ArrayType::get(i32, 20), 10);
   llvm::Type* record = llvm::StructType::get(context, {i32, llvm::ArrayType::get(llvm::Type::getInt16Ty(context), 4)});
@@ -183,9 +181,8 @@ namespace {
 
 // A pointer step counts whole pointees, an array step its elements, and a member step adds the member's place.
 TEST_F(AddressDump, OffsetBytesCountEveryStep) {
-  llvm::LLVMContext context;
-  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
-  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::LLVMContext& context = Context;
+  TypeConverter& types = *Types;
   llvm::Type* i32 = llvm::Type::getInt32Ty(context);
   llvm::Type* record = llvm::StructType::get(context, {i32, llvm::Type::getInt64Ty(context)});
   const struct {

@@ -17,15 +17,19 @@ using simdgen::ModuleGenInfo;
 
 namespace {
 
-class ModuleAnswers : public WithControllerTest {
+class ModuleAnswers : public WithModuleGeneratorTest {
  protected:
-  EntityHandle handle(llvm::Type* type) { return &Types.getTypeInfoFor(type); }
+  ModuleAnswers() : WithModuleGeneratorTest(/*signedDefault=*/true) {}
+  void SetUp() override {
+    WithModuleGeneratorTest::SetUp();
+    Info = createModuleConvertInfo(*Generator);
+  }
+  TypeConverter& types() { return Generator->getTypeConverter(); }
+  EntityHandle handle(llvm::Type* type) { return &types().getTypeInfoFor(type); }
   llvm::Type* i(unsigned width) { return llvm::IntegerType::get(Context, width); }
 
-  llvm::LLVMContext Context;
-  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
-  TypeConverter Types{Context, Target, /*signedDefault=*/true};
-  std::unique_ptr<ModuleGenInfo> Info = createModuleConvertInfo(Types);
+  // The answers come from the module generator's own converter.
+  std::unique_ptr<ModuleGenInfo> Info;
 };
 
 // One row per type; each column is one yes-or-no query of the module. Arrays and records are told by the kind of
@@ -86,8 +90,8 @@ TEST_F(ModuleAnswers, TypeStepsAndComparisons) {
   for (const simdgen::DataType type :
        {simdgen::makeSigned(32), simdgen::makeUnsigned(32), simdgen::makeSigned(64), simdgen::makeFloat(64)}) {
     const EntityHandle answer = Info->getTypeDType(type);
-    EXPECT_EQ(answer->getCorrepondSymbol(), Types.getDataTypeSymbol(type));
-    EXPECT_EQ(Info->getVarType(answer), Types.getDataTypeSymbol(type));
+    EXPECT_EQ(answer->getCorrepondSymbol(), types().getDataTypeSymbol(type));
+    EXPECT_EQ(Info->getVarType(answer), types().getDataTypeSymbol(type));
   }
   EXPECT_DEATH(Info->getVarVariable(handle(i(32))), "Internal error");
   EXPECT_DEATH(Info->getVarField(handle(i(32))), "Internal error");

@@ -14,23 +14,20 @@ using namespace simdgen::ilgen;
 
 namespace {
 
-class Layouts : public WithControllerTest {
+class Layouts : public WithModuleGeneratorTest {
  protected:
+  Layouts() : WithModuleGeneratorTest(/*signedDefault=*/true) {}
   llvm::Type* i(unsigned width) { return llvm::IntegerType::get(Context, width); }
   llvm::Type* record(llvm::ArrayRef<llvm::Type*> members, bool packed = false) {
     return llvm::StructType::get(Context, members, packed);
   }
   llvm::Type* array(llvm::Type* element, uint64_t n) { return llvm::ArrayType::get(element, n); }
-  const DataLayout& layout(llvm::Type* type) { return Types.getLayout(type); }
+  const DataLayout& layout(llvm::Type* type) { return Types->getLayout(type); }
   std::vector<int64_t> offsets(const DataLayout& composite) {
     std::vector<int64_t> result;
     for (unsigned k = 0; k <= composite.getNumElements(); ++k) result.push_back(composite.getOffset(k));
     return result;
   }
-
-  llvm::LLVMContext Context;
-  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
-  TypeConverter Types{Context, Target, /*signedDefault=*/true};
 };
 
 using Steps = std::vector<std::pair<const DataLayout*, const DataLayout*>>;
@@ -120,7 +117,7 @@ TEST_F(Layouts, SequencesAndPointers) {
   EXPECT_FALSE(matrix.isInBound(10));
   EXPECT_FALSE(matrix.isInBound(-1));
 
-  const DataLayout& pointer = Types.getPointerLayoutTo(record({i(8), i(32), i(16)}));
+  const DataLayout& pointer = Types->getPointerLayoutTo(record({i(8), i(32), i(16)}));
   EXPECT_EQ(pointer.getOffset(3), 36);
   EXPECT_EQ(pointer.getOffset(-1), -12);
   EXPECT_TRUE(pointer.isInBound(1000));
@@ -153,15 +150,15 @@ TEST_F(Layouts, SetOnceChecks) {
 
 TEST_F(Layouts, WalkerStepsLikeAnElementAddress) {
   const DataLayout& members = layout(record({i(8), i(32), i(16)}));
-  const DataLayout& toMembers = Types.getPointerLayoutTo(members.getType());
+  const DataLayout& toMembers = Types->getPointerLayoutTo(members.getType());
   EXPECT_EQ(walked(toMembers, {0, 1}), (Steps{{&toMembers, &members}, {&members, &members.getCompositeElement(1)}}));
 
   const DataLayout& elements = layout(array(i(32), 4));
-  const DataLayout& toElements = Types.getPointerLayoutTo(elements.getType());
+  const DataLayout& toElements = Types->getPointerLayoutTo(elements.getType());
   EXPECT_EQ(walked(toElements, {0, 5}).back().second, &elements.getSequenceElement());
   EXPECT_TRUE(walked(toElements, {}).empty());
 
-  const DataLayout& toScalar = Types.getPointerLayoutTo(i(32));
+  const DataLayout& toScalar = Types->getPointerLayoutTo(i(32));
   EXPECT_DEATH(walked(toScalar, {0, 0}), "Internal error");
   EXPECT_DEATH(walked(toMembers, {0, 3}), "Internal error");
 }

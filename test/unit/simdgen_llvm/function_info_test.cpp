@@ -15,24 +15,21 @@ using namespace simdgen::ilgen;
 
 namespace {
 
-class Signature : public WithControllerTest {
+class Signature : public WithModuleGeneratorTest {
  protected:
+  Signature() : WithModuleGeneratorTest(/*signedDefault=*/true) {}
   llvm::Type* i(unsigned width) { return llvm::IntegerType::get(Context, width); }
   llvm::Type* f32() { return llvm::Type::getFloatTy(Context); }
   llvm::Type* f64() { return llvm::Type::getDoubleTy(Context); }
   llvm::Type* record(llvm::ArrayRef<llvm::Type*> members) { return llvm::StructType::get(Context, members); }
   FunctionInfo info(llvm::Type* result, llvm::ArrayRef<llvm::Type*> params = {}, bool isVarArg = false,
                     llvm::AttributeList attributes = {}) {
-    return FunctionInfo(Types, *llvm::FunctionType::get(result, params, isVarArg), attributes);
+    return FunctionInfo(*Types, *llvm::FunctionType::get(result, params, isVarArg), attributes);
   }
   static std::vector<DTYPE> resultTypes(const FunctionInfo& info) {
     const auto types = info.getReturnValueDTypes();
     return {types.begin(), types.end()};
   }
-
-  llvm::LLVMContext Context;
-  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
-  TypeConverter Types{Context, Target, /*signedDefault=*/true};
 };
 
 TEST_F(Signature, ResultsComeBackAsValuesOnlyForScalarsAndComplexPairs) {
@@ -60,7 +57,7 @@ TEST_F(Signature, ExtensionAttributesChooseSignednessAndAggregatesPassAsPointers
   attributes = attributes.addParamAttribute(Context, 0, llvm::Attribute::SExt);
   attributes = attributes.addParamAttribute(Context, 1, llvm::Attribute::ZExt);
   const FunctionInfo bytes = info(i(32), {i(8), i(8)}, false, attributes);
-  EXPECT_EQ(resultTypes(bytes), std::vector<DTYPE>{DTYPE(Types.getLayout(i(32)).getScalarDataType())});
+  EXPECT_EQ(resultTypes(bytes), std::vector<DTYPE>{DTYPE(Types->getLayout(i(32)).getScalarDataType())});
   EXPECT_EQ(bytes.getParameterKind(0), FunctionInfo::PK_Value);
   EXPECT_EQ(bytes.getParameterKind(1), FunctionInfo::PK_Value);
   EXPECT_EQ(bytes.getParameterDType(0), DTYPE_SI8);

@@ -5,6 +5,7 @@
 
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/GenSourceInfo.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
 #include "ILGen/Type/TypeConverter.h"
@@ -16,6 +17,7 @@
 #include "llvm/IR/Module.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/SourceMgr.h"
+#include "simdgen/ILBuild/FEQuery.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 #include "with_controller.h"
 
@@ -400,3 +402,43 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
 }
 
 }  // namespace
+
+// The function's answers to the back end: its parameters, its loops, and variables and templates of a data type.
+TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
+  FunctionGenInfo& info = Function->getFunctionGenInfo();
+  LocalAddressSpace& space = Function->getAddressSpace();
+  VAR* parameter = space.getAddressFor(Module->getFunction("f")->getArg(0)).getVariableSymbol();
+  EXPECT_TRUE(info.isParameter(&SymbolInfo::getSymbolInfoOf(parameter)));
+
+  VAR* internal = info.generateInternalVariableDataType(DataType::signed64());
+  EXPECT_EQ(internal->size, 8u);
+  EXPECT_FALSE(space.isParameter(internal));
+  EXPECT_FALSE(info.isParameter(&SymbolInfo::getSymbolInfoOf(internal)));
+  TypeConverter& types = Generator->getTypeConverter();
+  EXPECT_EQ(info.generateInternalVariableTemplate(DataType::signed32()), types.getDataTypeSymbol(DataType::signed32()));
+
+  // The function has no loop.
+  ILBuilder& B = builder();
+  B.setInsertAtBlockEnd(B.getInsertBlock());
+  STAT* stat = B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
+  EXPECT_FALSE(info.isStatInInnermostLoop(stat));
+
+  auto& options = llvm::cl::getRegisteredOptions();
+  static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
+  EXPECT_DEATH(info.generateInternalVariable(nullptr), "Unavailable situation found!!");
+  EXPECT_DEATH(info.generateInternalVectorTemplate(DataType::signed32()), "Unavailable situation found!!");
+  EXPECT_DEATH(info.isParameter(&types.getTypeInfoFor(llvm::Type::getInt32Ty(Context))),
+               literally(assertion("syminfo->isUserVariable() || syminfo->isInternalVariable()")));
+}
+
+// A source-information manager that does not answer for instructions stops the conversion when it is asked.
+TEST_F(TypedBuilding, ASourceManagerMustAnswerForPositions) {
+  struct Silent final : SourceInfoMgr {
+    explicit Silent(const llvm::Module& M) : SourceInfoMgr(M) {}
+    POSITION* getPositionOfDefinition(const llvm::Function&) override { return nullptr; }
+    LineRange functionLines(const llvm::Function&) override { return {}; }
+  };
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  const Silent manager(*Module);
+  EXPECT_DEATH(manager.getPosition(&Module->getFunction("f")->getEntryBlock().front()), "Must be override");
+}

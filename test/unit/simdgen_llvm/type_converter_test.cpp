@@ -22,16 +22,13 @@ void showInternalTexts() {
   static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
 }
 
-class Converter : public WithControllerTest {
+class Converter : public WithModuleGeneratorTest {
  protected:
+  Converter() : WithModuleGeneratorTest(/*signedDefault=*/false) {}
   llvm::Type* i(unsigned width) { return llvm::IntegerType::get(Context, width); }
   const ScalarLayout& scalar(llvm::Type* type, bool isSigned) {
-    return llvm::cast<ScalarLayout>(Types.getLayout(type, isSigned));
+    return llvm::cast<ScalarLayout>(Types->getLayout(type, isSigned));
   }
-
-  llvm::LLVMContext Context;
-  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
-  TypeConverter Types{Context, Target, /*signedDefault=*/false};
 };
 
 TEST(IntegerWidths, PromoteAndDivide) {
@@ -50,12 +47,12 @@ TEST(IntegerWidths, PromoteAndDivide) {
 
 // Two tables of integers, one per signedness; i1 is the signed 32-bit integer whichever is asked for.
 TEST_F(Converter, SignednessTables) {
-  const DataLayout& plain = Types.getLayout(i(32));
-  EXPECT_EQ(&plain, &Types.getLayout(i(32), false));
-  EXPECT_EQ(Types.getSymbolFor(plain), Types.getSymbolForType(i(32)));
+  const DataLayout& plain = Types->getLayout(i(32));
+  EXPECT_EQ(&plain, &Types->getLayout(i(32), false));
+  EXPECT_EQ(Types->getSymbolFor(plain), Types->getSymbolForType(i(32)));
   const ScalarLayout& sign = scalar(i(32), true);
   EXPECT_NE(&sign, &plain);
-  EXPECT_NE(Types.getSymbolFor(sign), Types.getSymbolFor(plain));
+  EXPECT_NE(Types->getSymbolFor(sign), Types->getSymbolFor(plain));
   EXPECT_EQ(sign.getDataType(), simdgen::makeSigned(32));
   EXPECT_EQ(llvm::cast<ScalarLayout>(plain).getDataType(), simdgen::makeUnsigned(32));
 
@@ -63,53 +60,56 @@ TEST_F(Converter, SignednessTables) {
   EXPECT_EQ(scalar(i(1), false).getDataType(), simdgen::makeSigned(32));
   EXPECT_EQ(scalar(i(7), true).getDataType(), simdgen::makeSigned(8));
   EXPECT_EQ(scalar(i(33), false).getDataType(), simdgen::makeUnsigned(64));
-  EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makeSigned(32)), Types.getSymbolFor(sign));
-  EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makePointer()), Types.getSymbolFor(Types.getVoidPointerLayout()));
-  EXPECT_EQ(&Types.getBoolLayout(), &scalar(i(1), true));
-  EXPECT_EQ(&Types.getSigned64Layout(), &scalar(i(64), true));
+  EXPECT_EQ(Types->getDataTypeSymbol(simdgen::makeSigned(32)), Types->getSymbolFor(sign));
+  EXPECT_EQ(Types->getDataTypeSymbol(simdgen::makePointer()), Types->getSymbolFor(Types->getVoidPointerLayout()));
+  EXPECT_EQ(&Types->getBoolLayout(), &scalar(i(1), true));
+  EXPECT_EQ(&Types->getSigned64Layout(), &scalar(i(64), true));
 
   // Members take the default signedness whatever the outer request.
-  const auto& members = llvm::cast<CompositeLayout>(Types.getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{i(32)}), true));
+  const auto& members = llvm::cast<CompositeLayout>(
+      Types->getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{i(32)}), true));
   EXPECT_EQ(&members.getElement(0), &plain);
 }
 
 // A wide integer is packed pieces; only the top one carries the sign.
 TEST_F(Converter, WideIntegers) {
-  const auto& wide = llvm::cast<CompositeLayout>(Types.getLayout(i(128), true));
+  const auto& wide = llvm::cast<CompositeLayout>(Types->getLayout(i(128), true));
   EXPECT_TRUE(wide.isPacked());
   ASSERT_EQ(wide.size(), 2u);
-  EXPECT_EQ(&wide.getElement(0), &Types.getIntegerLayout(64, false));
-  EXPECT_EQ(&wide.getElement(1), &Types.getIntegerLayout(64, true));
-  const auto& plain = llvm::cast<CompositeLayout>(Types.getLayout(i(128), false));
+  EXPECT_EQ(&wide.getElement(0), &Types->getIntegerLayout(64, false));
+  EXPECT_EQ(&wide.getElement(1), &Types->getIntegerLayout(64, true));
+  const auto& plain = llvm::cast<CompositeLayout>(Types->getLayout(i(128), false));
   EXPECT_NE(&plain, &wide);
-  EXPECT_EQ(&plain.getElement(1), &Types.getIntegerLayout(64, false));
+  EXPECT_EQ(&plain.getElement(1), &Types->getIntegerLayout(64, false));
   EXPECT_EQ(wide.getByteWidth(), 16u);
-  EXPECT_DEATH(Types.getLayout(i(65)), "Unsupported llvm-ir is found!\n(.*\n)*i65");
+  EXPECT_DEATH(Types->getLayout(i(65)), "Unsupported llvm-ir is found!\n(.*\n)*i65");
 }
 
 TEST_F(Converter, RecursionAndRefusals) {
   auto* node = llvm::StructType::create(Context, "node");
   llvm::Type* link = node->getPointerTo();
   node->setBody({i(32), link});
-  const auto& record = llvm::cast<CompositeLayout>(Types.getLayout(node));
+  const auto& record = llvm::cast<CompositeLayout>(Types->getLayout(node));
   EXPECT_EQ(llvm::cast<PointerLayout>(record.getElement(1)).getPointedLayout(), &record);
-  EXPECT_EQ(&Types.getLayout(link), &record.getElement(1));
+  EXPECT_EQ(&Types->getLayout(link), &record.getElement(1));
 
   auto* function = llvm::FunctionType::get(i(32), {i(32)}, false);
-  const auto& code = llvm::cast<PointerLayout>(Types.getLayout(function->getPointerTo()));
-  EXPECT_EQ(code.getPointedLayout(), &Types.getLayout(function));
-  EXPECT_TRUE(llvm::cast<PointerLayout>(Types.getLayout(function)).isFunction());
+  const auto& code = llvm::cast<PointerLayout>(Types->getLayout(function->getPointerTo()));
+  EXPECT_EQ(code.getPointedLayout(), &Types->getLayout(function));
+  EXPECT_TRUE(llvm::cast<PointerLayout>(Types->getLayout(function)).isFunction());
 
-  const auto& empty = llvm::cast<SequenceLayout>(Types.getLayout(llvm::ArrayType::get(i(32), 0)));
+  const auto& empty = llvm::cast<SequenceLayout>(Types->getLayout(llvm::ArrayType::get(i(32), 0)));
   EXPECT_EQ(constant::getAsInteger(empty.getLowerBound()), 0);
   EXPECT_EQ(constant::getAsInteger(empty.getUpperBound()), -1);
 
-  EXPECT_EQ(&Types.getTypeInfoFor(llvm::Type::getVoidTy(Context)), &Types.getTypeInfoFor(llvm::Type::getVoidTy(Context)));
+  EXPECT_EQ(&Types->getTypeInfoFor(llvm::Type::getVoidTy(Context)),
+            &Types->getTypeInfoFor(llvm::Type::getVoidTy(Context)));
   showInternalTexts();
   auto* vector = llvm::FixedVectorType::get(i(32), 4);
-  EXPECT_DEATH(Types.getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{vector})), "Unavailable situation found!!");
-  EXPECT_DEATH(Types.getLayout(llvm::Type::getX86_FP80Ty(Context)), "Unknown floating point type found.");
-  EXPECT_DEATH(Types.getDataTypeSymbol(simdgen::DataType()), "ty.isScalar()");
+  EXPECT_DEATH(Types->getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{vector})),
+               "Unavailable situation found!!");
+  EXPECT_DEATH(Types->getLayout(llvm::Type::getX86_FP80Ty(Context)), "Unknown floating point type found.");
+  EXPECT_DEATH(Types->getDataTypeSymbol(simdgen::DataType()), "ty.isScalar()");
 }
 
 // Records the order in which the objects become complete, by the depth of their records.
@@ -124,12 +124,35 @@ struct CompletionOrder : SymbolInfoBuildObserver {
   std::vector<unsigned> depths;
 };
 
+// A holder that names a top symbol as it is told and a member after its record, and counts the hooks it hears.
+struct NamedHolder : SymbolHolderTraits<NamedHolder> {
+  NamedHolder(std::string user, std::string name) : User(std::move(user)), Name(std::move(name)) {}
+  void setSymbolName(VAR* symbol, const SymbolBuilder<NamedHolder>& builder) {
+    if (!builder.hasTop())
+      simdgen::setVarName(symbol, llvm::StringRef(User), Name);
+    else
+      nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
+  }
+  void visitScalarSymbol(const DataLayout&, VAR*) { ++Scalars; }
+  void visitRecordSymbol(const DataLayout&, VAR*) { ++Records; }
+  void postVisit(const DataLayout&, VAR*) { ++Visits; }
+  std::string User, Name;
+  unsigned Scalars = 0, Records = 0, Visits = 0;
+};
+
+// A build for one test: the holder and its builder.
+struct Named {
+  Named(std::string user, std::string name) : Holder(std::move(user), std::move(name)) {}
+  NamedHolder Holder;
+  SymbolBuilder<NamedHolder> Builder{Holder};
+};
+
 // The tree of a layout: an array is one symbol with the array's size and a dimension per level, a record's members
 // sit at their own offsets chained from it, and an array of records lays the members out once.
 TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
   llvm::Type* i16 = i(16);
-  VAR* grid =
-      SymbolBuilder("g", "V.g").createType(Types.getLayout(llvm::ArrayType::get(llvm::ArrayType::get(i16, 4), 3)), "g");
+  VAR* grid = Named("g", "V.g")
+                  .Builder.createType(Types->getLayout(llvm::ArrayType::get(llvm::ArrayType::get(i16, 4), 3)), "g");
   EXPECT_EQ(grid->size, 24u);
   EXPECT_EQ(grid->esize, 2u);
   ASSERT_EQ(grid->dinfo_count, 2);
@@ -139,7 +162,7 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
 
   llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
   llvm::Type* outer = llvm::StructType::get(Context, {i(64), llvm::ArrayType::get(pair, 5), i(16)});
-  VAR* record = SymbolBuilder("r", "V.r").createType(Types.getLayout(outer), "r");
+  VAR* record = Named("r", "V.r").Builder.createType(Types->getLayout(outer), "r");
   EXPECT_EQ(record->size, 56u);
   VAR* array = simdgen::getRecordChild(record, 1);
   EXPECT_EQ(array->offset, 8);
@@ -150,13 +173,13 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->offset, 48);
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->parent, record);
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->pack, record->pack);
-  EXPECT_EQ(SymbolBuilder("e", "V.e").createType(Types.getLayout(llvm::StructType::get(Context)), "e")->members,
+  EXPECT_EQ(Named("e", "V.e").Builder.createType(Types->getLayout(llvm::StructType::get(Context)), "e")->members,
             nullptr);
 }
 
 // A holder names every symbol that the builder makes for it, the top one first, before the builder holds it.
 struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
-  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+  void setSymbolName(VAR* variable, const SymbolBuilder<RecordingHolder>& builder) {
     simdgen::setVarName(variable, llvm::StringRef("n"), builder.hasTop() ? "member" : "top");
     Seen.push_back(builder.hasTop());
   }
@@ -166,20 +189,34 @@ struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
 TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
   RecordingHolder holder;
   llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
-  const SymbolBuilder builder("unused", "V.unused");
-  VAR* record = builder.createVariable(Types.getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN, holder);
+  SymbolBuilder<RecordingHolder> builder(holder);
+  VAR* record = builder.createVariable(Types->getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN);
   EXPECT_EQ(holder.Seen, (std::vector<bool>{false, true, true}));
-  EXPECT_TRUE(builder.hasTop());
+  EXPECT_FALSE(builder.hasTop()) << "a builder is reset after each variable";
+  EXPECT_EQ(builder.getParent(), nullptr);
   EXPECT_STREQ(record->name.c_str(), "top");
   EXPECT_STREQ(simdgen::getRecordChild(record, 1)->name.c_str(), "member");
   EXPECT_EQ(record->pack->align.modulus, 4);
+
+  // Members are named after their records, nested ones too; the hooks hear of every scalar, record and visit.
+  Named named("s", "V.s");
+  llvm::Type* outer = llvm::StructType::get(Context, {pair, i(16)});
+  VAR* top = named.Builder.createVariable(Types->getLayout(outer), "s", 1, ALLOC_STATIC, LINFO_EXTERN);
+  EXPECT_STREQ(simdgen::getRecordChild(simdgen::getRecordChild(top, 0), 1)->name.c_str(), "V.s.elem0.elem1");
+  EXPECT_STREQ(simdgen::getRecordChild(top, 1)->user_defined_name.c_str(), "s.elem1");
+  EXPECT_EQ(named.Holder.Scalars, 3u);
+  EXPECT_EQ(named.Holder.Records, 2u);
+  EXPECT_EQ(named.Holder.Visits, 5u);
+
+  showInternalTexts();
+  EXPECT_DEATH(nameMemberAfterParent(top, nullptr, 0), "Unexptected VAR found");
 }
 
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});
   auto* outer = llvm::StructType::get(Context, {i(32), inner});
-  const DataLayout& layout = Types.getLayout(outer);
-  const sym_info* record = Types.getSymbolFor(layout)->info;
+  const DataLayout& layout = Types->getLayout(outer);
+  const sym_info* record = Types->getSymbolFor(layout)->info;
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->kind, SYM_TYPE_STRUCT);
   const sym_info* first = record->first_member;
@@ -193,26 +230,26 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   EXPECT_EQ(second->first_member->parent, second);
   EXPECT_NE(second->first_member->next_member, nullptr);
   // A member's type is the type converter's own information of the member's type.
-  EXPECT_EQ(&SymbolInfo::getWrapper(first).getTypeInfo(), &Types.getTypeInfoFor(i(32)));
+  EXPECT_EQ(&SymbolInfo::getWrapper(first).getTypeInfo(), &Types->getTypeInfoFor(i(32)));
 
   // An array of records has the record's members; the observer sees the innermost members complete first.
   auto* array = llvm::ArrayType::get(outer, 10);
-  const DataLayout& arrayLayout = Types.getLayout(array);
-  VAR* variable = SymbolBuilder("table", "V.table").createType(arrayLayout, "table");
+  const DataLayout& arrayLayout = Types->getLayout(array);
+  VAR* variable = Named("table", "V.table").Builder.createType(arrayLayout, "table");
   SymbolInfoList infos;
   CompletionOrder order;
-  SymbolInfoBuilder(infos, Types.getTypeInfoMaker(), &order).registerVariable(array, arrayLayout, variable);
+  SymbolInfoBuilder(infos, Types->getTypeInfoMaker(), &order).registerVariable(array, arrayLayout, variable);
   EXPECT_EQ(variable->info->kind, SYM_ARRAY);
   EXPECT_EQ(order.created, 5u);
   EXPECT_EQ(order.depths, (std::vector<unsigned>{1, 2, 2, 1, 0}));
 
   // A wide integer's members are its pieces, each an integer of its own width; an i32 has none.
-  const sym_info* wide = Types.getSymbolFor(Types.getLayout(i(96)))->info;
+  const sym_info* wide = Types->getSymbolFor(Types->getLayout(i(96)))->info;
   EXPECT_EQ(wide->kind, SYM_TYPE_STRUCT);
   ASSERT_NE(wide->first_member, nullptr);
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member).getTypeInfo().getType(), i(64));
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member->next_member).getTypeInfo().getType(), i(32));
-  EXPECT_EQ(Types.getSymbolFor(Types.getLayout(i(32)))->info->first_member, nullptr);
+  EXPECT_EQ(Types->getSymbolFor(Types->getLayout(i(32)))->info->first_member, nullptr);
   // The kind of a type's information comes from the LLVM type: an integer of a width that the IL lacks is a record,
   // also where its layout is one scalar.
   const std::pair<llvm::Type*, sym_info_kind> kinds[] = {
@@ -220,21 +257,22 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
       {llvm::Type::getFloatTy(Context), SYM_TYPE_SCALAR}, {i(8)->getPointerTo(), SYM_TYPE_SCALAR},
       {array, SYM_TYPE_ARRAY}, {inner, SYM_TYPE_STRUCT},
   };
-  for (const auto& [type, kind] : kinds) EXPECT_EQ(Types.getSymbolFor(Types.getLayout(type))->info->kind, kind);
+  for (const auto& [type, kind] : kinds) EXPECT_EQ(Types->getSymbolFor(Types->getLayout(type))->info->kind, kind);
 
   // A variable of the back end's own is described but never handed back; it cannot stand for an array.
   VAR* own =
-      SymbolBuilder("own", "V.own").createScalar(Types.getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
+      Named("own", "V.own").Builder.createScalar(Types->getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
   EXPECT_EQ(own->size, 4u);
   EXPECT_STREQ(own->name.c_str(), "V.own");
-  EXPECT_DEATH(SymbolBuilder("r", "V.r").createScalar(Types.getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
+  showInternalTexts();
+  EXPECT_DEATH(Named("r", "V.r").Builder.createScalar(Types->getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
                "layout.isScalar\\(\\)");
-  const InternalVariableInfo internal(Types.getTypeInfoFor(i(32)), own);
+  const InternalVariableInfo internal(Types->getTypeInfoFor(i(32)), own);
   EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);
   EXPECT_EQ(internal.getCorrepondSymbol(), own);
   showInternalTexts();
   EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
-  EXPECT_DEATH(InternalVariableInfo(Types.getTypeInfoFor(array), own), "Unexpected layout found");
+  EXPECT_DEATH(InternalVariableInfo(Types->getTypeInfoFor(array), own), "Unexpected layout found");
   EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");
 }
 

@@ -15,13 +15,10 @@ using namespace simdgen::ilgen;
 
 namespace {
 
-class Values : public WithControllerTest {
+class Values : public WithModuleGeneratorTest {
  protected:
-  const DataLayout& integer(unsigned width, bool isSigned) { return Types.getIntegerLayout(width, isSigned); }
-
-  llvm::LLVMContext Context;
-  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
-  TypeConverter Types{Context, Target, /*signedDefault=*/false};
+  Values() : WithModuleGeneratorTest(/*signedDefault=*/false) {}
+  const DataLayout& integer(unsigned width, bool isSigned) { return Types->getIntegerLayout(width, isSigned); }
 };
 
 TEST_F(Values, KindsAndTheWordsOfWideIntegers) {
@@ -136,7 +133,7 @@ TEST_F(Values, MovesReleaseTheSourceAndClonesHaveSlotsOfTheirOwn) {
   EXPECT_DEATH(ValueRef(ValueRef::VRK_Unknown).clone(), "Unknown value kind");
 
   auto* pair = llvm::StructType::get(Context, {llvm::Type::getInt32Ty(Context), llvm::Type::getInt64Ty(Context)});
-  CompositeValue record(Types.getLayout(pair));
+  CompositeValue record(Types->getLayout(pair));
   record.setValues({high, high});
   ValueRef copy = record.clone();
   copy.getElement(1) = nullptr;

@@ -82,6 +82,7 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder<Holder>, VAR*> 
       MemberIndex = i;
       Offset = start + layout.getElementOffset(i);
       VAR* member = Builder.createFor(layout.getElement(i));
+      setNextSibling(member, nullptr);
       setVarParents(member, Packet, record);
       if (previous)
         setNextSibling(previous, member);

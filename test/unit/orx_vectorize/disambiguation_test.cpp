@@ -240,3 +240,34 @@ TEST(DimensionVerdictTest, SubscriptsMeetOnlyAllAtOnce) {
 }
 
 }  // namespace
+
+// The answer word is printed and compared as a number: each flag keeps its bit, and the two whole answers their value.
+TEST(DisambiguationAnswerTest, FlagsKeepTheirBits) {
+  const std::pair<dep_mem_flag, uint32_t> flags[] = {
+      {DI_LOOP_CONST_ADRS, 0x1},
+      {DI_INDEXED_ADRS, 0x2},
+      {DI_UNKNOWN_ADRS, 0x4},
+      {DI_NO_OVERLAP, 0x8},
+      {DI_POSSIBLE_OVERLAP, 0x10},
+      {DI_NO_CONFLICT, 0x20},
+      {DI_DEFINITE_CONFLICT, 0x40},
+      {DI_POSSIBLE_CONFLICT, 0x80},
+      {DI_NO_CARRIED, 0x100},
+      {DI_PRED_CARRIED, 0x200},
+      {DI_SUCC_CARRIED, 0x400},
+      {DI_COND_CARRIED, 0x800},
+      {DI_DEFINITE_CARRIED, 0x1000},
+      {DI_UNKNOWN_CARRIED, 0x2000},
+      {DI_PRED_USED, 0x4000},
+      {DI_SUCC_USED, 0x8000},
+      {DI_UNUSABLE, 0x10000},
+      {DI_NODEP_SPECIFIED, 0x20000},
+      {DI_SAME_INVARIANT_ADRS, 0x40000},
+      {DI_SAME_ELEMENT_PAIR, 0x80000},
+      {DI_TRAILING_ADRS, 0x100000},
+      {DI_TEMP_NAME_PAIR, 0x200000},
+  };
+  for (auto [flag, bits] : flags) EXPECT_EQ(uint32_t(flag), bits);
+  EXPECT_EQ(VDIS_NO_DEPENDENCE.bits, 0x1012Cu);
+  EXPECT_EQ(VDIS_ASSUMED_DEPENDENCE.bits, 0x12094u);
+}

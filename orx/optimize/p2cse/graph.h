@@ -1,9 +1,11 @@
 // The graph of values that a block's statements are turned into, and from which they are written again.
 //
 // A temp is only a label on the node whose value it holds, so a block writes an ordinary temp at most once, and which
-// temp holds which value is settled when the graph is complete. Temps whose identity matters are *pinned* instead:
-// vector and mask temps, fixed registers, and what an operation such as CMOV updates in place. Every definition of a
-// pinned temp is a node with that name, and follows the readers of the definition before it.
+// temp holds which value is settled when the graph is complete. A select updates a copy of the value that it reads,
+// and the two share one name, a temp of their own unless the select gives its destination the block's last value.
+// Temps whose identity matters are *pinned* instead: vector and mask temps, fixed registers, and what a fence or a
+// masked copy updates in place. Every definition of a pinned temp is a node with that name, and follows the readers of
+// the definition before it.
 //
 // Nodes last for a chain of blocks. One from an earlier block acts as a leaf: its value is read from its name.
 #pragma once

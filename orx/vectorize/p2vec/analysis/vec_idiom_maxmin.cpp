@@ -115,14 +115,18 @@ VSTAT* comparison_guarding(const QLOOP* loop, const BBLOCK* guarded) {
   if (!both || !both->prev || !VEC_Block_Runs_Always(loop, block) || BBLOCK_First_Succ(block) != guarded)
     return nullptr;
   const OPER *select = both->prev->oper, *conjunction = both->oper, *test = branch->oper;
+  // The condition that the test is combined with is an invariant word.
+  auto other_is_invariant_word = [&] {
+    const VALUE* other = conjunction->operands()[conjunction->operands()[0] == select->dest()];
+    return VEC_Is_Invariant(other) && DTYPE_Width(other->dtype) == 32;
+  };
   const bool matches =
       select->is(OP_SLCT_REL) && CONST_Is_Int(select->if_true(), 1) && CONST_Is_Int(select->if_false(), 0) &&
       TDEF_Only_Use(both->prev->tdefs[0]) && conjunction->is(OP_GANDOR) && conjunction->logic() == LOGIC_AND &&
       conjunction->operands().size() == 2 && !conjunction->inverted()[0] && !conjunction->inverted()[1] &&
-      conjunction->uses().contains(select->dest()) && TDEF_Only_Use(both->tdefs[0]) &&
-      VEC_Is_Invariant(conjunction->operands()[conjunction->operands()[0] == select->dest()]) && test->is(OP_IF_EQT) &&
-      test->comparison() == CMP_NE && test->src1() == conjunction->dest() && CONST_Is_Int(test->src2(), 0) &&
-      !both->vstat->unsupported && !branch->vstat->unsupported;
+      conjunction->uses().contains(select->dest()) && TDEF_Only_Use(both->tdefs[0]) && other_is_invariant_word() &&
+      test->is(OP_IF_EQT) && test->comparison() == CMP_NE && test->src1() == conjunction->dest() &&
+      CONST_Is_Int(test->src2(), 0) && !both->vstat->unsupported && !branch->vstat->unsupported;
   return matches ? both->prev->vstat : nullptr;
 }
 
@@ -412,8 +416,9 @@ bool IDIOM_Check_Compare(const QLOOP* loop, const VSTAT* test) {
 BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* test) {
   const VSTAT* head = candidate.head;
   BBLOCK* guarded = head->block();
-  if (!head->oper()->is(OP_ASSIGN, OP_ALD, OP_AST, OP_ST) || comparison_guarding(candidate.loop, guarded) != test ||
-      guarded->qloop != candidate.loop || !BBLOCK_Only_Succ(guarded))
+  if (!head->oper()->is(OP_ASSIGN, OP_ST, OP_ST2, OP_AST, OP_AST2) ||
+      comparison_guarding(candidate.loop, guarded) != test || guarded->qloop != candidate.loop ||
+      !BBLOCK_Only_Succ(guarded))
     return nullptr;
   for (const VSTAT* vstat : working_statements(guarded))
     if (vstat != head && !can_run_once(candidate, guarded, vstat)) return nullptr;

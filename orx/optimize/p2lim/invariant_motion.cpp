@@ -84,6 +84,14 @@ bool defines_plain_temps(const OPER* op) {
   return true;
 }
 
+// Whether the operand is in the word that holds a call's routine address or a return's frame pointer: the word of
+// the result, in the groups that have one.
+bool is_in_routine_word(const OPER* op, VALUE* const* slot) {
+  for (const slot_id id : {SLOT_callee, SLOT_ret_frame_pointer, SLOT_modulus, SLOT_dest})
+    if (op->has(id) && &op->slot<VALUE*>(id) == slot) return true;
+  return false;
+}
+
 DTYPE dtype_of_partial_result(const OPER* op) {
   const DTYPE dtype = op->dest()->dtype;
   const bool legal = DTYPE_Is_Float(dtype) ? op->is(OP_GADD, OP_GFMUL) : !op->is(OP_GFMUL);
@@ -294,7 +302,8 @@ class LoopMotion {
     definitions_.add(copy);
   }
 
-  // The copy of an invariant has to stay, but the computations that read it can read its source instead.
+  // The copy of an invariant has to stay, but a call through it can call its source instead, and so can a return
+  // that restores its frame pointer from it.
   void bypass_copy(STAT* copy) {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
@@ -303,9 +312,9 @@ class LoopMotion {
     const CompactSpan<TUSE*>& uses = dropped_.reached_uses(def);
     for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {
       STAT* reader = use->stat;
-      const bool computes =
-          is_pure_computation(reader->oper) || (VALUE_Is_Temp(source) && reader->oper->is(OP_ALD, OP_LD, OP_TCALL));
-      if (!computes || !in_loop(reader) || !LIM_Use_Reached_Only_By(def, use, not_live_at_exit)) continue;
+      const OPER* op = reader->oper;
+      if (op->has(OPER_PROP_UPDATES_DEST) || !is_in_routine_word(op, use->slot)) continue;
+      if (!in_loop(reader) || !LIM_Use_Reached_Only_By(def, use, not_live_at_exit)) continue;
       TDU_Unlink(def, use);
       *use->slot = source;
       changed_ = true;

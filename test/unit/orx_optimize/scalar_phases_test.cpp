@@ -892,6 +892,21 @@ TEST_F(InvariantMotionTest, ASumThatEveryExitFollowsLeavesTheLoop) {
   EXPECT_EQ(listing(b[1]), "IF_EQT(0,1)");
 }
 
+// f = q stays in the loop, which sets f again: a call through f calls q instead, while a sum that reads f still reads
+// the copy, and so stays in the loop too.
+TEST_F(InvariantMotionTest, ACopyThatStaysIsBypassedOnlyByACallThroughIt) {
+  start({{1}, {2, 3}, {1}, {}});
+  TEMP *q = temp(DTYPE_P64, "q"), *f = temp(DTYPE_P64, "f"), *s = temp(DTYPE_P64, "s");
+  copy(1, f, q);
+  put(1, OPER_New_Call(OP_TCALL, f, {}, {}));
+  nary(1, OP_GADD, s, {f, number(8, DTYPE_P64)});
+  copy(2, f, p);
+  copy(3, z, s);
+  LIM_Reset();
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  EXPECT_EQ(listing(b[1]), "f=ASSIGN(q) TCALL(q) s=GADD(f,8) IF_EQT(0,1)");
+}
+
 // The exit at the test keeps the temp's earlier value, so the pre-header computes a new temp, which the loop copies.
 TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   move_sum({{1}, {2, 3}, {1}, {}}, 2, 3);

@@ -76,7 +76,7 @@ struct InductionVariables {
 };
 
 // Whether `a` runs before `b` within an iteration. One of them must run in every iteration.
-bool IVN_Stat_Precedes(const STAT* a, const STAT* b);
+bool IVN_Stat_Precedes(const CLOOP& cloop, const STAT* a, const STAT* b);
 
 void CLOOP_Dump(const CLOOP& cloop);
 // For tracing: the value's text, cut after 31 characters.

@@ -75,7 +75,7 @@ struct InductionVariables {
   std::list<CLOOP> cloops;
 };
 
-// Whether `a` runs before `b` within an iteration. One of them must run in every iteration.
+// Whether `a` runs before `b` within an iteration. `b` must run in every iteration.
 bool IVN_Stat_Precedes(const CLOOP& cloop, const STAT* a, const STAT* b);
 
 void CLOOP_Dump(const CLOOP& cloop);

@@ -271,8 +271,21 @@ void InductionVariables::show() const {
   for (const CLOOP& cloop : cloops) CLOOP_Dump(cloop);
 }
 
-bool IVN_Stat_Precedes(const STAT* a, const STAT* b) {
-  return a->bblock == b->bblock ? STAT_Is_After(a, b) : a->bblock->dfo_number < b->bblock->dfo_number;
+// The walk follows the last successor that stays in a's loop and ends at the test that closes the iteration. Where b
+// runs in every iteration, each path to the test passes b's block, so the one walked meets it if b comes later.
+bool IVN_Stat_Precedes(const CLOOP& cloop, const STAT* a, const STAT* b) {
+  if (a->bblock == b->bblock) return STAT_Is_After(a, b);
+  const BBLOCK* latch = cloop.back_edge->bblock;
+  const QLOOP* loop = a->bblock->qloop;
+  for (const BBLOCK* block = a->bblock; block != latch;) {
+    const BBLOCK* next = nullptr;
+    for (const BBLOCK* succ : block->succs)
+      if (succ->qloop == loop) next = succ;
+    if (!next) return false;
+    if (next == b->bblock) return true;
+    block = next;
+  }
+  return false;
 }
 
 void IVR_Print_Value(const VALUE* value) {

@@ -75,8 +75,8 @@ struct InductionVariables {
   std::list<CLOOP> cloops;
 };
 
-// Whether `a` runs before `b` within an iteration. One of them must run in every iteration.
-bool IVN_Stat_Precedes(const STAT* a, const STAT* b);
+// Whether `a` runs before `b` within an iteration. `b` must run in every iteration.
+bool IVN_Stat_Precedes(const CLOOP& cloop, const STAT* a, const STAT* b);
 
 void CLOOP_Dump(const CLOOP& cloop);
 // For tracing: the value's text, cut after 31 characters.

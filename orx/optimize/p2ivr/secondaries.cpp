@@ -88,7 +88,7 @@ class Reduction {
         secondary_(secondary),
         stat_(secondary.incr),
         test_(cloop.back_edge->oper),
-        before_(IVN_Stat_Precedes(secondary.incr, source.incr)) {}
+        before_(IVN_Stat_Precedes(cloop, secondary.incr, source.incr)) {}
 
   void IVR_Reduce_Secondary() {
     switch (stat_->oper->group()) {

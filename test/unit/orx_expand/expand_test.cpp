@@ -627,7 +627,7 @@ TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
       {OPER_New_Nary(packed({OP_PVGFMUL, TC_F32}), pf, {pf, temp(DTYPE_F32)}, {0, 0}), "PSE.PN PVFMUL.LO"},
       // The lower half is shifted into a whole lane, and still converted as the F32 that it is.
       {OPER_New_Conversion(packed(OP_PVFIX).with_result_type(TC_I32), px, pf),
-       "VFCNV VFIX VCNV VLSHIFT VFCNV VFIX VCNV VSHUFFLE"},
+       "VFCNV VFIX VCNV VSRD VFCNV VFIX VCNV VSHUFFLE"},
   };
   for (const auto& row : cases) {
     for (STAT* stat : block->stats()) STAT_Remove(stat);

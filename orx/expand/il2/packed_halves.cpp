@@ -23,7 +23,13 @@ VALUE* half_in_place(Rewriter& r, operation_word word, VALUE* value, packed_half
     r.emit(IL2_New_Vlshift_By(kind, moved, value, si64(HALF_BITS), r.statement()));
     return moved;
   };
-  if (TC_Is_Float(word.type())) return half == HALF_UP ? value : shifted(SHIFT_LSL);
+  if (TC_Is_Float(word.type()) && half == HALF_UP) return value;
+  // A conversion takes the lower half with the two halves exchanged.
+  if (word.is(OP_VFIX)) {
+    const Formula exchanged = compute(OP_VSRD, value->dtype, value, value, si64(HALF_BITS));
+    return r.let(exchanged.under(CONST_No_Mask()));
+  }
+  if (TC_Is_Float(word.type())) return shifted(SHIFT_LSL);
   if (half == HALF_UP) return shifted(SHIFT_LSR);
   // An unsigned conversion reads the whole lane.
   if (!word.is(OP_VILFLOAT)) return value;

@@ -78,7 +78,8 @@ void IL2_Expand_Vfix(STAT* stat) {
   VALUE* x = vector_source(r, op);
   if (to == TC_SI32 || (to == TC_SI64 && from == TC_F64)) return;
 
-  if (from == TC_F32) x = r.let(conversion(OP_VFCNV, DTYPE_F64, x));
+  // The operation, not the operand, tells the type: one half of a packed pair lies in a whole lane.
+  if (from == TC_F32) x = r.let(Formula{operation_word(OP_VFCNV, TC_F32).with_result_type(TC_F64), DTYPE_F64, {x}});
   const Formula fixed{op->with_type(TC_F64).with_result_type(TC_SI64), DTYPE_SI64, {x}};
   if (to == TC_I64) return fix_double_to_unsigned(r, fixed.word, x);
   r.become(to == TC_I32 ? conversion(OP_VCNV, DTYPE_I32, r.let(fixed)) : fixed);

@@ -625,6 +625,9 @@ TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
       {OPER_New_Conversion(packed(OP_PVCONV).with_result_type(TC_I32), px, IL_New_Vector_Temp(DTYPE_SI32)),
        "PSE.PN PVBAND.LO"},
       {OPER_New_Nary(packed({OP_PVGFMUL, TC_F32}), pf, {pf, temp(DTYPE_F32)}, {0, 0}), "PSE.PN PVFMUL.LO"},
+      // The lower half is shifted into a whole lane, and still converted as the F32 that it is.
+      {OPER_New_Conversion(packed(OP_PVFIX).with_result_type(TC_I32), px, pf),
+       "VFCNV VFIX VCNV VSRD VFCNV VFIX VCNV VSHUFFLE"},
   };
   for (const auto& row : cases) {
     for (STAT* stat : block->stats()) STAT_Remove(stat);
@@ -636,6 +639,9 @@ TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
     EXPECT_EQ(outline(), row.outline) << before;
     const OPER* last = block->last_stat->oper;
     if (last->is(OP_PVFMUL, OP_PVBOR, OP_PVBAND)) EXPECT_FALSE(VALUE_Is_Vector_Temp(last->src1())) << before;
+    for (const STAT* stat : block->stats())
+      if (stat->oper->is(OP_VFCNV) && stat->oper->result_type() == TC_F64)
+        EXPECT_EQ(stat->oper->type(), TC_F32) << before;
   }
 }
 

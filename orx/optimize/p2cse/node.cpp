@@ -89,10 +89,17 @@ CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order) {
 }
 
 int CSE_Walked_Edges_Into(const CSE_NODE* node) {
+  // A value that a whole block reads, such as an array's address, has thousands of successors, and the memory-order
+  // walk asks this of it again for every access: each successor is taken once through a sorted copy, not by a search
+  // of those before it.
+  cse_nodes successors(node->successors.begin(), node->successors.end());
+  std::sort(successors.begin(), successors.end(),
+            [](const CSE_NODE* one, const CSE_NODE* other) { return one->number < other->number; });
+  successors.erase(std::unique(successors.begin(), successors.end()), successors.end());
   int count = 0;
-  for (auto succ = node->successors.begin(); succ != node->successors.end(); ++succ) {
-    if (!CSE_Node_Is_Pending(*succ) || std::find(node->successors.begin(), succ, *succ) != succ) continue;
-    for (const auto* preds : {&(*succ)->operands, &(*succ)->constraining})
+  for (const CSE_NODE* succ : successors) {
+    if (!CSE_Node_Is_Pending(succ)) continue;
+    for (const auto* preds : {&succ->operands, &succ->constraining})
       count += std::count(preds->begin(), preds->end(), node);
   }
   return count;

@@ -1,5 +1,7 @@
 // Keeps memory accesses, volatile operations and calls in order, and marks the loads that a store makes stale.
 
+#include <algorithm>
+
 #include "disamb/disamb.h"
 #include "p2cse/graph.h"
 #include "symtab/rdecl.h"
@@ -19,6 +21,9 @@ constexpr int kMostAccesses = 256;
 hash_table<const PACK*, bit_set*> pack_sets;
 bit_set* template_set = nullptr;
 int access_count = 0;
+// The accesses of the block ordered since its last barrier. Without disambiguation a store empties the table, whose
+// count then never reaches the limit, while each walk still goes back to the last barrier.
+int accesses_since_barrier = 0;
 
 // Null for the template pack.
 const PACK* pack_of(const VAR* var) {
@@ -83,6 +88,7 @@ void follow_every_leaf(CSE_NODE* node) {
 void CSE_Kill_At_Call(CSE_NODE* node, const OPER* op) {
   if (OPER_Is_Call(op) && CSE_Is_Pure_Call(op)) return;
   follow_every_leaf(node);
+  accesses_since_barrier = 0;
 
   pool_mark_record mark;
   pool_save_mark(CSE_pack_scratch_pool, &mark);
@@ -118,6 +124,16 @@ bool must_precede(const CSE_NODE* access, const OPER* op, const CSE_NODE* earlie
   return BITSET_Member(same_place, earlier->number) && may_overlap(access, earlier);
 }
 
+// A node that no access has to follow and that reads or follows nothing pending ends every path through it, so the
+// walk leaves it alone: an address that the whole block reads would otherwise have its many edges counted again for
+// each access.
+bool ends_walk(const CSE_NODE* node) {
+  if (node == CSE_block.last_barrier || OPER_Is_Call(node->oper) || OPER_Is_Memref(node->oper)) return false;
+  for (const auto* preds : {&node->operands, &node->constraining})
+    if (std::any_of(preds->begin(), preds->end(), CSE_Node_Is_Pending)) return false;
+  return true;
+}
+
 // Walks the block's pending nodes from the newest back, each once all that follows it has been walked, and orders the
 // access after the first conflicting node on every path.
 void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
@@ -143,7 +159,7 @@ void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
     }
     for (const auto* preds : {&earlier->operands, &earlier->constraining})
       for (CSE_NODE* pred : *preds) {
-        if (!CSE_Node_Is_Pending(pred)) continue;
+        if (!CSE_Node_Is_Pending(pred) || ends_walk(pred)) continue;
         if (std::exchange(pred->stamp, walk) != walk) pred->remaining_count = CSE_Walked_Edges_Into(pred);
         if (--pred->remaining_count == 0) queue.push(pred);
       }
@@ -157,6 +173,7 @@ void CSE_Order_Memory_Access(CSE_NODE* node, const OPER* op) {
   if (stores) kill_overwritten(node, op, same_place);
   pool_restore_mark(CSE_pack_scratch_pool, mark);
   CSE_PACK_Add(place, node);
+  ++accesses_since_barrier;
 }
 
 // Everything follows the last barrier. Volatile accesses keep their order among themselves, but not with the ordinary
@@ -173,7 +190,7 @@ void CSE_Order_Volatile_Access(CSE_NODE* node, const OPER* op) {
 void CSE_PACK_Init() {
   HASH_Create(pack_sets, 0, CSE_PACK_table_pool, CSE_entry_pool);
   template_set = BITSET_New_Sparse(CSE_all_nodes.size(), CSE_PACK_table_pool);
-  access_count = 0;
+  access_count = accesses_since_barrier = 0;
 }
 
 bit_set* CSE_PACK_Nodes_Of(const VAR* place) {
@@ -215,7 +232,7 @@ void CSE_PACK_Clear(const VAR* place) {
 
 // The accesses that no later one has to respect are forgotten: dead ones, and those that a store has made stale.
 void CSE_PACK_End_Block() {
-  access_count = 0;
+  access_count = accesses_since_barrier = 0;
   each_set([](bit_set* set) {
     for (int number : *set) {
       const CSE_NODE* access = CSE_all_nodes[number];
@@ -246,7 +263,8 @@ void CSE_Order_Node(CSE_NODE* node, const OPER* op) {
   const bool is_barrier = CSE_Is_Barrier(op);
   node->essential = is_barrier || OPER_Is_Call(op) || OPER_Is_Volatile(op) || op->defs().empty();
   node->barrier = CSE_block.last_barrier;
-  if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node, op);
+  const bool too_many = std::max(access_count, accesses_since_barrier) >= kMostAccesses;
+  if (is_barrier || (OPER_Is_Memref(op) && too_many)) CSE_Kill_At_Call(node, op);
   if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node, op);
   CSE_Order_Volatile_Access(node, op);
   CSE_Leaf_List_Push(node);

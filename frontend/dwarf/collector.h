@@ -70,6 +70,15 @@ void dwarf_scope_variables_global(kit::a_scope* scope, bool check);
 
 // The constant with which the variable is initialised in the current scope, or null; *kind gets its init kind.
 kit::a_constant* constant_initializer(kit::a_variable* variable, kit::an_init_kind* kind);
+kit::a_constant* constant_initializer(kit::a_variable* variable);
+// Whether the constant gives every element and field of the type a value: a repeated constant that does not
+// stands for more than one element of the array that holds it.
+bool constant_fully_initializes_type(const kit::a_constant* constant, const kit::a_type* type);
+// Whether the scope holds the constant initialisers of local statics, the only ones a C scope gives.
+bool local_static_variable_inits(const kit::a_scope* scope);
+// Whether an executable statement of the variable's block comes before its initialisation, so that a jump may pass
+// it by and the variable does not always hold the value.
+bool follows_an_exec_statement(const kit::a_dynamic_init* init);
 // The initialiser walk of one initialisation statement.
 void dwarf_init_statement(kit::a_statement* statement);
 

@@ -410,7 +410,7 @@ enum a_dynamic_init_kind : uint8_t {
   dik_constant = 2,
   dik_expression = 3,
   dik_constructor = 4,
-  dik_nonconstant_aggregate = 5,
+  dik_nonconstant_aggregate = 6,
 };
 
 struct a_dynamic_init {

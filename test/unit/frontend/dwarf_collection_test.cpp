@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dwarf/collector.h"
@@ -215,6 +216,56 @@ TEST_F(DwarfCollectionTest, ConstantValuesKeepAllSixtyFourBitsAndOnlyConstantsHa
     EXPECT_FALSE(dwarf_has_attribute(changing, slot_const_value)) << name;
     EXPECT_EQ(dwarf_attribute_value(changing, slot_location), DW_OP_addr) << name;
   }
+}
+
+// In C only a scope that holds the initialisers of local statics gives constant values, and then only for an
+// initialisation that no statement of the block can jump past.
+TEST_F(DwarfCollectionTest, ConstantInitialisersOfAutomaticLocalsComeFromScopesWithLocalStatics) {
+  GLOB_opt_level = 2;
+  kit::a_type* constant_int = kit::builder::qualified_type(int_type(), kit::tq_const);
+  auto constant_local = [&](kit::a_routine* routine, const char* name, int64_t value, uint32_t at) {
+    kit::a_variable* v = local(routine, name, constant_int, kit::sc_auto, at);
+    in_frame(v, 8 * at);
+    kit::a_statement* statement = init(v, nullptr);
+    statement->init->kind = kit::dik_constant;
+    statement->init->constant = integer(int_type(), value)->constant;
+    append(body(routine), statement);
+    return v;
+  };
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 2);
+  kit::a_variable* kept = local(f, "kept", constant_int, kit::sc_static, 3);
+  kept->init_kind = kit::initk_static;
+  kept->initializer = integer(int_type(), 4)->constant;
+  written(kept, "kept.0");
+  constant_local(f, "early", 5, 4);
+  append(body(f), expr_statement(use(kept)));
+  constant_local(f, "late", 6, 6);
+  kit::a_routine* g = routine_at("g", routine_type(int_type(), {}), 10);
+  constant_local(g, "alone", 7, 11);
+
+  die_record* f_die = collect(f);
+  die_record* g_die = collect(g);
+  for (auto [routine, name, value] :
+       {std::tuple{f_die, "kept", 4}, {f_die, "early", 5}, {f_die, "late", -1}, {g_die, "alone", -1}}) {
+    SCOPED_TRACE(name);
+    die_record* die = child_named(routine, name);
+    ASSERT_NE(die, nullptr);
+    if (value < 0)
+      EXPECT_FALSE(dwarf_has_attribute(die, slot_const_value));
+    else
+      EXPECT_EQ(dwarf_attribute_value(die, slot_const_value), value);
+  }
+
+  kit::a_routine* h = routine_at("h", routine_type(int_type(), {}), 20);
+  kit::a_variable* other = local(h, "other", constant_int, kit::sc_static, 21);
+  other->init_kind = kit::initk_static;
+  other->initializer = integer(int_type(), 1)->constant;
+  written(other, "other.1");
+  kit::a_variable* wrong = local(h, "wrong", constant_int, kit::sc_auto, 22);
+  wrong->init_kind = kit::initk_static;
+  wrong->initializer = integer(int_type(), 2)->constant;
+  in_frame(wrong, 8);
+  EXPECT_DEATH(collect(h), "constant_initializer: auto variable uses initk_static");
 }
 
 TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCompilationGoesOn) {
@@ -652,6 +703,49 @@ TEST_F(DwarfCollectionTest, InitializerWalkChecksAggregatesAgainstTheirType) {
   EXPECT_DEATH(dwarf_init_statement(aggregate_init("c2", unlowered, constant(kit::ck_aggregate, unlowered,
                                                                             {value(1), value(2)}))),
                "dump_initializer_part: bad entity kind \\(2\\)");
+
+  // An aggregate that leaves its last elements out needs the variable zeroed first: a static one cannot have that.
+  kit::a_type* pairs = array_type(pair, 8);
+  auto partial = [&] { return constant(kit::ck_aggregate, pairs, {constant(kit::ck_aggregate, pair, {value(1)})}); };
+  dwarf_init_statement(aggregate_init("zeroed_first", pairs, partial()));
+  kit::a_statement* kept = aggregate_init("kept", pairs, partial());
+  kept->init->variable->storage_class = kit::sc_static;
+  EXPECT_DEATH(dwarf_init_statement(kept), "dump_initializer_part: can't generate code for partial aggregate");
+
+  // A scalar repeated over a matrix runs on through its rows; the rows below count it down.
+  kit::a_type* matrix = array_type(array_type(int_type(), 3), 4);
+  kit::a_constant* zeros = constant(kit::ck_init_repeat, nullptr, {value(0)});
+  zeros->count = 12;
+  dwarf_init_statement(aggregate_init("m", matrix, constant(kit::ck_aggregate, matrix, {zeros})));
+
+  struct Filling {
+    const char* what;
+    kit::a_constant* constant;
+    kit::a_type* type;
+    bool fills;
+  };
+  kit::a_type* chars = array_type(kit::integer_type_of_kind(kit::ik_char), 4);
+  auto text = [&](uint64_t length) {
+    kit::a_constant* made = constant(kit::ck_string, chars, {});
+    made->string.length = length;
+    return made;
+  };
+  kit::a_constant* eight =
+      constant(kit::ck_init_repeat, nullptr, {constant(kit::ck_aggregate, pair, {value(1), value(2)})});
+  eight->count = 8;
+  const Filling fillings[] = {
+      {"scalar", value(1), int_type(), true},
+      {"scalar for a structure", value(1), pair, false},
+      {"whole structure", constant(kit::ck_aggregate, pair, {value(1), value(2)}), pair, true},
+      {"structure without its last field", constant(kit::ck_aggregate, pair, {value(1)}), pair, false},
+      {"repeated whole elements", constant(kit::ck_aggregate, pairs, {eight}), pairs, true},
+      {"array without its last elements", partial(), pairs, false},
+      {"string with its terminator", text(4), chars, true},
+      {"short string", text(2), chars, false},
+      {"member narrower than its union", constant(kit::ck_aggregate, number, {value(1)}), number, false},
+  };
+  for (const Filling& filling : fillings)
+    EXPECT_EQ(constant_fully_initializes_type(filling.constant, filling.type), filling.fills) << filling.what;
 }
 
 // A namespace variable whose value is known keeps all of it; a file-scope variable that says it belongs to a routine

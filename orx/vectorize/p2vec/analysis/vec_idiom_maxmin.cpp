@@ -183,6 +183,12 @@ class Search {
     return !by_index_ && !by_magnitude_ && !converts_ && working_statements(guarded_).size() == 1;
   }
 
+  // The test of a search that finds a value alone, whose block assigns nothing but it.
+  VS_TYPE kind_of_test() const {
+    const bool locates = by_index_ || (by_magnitude_ && magnitude_source_);
+    return !locates && working_statements(guarded_).size() == 1 ? VS_MAXMIN : VS_MAXMIN_LOC;
+  }
+
   void record(VS_TYPE of_test) const {
     if (!test_) internal_error("IF_REL VSTAT cannot be found.");
     if (!guarded_) internal_error("Assign block cannot be found.");
@@ -436,7 +442,7 @@ BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* te
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
   Search search(candidate);
   if (!search.is_well_formed() || search.other_successor() != search.join()) return false;
-  search.record(search.is_plain() ? VS_MAXMIN : VS_MAXMIN_LOC);
+  search.record(search.kind_of_test());
   return true;
 }
 

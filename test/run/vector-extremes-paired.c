@@ -5,6 +5,7 @@
 
 #define N 300
 double a[N];
+float f[N];
 
 #define SPAN(name, start)                                                 \
   __attribute__((noinline)) void name(int n, double* high, double* low) { \
@@ -23,13 +24,27 @@ SPAN(from_constants, double mx = 0.5; double mn = 0.5)
 // The first value raises the greater, so the lesser never sees it.
 SPAN(from_different, double mx = a[0] - 1; double mn = a[0] + 1)
 
+// The values compared are floats widened once, through a copy that both tests read.
+__attribute__((noinline)) void widened(int n, double* high, double* low) {
+  double mx = f[0], mn = mx;
+  for (int i = 0; i < n; i++) {
+    const double v = f[i];
+    if (v > mx)
+      mx = v;
+    else if (v < mn)
+      mn = v;
+  }
+  *high = mx, *low = mn;
+}
+
 int main(void) {
-  for (int i = 0; i < N; i++) a[i] = (i * 37 % 101) - 50.25 + (i % 7 == 3 ? i : 0);
+  for (int i = 0; i < N; i++) f[i] = a[i] = (i * 37 % 101) - 50.25 + (i % 7 == 3 ? i : 0);
   for (int n = 1; n <= N; n += 23) {
-    double h1, l1, h2, l2, h3, l3;
+    double h1, l1, h2, l2, h3, l3, h4, l4;
     from_copy(n, &h1, &l1);
     from_constants(n, &h2, &l2);
     from_different(n, &h3, &l3);
-    printf("%d: %g %g  %g %g  %g %g\n", n, h1, l1, h2, l2, h3, l3);
+    widened(n, &h4, &l4);
+    printf("%d: %g %g  %g %g  %g %g  %g %g\n", n, h1, l1, h2, l2, h3, l3, h4, l4);
   }
 }

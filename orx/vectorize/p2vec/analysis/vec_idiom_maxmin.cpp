@@ -183,6 +183,12 @@ class Search {
     return !by_index_ && !by_magnitude_ && !converts_ && working_statements(guarded_).size() == 1;
   }
 
+  // The test of a search that finds a value alone, whose block assigns nothing but it.
+  VS_TYPE kind_of_test() const {
+    const bool locates = by_index_ || (by_magnitude_ && magnitude_source_);
+    return !locates && working_statements(guarded_).size() == 1 ? VS_MAXMIN : VS_MAXMIN_LOC;
+  }
+
   void record(VS_TYPE of_test) const {
     if (!test_) internal_error("IF_REL VSTAT cannot be found.");
     if (!guarded_) internal_error("Assign block cannot be found.");
@@ -209,6 +215,8 @@ class Search {
       vstat->macro_next = test_;
     }
     head_->vs_type = by_index_ ? VS_MAXMIN_INDEX : by_magnitude_ ? VS_MAXMIN_ABS_VAL : VS_MAXMIN_VAL;
+    // The head names what its value comes from: the value whose magnitude is compared, else the test.
+    head_->macro_next = !by_index_ && by_magnitude_ && magnitude_source_ ? magnitude_source_ : test_;
   }
 
  private:
@@ -316,6 +324,11 @@ class Search {
         // The magnitude is taken of the one temp that the negation reads.
         if (!op->is(OP_FABS) && abs_select_negation(value.definition)->tuses.size() != 1)
           internal_error("Number of TUSE in NEG STAT is incorrect.");
+        // What the magnitude is taken of: the operand of the FABS, or of the negation that the select chooses from.
+        const STAT* magnitude = op->is(OP_FABS) ? value.definition : abs_select_negation(value.definition);
+        if (!magnitude_source_)
+          if (const STAT* source = IDIOM_Unique_Loop_Def(loop_, magnitude, magnitude->oper->src1()))
+            magnitude_source_ = source->vstat;
         by_magnitude_ = true;
       } else if (IDIOM_Keeps_Value(op))
         converts_ = true;
@@ -340,6 +353,7 @@ class Search {
   VALUE* new_value_ = nullptr;
   bool by_index_ = false;
   bool by_magnitude_ = false;
+  VSTAT* magnitude_source_ = nullptr;
   bool converts_ = false;
 };
 
@@ -428,7 +442,7 @@ BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* te
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
   Search search(candidate);
   if (!search.is_well_formed() || search.other_successor() != search.join()) return false;
-  search.record(search.is_plain() ? VS_MAXMIN : VS_MAXMIN_LOC);
+  search.record(search.kind_of_test());
   return true;
 }
 

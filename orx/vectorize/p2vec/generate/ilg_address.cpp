@@ -558,19 +558,25 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
   require(!at.packed_form(), "An access of a packed loop has no stride.");
   operand_list vectors, scalars;
   scaled_vector scaled;
+  // The sum holds a pointer when one of its addends does, else a word that is unsigned when one of them is.
+  DTYPE dtype = DTYPE_SI64;
   for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
     if (CONST_Is_Int(part, 0)) continue;
+    if (DTYPE_Is_Pointer(part->dtype))
+      dtype = DTYPE_P64;
+    else if (DTYPE_Is_Unsigned(part->dtype) && dtype != DTYPE_P64)
+      dtype = DTYPE_I64;
     VALUE* value = widened(at, ILG_Vector_Operand(piece, vstat, part));
     (VALUE_Is_Vector_Temp(value) ? vectors : scalars).add(value);
     if (VALUE_Is_Vector_Temp(value)) scaled = find_scaled_vector(piece, vstat->stat, part);
   }
 
-  const DTYPE dtype = DTYPE_P64;
-  const operation_word sum{OP_VGADD, TC_P64};
+  const operand_type_code type = dtype_value_kind(dtype);
+  const operation_word sum{OP_VGADD, type};
   if (scalars.size() > 0) {
-    VALUE* origin = ILG_Combine(at, {OP_GADD, TC_P64}, dtype, scalars);
+    VALUE* origin = ILG_Combine(at, {OP_GADD, type}, dtype, scalars);
     if (P2OPT_vec_enable_vsfa && may_shift_and_add && vectors.size() == 1 && scaled.vector)
-      return address_vector(at, OPER_New_Ternary({OP_VSFA, TC_P64}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
+      return address_vector(at, OPER_New_Ternary({OP_VSFA, type}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
                                                  CONST_Int(DTYPE_SI64, scaled.shift), origin, at.lanes()));
     vectors.add(origin);
   }

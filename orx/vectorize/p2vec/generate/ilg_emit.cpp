@@ -252,7 +252,9 @@ VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
 VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate) {
   if (value->dtype == DTYPE_I32) value = ILG_Emit_Conv(at, DTYPE_SI32, value);
   value = ILG_Emit_Conv(at, DTYPE_SI64, value);
-  return negate ? ILG_Add(at, CONST_Int(DTYPE_SI64, 0), value, /*subtract=*/true) : value;
+  if (!negate) return value;
+  if (VALUE_Is_Const(value)) return ILG_Add(at, CONST_Int(DTYPE_SI64, 0), value, /*subtract=*/true);
+  return append_into(at, OPER_New_Unary({OP_NEG, TC_SI64}, ILG_New_Vector_Temp(DTYPE_SI64), value));
 }
 
 // A floating zero is not one: x + 0.0 is not x when x is -0.0.

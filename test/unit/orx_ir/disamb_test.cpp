@@ -87,7 +87,8 @@ TEST_F(Disamb, SameAddressComparesFields) {
   VAR_Set_Pack(pack, record);
   VALUE *base = temp(DTYPE_P64), *offset = temp();
   auto access = [&](VAR* var, bool derived = true) {
-    OPER* op = OPER_New_Store({OP_AST, TC_SI32}, temp(DTYPE_SI32), memory_address(var, base, offset).displaced(number(0)));
+    OPER* op =
+        OPER_New_Store({OP_AST, TC_SI32}, temp(DTYPE_SI32), memory_address(var, base, offset).displaced(number(0)));
     if (derived) op->derivation() = &derivations.emplace_back();
     return op;
   };

@@ -93,6 +93,13 @@ Verdict by_symbols(const VAR* a, const VAR* b, bool same_base) {
   return {"Final", DIS_POSSIBLE_CONFLICT};
 }
 
+// The groups whose field reference takes part in the same-address test, as their property word says; the field
+// reference of the others does not bound the memory that they reach.
+bool compares_field_reference(const OPER* op) {
+  constexpr int FIELD_REFERENCE_WORD = 2, FIELD_REFERENCE_BIT = 31;
+  return OPER_property_word(op->group(), FIELD_REFERENCE_WORD) >> FIELD_REFERENCE_BIT & 1;
+}
+
 }  // namespace
 
 DIS_ANSWER DIS_Alias_Conflict(const OPER* a, const OPER* b) {
@@ -103,8 +110,6 @@ DIS_ANSWER DIS_Alias_Conflict(const OPER* a, const OPER* b) {
 }
 
 bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {
-  for (const OPER* op : {a, b})
-    if (!op->has(OPER_PROP_DERIVED) || !op->derivation()) return false;
   if (a->value_in(SLOT_base) != b->value_in(SLOT_base)) return false;
 
   const VALUE *offset_a = a->value_in(SLOT_offset), *offset_b = b->value_in(SLOT_offset);
@@ -118,6 +123,8 @@ bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {
       !(place_a && place_b && place_a->VALUE_type == place_b->VALUE_type && !VALUE_Is_Temp(place_a)))
     return false;
 
+  for (const OPER* op : {a, b})
+    if (!compares_field_reference(op) || !op->has(SLOT_derivation) || !op->derivation()) return false;
   return DIS_Fields_Disjoint(a->var()->pack, b->var()->pack, a->var(), b->var(), DIS_Access_Size(a),
                              DIS_Access_Size(b));
 }

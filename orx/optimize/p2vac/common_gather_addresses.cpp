@@ -65,7 +65,7 @@ address_lists collect_lists(LocalDefs& defs, const BBLOCK* block) {
     const OPER* op = stat->oper;
     if (op->is(OP_VGT)) {
       const auto as_term = [&](VALUE* value) { return address_term{value, defs.version(value)}; };
-      VAC_address_list list = {stat, as_term(OPER_Mask_In_Effect(op)), as_term(op->vector_length()), stores, {}};
+      VAC_address_list list = {stat, as_term(OPER_Mask_In_Effect(op)), as_term(op->vector_length()), stores, {}, {}};
       if (VAC_Collect_Address_Terms(defs, list)) lists.push_back(std::move(list));
     }
     stores += OPER_Is_Store(op) || OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM);
@@ -78,31 +78,80 @@ void put_scalars_first(std::vector<address_term>& terms) {
   std::stable_partition(terms.begin(), terms.end(), [](const address_term& term) { return term.is_scalar(); });
 }
 
-// Each list is led by the longest run of terms that it shares with another, in the same order in both.
-void lead_with_shared_terms(address_lists& lists, bool scalars_only) {
-  for (VAC_address_list& list : lists) list.shared = 0;
-  for (auto first = lists.begin(); first != lists.end(); ++first) {
-    for (auto second = first + 1; second != lists.end(); ++second) {
-      if (!first->has_lanes_of(*second)) continue;
-      std::vector<address_term> common;
-      for (const address_term& term : first->terms)
-        if ((!scalars_only || term.is_scalar()) && std::count(second->terms.begin(), second->terms.end(), term))
-          common.push_back(term);
-      const int count = common.size();
-      if (count < 2 || count < std::max(first->shared, second->shared)) continue;
-      if (count == first->shared && count == second->shared) continue;
+// Marks the terms of `first` among the leading `limit` ones that `second` has among its own and that hold from the
+// first gather to the second; gives how many.
+int mark_shared_terms(VAC_address_list& first, const VAC_address_list& second, bool scalars_only) {
+  const auto limit = [&](const VAC_address_list& list) {
+    return list.terms.begin() + (scalars_only ? list.scalars : list.terms.size());
+  };
+  first.marks.assign(first.terms.size(), 0);
+  int marked = 0;
+  for (auto term = first.terms.begin(); term != limit(first); ++term) {
+    if (!std::count(second.terms.begin(), limit(second), *term) ||
+        !VAC_Not_Redefined_Between(first.gather, second.gather, term->value))
+      continue;
+    first.marks[term - first.terms.begin()] = 1;
+    ++marked;
+  }
+  return marked;
+}
 
-      put_scalars_first(common);
-      for (auto list : {first, second}) {
-        auto place = list->terms.begin();
-        for (const address_term& term : common) {
-          const auto found = std::find(place, list->terms.end(), term);
-          std::rotate(place++, found, found + 1);
-        }
-        list->shared = count;
+// Moves the marked terms of `first` to its front in their order, and the same terms to the front of `second` in that
+// order too. With `scalars_first`, the scalar ones among them lead in both.
+void lead_with_marked_terms(VAC_address_list& first, VAC_address_list& second, bool scalars_first) {
+  std::vector<address_term> common;
+  for (size_t at = 0; at < first.terms.size(); ++at)
+    if (first.marks[at]) common.push_back(first.terms[at]);
+  if (scalars_first) put_scalars_first(common);
+  for (VAC_address_list* list : {&first, &second}) {
+    auto place = list->terms.begin();
+    for (const address_term& term : common) {
+      const auto found = std::find(place, list->terms.end(), term);
+      std::rotate(place++, found, found + 1);
+    }
+    list->shared = common.size();
+  }
+}
+
+// Puts the leading terms of the second list in the order of the first, each found among the later places with a term
+// of its kind.
+void line_up_shared_terms(const VAC_address_list& first, VAC_address_list& second) {
+  const size_t count = std::min({size_t(first.shared), size_t(second.shared), first.terms.size(), second.terms.size()});
+  for (size_t at = 0; at < count; ++at) {
+    const address_term& term = first.terms[at];
+    if (second.terms[at] == term) continue;
+    for (size_t other = 2 * at; other < second.terms.size(); ++other) {
+      if (second.terms[other] == term && second.terms[other].is_scalar() == term.is_scalar()) {
+        std::swap(second.terms[at], second.terms[other]);
+        break;
       }
     }
   }
+}
+
+// Each list is led by the largest set of terms that it shares with another of the same lanes, in the same order in
+// both.
+// The counts of shared terms are those of the scalar round still when all terms are compared.
+void lead_with_shared_terms(address_lists& lists, bool scalars_only) {
+  for (auto first = lists.begin(); first != lists.end(); ++first) {
+    for (auto second = first + 1; second != lists.end(); ++second) {
+      if (!first->has_lanes_of(*second)) continue;
+      const int count = mark_shared_terms(*first, *second, scalars_only);
+      if (count < 2 || count < std::max(first->shared, second->shared)) continue;
+      if (count == first->shared && count == second->shared) continue;
+      lead_with_marked_terms(*first, *second, !scalars_only);
+    }
+  }
+  for (auto first = lists.begin(); first != lists.end(); ++first) {
+    for (auto second = first + 1; second != lists.end(); ++second) {
+      if (first->has_lanes_of(*second) && std::min(first->shared, second->shared) > 1)
+        line_up_shared_terms(*first, *second);
+    }
+  }
+  if (scalars_only) return;
+  for (VAC_address_list& list : lists)
+    std::stable_partition(list.terms.begin(), list.terms.begin() + std::min(size_t(list.shared), list.terms.size()),
+                          [](const address_term& term) { return term.is_scalar(); });
 }
 
 address_term insert_before(STAT* gather, OPER* op) {
@@ -136,7 +185,7 @@ void VAC_Build_Shared_Sums(address_lists& lists, bool final) {
   const bool scalars_only = !final;
   for (auto list = lists.begin(); list != lists.end(); ++list) {
     if (final) fold_shift_and_add(*list);
-    while (list->terms.size() > 1 && (!scalars_only || list->terms[1].is_scalar())) {
+    while (list->terms.size() > 1 && (!scalars_only || list->scalars > 1)) {
       const address_term pair[] = {list->terms[0], list->terms[1]};
       const address_term sum = add_terms(list->gather, pair[0], pair[1]);
       // Whether neither term is defined again from the first gather on, checked one stretch at a time.
@@ -152,6 +201,7 @@ void VAC_Build_Shared_Sums(address_lists& lists, bool final) {
         if (!kept) break;
         terms.erase(terms.begin());
         terms.front() = sum;
+        user->scalars = std::max(user->scalars - 1, 0);
       }
     }
   }
@@ -169,6 +219,8 @@ void fold_constants(VAC_address_list& list) {
     terms.front() = {CONST_Int(DTYPE_SI64, int64_t(total))};
   }
   put_scalars_first(terms);
+  list.scalars = std::count_if(terms.begin(), terms.end(), [](const address_term& term) { return term.is_scalar(); });
+  list.shared = 0;
 }
 
 void rebuild_addresses(address_lists& lists) {

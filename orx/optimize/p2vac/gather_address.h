@@ -27,7 +27,9 @@ struct VAC_address_list {
   address_term mask, length;
   int stores_before = 0;  // how many statements that may write memory precede it
   std::vector<address_term> terms;
-  int shared = 0;  // how many of the leading terms another list has too
+  std::vector<int> marks;  // one per term: whether the list being compared with has it too
+  int shared = 0;          // how many of the leading terms another list has too
+  int scalars = 0;         // how many of the leading terms are constants or scalar temps
 
   bool has_lanes_of(const VAC_address_list& other) const { return mask == other.mask && length == other.length; }
 };

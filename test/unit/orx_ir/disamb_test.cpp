@@ -79,6 +79,28 @@ TEST_F(Disamb, Fields) {
   EXPECT_TRUE(disjoint(first, member(array, 20, 4), 4));
 }
 
+// Two accesses through one base, offset and displacement are told apart by their fields, when their groups take
+// part in the test and both carry a field reference.
+TEST_F(Disamb, SameAddressComparesFields) {
+  PACK* pack = PACK_Create("r", 8, 64, ALLOC_AUTO, LINFO_INTERN);
+  VAR* record = VAR_Create_Record("r", 64, 0, 64, 0, 8);
+  VAR_Set_Pack(pack, record);
+  VALUE *base = temp(DTYPE_P64), *offset = temp();
+  auto access = [&](VAR* var, bool derived = true) {
+    OPER* op =
+        OPER_New_Store({OP_AST, TC_SI32}, temp(DTYPE_SI32), memory_address(var, base, offset).displaced(number(0)));
+    if (derived) op->derivation() = &derivations.emplace_back();
+    return op;
+  };
+  VAR *first = member(record, 0, 4), *second = member(record, 4, 4), *overlapping = member(record, 2, 4);
+  EXPECT_TRUE(DIS_Same_Address_Disjoint(access(first), access(second)));
+  EXPECT_FALSE(DIS_Same_Address_Disjoint(access(first), access(overlapping)));
+  EXPECT_FALSE(DIS_Same_Address_Disjoint(access(first), access(second, false)));
+  OPER* other_base = access(second);
+  other_base->base() = temp(DTYPE_P64);
+  EXPECT_FALSE(DIS_Same_Address_Disjoint(access(first), other_base));
+}
+
 TEST_F(Disamb, PointersReachOnlyWhatEscapes) {
   OPER* indirect = store(variable(DTYPE_SI64, ALLOC_TEMPLATE));
   OPER* local = store(variable(DTYPE_SI64));

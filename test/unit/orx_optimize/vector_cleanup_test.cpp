@@ -306,6 +306,43 @@ TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "VADD VADD VGT VST VADD VGT VST VADD VGT VST");
 }
 
+// The scalar terms of three addresses are added once, whatever order each address adds them in; a gather under another
+// mask adds its own.
+TEST_F(VectorCleanupTest, GathersShareScalarTermsInAnyOrder) {
+  const struct {
+    bool third_masked;
+    std::string expected;
+  } rows[] = {
+      {false, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
+      {true, "ADD VADD VGT VST VADD VGT VST ADD VADD VGT VST"},
+  };
+  for (const auto& row : rows) {
+    VALUE *index = temp(DTYPE_SI64), *mask = IL_New_Mask_Temp();
+    for (int i = 0; i < 3; ++i) {
+      VALUE* gather_mask = row.third_masked && i == 2 ? mask : nullptr;
+      VALUE* inner = binary(OP_VADD, vector(DTYPE_P64), i == 1 ? index : pointer, vector(DTYPE_SI64), gather_mask);
+      VALUE* outer = binary(OP_VADD, vector(DTYPE_P64), inner, i == 1 ? pointer : index, gather_mask);
+      const memory_address addresses(memory, outer);
+      store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {gather_mask, length}))->oper->dest());
+    }
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.third_masked;
+  }
+}
+
+// Scalar terms {x, y}, {y, x, z} and {z, y}: the first two gathers lead with x and y and the last two with y and z.
+// The second list is then lined up with the first again, so that both begin with x + y: one sum is built before the
+// first gather and the second adds z to it, where y + z first would have left x + y unshared.
+TEST_F(VectorCleanupTest, SharedTermsAreLinedUpWithTheFirstListThatHasThem) {
+  VALUE *x = pointer, *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64);
+  for (const std::vector<VALUE*>& scalars : {std::vector<VALUE*>{x, y}, {y, x, z}, {z, y}}) {
+    VALUE* address = binary(OP_VADD, vector(DTYPE_P64), scalars[0], vector(DTYPE_SI64));
+    for (size_t at = 1; at < scalars.size(); ++at) address = binary(OP_VADD, vector(DTYPE_P64), address, scalars[at]);
+    const memory_address addresses(memory, address);
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {nullptr, length}))->oper->dest());
+  }
+  EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "ADD VADD VGT VST ADD VADD VGT VST ADD VADD VGT VST");
+}
+
 TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
   VAR* array = variable(DTYPE_F64);
   const auto fill_and_copy = [&](uint64_t size) {

@@ -504,6 +504,16 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
             "W=VGADD(W,A,Y,0,n) LRET()");
 }
 
+// An operation that merges into its destination is keyed by what that destination held: a constant zero mask, which
+// stands for all lanes, is what the key leaves out.
+TEST_F(CseTest, AMergingVectorOperationIsKeyedByItsDestination) {
+  make_graph({{}});
+  const vector_lanes lanes = {nullptr, t("l")};
+  put(0, OPER_New_Binary({OP_VMAX, TC_SI64}, t("X"), t("A"), t("B"), lanes));
+  put(0, OPER_New_Binary({OP_VMAX, TC_SI64}, t("Y"), t("A"), t("B"), lanes));
+  EXPECT_EQ(after({}), "X=VMAX(X,A,B,0,l) Y=VMAX(Y,A,B,0,l) LRET()");
+}
+
 // A vector term that is subtracted or divides is keyed by a negation or by a division of 1.0 by it, which nothing
 // reads and which is therefore not written; a negation that the sum adds over its own lanes stands for the same term.
 TEST_F(CseTest, AVectorTermIsKeyedByAnUnwrittenInverse) {

@@ -52,10 +52,20 @@ void assign(VALUE* dest, CSE_NODE* source, const OPER* model) {
   if (VALUE_Is_Vector_Temp(dest) || VALUE_Is_Mask_Temp(dest)) node->duplicate_of = source;
 }
 
-// An operation that writes all its lanes does not depend on what its destination held.
+// The place of the mask among the operand nodes of a merging operation whose constant zero mask stands for all its
+// lanes: such a key leaves the mask out. The destination it merges into stays in the key. Else -1.
+int unkeyed_mask(const OPER* op) {
+  if (!op->has(OPER_PROP_UPDATES_DEST) || !op->has(SLOT_mask)) return -1;
+  const VALUE* mask = op->value_in(SLOT_mask);
+  if (!CONST_Is_Int(mask, 0) || mask->dtype != DTYPE_I64) return -1;
+  const auto& used = op->properties().used;
+  return std::find(used.begin(), used.end(), SLOT_mask) - used.begin();
+}
+
 void add_key_entries(const OPER* op, const cse_nodes& operands, std::vector<int>& entries) {
-  for (size_t i = op->has(OPER_PROP_UPDATES_DEST); i < operands.size(); ++i)
-    entries.push_back(CSE_Key_Entry(operands[i]));
+  const int mask = unkeyed_mask(op);
+  for (int i = 0; i < operands.size(); ++i)
+    if (i != mask) entries.push_back(CSE_Key_Entry(operands[i]));
 }
 
 // The value of an expression that the chain has at hand, or a node entered under its key. Null if an earlier node has

@@ -184,11 +184,13 @@ using Operands = SmallVector<Operand, 4>;
 // The constants of an n-ary operation, in the type in which they are combined, and the other operands.
 struct Split {
   Operands constants, others;
+  size_t first_constant = 0;  // the place among the others where the first constant stood
 
   Split(const OPER* op, DTYPE dtype) {
     for (int i = 0; i < op->operands().size(); ++i) {
       VALUE *value = op->operands()[i], *constant = constant_in(dtype, value);
       const bool inverted = op->has(SLOT_inverted) && op->inverted()[i];
+      if (constant && constants.empty()) first_constant = others.size();
       (constant ? constants : others).push_back({constant ? constant : value, inverted});
     }
   }
@@ -221,6 +223,15 @@ OPER* reduced_to(OPER* op, const Operands& operands) {
 
 OPER* with_constant(OPER* op, Operands operands, VALUE* constant, bool inverted = false) {
   operands.push_back({constant, inverted});
+  return reduced_to(op, operands);
+}
+
+// A lone constant is replaced where it stands, so that the order in which the terms are rounded stays; several give
+// way to one at the end.
+OPER* with_combination(OPER* op, const Split& split, VALUE* constant) {
+  if (split.constants.size() != 1) return with_constant(op, split.others, constant);
+  Operands operands = split.others;
+  operands.insert(operands.begin() + split.first_constant, {constant, false});
   return reduced_to(op, operands);
 }
 
@@ -282,7 +293,7 @@ OPER* fold_float_product(OPER* op, DTYPE dtype) {
   // x * 0 is -0.0 or a NaN for some x.
   if (CONST_Sign(product) == 0) return GLOB_fast_math ? CSE_Fold_To_Assign(op, product) : op;
   if (op->operands().size() > 2 && !P2OPT_associative_transformation) return op;
-  return CONST_Equal(product, one) == 1 ? reduced_to(op, split.others) : with_constant(op, split.others, product);
+  return CONST_Equal(product, one) == 1 ? reduced_to(op, split.others) : with_combination(op, split, product);
 }
 
 OPER* fold_arithmetic(OPER* op) {
@@ -304,7 +315,8 @@ OPER* fold_and_or(OPER* op, DTYPE dtype) {
                          : split.combined(identity, CONST_Logical_And, CONST_Logical_And_Not);
   if (!total) return op;
   if (split.others.empty() || VALUE_Identical(total, absorbing)) return CSE_Fold_To_Assign(op, total);
-  return VALUE_Identical(total, identity) ? reduced_to(op, split.others) : with_constant(op, split.others, total);
+  if (VALUE_Identical(total, identity)) return reduced_to(op, split.others);
+  return bitwise ? with_combination(op, split, total) : with_constant(op, split.others, total);
 }
 
 OPER* fold_exclusive_or(OPER* op, DTYPE dtype) {

@@ -504,6 +504,38 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
             "W=VGADD(W,A,Y,0,n) LRET()");
 }
 
+// A lone constant of a product is folded where it stands, so that the terms are rounded in the same order; several
+// become one at the end. (The graph orders the terms afterwards: the fold is looked at alone.)
+TEST_F(CseTest, AFoldedConstantKeepsItsPlace) {
+  const char* const expected[] = {"p=GFMUL(x,#,y)", "p=GFMUL(x,y,#)", "u=GBANDOR(a,-13,c)", "u=GBANDOR(a,c,4)"};
+  for (int i = 0; i < 4; ++i) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    VALUE *two = CONST_Make(DTYPE_F64, 2), *three = CONST_Make(DTYPE_F64, 3);
+    OPER* const ops[] = {
+        OPER_New_Nary({OP_GFMUL, TC_F64}, f("p"), {f("x"), two, f("y")}, {0, 1, 0}),
+        OPER_New_Nary({OP_GFMUL, TC_F64}, f("p"), {f("x"), two, f("y"), three}),
+        OPER_New_Nary(OP_GBANDOR, t("u"), {t("a"), number(12), t("c")}, {0, 1, 0}),
+        OPER_New_Nary(OP_GBANDOR, t("u"), {t("a"), number(12), t("c"), number(6)}),
+    };
+    STAT* stat = put(0, ops[i]);
+    for (int other = 0; other < 4; ++other)
+      if (other != i) OPER_Delete(ops[other]);
+    stat->oper = CSE_Fold(stat->oper);
+    EXPECT_EQ(listing(b[0]), expected[i]);
+  }
+}
+
+// An operation that merges into its destination is keyed by what that destination held: a constant zero mask, which
+// stands for all lanes, is what the key leaves out.
+TEST_F(CseTest, AMergingVectorOperationIsKeyedByItsDestination) {
+  make_graph({{}});
+  const vector_lanes lanes = {nullptr, t("l")};
+  put(0, OPER_New_Binary({OP_VMAX, TC_SI64}, t("X"), t("A"), t("B"), lanes));
+  put(0, OPER_New_Binary({OP_VMAX, TC_SI64}, t("Y"), t("A"), t("B"), lanes));
+  EXPECT_EQ(after({}), "X=VMAX(X,A,B,0,l) Y=VMAX(Y,A,B,0,l) LRET()");
+}
+
 // A vector term that is subtracted or divides is keyed by a negation or by a division of 1.0 by it, which nothing
 // reads and which is therefore not written; a negation that the sum adds over its own lanes stands for the same term.
 TEST_F(CseTest, AVectorTermIsKeyedByAnUnwrittenInverse) {

@@ -207,3 +207,29 @@ TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
 }
 
 }  // namespace
+
+// The entry and the return read the frame size, which the prologue and the epilogue need; the return reads the stack
+// pointer that the entry defines. The returned values are no operands of the return: they leave through exit uses.
+TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
+  TEMP *stack = temp(DTYPE_P64), *frame_size = temp(), *result = temp();
+  OPER* entry = OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("f"), {}, {});
+  entry->stack_pointer() = stack;
+  entry->frame_size() = frame_size;
+  const trace_stat* entered = add(entry);
+  sum(result, base);
+  OPER* ret = OPER_New_Return(OP_LRET_AU, {result});
+  ret->stack_pointer() = stack;
+  ret->frame_size() = frame_size;
+  const trace_stat* left = add(ret);
+  build();
+  const VN* entry_vn = entered->vn;
+  ASSERT_EQ(entry_vn->operands.size(), 1);
+  EXPECT_TRUE(entry_vn->operands[0]->is(VN_DEF));
+  EXPECT_EQ(entry_vn->operands[0]->value, frame_size);
+  EXPECT_EQ(entry_vn->value, stack);
+  const VN* ret_vn = left->vn;
+  ASSERT_EQ(ret_vn->operands.size(), 2);
+  EXPECT_EQ(ret_vn->operands[0], entry_vn);
+  EXPECT_EQ(ret_vn->operands[1], entry_vn->operands[0]);
+  EXPECT_EQ(DAG_Record_Of_Value(result)->exit_use->operands[0]->value, result);
+}

@@ -207,3 +207,71 @@ TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
 }
 
 }  // namespace
+
+// The entry and the return read the frame size, which the prologue and the epilogue need; the return reads the stack
+// pointer that the entry defines. The returned values are no operands of the return: they leave through exit uses.
+TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
+  TEMP *stack = temp(DTYPE_P64), *frame_size = temp(), *result = temp();
+  OPER* entry = OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("f"), {}, {});
+  entry->stack_pointer() = stack;
+  entry->frame_size() = frame_size;
+  const trace_stat* entered = add(entry);
+  sum(result, base);
+  OPER* ret = OPER_New_Return(OP_LRET_AU, {result});
+  ret->stack_pointer() = stack;
+  ret->frame_size() = frame_size;
+  const trace_stat* left = add(ret);
+  build();
+  const VN* entry_vn = entered->vn;
+  ASSERT_EQ(entry_vn->operands.size(), 1);
+  EXPECT_TRUE(entry_vn->operands[0]->is(VN_DEF));
+  EXPECT_EQ(entry_vn->operands[0]->value, frame_size);
+  EXPECT_EQ(entry_vn->value, stack);
+  const VN* ret_vn = left->vn;
+  ASSERT_EQ(ret_vn->operands.size(), 2);
+  EXPECT_EQ(ret_vn->operands[0], entry_vn);
+  EXPECT_EQ(ret_vn->operands[1], entry_vn->operands[0]);
+  EXPECT_EQ(DAG_Record_Of_Value(result)->exit_use->operands[0]->value, result);
+}
+
+// The strongest edge from a node to the branch before it, -1 for none.
+int branch_edge_kind(const VN* vn, const VN* branch) {
+  int kind = -1;
+  for (VN_EDGE edge : vn->constraining)
+    if (edge.vn() == branch) kind = std::max(kind, edge.kind());
+  return kind;
+}
+
+// What may rise above a branch: nothing but the operations that the settings let go, and of these a store or a load
+// never; a later branch stays behind it.
+TEST_F(Dag, TheSettingsSayWhatRisesAboveABranch) {
+  struct row {
+    const char* what;
+    bool move_above_if, move_mul, move_add;
+    int add_kind, store_kind, load_kind, branch_kind;
+  };
+  const row rows[] = {
+      {"free", true, true, true, -1, 1, 1, 0},
+      {"no multiplications, nor anything else", true, false, true, 0, 1, 1, 0},
+      {"no additions", true, true, false, 0, 1, 1, 0},
+      {"nothing at all", false, true, true, 1, 1, 1, 1},
+  };
+  VAR* a = variable(DTYPE_SI64);
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.what);
+    scoped_value above_if(P3OPT_allow_move_above_if, each.move_above_if);
+    scoped_value mul(P3OPT_move_mul_above_if, each.move_mul);
+    scoped_value add_(P3OPT_move_add_above_if, each.move_add);
+    tstats.clear();
+    TEMP *x = temp(), *y = temp();
+    const trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+    const trace_stat *summed = sum(x, base), *stored = store(base, a), *loaded = load(y, a);
+    const trace_stat* second = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, y, 0.5f));
+    build({x, y});
+    EXPECT_EQ(branch_edge_kind(summed->vn, branch->vn), each.add_kind);
+    EXPECT_EQ(branch_edge_kind(stored->vn, branch->vn), each.store_kind);
+    EXPECT_EQ(branch_edge_kind(loaded->vn, branch->vn), each.load_kind);
+    EXPECT_EQ(branch_edge_kind(second->vn, branch->vn), each.branch_kind);
+    VN_Routine_Fini();
+  }
+}

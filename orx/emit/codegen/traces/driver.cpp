@@ -61,6 +61,7 @@ void cg_routine_init() {
   inline_math_count = 0;
   DAG_Routine_Tables();
   VN_Routine_Init();
+  DAG_Routine_Reset_Linkage();
   DAG_Routine_Values_Init();
   SPILL_Routine_Init();
   SCH_Routine_Init();

@@ -46,6 +46,10 @@ Span<VN*> DAG_Vector_Store_Nodes();
 void dag_CreateStatVns(trace_dag& dag, trace_stat* tstat);
 // The operands that the statement reads, and so its node's operand slots.
 int STAT_Used_Operand_Count(const STAT* stat);
+// A node for the statement, linked to it, with room for `capacity` operands and none yet.
+VN* dag_NewBareStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat, int capacity);
+// The values that the operation's group reads, an array counting by its length.
+int STAT_Slot_Operand_Count(const OPER* op);
 // A node for the statement, with the operands that VN_Slot_Operands names.
 VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat);
 // Orders and tracks a node that has all its operands.

@@ -37,6 +37,8 @@ struct dag_record : dag_record_trace_part {
   bool vl_value_unique = false;
 };
 
+// Forgets the linkage value that the last routine's entry and returns read.
+void DAG_Routine_Reset_Linkage();
 // Gives a record to every operand of the routine's statements.
 void DAG_Routine_Values_Init();
 // Takes them away again, since constants outlive the routine. VN_Routine_Fini calls it.

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int VECTORS_MAY_MOVE_ABOVE_IF = 3;
+constexpr uint32_t CONVERSION_PROPERTY = 1u << 16;  // of the first property word
 
 struct ordering_state {
   VN* dag_leaf_list = nullptr;  // newest first
@@ -78,41 +79,51 @@ void DAG_Order_Definition(VN* vn, VALUE* value) {
 
 // ---- Motion
 
-// What stays within its block needs no compensation code.
-void keep_within_block(VN* vn) {
+// What stays within its block needs no compensation code. With the first setting every statement keeps its place;
+// with the second each block's statements stay behind everything of the blocks before it.
+void suppress_compensation(VN* vn) {
+  if (P3OPT_suppress_compensation_code) {
+    if (!vn->trace_stat) return;
+    follow(vn, state.dag_comp_last, STRICTLY_AFTER);
+    state.dag_comp_last = vn;
+    return;
+  }
+  if (!P3OPT_suppress_compensation_code_2) return;
   if (!state.dag_comp_first) state.dag_comp_first = vn;
   if (state.dag_comp_last) follow(state.dag_comp_last, state.dag_comp_first, STRICTLY_AFTER);
-  if (VN_Get_Stat(vn)->bblock == VN_Get_Stat(state.dag_comp_first)->bblock) return;
-  follow_all_leaves(state.dag_comp_last, STRICTLY_AFTER);
-  follow(vn, state.dag_comp_last, STRICTLY_AFTER);
-  state.dag_comp_first = vn;
+  if (vn->trace_stat && state.dag_comp_first->trace_stat &&
+      VN_Get_Stat(vn)->bblock != VN_Get_Stat(state.dag_comp_first)->bblock) {
+    follow_all_leaves(state.dag_comp_last, STRICTLY_AFTER);
+    follow(vn, state.dag_comp_last, STRICTLY_AFTER);
+    state.dag_comp_first = vn;
+  }
+  state.dag_comp_last = vn;
 }
 
-bool may_be_speculated(const VN* vn) {
+// A conversion to F32 from something wider.
+bool narrows_to_f32(const VN* vn) {
   const OPER* op = VN_Oper(vn);
-  if (!P3OPT_move_mul_above_if) return false;
-  if (op->is(OP_DIV, OP_FDIV)) return P3OPT_move_div_above_if;
-  if (op->is(OP_SUB)) return P3OPT_move_sub_above_if;
-  if (op->is(OP_ADD)) return P3OPT_move_add_above_if;
-  const bool narrows = op->has(MOD_result_type) && op->result_type() == TC_F32 && VN_Value_Bits(vn->operands[0]) > 32;
-  if (narrows && !P3OPT_move_cnv_above_if) return false;
-  return !op->has(SLOT_vector_length) || P3OPT_move_vector_above_if == VECTORS_MAY_MOVE_ABOVE_IF;
+  return OPER_property_word(op->group(), 1) & CONVERSION_PROPERTY && op->result_type() == TC_F32 &&
+         !vn->operands.empty() && VN_Value_Bits(vn->operands[0]) > 32;
+}
+
+// What the settings keep from moving above the last branch.
+bool stays_below_branch(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (!P3OPT_move_div_above_if && op->is(OP_DIV, OP_FDIV)) return true;
+  if (!P3OPT_move_mul_above_if) return true;
+  if (!P3OPT_move_sub_above_if && op->is(OP_SUB)) return true;
+  if (!P3OPT_move_add_above_if && op->is(OP_ADD)) return true;
+  if (!P3OPT_move_cnv_above_if && narrows_to_f32(vn)) return true;
+  return vn->trace_stat && op->has(SLOT_vector_length) && P3OPT_move_vector_above_if != VECTORS_MAY_MOVE_ABOVE_IF;
 }
 
 bool may_be_dismissed(const VN* load) {
   return P3OPT_allow_dismissable_loads && OC_Is_Dismissable_Load(load->opcode) && !OPER_Is_Volatile(VN_Oper(load));
 }
 
-void order_after_last_branch(const trace_dag& dag, VN* vn) {
-  const bool has_effect = VN_Is_Store(vn) || VN_Is_Call_Like(vn) || (VN_Is_Load(vn) && !may_be_dismissed(vn));
-  if (has_effect || !P3OPT_allow_move_above_if)
-    follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
-  else if (VN_Is_Conditional_Branch(vn) || !may_be_speculated(vn))
-    follow(vn, dag.dag_last_branch, NOT_BEFORE);
-}
-
 // Holds the statements since the last branch, or for a loop exit since the last exit, above this branch.
-void hold_statements_above(const trace_dag& dag, VN* branch) {
+void hold_statements_above(VN* branch) {
   const bool is_exit = TSTAT_Is_Exit(branch->trace_stat);
   if (is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits) return;
   const bool holds_stores = is_exit ? P3OPT_stores_constrain_loop_exits : P3OPT_stores_constrain_splits;
@@ -121,6 +132,7 @@ void hold_statements_above(const trace_dag& dag, VN* branch) {
     VN* above = nodes[at];
     if (!above->trace_stat) continue;
     if (VN_Is_Conditional_Branch(above) && (!is_exit || TSTAT_Is_Exit(above->trace_stat))) break;
+    if (!is_exit && TSTAT_Is_Exit(above->trace_stat)) continue;
     if (holds_stores || !VN_Is_Store(above)) follow(branch, above, NOT_BEFORE);
   }
 }
@@ -146,25 +158,45 @@ void order_against_calls(const trace_dag& dag, VN* vn) {
     if (nodes[at]->trace_stat && !may_pass_calls(nodes[at])) follow(vn, nodes[at], NOT_BEFORE);
 }
 
-bool waits_for_everything(const VN* vn) {
-  if (vn->is(VN_CALL, VN_ASM)) return !moves_below_calls();
-  if (VN_Is_Conditional_Branch(vn)) return !P3OPT_allow_move_below_if;
-  return vn->is(VN_RETURN) || VN_Is_Tls_Address(vn);
-}
-
 // These set or read state of the machine that is no operand.
 bool is_barrier(const OPER* op) { return op->volatility() == SUPER_VOL || op->is(OP_LVL, OP_SVL, OP_LVIX, OP_SVOB); }
 
+// The rules below that make the node follow the last branch give it one edge, of the strongest kind that any asks.
+class last_branch_edge {
+ public:
+  void ask(int kind) { kind_ = std::max(kind_, kind); }
+  void add(const trace_dag& dag, VN* vn) const {
+    if (kind_ >= NOT_BEFORE) follow(vn, dag.dag_last_branch, kind_);
+  }
+
+ private:
+  int kind_ = NOT_BEFORE - 1;
+};
+
 void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
-  if (P3OPT_suppress_compensation_code)
-    follow(vn, state.dag_comp_last, STRICTLY_AFTER);
-  else if (P3OPT_suppress_compensation_code_2)
-    keep_within_block(vn);
+  last_branch_edge after_branch;
+  suppress_compensation(vn);
+  if (VN_Is_Tls_Address(vn)) follow_all_leaves(vn, NOT_BEFORE);
 
-  if (waits_for_everything(vn)) follow_all_leaves(vn, NOT_BEFORE);
-  if (OPER_Is_Branch(op)) hold_statements_above(dag, vn);
-  order_after_last_branch(dag, vn);
+  if (VN_Is_Store(vn)) {
+    after_branch.ask(STRICTLY_AFTER);
+  } else if (vn->is(VN_CALL, VN_ASM)) {
+    if (!moves_below_calls()) follow_all_leaves(vn, NOT_BEFORE);
+  } else if (vn->is(VN_RETURN)) {
+    follow_all_leaves(vn, NOT_BEFORE);
+  } else if (VN_Is_Conditional_Branch(vn)) {
+    if (!P3OPT_allow_move_below_if) follow_all_leaves(vn, NOT_BEFORE);
+    after_branch.ask(NOT_BEFORE);
+  }
+  // A call, and an access to thread-local storage, may change what the branch decides on.
+  if (VN_Is_Call_Like(vn)) after_branch.ask(STRICTLY_AFTER);
+  if (stays_below_branch(vn)) after_branch.ask(NOT_BEFORE);
+
+  if (VN_Is_Conditional_Branch(vn)) hold_statements_above(vn);
+  if (VN_Is_Load(vn) && !may_be_dismissed(vn)) after_branch.ask(STRICTLY_AFTER);
+  if (!P3OPT_allow_move_above_if) after_branch.ask(STRICTLY_AFTER);
+  after_branch.add(dag, vn);
   order_against_calls(dag, vn);
 
   follow(vn, state.dag_barrier_last, STRICTLY_AFTER);
@@ -303,7 +335,6 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   });
   DAG_Leaf_Push(vn);
 
-  state.dag_comp_last = vn;
   if (op->is(OP_VGT, OP_VSC)) DAG_Gather_Scatter_Append(vn);
   if (op->is(OP_VST)) DAG_Vector_Store_Append(vn);
 }

@@ -155,10 +155,17 @@ void dag_CreateCallVn(trace_dag& dag, trace_stat* tstat) {
                     PLACED_dag_CreateCallVn_rv);
 }
 
+// The frame-size value that the routine's entry and returns read, remembered by whichever of them came last.
+VALUE* dag_routine_linkage = nullptr;
+
+// The linkage value of an entry or a return: its frame size, where its group has one.
+VALUE* remember_linkage(const OPER* op) { return dag_routine_linkage = op->value_in(SLOT_frame_size); }
+
 // A parameter gets no node here: it enters the trace like any other value, in its register.
 void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
-  VN* entry = dag_NewStatVn(dag, VN_ENTRY, tstat);
+  VN* entry = dag_NewBareStatVn(dag, VN_ENTRY, tstat, 1);
+  if (VALUE* linkage = remember_linkage(op)) DAG_Add_Value_Operand(entry, linkage);
   entry->value = op->stack_pointer();
   dag_FinishStatVn(dag, entry);
   dag.dag_entry_vn = entry;
@@ -178,12 +185,17 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
     for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++) CG_Routine().callee_saved_used.set(reg);
 }
 
+// The node reads the stack pointer and the linkage value; the returned values leave through exit uses instead.
 void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
-  dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_RETURN, tstat));
+  const OPER* op = tstat->stat->oper;
+  VN* ret = dag_NewBareStatVn(dag, VN_RETURN, tstat, STAT_Slot_Operand_Count(op) - int(op->returned().size()));
+  VALUE* linkage = remember_linkage(op);
+  for (VALUE* value : {op->value_in(SLOT_stack_pointer), linkage})
+    if (value) DAG_Add_Value_Operand(ret, value);
+  dag_FinishStatVn(dag, ret);
   result_registers registers(DAG_Volatile_Regs());
-  for (VALUE* value : tstat->stat->oper->returned()) DAG_Count_Exit_Location(value);
-  for (VALUE* value : tstat->stat->oper->returned())
-    dag_CreateExitUseVn(value, registers.take(value, register_need_of(value)));
+  for (VALUE* value : op->returned()) DAG_Count_Exit_Location(value);
+  for (VALUE* value : op->returned()) dag_CreateExitUseVn(value, registers.take(value, register_need_of(value)));
 }
 
 // An assembly statement without operands: it only destroys what any call may.
@@ -196,16 +208,29 @@ void dag_CreateAssertVn(trace_stat* tstat) {
 
 }  // namespace
 
-VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat) {
-  const OPER* op = tstat->stat->oper;
-  VN* vn = tstat->vn = DC_CreateVn(type, STAT_Used_Operand_Count(tstat->stat));
+VN* dag_NewBareStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat, int capacity) {
+  VN* vn = tstat->vn = DC_CreateVn(type, capacity);
   vn->trace_stat = tstat;
-  if (type != VN_COPY) vn->opcode = OC_Number(op->word());
+  if (type != VN_COPY) vn->opcode = OC_Number(tstat->stat->oper->word());
   vn->preceding_call = dag.dag_last_call;
   if (!vn->is(VN_CALL, VN_ASM)) vn->preceding_branch = dag.dag_last_branch;
-  for (const slot_operand& operand : VN_Slot_Operands(op)) DAG_Add_Value_Operand(vn, operand.value);
   return vn;
 }
+
+VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat) {
+  VN* vn = dag_NewBareStatVn(dag, type, tstat, STAT_Used_Operand_Count(tstat->stat));
+  for (const slot_operand& operand : VN_Slot_Operands(tstat->stat->oper)) DAG_Add_Value_Operand(vn, operand.value);
+  return vn;
+}
+
+int STAT_Slot_Operand_Count(const OPER* op) {
+  int count = 0;
+  for (slot_id slot : op->properties().used)
+    count += slot_places[slot].is_array() ? int(op->array<VALUE*>(slot).size()) : op->value_in(slot) != nullptr;
+  return count;
+}
+
+void DAG_Routine_Reset_Linkage() { dag_routine_linkage = nullptr; }
 
 int STAT_Used_Operand_Count(const STAT* stat) { return VN_Slot_Operands(stat->oper).size(); }
 

@@ -51,3 +51,16 @@ void starts_high(void) {
   do a[i - 20000] = 0;
   while (++i <= 20010);
 }
+
+// A loop that tests at its bottom is left as it is, known start or not: guarding it would take a copy of its first
+// iteration, and the loop would then run once less than the program's loop, which its count check and the
+// vectoriser's overhead estimate both read.
+// CHECK-LABEL: LENTRY{{.*}} from_unknown_start
+// CHECK: LOOP_BEGIN{{.*}} F F
+// CHECK: IF_REL.NV.LT.SI64
+// CHECK-NOT: IF_
+// CHECK: LRET
+void from_unknown_start(long i, long n) {
+  do a[i & 63] = 0;
+  while (++i < n);
+}

@@ -102,7 +102,7 @@ void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
   def->scheduled_cycle = def->register_cycle = def->final_cycle = 0;
   if (VN_Has_Temp_Value(def)) DAG_Record_Set_Owner_Vn(VN_Record(def), def);
   for (VN* def1 : def->reading.reversed()) {
-    VN_Dec_Predecessors_Left(def1);
+    VN_Decrement_Predecessors_Left(def1);
     if (has_settled_location(def, def1)) {
       SCH_Schedule_Def1(sch, def1);
     } else if (!DAG_Needs_Location(def1)) {
@@ -193,7 +193,7 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
 void schedule_use1(VN* vn) {
   if (vn->open) VN_Set_Location(vn, vn->operands[0]->location, PLACED_schedule_use1);
   for (VN* use : vn->reading)
-    if (VN_Dec_Predecessors_Left(use) == 0) use->scheduled = true;
+    if (VN_Decrement_Predecessors_Left(use) == 0) use->scheduled = true;
   vn->scheduled = true;
 }
 

@@ -115,7 +115,7 @@ void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
     argument->register_cycle = clock.SCH_current_cycle + time.result;
     argument->final_cycle = clock.SCH_current_cycle + time.completion;
     VN_Retire_Operands(argument);
-    VN_Dec_Predecessors_Left(call);
+    VN_Decrement_Predecessors_Left(call);
     if (argument->following_branch) VN_Dec_Branch_Predecessors_Left(argument->following_branch);
   }
 }

@@ -103,11 +103,11 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
       reader->pseudo_vmad = false;
       reader->spill = reader->vacate = true;
     }
-    VN_Dec_Predecessors_Left(reader);
+    VN_Decrement_Predecessors_Left(reader);
     SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
   for (auto [follower, kind] : vn->constrained) {
-    VN_Dec_Predecessors_Left(follower);
+    VN_Decrement_Predecessors_Left(follower);
     SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));
   }
 }

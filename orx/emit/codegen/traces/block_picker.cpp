@@ -81,7 +81,7 @@ void TS_Simulated_Order_Visit(VN* vn, int generation, std::deque<mi*>& order) {
   for (VN* above : VN_Collect_Predecessors(vn)) TS_Simulated_Order_Visit(above, generation, order);
   if (vn->trace_stat) order.push_back(vn->trace_stat->ts_ptr);
   auto release = [&](VN* follower) {
-    if (VN_Dec_Predecessors_Left(follower) == 0 && follower->trace_stat && !follower->value)
+    if (VN_Decrement_Predecessors_Left(follower) == 0 && follower->trace_stat && !follower->value)
       TS_Simulated_Order_Visit(follower, generation, order);
   };
   for (VN* reader : vn->reading.reversed()) release(reader);

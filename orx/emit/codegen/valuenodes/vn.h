@@ -375,7 +375,7 @@ inline int VN_Get_Predecessors_Left(const VN* vn) { return vn->predecessors_left
 // The counters of what the node still waits for, and of what still waits for it; each gives the new count.
 // predecessors_left falls to 0 when the node's last operand or constraining node is scheduled.
 inline int VN_Inc_Predecessors_Left(VN* vn) { return ++vn->predecessors_left; }
-inline int VN_Dec_Predecessors_Left(VN* vn) { return --vn->predecessors_left; }
+inline int VN_Decrement_Predecessors_Left(VN* vn) { return --vn->predecessors_left; }
 inline int VN_Inc_Readers_Left(VN* vn) { return ++vn->readers_left; }
 inline int VN_Dec_Readers_Left(VN* vn) { return --vn->readers_left; }
 inline int VN_Inc_Branch_Predecessors_Left(VN* vn) { return ++vn->branch_predecessors_left; }

@@ -2,6 +2,7 @@
 // reduction modifiers, the default schedule clause, and the directives that stand alone among them.
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -78,6 +79,22 @@ std::vector<std::string> listed_words(const std::string& name) {
   for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
+
+// The clause loop's own table, as pragma_omp_loops.def gives it, for a comparison word for word.
+enum : bool { NO_DEFAULT_SCHEDULE = false, DEFAULT_SCHEDULE = true };
+enum : bool { ANY_REDUCTION = false, PLAIN_REDUCTION = true };
+struct LoopsRow {
+  int kind;
+  std::string clauses;
+  std::string if_modifiers;
+  bool default_schedule;
+  bool plain_reduction;
+};
+const LoopsRow loops_rows[] = {
+#define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction) \
+  {ompd_##directive, clauses, if_modifiers, schedule, reduction},
+#include "cfei/pragma_omp_loops.def"
+};
 
 struct ClauseLoopRow {
   int kind;
@@ -257,6 +274,18 @@ TEST_F(Constructs, EveryDirectiveTakesExactlyTheClausesOfItsRow) {
   for (int kind = ompd_none + 1; kind < ompd_last; ++kind)
     for (const std::string& word : listed_words(omp_directive_name(omp_directive_kind(kind))))
       directive_words.insert(word);
+  // The table itself: one row per directive, keywords in the order in which they are tested.
+  ASSERT_EQ(std::size(loops_rows), std::size(rows));
+  for (const ClauseLoopRow& row : rows) {
+    const auto own = std::find_if(std::begin(loops_rows), std::end(loops_rows),
+                                  [&](const LoopsRow& table) { return table.kind == row.kind; });
+    ASSERT_NE(own, std::end(loops_rows)) << row.name;
+    EXPECT_EQ(omp_directive_name(omp_directive_kind(row.kind)), std::string(row.name));
+    EXPECT_EQ(own->clauses, row.clauses) << row.name;
+    EXPECT_EQ(own->if_modifiers, row.if_modifiers) << row.name;
+    EXPECT_EQ(own->default_schedule, row.default_schedule) << row.name;
+    EXPECT_EQ(own->plain_reduction, row.kind == ompd_loop || row.kind == ompd_teams) << row.name;
+  }
   P1OPT_openmp_version = 99;
   P1OPT_default_schedule_kind_dynamic = true;
   for (const ClauseLoopRow& row : rows) {

@@ -70,9 +70,10 @@ cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
   return copies;
 }
 
-// The reader takes the old value from a new temp, set at the place of the statement that writes the name.
-CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order, POSITION* position) {
-  if (old_value->oper) position = old_value->oper->position;
+// The reader takes the old value from a new temp. The copy stands where the value was made, or, for one that the block
+// found on entry, where it was last copied.
+CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order) {
+  POSITION* position = old_value->oper ? old_value->oper->position : old_value->copy_position;
   CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position,
                             "Illegal VALUE_dtype_btype_get(initial_name).");
   for (int i = 0; i < reader->operands.size(); ++i)
@@ -91,8 +92,7 @@ void order_after_old_readers(CSE_NODE* node) {
   for (CSE_NODE* reader : readers) {
     if (reader == writer) continue;
     const bool is_late = std::find(late.begin(), late.end(), reader) != late.end();
-    CSE_Node_Add_Dependence(
-        writer, is_late ? CSE_Copy_Before_Clobber(reader, old_value, writer->order, writer->oper->position) : reader);
+    CSE_Node_Add_Dependence(writer, is_late ? CSE_Copy_Before_Clobber(reader, old_value, writer->order) : reader);
   }
 }
 
@@ -104,7 +104,7 @@ void copy_for_ending(TEMP* temp) {
   if (!ending || !CSE_Node_Is_Pending(ending) || !old_value || CSE_Is_Pinned(temp)) return;
   if (CSE_Interior_Node(temp) == old_value) return;
   if (std::count(ending->operands.begin(), ending->operands.end(), old_value))
-    CSE_Copy_Before_Clobber(ending, old_value, CSE_Name(temp).order, CSE_Name(temp).position);
+    CSE_Copy_Before_Clobber(ending, old_value, CSE_Name(temp).order);
 }
 
 // ---- Increments

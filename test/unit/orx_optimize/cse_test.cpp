@@ -9,6 +9,7 @@
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
 #include "p2cse/graph.h"
+#include "source_info/position.h"
 #include "symtab/internal_variables.h"
 
 namespace {
@@ -65,6 +66,17 @@ TEST_F(CseTest, ReadersOfAnOldValueComeFirstOrGetACopy) {
   b[0]->last_stat->oper->src1() = t("k");
   EXPECT_EQ(after({t("x"), t("y"), t("a"), t("u")}),
             "new=ASSIGN(y) y=ASSIGN(x) x=ASSIGN(new) new=ASSIGN(a) u=GADD(a,n) a=ASSIGN(1) IF_EQT(new,1)");
+}
+
+// A copy of a value that the block found on entry stands where that value was last copied: the line of `k = a`, not
+// that of `a = 1`.
+TEST_F(CseTest, ACopyOfAnEntryValueHasThePlaceOfItsLastCopy) {
+  make_graph({{1, 1}, {}});
+  copy(0, t("k"), t("a"))->oper->position = POSITION_Create(1, 2, "t.c");
+  copy(0, t("a"), number(1))->oper->position = POSITION_Create(1, 3, "t.c");
+  b[0]->last_stat->oper->src1() = t("k");
+  EXPECT_EQ(after({t("a"), t("k")}), "k=ASSIGN(a) new=ASSIGN(a) a=ASSIGN(1) IF_EQT(new,1)");
+  EXPECT_EQ(POSITION_Get_Line(b[0]->first_stat->next->oper->position), 2u);
 }
 
 TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {

@@ -138,7 +138,6 @@ struct cse_name {
   // Its last assignment.
   int assignment = 0;  // index in cse_block::assigned
   int order = 0;
-  POSITION* position = nullptr;
 };
 
 // The nodes of the block, with the newest of those that nothing follows yet.

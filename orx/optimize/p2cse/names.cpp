@@ -188,7 +188,6 @@ void CSE_Node_Add_Label(CSE_NODE* node, VALUE* value, POSITION* position) {
   name.interior = node;
   name.assignment = CSE_block.assigned.size();
   name.order = CSE_block.order;
-  name.position = position;
   CSE_block.assigned.push_back(temp);
 }
 

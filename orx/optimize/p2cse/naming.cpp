@@ -50,10 +50,11 @@ bool is_copyable(DTYPE dtype) {
   }
 }
 
-CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position, const char* illegal) {
+// A copy stands where its source was made, or, for a value that the block found on entry, where that was last copied.
+CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, const char* illegal) {
   require(is_copyable(source->orig_name->dtype), illegal);
   OPER* op = OPER_New_Assign(dest, source->orig_name);
-  op->position = position;
+  op->position = source->oper ? source->oper->position : source->copy_position;
   CSE_NODE* copy = CSE_New_Node(op, {source}, order);
   copy->name = copy->orig_name = dest;
   copy->plain_copy = true;
@@ -64,18 +65,15 @@ CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position, 
 cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
   cse_nodes copies;
   for (TEMP* label : node->labels)
-    copies.push_back(
-        new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position, "Illegal VALUE_dtype_btype_get(name)."));
+    copies.push_back(new_copy(label, node, CSE_Name(label).order, "Illegal VALUE_dtype_btype_get(name)."));
   node->labels.clear();
   return copies;
 }
 
-// The reader takes the old value from a new temp. The copy stands where the value was made, or, for one that the block
-// found on entry, where it was last copied.
+// The reader takes the old value from a new temp.
 CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order) {
-  POSITION* position = old_value->oper ? old_value->oper->position : old_value->copy_position;
-  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position,
-                            "Illegal VALUE_dtype_btype_get(initial_name).");
+  CSE_NODE* copy =
+      new_copy(CSE_New_Temp(old_value->name), old_value, order, "Illegal VALUE_dtype_btype_get(initial_name).");
   for (int i = 0; i < reader->operands.size(); ++i)
     if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
   return copy;

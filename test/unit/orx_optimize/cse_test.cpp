@@ -68,15 +68,21 @@ TEST_F(CseTest, ReadersOfAnOldValueComeFirstOrGetACopy) {
             "new=ASSIGN(y) y=ASSIGN(x) x=ASSIGN(new) new=ASSIGN(a) u=GADD(a,n) a=ASSIGN(1) IF_EQT(new,1)");
 }
 
-// A copy of a value that the block found on entry stands where that value was last copied: the line of `k = a`, not
-// that of `a = 1`.
-TEST_F(CseTest, ACopyOfAnEntryValueHasThePlaceOfItsLastCopy) {
+// A copy stands where its value was made: the copy of an entry value where that was last copied (the line of `k = a`,
+// not that of `a = 1`), and the copy into a further name of a sum where the sum was computed.
+TEST_F(CseTest, ACopyHasThePlaceOfItsValue) {
   make_graph({{1, 1}, {}});
   copy(0, t("k"), t("a"))->oper->position = POSITION_Create(1, 2, "t.c");
   copy(0, t("a"), number(1))->oper->position = POSITION_Create(1, 3, "t.c");
+  put(0, OPER_New_Nary({OP_GADD, TC_SI64}, t("x"), {t("c"), t("d")}, {}))->oper->position =
+      POSITION_Create(1, 4, "t.c");
+  copy(0, t("y"), t("x"))->oper->position = POSITION_Create(1, 5, "t.c");
   b[0]->last_stat->oper->src1() = t("k");
-  EXPECT_EQ(after({t("a"), t("k")}), "k=ASSIGN(a) new=ASSIGN(a) a=ASSIGN(1) IF_EQT(new,1)");
-  EXPECT_EQ(POSITION_Get_Line(b[0]->first_stat->next->oper->position), 2u);
+  EXPECT_EQ(after({t("a"), t("k"), t("x"), t("y")}),
+            "k=ASSIGN(a) new=ASSIGN(a) a=ASSIGN(1) x=GADD(c,d) y=ASSIGN(x) IF_EQT(new,1)");
+  std::vector<uint32_t> lines;
+  for (const STAT* stat : b[0]->stats()) lines.push_back(POSITION_Get_Line(stat->oper->position));
+  EXPECT_EQ(lines, (std::vector<uint32_t>{2, 2, 3, 4, 4, 0}));
 }
 
 TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {

@@ -703,4 +703,40 @@ TEST_F(CseTest, TablesCanBePrinted) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
+// The type of the temp that holds a part of an n-ary expression comes from the operation's type field: sums of
+// addresses, words and floats, products of addresses and words, or products of floats. A bitwise part is as wide as
+// its expression, which may be 64 bits.
+TEST_F(CseTest, APartIsHeldInTheTypeOfItsWord) {
+  struct Row {
+    std::vector<operation_group> groups;
+    std::vector<operand_type_code> types;
+  };
+  const Row rows[] = {
+      {{OP_GADD, OP_VGADD, OP_PVGADD}, {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128}},
+      {{OP_GIMUL, OP_VGIMUL, OP_PVGIMUL}, {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64}},
+      {{OP_GFMUL, OP_VGFMUL, OP_PVGFMUL}, {TC_F32, TC_F64, TC_F128}},
+  };
+  const DTYPE expected[] = {DTYPE_P64, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64, DTYPE_F32, DTYPE_F64, DTYPE_F128};
+  const operand_type_code in_order[] = {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128};
+  for (const Row& row : rows)
+    for (operation_group group : row.groups)
+      for (int code = 0; code <= TC_J128; ++code) {
+        const operand_type_code type = operand_type_code(code);
+        const auto legal = std::find(row.types.begin(), row.types.end(), type);
+        const operation_word word{group, type};
+        if (legal == row.types.end()) {
+          EXPECT_DEATH(CSE_New_Reassoc_Temp(word, t("m")), "Illegal ARITH op field") << group << type;
+          continue;
+        }
+        const int index = std::find(std::begin(in_order), std::end(in_order), type) - std::begin(in_order);
+        TEMP* temp = CSE_New_Reassoc_Temp(word, t("m"));
+        EXPECT_EQ(temp->dtype, expected[index]) << group << type;
+        EXPECT_NE(strstr(temp->name, "cse_rl"), nullptr) << temp->name;
+      }
+  for (operation_group group : {OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_VGANDOR, OP_VGBANDOR, OP_VGBXOROP, OP_PVGANDOR,
+                                OP_PVGBANDOR, OP_PVGBXOROP})
+    EXPECT_EQ(CSE_New_Reassoc_Temp(operation_word(group), t("w", DTYPE_I64))->dtype, DTYPE_I64) << group;
+  EXPECT_DEATH(CSE_New_Reassoc_Temp({OP_NEG, TC_SI64}, t("m")), "Invalid GROUP op field");
+}
+
 }  // namespace

@@ -44,6 +44,16 @@ class CseTest : public GraphTest {
     nary(block, {OP_VGADD, TC_SI64}, dest, {x, y}, {}, lanes);
   }
 
+  // The phase has released the tables' pools, so the first block is built again into tables of its own.
+  void build_again(cse_scratch& scratch) {
+    CSE_Nodes_Init();
+    CSE_Names_New_Level();
+    CSE_EXPR_Init();
+    CSE_PACK_Init();
+    CSE_block.start(b[0]);
+    CSE_Build_Block(b[0], scratch);
+  }
+
   // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
   std::string after(Span<VALUE* const> returned) {
     append(b.back(), OPER_New_Return(OP_LRET, returned));
@@ -680,14 +690,8 @@ TEST_F(CseTest, TablesCanBePrinted) {
   put(0,
       OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("p"), number(8))));
   after({t("x")});
-  // The phase has released the tables' pools, so the block is built into tables of its own.
-  CSE_Nodes_Init();
-  CSE_Names_New_Level();
-  CSE_EXPR_Init();
-  CSE_PACK_Init();
-  CSE_block.start(b[0]);
   cse_scratch scratch;
-  CSE_Build_Block(b[0], scratch);
+  build_again(scratch);
   const std::string text = printed_by([] {
     CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump();
     CSE_NAME_Initial_Hash_Map_Dump(), CSE_NAME_Interior_Ptr_Map_Dump();
@@ -701,6 +705,23 @@ TEST_F(CseTest, TablesCanBePrinted) {
            "CSE_NAME Interior Ptr Map Dump\n\t(guard level =  " + level + ")\nValue\t  ->\tcse_node\tguard level\n",
            "\t  ->\t2\t" + level + "\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+// A node's labels print into a buffer of 1000 characters.
+TEST_F(CseTest, ALongLabelListIsCut) {
+  make_graph({{}});
+  after({});
+  cse_scratch scratch;
+  build_again(scratch);
+  CSE_NODE* leaf = CSE_Node_Of_Value(t("a"));
+  for (int i = 0; i < 120; ++i)
+    leaf->labels.push_back(VALUE_As_Temp(t(("copy" + std::to_string(i)).c_str())), CSE_node_pool);
+  const std::string text = printed_by(CSE_Dump_Nodes);
+  const size_t start = text.find("labels: ") + strlen("labels: ");
+  const std::string labels = text.substr(start, text.find('\n', start) - start);
+  EXPECT_EQ(labels.size(), 1000u);
+  EXPECT_EQ(labels.substr(0, 3) + labels.substr(labels.size() - 3), "{ t...") << labels;
+  CSE_Names_New_Level();
 }
 
 // The type of the temp that holds a part of an n-ary expression comes from the operation's type field: sums of

@@ -20,6 +20,16 @@ std::string listed(const char* open, const Items& items, const char* close, Text
 
 std::string number_text(int number) { return std::to_string(number); }
 
+// A list of values prints into a buffer of this many characters; a longer one ends in "...".
+constexpr size_t kValueListRoom = 1000;
+constexpr std::string_view kCut = "...";
+
+std::string values_text(const pool_array<TEMP*>& values) {
+  std::string text = listed("{", values, "}", VALUE_Text);
+  if (text.size() > kValueListRoom) text.replace(kValueListRoom - kCut.size(), std::string::npos, kCut);
+  return text;
+}
+
 template <class Nodes>
 std::string nodes_text(const Nodes& nodes) {
   return listed("[", nodes, "]", [](const CSE_NODE* node) { return number_text(node->number); });
@@ -56,7 +66,7 @@ void dump_node(const CSE_NODE* node) {
   const bool is_leaf = node->kind == CSE_LEAF;
   if (node->name) print_field("name:", VALUE_Text(node->name));
   if (node->orig_name && !is_leaf) print_field("orig name:", VALUE_Text(node->orig_name));
-  if (!node->labels.empty()) print_field("labels:", listed("{", node->labels, "}", VALUE_Text));
+  if (!node->labels.empty()) print_field("labels:", values_text(node->labels));
   if (!is_leaf) print_field("oper:", node->oper ? OPER_Text(node->oper) : "(nil)");
   if (!node->successors.empty()) print_field("successors:", nodes_text(node->successors));
   if (is_leaf) return;

@@ -46,6 +46,7 @@ struct CSE_NODE {
   int order = 0;            // the place in the block of the statement that it came from
   BBLOCK* block = nullptr;  // the last block that made or read it
   OPER* oper = nullptr;     // null for a leaf, and once a dead node is dropped
+  POSITION* copy_position = nullptr;  // of a leaf: where its value was last copied into a temp; null when unknown
   STAT* stat = nullptr;     // null while it is pending
 
   VALUE* name = nullptr;        // what holds the value; for an ordinary pending node, null until it is named
@@ -137,7 +138,6 @@ struct cse_name {
   // Its last assignment.
   int assignment = 0;  // index in cse_block::assigned
   int order = 0;
-  POSITION* position = nullptr;
 };
 
 // The nodes of the block, with the newest of those that nothing follows yet.

@@ -183,11 +183,11 @@ void CSE_Node_Add_Label(CSE_NODE* node, VALUE* value, POSITION* position) {
     node->name = temp;
   }
   if (!node->orig_name) node->orig_name = temp;
+  if (node->kind == CSE_LEAF) node->copy_position = position;
 
   name.interior = node;
   name.assignment = CSE_block.assigned.size();
   name.order = CSE_block.order;
-  name.position = position;
   CSE_block.assigned.push_back(temp);
 }
 

@@ -50,10 +50,11 @@ bool is_copyable(DTYPE dtype) {
   }
 }
 
-CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position, const char* illegal) {
+// A copy stands where its source was made, or, for a value that the block found on entry, where that was last copied.
+CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, const char* illegal) {
   require(is_copyable(source->orig_name->dtype), illegal);
   OPER* op = OPER_New_Assign(dest, source->orig_name);
-  op->position = position;
+  op->position = source->oper ? source->oper->position : source->copy_position;
   CSE_NODE* copy = CSE_New_Node(op, {source}, order);
   copy->name = copy->orig_name = dest;
   copy->plain_copy = true;
@@ -64,17 +65,15 @@ CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, POSITION* position, 
 cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
   cse_nodes copies;
   for (TEMP* label : node->labels)
-    copies.push_back(
-        new_copy(label, node, CSE_Name(label).order, CSE_Name(label).position, "Illegal VALUE_dtype_btype_get(name)."));
+    copies.push_back(new_copy(label, node, CSE_Name(label).order, "Illegal VALUE_dtype_btype_get(name)."));
   node->labels.clear();
   return copies;
 }
 
-// The reader takes the old value from a new temp, set at the place of the statement that writes the name.
-CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order, POSITION* position) {
-  if (old_value->oper) position = old_value->oper->position;
-  CSE_NODE* copy = new_copy(CSE_New_Temp(old_value->name), old_value, order, position,
-                            "Illegal VALUE_dtype_btype_get(initial_name).");
+// The reader takes the old value from a new temp.
+CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order) {
+  CSE_NODE* copy =
+      new_copy(CSE_New_Temp(old_value->name), old_value, order, "Illegal VALUE_dtype_btype_get(initial_name).");
   for (int i = 0; i < reader->operands.size(); ++i)
     if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
   return copy;
@@ -91,8 +90,7 @@ void order_after_old_readers(CSE_NODE* node) {
   for (CSE_NODE* reader : readers) {
     if (reader == writer) continue;
     const bool is_late = std::find(late.begin(), late.end(), reader) != late.end();
-    CSE_Node_Add_Dependence(
-        writer, is_late ? CSE_Copy_Before_Clobber(reader, old_value, writer->order, writer->oper->position) : reader);
+    CSE_Node_Add_Dependence(writer, is_late ? CSE_Copy_Before_Clobber(reader, old_value, writer->order) : reader);
   }
 }
 
@@ -104,7 +102,7 @@ void copy_for_ending(TEMP* temp) {
   if (!ending || !CSE_Node_Is_Pending(ending) || !old_value || CSE_Is_Pinned(temp)) return;
   if (CSE_Interior_Node(temp) == old_value) return;
   if (std::count(ending->operands.begin(), ending->operands.end(), old_value))
-    CSE_Copy_Before_Clobber(ending, old_value, CSE_Name(temp).order, CSE_Name(temp).position);
+    CSE_Copy_Before_Clobber(ending, old_value, CSE_Name(temp).order);
 }
 
 // ---- Increments

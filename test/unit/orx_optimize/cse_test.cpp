@@ -9,6 +9,7 @@
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
 #include "p2cse/graph.h"
+#include "source_info/position.h"
 #include "symtab/internal_variables.h"
 
 namespace {
@@ -43,6 +44,16 @@ class CseTest : public GraphTest {
     nary(block, {OP_VGADD, TC_SI64}, dest, {x, y}, {}, lanes);
   }
 
+  // The phase has released the tables' pools, so the first block is built again into tables of its own.
+  void build_again(cse_scratch& scratch) {
+    CSE_Nodes_Init();
+    CSE_Names_New_Level();
+    CSE_EXPR_Init();
+    CSE_PACK_Init();
+    CSE_block.start(b[0]);
+    CSE_Build_Block(b[0], scratch);
+  }
+
   // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
   std::string after(Span<VALUE* const> returned) {
     append(b.back(), OPER_New_Return(OP_LRET, returned));
@@ -65,6 +76,23 @@ TEST_F(CseTest, ReadersOfAnOldValueComeFirstOrGetACopy) {
   b[0]->last_stat->oper->src1() = t("k");
   EXPECT_EQ(after({t("x"), t("y"), t("a"), t("u")}),
             "new=ASSIGN(y) y=ASSIGN(x) x=ASSIGN(new) new=ASSIGN(a) u=GADD(a,n) a=ASSIGN(1) IF_EQT(new,1)");
+}
+
+// A copy stands where its value was made: the copy of an entry value where that was last copied (the line of `k = a`,
+// not that of `a = 1`), and the copy into a further name of a sum where the sum was computed.
+TEST_F(CseTest, ACopyHasThePlaceOfItsValue) {
+  make_graph({{1, 1}, {}});
+  copy(0, t("k"), t("a"))->oper->position = POSITION_Create(1, 2, "t.c");
+  copy(0, t("a"), number(1))->oper->position = POSITION_Create(1, 3, "t.c");
+  put(0, OPER_New_Nary({OP_GADD, TC_SI64}, t("x"), {t("c"), t("d")}, {}))->oper->position =
+      POSITION_Create(1, 4, "t.c");
+  copy(0, t("y"), t("x"))->oper->position = POSITION_Create(1, 5, "t.c");
+  b[0]->last_stat->oper->src1() = t("k");
+  EXPECT_EQ(after({t("a"), t("k"), t("x"), t("y")}),
+            "k=ASSIGN(a) new=ASSIGN(a) a=ASSIGN(1) x=GADD(c,d) y=ASSIGN(x) IF_EQT(new,1)");
+  std::vector<uint32_t> lines;
+  for (const STAT* stat : b[0]->stats()) lines.push_back(POSITION_Get_Line(stat->oper->position));
+  EXPECT_EQ(lines, (std::vector<uint32_t>{2, 2, 3, 4, 4, 0}));
 }
 
 TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {
@@ -662,14 +690,8 @@ TEST_F(CseTest, TablesCanBePrinted) {
   put(0,
       OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("p"), number(8))));
   after({t("x")});
-  // The phase has released the tables' pools, so the block is built into tables of its own.
-  CSE_Nodes_Init();
-  CSE_Names_New_Level();
-  CSE_EXPR_Init();
-  CSE_PACK_Init();
-  CSE_block.start(b[0]);
   cse_scratch scratch;
-  CSE_Build_Block(b[0], scratch);
+  build_again(scratch);
   const std::string text = printed_by([] {
     CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump();
     CSE_NAME_Initial_Hash_Map_Dump(), CSE_NAME_Interior_Ptr_Map_Dump();
@@ -683,6 +705,59 @@ TEST_F(CseTest, TablesCanBePrinted) {
            "CSE_NAME Interior Ptr Map Dump\n\t(guard level =  " + level + ")\nValue\t  ->\tcse_node\tguard level\n",
            "\t  ->\t2\t" + level + "\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+// A node's labels print into a buffer of 1000 characters.
+TEST_F(CseTest, ALongLabelListIsCut) {
+  make_graph({{}});
+  after({});
+  cse_scratch scratch;
+  build_again(scratch);
+  CSE_NODE* leaf = CSE_Node_Of_Value(t("a"));
+  for (int i = 0; i < 120; ++i)
+    leaf->labels.push_back(VALUE_As_Temp(t(("copy" + std::to_string(i)).c_str())), CSE_node_pool);
+  const std::string text = printed_by(CSE_Dump_Nodes);
+  const size_t start = text.find("labels: ") + strlen("labels: ");
+  const std::string labels = text.substr(start, text.find('\n', start) - start);
+  EXPECT_EQ(labels.size(), 1000u);
+  EXPECT_EQ(labels.substr(0, 3) + labels.substr(labels.size() - 3), "{ t...") << labels;
+  CSE_Names_New_Level();
+}
+
+// The type of the temp that holds a part of an n-ary expression comes from the operation's type field: sums of
+// addresses, words and floats, products of addresses and words, or products of floats. A bitwise part is as wide as
+// its expression, which may be 64 bits.
+TEST_F(CseTest, APartIsHeldInTheTypeOfItsWord) {
+  struct Row {
+    std::vector<operation_group> groups;
+    std::vector<operand_type_code> types;
+  };
+  const Row rows[] = {
+      {{OP_GADD, OP_VGADD, OP_PVGADD}, {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128}},
+      {{OP_GIMUL, OP_VGIMUL, OP_PVGIMUL}, {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64}},
+      {{OP_GFMUL, OP_VGFMUL, OP_PVGFMUL}, {TC_F32, TC_F64, TC_F128}},
+  };
+  const DTYPE expected[] = {DTYPE_P64, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64, DTYPE_F32, DTYPE_F64, DTYPE_F128};
+  const operand_type_code in_order[] = {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128};
+  for (const Row& row : rows)
+    for (operation_group group : row.groups)
+      for (int code = 0; code <= TC_J128; ++code) {
+        const operand_type_code type = operand_type_code(code);
+        const auto legal = std::find(row.types.begin(), row.types.end(), type);
+        const operation_word word{group, type};
+        if (legal == row.types.end()) {
+          EXPECT_DEATH(CSE_New_Reassoc_Temp(word, t("m")), "Illegal ARITH op field") << group << type;
+          continue;
+        }
+        const int index = std::find(std::begin(in_order), std::end(in_order), type) - std::begin(in_order);
+        TEMP* temp = CSE_New_Reassoc_Temp(word, t("m"));
+        EXPECT_EQ(temp->dtype, expected[index]) << group << type;
+        EXPECT_NE(strstr(temp->name, "cse_rl"), nullptr) << temp->name;
+      }
+  for (operation_group group : {OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_VGANDOR, OP_VGBANDOR, OP_VGBXOROP, OP_PVGANDOR,
+                                OP_PVGBANDOR, OP_PVGBXOROP})
+    EXPECT_EQ(CSE_New_Reassoc_Temp(operation_word(group), t("w", DTYPE_I64))->dtype, DTYPE_I64) << group;
+  EXPECT_DEATH(CSE_New_Reassoc_Temp({OP_NEG, TC_SI64}, t("m")), "Invalid GROUP op field");
 }
 
 }  // namespace

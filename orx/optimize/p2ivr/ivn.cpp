@@ -151,7 +151,6 @@ void find_stepping_variables(CLOOP& cloop) {
     STAT* incr = writer_of(cloop, temp);
     if (!incr->oper->is(OP_GADD) || !IVN_Is_Cycle(cloop, incr)) continue;
     const TUSE* use = only_varying_use(cloop, incr);
-    if (!other_operand(incr->oper, use->value())) continue;
     IVN ivn = IVN_New(is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp);
     ivn.incr = incr;
     ivn.incr_value = other_operand(incr->oper, use->value());

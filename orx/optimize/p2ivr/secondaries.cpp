@@ -62,6 +62,7 @@ void orient_test(const CLOOP& cloop) {
 // i = i + a + b becomes t = a + b; i = t + i. The step always ends up first. Tells whether the increment changed.
 bool IVR_Split_Increment(IVN& ivn) {
   OPER* op = ivn.incr->oper;
+  if (!op->is(OP_GADD)) return false;
   const int own = std::find(op->operands().begin(), op->operands().end(), ivn.temp) - op->operands().begin();
   const int last = op->operands().size() - 1;
   if (own > last || last == 0) return false;
@@ -196,7 +197,9 @@ void IVR_Optimization1() {
   for (CLOOP& cloop : records.cloops) {
     if (cloop.do_not_opt) continue;
     orient_test(cloop);
-    for (IVN* ivn : cloop.stepping_variables()) reordered |= IVR_Split_Increment(*ivn);
+    for (IVN* ivn : cloop.stepping_variables())
+      for (IVN* link = ivn; link; link = link->secondaries.empty() ? nullptr : &link->secondaries.front())
+        reordered |= IVR_Split_Increment(*link);
     for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn);
   }
   records.show();

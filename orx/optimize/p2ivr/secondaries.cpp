@@ -151,8 +151,6 @@ class Reduction {
     if (sum->inverted()[sum->operands()[0] != increment_.variable]) return;
     auto is_conversion = [](const IVN& ivn) { return ivn.incr->oper->is(OP_CONV); };
     std::list<IVN>& dependents = secondary_.secondaries;
-    if (!test_->uses().contains(secondary_.temp) && std::none_of(dependents.begin(), dependents.end(), is_conversion))
-      return;
 
     TEMP *start = IVR_New_Temp(secondary_.temp->dtype), *variable = IVR_New_Temp(secondary_.temp->dtype);
     IVR_Append_Preloop(STAT_New_Copy(stat_))->oper->dest() = start;

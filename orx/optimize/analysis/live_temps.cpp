@@ -11,15 +11,14 @@
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
 #include "tdu/block_order.h"
-#include "util/grouped_lists.h"
 #include "util/streams.h"
 
 namespace {
 
-// Lists rather than sets: a block touches few of the routine's temps.
+// The temps that a block writes, and those that it reads before writing them.
 struct BlockEffect {
-  std::vector<TEMP*> defs;
-  std::vector<TEMP*> uses;  // read before any definition in the block
+  bit_set* defs;
+  bit_set* uses;
 };
 
 // Null for a short-lived temp, which is never live between blocks.
@@ -30,30 +29,21 @@ TEMP* tracked(VALUE* value) {
 
 class EffectFinder {
  public:
-  EffectFinder() : last_def_(TEMP_Count()) {}
-
-  // Overwrites `effect` with that of the order's index-th block, whose statements the walk reaches from `at` on.
-  void find(const BlockOrder& order, int index, int& at, BlockEffect& effect) {
-    const BBLOCK* block = order.block(index);
-    effect.defs.clear();
-    effect.uses.clear();
-    for (; at < order.end(index); at++) {
-      order.ask_ahead(at, false);
+  // The effect of the order's index-th block, from its last statement back to its first, in sets from `pool`.
+  BlockEffect find(const BlockOrder& order, int index, pool_record& pool) {
+    BlockEffect effect{TEMP_Set_New_Sparse(pool), TEMP_Set_New_Sparse(pool)};
+    for (int at = order.end(index) - 1; at >= order.begin(index); at--) {
       const STAT* stat = order.stat(at);
-      for (VALUE* value : stat->oper->uses())
-        if (TEMP* temp = tracked(value); temp && last_def_[temp->number] != block && !merges_nothing(stat->oper, temp))
-          effect.uses.push_back(temp);
       for (VALUE* value : stat->oper->defs())
-        if (TEMP* temp = tracked(value); temp && note_def(temp, block)) effect.defs.push_back(temp);
+        if (const TEMP* temp = tracked(value)) TEMP_Set_Add(effect.defs, temp), TEMP_Set_Remove(effect.uses, temp);
+      for (VALUE* value : stat->oper->uses())
+        if (const TEMP* temp = tracked(value); temp && !merges_nothing(stat->oper, temp))
+          TEMP_Set_Add(effect.uses, temp);
     }
+    return effect;
   }
 
  private:
-  // Tells whether it is the block's first definition of the temp.
-  bool note_def(const TEMP* temp, const BBLOCK* block) {
-    return std::exchange(last_def_[temp->number], block) != block;
-  }
-
   // A vector operation reads its destination only for the elements that it leaves alone. Without a mask there are
   // none, and if no other block defines the temp they hold nothing that anyone put there.
   bool merges_nothing(const OPER* op, const TEMP* temp) {
@@ -79,145 +69,61 @@ class EffectFinder {
     return defining_blocks_;
   }
 
-  std::vector<const BBLOCK*> last_def_;
   std::vector<int> defining_blocks_;  // by temp number, the blocks that define it; empty until counted
 };
 
-void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) {
-  bit_set* set = TEMP_Set_New_Empty(TEMP_temp_set_pool);
-  for (const TEMP* temp : temps) TEMP_Set_Add(set, temp);
+void show_temps(const BBLOCK* block, const char* role, const bit_set* temps) {
   fprintf(info_output_file, "BBLOCK %d: %s ", block->number, role);
-  BITSET_Print(set, info_output_file);
+  BITSET_Print(temps, info_output_file);
   fputc('\n', info_output_file);
-  pool_release(TEMP_temp_set_pool);
 }
 
-// Each temp is settled on its own: from the blocks that read it first, back through predecessors until a block that
-// defines it. The work is the size of the temp's live range, where sweeping whole sets over every block would cost
-// the routine's temps once per block. Only blocks in depth-first order take part, as only those are reached.
-class LiveRangeWalk {
- public:
-  LiveRangeWalk()
-      : blocks_(BBLOCK_Count()), preds_(BBLOCK_Count()), use_blocks_(TEMP_Count()), def_blocks_(TEMP_Count()) {
-    // Predecessors as the successor lists say, since each block's live-out set is the union over its successors. Those
-    // out of order are left out here, once, rather than passed over on every temp's walk. A block is in the order
-    // when it has a depth-first number: both orderings number exactly the blocks that they link, and a block added
-    // since has none. That spares following the order's links from block to block, which on a long routine costs a
-    // miss at nearly every step; the table is read in the order of the records.
-    for (const BBLOCK* block : BBLOCK_table)
-      if (block->dfo_number >= 0)
-        for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block->number);
-    preds_.group();
-  }
-
-  // Blocks in the order of their numbers, so that each temp's lists are too, once their sets are made.
-  void add(BBLOCK* block, const BlockEffect& effect) {
-    // The block's sets are kept here too: their members are written a word at a time, in the order of the temps, so
-    // for most words the walk would otherwise read a block's record that has left the caches.
-    BlockState& state = blocks_[block->number];
-    state = BlockState{};
-    state.block = block;
-    state.in_set = block->live_temps_in;
-    state.out_set = block->live_temps_out;
-    for (const TEMP* temp : effect.uses) use_blocks_.add(temp->number, block->number);
-    for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
-  }
-
-  // By number, so that the temps that no block reads before writing are passed over, and the walks of the others
-  // read no temp's record.
-  void mark_all() {
-    use_blocks_.group();
-    def_blocks_.group();
-    for (int number = 0; number < TEMP_Count(); number++)
-      if (temp_table[number] && !use_blocks_[number].empty()) mark(number);
-    for (const BlockState& state : blocks_) {
-      if (!state.block) continue;
-      state.in.write_to(state.in_set);
-      state.out.write_to(state.out_set);
+// Each block's live-out set is the union of its successors' live-in sets, and its live-in set what it reads first
+// together with what is live out and it does not write. Blocks are visited from the last in depth-first order to the
+// first, so that most successors are settled before their predecessors, until a pass changes nothing.
+void settle_live_sets(const std::vector<BlockEffect>& effects, pool_record& pool) {
+  bit_set* out = TEMP_Set_New_Sparse(pool);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (BBLOCK* block : dfo_bblocks_reversed()) {
+      BITSET_Clear(out);
+      for (const BBLOCK* succ : block->succs) BITSET_Unite(out, succ->live_temps_in);
+      if (BITSET_Equal(out, block->live_temps_out)) continue;
+      const BlockEffect& effect = effects[block->number];
+      BITSET_Assign(block->live_temps_out, out);
+      BITSET_Assign(block->live_temps_in, out);
+      BITSET_Subtract(block->live_temps_in, effect.defs);
+      BITSET_Unite(block->live_temps_in, effect.uses);
+      changed = true;
     }
   }
-
- private:
-  // A block's sets take their members in ascending order, one temp's walk after another's, so the bits of one word
-  // are gathered here and written once the walks have moved past it: they stay in this array, off the blocks and
-  // their sets.
-  struct GatheredWord {
-    int word = BITSET_NONE;
-    bit_set::word_type bits = 0;
-
-    void add(int temp, bit_set* const& set) {
-      const int word_of_temp = temp / bit_set::WORD_BITS;
-      if (word_of_temp != word) {
-        write_to(set);
-        *this = {word_of_temp};
-      }
-      bits |= bit_set::word_type(1) << (temp % bit_set::WORD_BITS);
-    }
-    void write_to(bit_set* set) const { BITSET_Add_Word(set, word, bits); }
-  };
-
-  // By block number, with the facts that the walks need, so that they pass over the blocks themselves.
-  struct BlockState {
-    BBLOCK* block = nullptr;
-    bit_set* in_set = nullptr;
-    bit_set* out_set = nullptr;
-    int defined_by = -1;  // the number of the last temp whose walk found a definition in the block
-    int live_in = -1;     // the number of the last temp whose walk found the block live on entry
-    GatheredWord in, out;
-  };
-
-  void mark(int temp) {
-    for (const int block : def_blocks_[temp]) blocks_[block].defined_by = temp;
-    for (const int block : use_blocks_[temp]) reach(temp, blocks_[block]);
-    while (!work_.empty()) {
-      const int block = work_.back();
-      work_.pop_back();
-      for (const int pred : preds_[block]) {
-        BlockState& state = blocks_[pred];
-        state.out.add(temp, state.out_set);
-        if (state.defined_by != temp) reach(temp, state);
-      }
-    }
-  }
-
-  void reach(int temp, BlockState& state) {
-    if (std::exchange(state.live_in, temp) == temp) return;
-    state.in.add(temp, state.in_set);
-    work_.push_back(int(&state - blocks_.data()));
-  }
-
-  std::vector<BlockState> blocks_;
-  GroupedLists<int> preds_;
-  GroupedLists<int> use_blocks_, def_blocks_;
-  std::vector<int> work_;
-};
+}
 
 }  // namespace
 
 void LT_Compute() {
   require_phase_info(INFO_DFO_Compute);
   pool_rewind(TEMP_live_set_pool);
-  // Gathered once for the walks of the short-lived temps too, as renaming temps moves no statement. The finder and
-  // the walk below are sized after the renaming, which may drop temps.
+  // Gathered once for the walks of the short-lived temps too, as renaming temps moves no statement. The finder is
+  // made after the renaming, which may drop temps.
   const BlockOrder order;
   if (LT_short_lived_mode) LT_Reuse_Short_Lived_Temps(order);
 
+  scoped_pool scratch;
   EffectFinder finder;
-  BlockEffect effect;
-  LiveRangeWalk walk;
-  for (int index = 0, at = 0; index < order.blocks(); index++) {
+  std::vector<BlockEffect> effects(BBLOCK_Count());
+  for (int index = 0; index < order.blocks(); index++) {
     BBLOCK* block = order.block(index);
-    finder.find(order, index, at, effect);
+    const BlockEffect effect = effects[block->number] = finder.find(order, index, scratch);
     if (P2OPT_lt_show_def_use_temp) {
       show_temps(block, "Def", effect.defs);
       show_temps(block, "Use", effect.uses);
     }
     // A block is crossed by few of the routine's temps.
-    block->live_temps_in = TEMP_Set_New_Sparse(TEMP_live_set_pool);
+    block->live_temps_in = BITSET_Copy(effect.uses, TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
-    walk.add(block, effect);
   }
-  walk.mark_all();
+  settle_live_sets(effects, scratch);
 }
 
 namespace {

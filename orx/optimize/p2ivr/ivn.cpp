@@ -48,14 +48,18 @@ VALUE* other_operand(const OPER* op, const VALUE* value) {
   return operands.size() == 2 ? operands[operands[0] == value] : nullptr;
 }
 
-// Null when some path from the header leaves the loop before the latch.
-bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, const BBLOCK* latch) {
+// The blocks that lie on every path from `from` to `to`, added to `set`; null when a path leaves the loop, or meets a
+// block with more than two successors or none, before it gets there. In a loop without inner loops each block on the
+// way comes after `from`, so those on every path are those that `from` dominates and that dominate `to`.
+bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, bit_set* set, const BBLOCK* from, const BBLOCK* to) {
+  for (const BBLOCK* block : loop->blocks()) {
+    if (block == to || !DOM_Dominates(from, block)) continue;
+    const int successors = LIST_Length(block->succs);
+    if (BBLOCK_Set_Contains(loop->exits, block) || successors > 2 || successors == 0) return nullptr;
+  }
   for (const BBLOCK* block : loop->blocks())
-    if (block != latch && (BBLOCK_Set_Contains(loop->exits, block) || LIST_Length(block->succs) > 2)) return nullptr;
-  bit_set* dominating = BITSET_Copy(loop->bblocks, IVR_pool);
-  for (const BBLOCK* block : loop->blocks())
-    if (!DOM_Dominates(block, latch)) BBLOCK_Set_Remove(dominating, block);
-  return dominating;
+    if (DOM_Dominates(from, block) && DOM_Dominates(block, to)) BBLOCK_Set_Add(set, block);
+  return set;
 }
 
 bool promote_computed_invariants(CLOOP& cloop) {
@@ -109,7 +113,9 @@ CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop, const LoopStatem
     for (const VALUE* defined : stat->oper->defs()) prefetch(defined);
     prefetch(&stat->tuses);
   }
-  bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
+  bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch
+                          ? CLOOP_Reaching_Bblocks(loop, BBLOCK_Set_New_Empty(IVR_pool), begin->bblock, test->bblock)
+                          : nullptr;
   if (!reaching) return nullptr;
 
   CLOOP& cloop = cloops.emplace_back(loop, stats);
@@ -170,13 +176,19 @@ std::vector<STAT*> stats_computed_from(const CLOOP& cloop, const IVN& ivn) {
 }
 
 // A temp that is read before it is written carries a value of its own from one iteration to the next.
+bool read_before_written(const CLOOP& cloop, const STAT* writer) {
+  for (const TUSE* use : writer->tdefs.front()->reached_uses)
+    if (cloop.loop->contains(use->stat->bblock) && IVN_Stat_Precedes(cloop, use->stat, writer)) return true;
+  return false;
+}
+
 void IVN_Find_Secondaries(IVN& root, const CLOOP& cloop) {
   for (std::vector<IVN*> work{&root}; !work.empty();) {
     IVN* ivn = work.back();
     work.pop_back();
     for (STAT* stat : stats_computed_from(cloop, *ivn)) {
       TEMP* temp = VALUE_As_Temp(stat->oper->dest());
-      if (temp == root.temp || TEMP_Set_Member(cloop.loop->header->live_temps_in, temp)) continue;
+      if (temp == root.temp || read_before_written(cloop, stat)) continue;
       IVN& secondary = ivn->secondaries.emplace_front(IVN_New(IVN_SECONDARY, temp));
       secondary.incr = stat;
       secondary.incr_value = other_operand(stat->oper, ivn->temp);
@@ -190,7 +202,8 @@ void find_clones(IVN& orphan, const CLOOP& cloop) {
     IVN clone = IVN_New(IVN_CLONE, VALUE_As_Temp(stat->oper->dest()));
     clone.incr = stat;
     clone.incr_value = other_operand(stat->oper, orphan.temp);
-    if (!is_tested(cloop, clone.temp) || (stat->oper->has(SLOT_operands) && !clone.incr_value)) continue;
+    const bool small = stat->tuses.size() <= 2 && (!stat->oper->has(SLOT_operands) || clone.incr_value);
+    if (!small || !is_tested(cloop, clone.temp)) continue;
     note_limit(cloop, clone);
     orphan.clones.push_front(std::move(clone));
   }
@@ -204,7 +217,8 @@ bool leads_to_test(const CLOOP& cloop, const IVN* ivn) {
 void IVN_Find_Induction_Variables(CLOOP& cloop) {
   find_stepping_variables(cloop);
   if (!cloop.loop->pre_header) return;
-  for (IVN* ivn : cloop.stepping_variables()) IVN_Find_Secondaries(*ivn, cloop);
+  if (!cloop.primary.empty()) IVN_Find_Secondaries(cloop.primary.front(), cloop);
+  for (IVN& orphan : cloop.others) IVN_Find_Secondaries(orphan, cloop);
   for (IVN& orphan : cloop.others) find_clones(orphan, cloop);
   if (!cloop.primary.empty()) return;
 

@@ -62,8 +62,9 @@ bool IVR_Replace_Loop_Equation(CLOOP& cloop) {
   const bool taken_stays = BBLOCK_First_Succ(test->bblock) == cloop.loop->header;
   if (step == 0 || taken_stays != (equation->comparison() == CMP_NE)) return false;
   if (!meets_bound_in_order(*ivn, *counter, *bound, step)) return false;
-
-  const operand_type_code type = DTYPE_Is_Pointer((*counter)->dtype) ? TC_SI64 : VALUE_Type_Code(*counter);
+  // Only a word integer has an order to compare in.
+  const operand_type_code type = VALUE_Type_Code(*counter);
+  if (type == TC_P64 || !TC_Is_Word_Integer(type)) return false;
   OPER* relation = OPER_New_Branch({OP_IF_REL, type, step > 0 ? CMP_LT : CMP_GT}, *counter, *bound,
                                    taken_stays ? equation->probability() : 1 - equation->probability());
   STAT_Replace_Oper(test, OPER_Inherit(relation, equation));

@@ -62,6 +62,7 @@ void orient_test(const CLOOP& cloop) {
 // i = i + a + b becomes t = a + b; i = t + i. The step always ends up first. Tells whether the increment changed.
 bool IVR_Split_Increment(IVN& ivn) {
   OPER* op = ivn.incr->oper;
+  if (!op->is(OP_GADD)) return false;
   const int own = std::find(op->operands().begin(), op->operands().end(), ivn.temp) - op->operands().begin();
   const int last = op->operands().size() - 1;
   if (own > last || last == 0) return false;
@@ -150,8 +151,6 @@ class Reduction {
     if (sum->inverted()[sum->operands()[0] != increment_.variable]) return;
     auto is_conversion = [](const IVN& ivn) { return ivn.incr->oper->is(OP_CONV); };
     std::list<IVN>& dependents = secondary_.secondaries;
-    if (!test_->uses().contains(secondary_.temp) && std::none_of(dependents.begin(), dependents.end(), is_conversion))
-      return;
 
     TEMP *start = IVR_New_Temp(secondary_.temp->dtype), *variable = IVR_New_Temp(secondary_.temp->dtype);
     IVR_Append_Preloop(STAT_New_Copy(stat_))->oper->dest() = start;
@@ -196,7 +195,9 @@ void IVR_Optimization1() {
   for (CLOOP& cloop : records.cloops) {
     if (cloop.do_not_opt) continue;
     orient_test(cloop);
-    for (IVN* ivn : cloop.stepping_variables()) reordered |= IVR_Split_Increment(*ivn);
+    for (IVN* ivn : cloop.stepping_variables())
+      for (IVN* link = ivn; link; link = link->secondaries.empty() ? nullptr : &link->secondaries.front())
+        reordered |= IVR_Split_Increment(*link);
     for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn);
   }
   records.show();

@@ -237,7 +237,9 @@ class LoopMotion {
   bool can_run_in_pre_header(const STAT* stat) {
     const OPER* op = stat->oper;
     if (OPER_Is_Volatile(op) || !uses_are_invariant(stat) || !defines_plain_temps(op)) return false;
-    if (op->is(OP_ALD, OP_LD)) return loads_allowed_ && LIM_Load_Is_Invariant(memory_, op) && LIM_Is_Safe_To_Move(stat);
+    if (op->is(OP_ALD, OP_LD))
+      return loads_allowed_ && (LIM_Load_Is_Invariant(memory_, stat) || LIM_Load_Conflicts_With_None(memory_, stat)) &&
+             LIM_Is_Safe_To_Move(stat);
     return (is_pure_computation(op) || is_pure_call(op)) && LIM_Is_Safe_To_Move(stat);
   }
 

@@ -198,6 +198,7 @@ void list_registers(size_t count) {
 // A store merges even without a mask, since it may be shorter than the array.
 void access_register(STAT* stat) {
   const OPER* op = stat->oper;
+  require(op->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST));
   const bool packed = op->has(OPER_PROP_PACKED);
   TEMP* reg = op->var()->reg_temp;
   operation_word word(OPER_Is_Load(op) ? (packed ? OP_PVASSIGN : OP_VASSIGN) : (packed ? OP_PVBOR : OP_VBOR),

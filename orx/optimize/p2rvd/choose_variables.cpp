@@ -291,12 +291,16 @@ class Region {
     return !clobber && GLOB_non_recursive;
   }
 
-  // Templates are all marked as taken, so for one with its own pointer only the routine's own doings count.
+  // A template with its own pointer is taken where the region names its address or that of a record around it, or
+  // where a record around it is marked taken; its own mark says nothing, as every template's is set. The routine may
+  // name a member's address outside the region too.
   bool is_taken(VAR* var) {
     if (!P2OPT_rvd_use_var_info_address_taken) return is_marked_taken(var);
     if (!RVD_Base_Pointer(var)) return is_marked_taken(var) || is_addressed(var);
     for (const VAR* member : PACK_All_Vars(var->pack))
       if (member->address_directly_taken) return true;
+    for (const VAR* outer = var->parent; outer; outer = outer->parent)
+      if (outer->address_taken) return true;
     return is_addressed(var);
   }
 

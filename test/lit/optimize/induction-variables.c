@@ -92,3 +92,10 @@ long word, step;
 void digest(void) {
   for (long at = 0;; at += step) __builtin_memcpy(&word, data + at, sizeof word);
 }
+
+// A pointer has no signed or unsigned order of its own, so its equation stays.
+// RELATION-LABEL: LENTRY{{.*}} pointer_walk
+// RELATION: IF_EQT.NV.EQ.P64
+void pointer_walk(long* p, long* end) {
+  for (; p != end; p++) *p = 1;
+}

@@ -89,7 +89,7 @@ void FCG_Bind_Call_Results(const OPER* call) {
 }
 
 void FCG_Place_Return_Values(const OPER* ret) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   pass_in_registers(ret->returned());
 }
 
@@ -118,7 +118,7 @@ void FCG_Gen_Entry(const STAT* stat) {
 }
 
 void FCG_Gen_Call(const OPER* op) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   FCG_Make_Call(op);
@@ -126,7 +126,7 @@ void FCG_Gen_Call(const OPER* op) {
 
 // The length is set last, as saving the caller's vectors may have set another.
 void FCG_Gen_Vector_Call(const OPER* op) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   pass_vector_length(op->vector_length());

@@ -120,6 +120,24 @@ TEST_F(DirectGenerator, SetsTheLengthAgainWheneverItMayHaveChanged) {
   EXPECT_EQ(count(body(), "lvl "), 4);
 }
 
+// A vector function finds its length set, and then its mask: without a mask operand, all lanes, in the pair of a
+// packed function.
+TEST_F(DirectGenerator, AVectorCallSetsItsLengthThenItsMask) {
+  RDECL* callee = RDECL_Create("vg");
+  callee->vm = callee->packed_family = true;
+  TEMP *argument = load(), *result = vector();
+  add(OPER_New_Call(OP_LCALL_AU_V, LTCONST_Rdecl_Address(DTYPE_P64, callee), {result}, {{argument, nullptr}},
+                    {CONST_No_Mask(true), number(16)}));
+  store(result);
+  const std::string text = body();
+  const size_t length = text.find("lvl %s12;"), upper = text.find("%vm2,%vm0"), lower = text.find("%vm3,%vm0");
+  const size_t call = text.find("bsic");
+  ASSERT_NE(call, text.npos) << text;
+  EXPECT_LT(length, upper) << text;
+  EXPECT_LT(upper, call) << text;
+  EXPECT_LT(lower, call) << text;
+}
+
 TEST_F(DirectGenerator, MaskedOperationsKeepTheirMasksAndSources) {
   TEMP* value = load();
   TEMP* mask = positive(value);

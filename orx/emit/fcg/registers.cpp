@@ -5,6 +5,7 @@
 #include <bitset>
 #include <optional>
 
+#include "const/temp_set.h"
 #include "const/value.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
@@ -308,6 +309,18 @@ int traced_register(const fcg_binding& binding) {
   return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_NO_REGISTER : binding.reg.number;
 }
 
+// A holder whose binding names another register means that the tables no longer say where values are.
+void check_holder(REG_BANK bank, int number, const TEMP* temp) {
+  static constexpr const char* MESSAGES[] = {"FCG Bad internal binding state: bank SALU",
+                                             "FCG Bad internal binding state: bank VALU",
+                                             "FCG Bad internal binding state: bank VMASK"};
+  const fcg_binding& binding = FCG_Binding(temp);
+  const machine_register& reg = binding.reg;
+  const bool holds =
+      binding.in_register() && reg.bank == bank && number >= reg.number && number < reg.number + reg.count;
+  if (!holds) internal_error(MESSAGES[bank - REG_BANK_SCALAR]);
+}
+
 }  // namespace
 
 int FCG_Register_Width(machine_register reg) { return reg.count == 2 ? WIDE_VALUE_BITS : NARROW_VALUE_BITS; }
@@ -532,8 +545,15 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
   return FCG_NO_REGISTER;
 }
 
-void FCG_Free_Dead_Registers_All_Banks() {
-  for (REG_BANK bank : BANKS) release_dead_holders(bank);
+void FCG_Free_Registers_Not_Live(const bit_set* live) {
+  for (REG_BANK bank : BANKS) {
+    const register_bank& table = table_of(bank);
+    for (int number = 0; number < table.end; number++)
+      if (TEMP* temp = holder_of(table, number)) {
+        check_holder(bank, number, temp);
+        if (!TEMP_Set_Member(live, temp)) FCG_Set_Unbound(temp);
+      }
+  }
 }
 
 // An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,

@@ -10,6 +10,7 @@
 #include "vom/convention.h"
 
 struct OPER;
+struct bit_set;
 struct VAR;
 struct VALUE;
 
@@ -92,8 +93,10 @@ constexpr int FCG_NO_REGISTER = -2;
 // Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
 // of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
-// The same in every bank, before a call or a return, and before the call that finds a thread-local address.
-void FCG_Free_Dead_Registers_All_Banks();
+// Frees every register whose holder is not in the set, and leaves those temps without a value: at the end of a block
+// with its live-out set, and before a call, a return or the call that finds a thread-local address with the set of
+// temps live before it.
+void FCG_Free_Registers_Not_Live(const bit_set* live);
 
 // 128 for a pair, else 64; and from a bank and a width, the shape of a register, numbered 0.
 int FCG_Register_Width(machine_register reg);

@@ -14,7 +14,7 @@ namespace {
 
 void copy_to_result(const OPER* op, VALUE* source) {
   if (VOM_Is_Thread_Local(source)) {
-    FCG_Free_Dead_Registers_All_Banks();
+    FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
     FCG_Save_Caller_Saved(op);
     VOM_Emit_Load_Address(0, VALUE_As_Ltconst(source));
     FCG_Init_Registers(/*full=*/false);

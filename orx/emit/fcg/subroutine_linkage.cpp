@@ -68,12 +68,14 @@ void FCG_Emit_Call_Instruction(VALUE* callee) {
   VOM_Emit_Indirect_Call(REG_CALLEE);
 }
 
-// Moves each argument into the register that the convention gives it; a vector function also finds its mask there.
-void FCG_Pass_Arguments(const OPER* call) {
-  pass_in_registers(VOM_Register_Arguments(call));
-  if (OPER_Is_Vector(call))
-    if (const auto mask = VOM_Mask_Argument(call))
-      FCG_Load_Into_Register(mask->bank, call->mask(), FCG_Register_Width(*mask), mask->number);
+// Moves each argument into the register that the convention gives it.
+void FCG_Pass_Arguments(const OPER* call) { pass_in_registers(VOM_Register_Arguments(call)); }
+
+// A vector function that takes a mask finds it, or all lanes, in its mask register or pair. The caller's masks have
+// been stored by then, and a mask moves without the vector length.
+void pass_mask(const OPER* call) {
+  if (const auto mask = VOM_Mask_Argument(call))
+    FCG_Load_Into_Register(mask->bank, call->mask(), FCG_Register_Width(*mask), mask->number);
 }
 
 // An argument that nothing reads after the call gives its register back at once.
@@ -89,7 +91,7 @@ void FCG_Bind_Call_Results(const OPER* call) {
 }
 
 void FCG_Place_Return_Values(const OPER* ret) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   pass_in_registers(ret->returned());
 }
 
@@ -118,7 +120,7 @@ void FCG_Gen_Entry(const STAT* stat) {
 }
 
 void FCG_Gen_Call(const OPER* op) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   FCG_Make_Call(op);
@@ -126,10 +128,11 @@ void FCG_Gen_Call(const OPER* op) {
 
 // The length is set last, as saving the caller's vectors may have set another.
 void FCG_Gen_Vector_Call(const OPER* op) {
-  FCG_Free_Dead_Registers_All_Banks();
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   pass_vector_length(op->vector_length());
+  pass_mask(op);
   FCG_Make_Call(op);
 }
 

@@ -15,6 +15,8 @@ namespace {
 int fcg_current_line = 0, fcg_current_file = 0;
 int fcg_last_line = 0, fcg_last_file = 0;
 
+const STAT* fcg_current_stat = nullptr;
+
 // A statement without a position is on the line of the one before it.
 void mark_line(const POSITION* position) {
   if (!POSITION_Is_Unknown(position)) {
@@ -68,7 +70,10 @@ FCG_Statement_Generator FCG_Generator_Of(operation_word word) {
   return VOM_Instruction_Form(word.group()) ? plain_operation : nullptr;
 }
 
+const STAT* FCG_Current_Stat() { return fcg_current_stat; }
+
 void FCG_Generate_Statement(const STAT* stat) {
+  fcg_current_stat = stat;
   const OPER* op = stat->oper;
   mark_line(op->position);
   const FCG_Statement_Generator generate = FCG_Generator_Of(*op);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "codegen/phase3.h"
+#include "codegen/stat_queries.h"
 #include "codegen/state.h"
 #include "const/temp_set.h"
 #include "fcg/fcg.h"
@@ -13,6 +14,7 @@
 #include "fcg/registers.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
+#include "p3mem/p3mem.h"
 #include "symtab/data_output.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
@@ -21,14 +23,22 @@
 
 namespace {
 
-// The registers that a temp held when its block branched to a successor that does not follow in the text.
-using block_bindings = std::vector<std::pair<TEMP*, int>>;
+// Where each temp live out of a block was when the block branched to a successor that does not follow in the text,
+// by ascending temp number.
+struct binding_snapshot_entry {
+  TEMP* temp;
+  binding_state state;
+  machine_register reg;  // its number only while the state is in a register
+};
+using block_bindings = std::vector<binding_snapshot_entry>;
 
 struct walk_state {
   std::vector<bool> visited;                        // by block number
   std::vector<block_bindings> fcg_block_snapshots;  // by block number
   int blocks_left = 0;
+  const BBLOCK* current = nullptr;   // the block being generated
   const BBLOCK* deferred = nullptr;  // an end of the routine, kept for the end of the text
+  bit_set* live_before = nullptr;    // of the statement in hand, when a generator asks
 } walk;
 
 bool is_visited(const BBLOCK* block) { return walk.visited[block->number]; }
@@ -48,20 +58,26 @@ void FCG_Forget_Live_Out() {
     if (FCG_Binding(temp).live) FCG_Set_In_Memory(temp);
 }
 
-// The registers of the temps that no successor reads are free.
-void FCG_Free_Registers_Not_Live() {
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (!FCG_Binding(temp).live) FCG_Set_Unbound(temp);
-}
-
+// A block that nothing outlives leaves no snapshot, and its successor finds whatever the walk leaves. %fp and %sp never
+// leave their registers, so their entries say nothing.
 void FCG_Save_Block_Bindings(const BBLOCK* succ) {
+  const bit_set* live_out = walk.current->live_temps_out;
+  if (TEMP_Set_Is_Empty(live_out)) return;
   block_bindings& snapshot = walk.fcg_block_snapshots[succ->number] = {};
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (TEMP_Set_Member(succ->live_temps_in, temp)) snapshot.emplace_back(temp, FCG_Binding(temp).reg.number);
+  for (TEMP* temp : TEMP_Set_Members(live_out)) {
+    const fcg_binding& binding = FCG_Binding(temp);
+    snapshot.push_back({temp, binding.dedicated ? FCG_UNBOUND : binding.state, binding.reg});
+  }
 }
 
+// The entries are those of the live-out set of the block that took the snapshot, the block's only predecessor. What
+// the block does not read is dropped.
 void FCG_Restore_Block_Bindings(const BBLOCK* block) {
-  for (auto [temp, reg] : walk.fcg_block_snapshots[block->number]) FCG_Set_Binding(temp, reg);
+  for (const binding_snapshot_entry& entry : walk.fcg_block_snapshots[block->number]) {
+    if (!TEMP_Set_Member(block->live_temps_in, entry.temp)) continue;
+    if (entry.state == FCG_BOUND_IN_REGISTER) FCG_Set_Binding(entry.temp, entry.reg.number);
+    if (entry.state == FCG_BOUND_IN_MEMORY) FCG_Set_In_Memory(entry.temp);
+  }
 }
 
 void FCG_Branch_To_Successor(const BBLOCK* block) {
@@ -71,8 +87,8 @@ void FCG_Branch_To_Successor(const BBLOCK* block) {
 // Every register is free, and each live temp is in its slot unless the branch here left a snapshot.
 void FCG_Enter_Block(const BBLOCK* block) {
   FCG_Forget_Bindings();
+  if (!walk.fcg_block_snapshots[block->number].empty()) return FCG_Restore_Block_Bindings(block);
   for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) FCG_Set_In_Memory(temp);
-  FCG_Restore_Block_Bindings(block);
 }
 
 // What is live into an entry has no value yet; a slot is as good a place as any for it.
@@ -142,7 +158,7 @@ const BBLOCK* leave_block(const BBLOCK* block) {
       FCG_Store_Live_Out(/*release=*/true);
       FCG_Branch_To_Successor(block);
     }
-    FCG_Free_Registers_Not_Live();
+    FCG_Free_Registers_Not_Live(block->live_temps_out);
     return nullptr;
   }
   if (next) return next;
@@ -155,13 +171,14 @@ const BBLOCK* leave_block(const BBLOCK* block) {
     FCG_Store_Live_Out(/*release=*/true);
     FCG_Branch_To_Successor(block);
   }
-  FCG_Free_Registers_Not_Live();
+  FCG_Free_Registers_Not_Live(block->live_temps_out);
   return nullptr;
 }
 
 const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
   walk.visited[block->number] = true;
   walk.blocks_left--;
+  walk.current = block;
   VOM_Local_Label(VOM_Block_Label(block->number).c_str());
   mark_live_out(block, true);
   FCG_Generate_Stats(block);
@@ -189,6 +206,7 @@ void generate_from(const BBLOCK* entry) {
 
 void FCG_Generate_Routine() {
   walk = {std::vector<bool>(BBLOCK_Count()), std::vector<block_bindings>(BBLOCK_Count())};
+  walk.live_before = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
   for ([[maybe_unused]] const BBLOCK* block : dfo_bblocks()) walk.blocks_left++;
 
   for (const BBLOCK* entry : entry_bblocks) {
@@ -202,6 +220,8 @@ void FCG_Generate_Routine() {
   }
   require(FCG_In_Last_Block(), "The walk and the depth-first order disagree.");
   VOM_End_Routine_Text();
+  walk.live_before = nullptr;
+  pool_release(P3MEM_Routine_Temp_Set_Pool);
 }
 
 }  // namespace
@@ -210,8 +230,13 @@ void FCG_Prepare_Successors(const BBLOCK* block) {
   const auto has_one_pred = [](const BBLOCK* succ) { return BBLOCK_Only_Pred(succ) != nullptr; };
   if (!std::all_of(block->succs.begin(), block->succs.end(), has_one_pred))
     return FCG_Store_Live_Out(/*release=*/false);
-  for (const BBLOCK* succ : block->succs) FCG_Save_Block_Bindings(succ);
+  // The successor that follows in the text inherits the registers as they are.
+  const BBLOCK* next = FCG_Pick_Next_Block(block);
+  for (const BBLOCK* succ : block->succs)
+    if (succ != next) FCG_Save_Block_Bindings(succ);
 }
+
+const bit_set* FCG_Live_Temps_Before() { return STAT_Live_Temps_Before(walk.live_before, FCG_Current_Stat()); }
 
 bool FCG_In_Last_Block() { return walk.blocks_left == 0; }
 

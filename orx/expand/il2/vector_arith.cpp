@@ -217,10 +217,12 @@ void IL2_Expand_Vshift(STAT* stat) {
   r.become(Formula{op->with_group(OP_PVLSHIFT), r.dest->dtype, {value, r.operand(count)}});
 }
 
+// The F32 whose pattern is every bit but the sign, in both halves, clears the sign of each.
 void IL2_Expand_Pvfabs(STAT* stat) {
   VectorRewriter r(stat);
   VALUE* x = r.in_vector(stat->oper->src1());
-  r.become(compute(OP_PVBAND, DTYPE_F32, r.operand(si32(INT32_MAX)), x));
+  VALUE* magnitude_bits = CONST_From_Bits(DTYPE_F32, si32(INT32_MAX));
+  r.become(compute(OP_PVBAND, DTYPE_F32, r.operand(magnitude_bits), x));
 }
 
 void IL2_Expand_Pvfsqrt(STAT* stat) { IL2_Expand_By_Halves(stat, stat->oper->with_group(OP_VFSQRT)); }
@@ -250,4 +252,3 @@ void IL2_Expand_Pvmax_Pvmin(STAT* stat) { IL2_Expand_Vmax_Vmin(stat); }
 void IL2_Expand_Pvgandor(STAT* stat) { expand_and_or(stat, IL2_Expand_Pvband2, IL2_Expand_Pvbor2); }
 void IL2_Expand_Pvgbxorop(STAT* stat) { IL2_Expand_Vgbxorop(stat); }
 void IL2_Expand_Pvshift(STAT* stat) { IL2_Expand_Vshift(stat); }
-void IL2_Expand_Pvfmask(STAT* stat) { IL2_Expand_Vfmask(stat); }

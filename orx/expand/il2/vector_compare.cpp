@@ -56,6 +56,30 @@ void IL2_Expand_Vfmask(STAT* stat) {
   r.become(IL2_New_Mcomb(r.dest, upper, test_half(HALF_LO), stat));
 }
 
+// Two scalars stand alike in every lane, so each half of the mask pair is the plain test of one broadcast.
+void IL2_Expand_Pvfmask(STAT* stat) {
+  const OPER* op = stat->oper;
+  if (VALUE_Is_Vector_Temp(op->src1()) || VALUE_Is_Vector_Temp(op->src2())) return IL2_Expand_Vfmask(stat);
+  VectorRewriter r(stat);
+  const operand_type_code type = op->type();
+  require(type == TC_I32 || type == TC_SI32 || type == TC_F32, "Unexpected comparison");
+  comparison_code code = op->comparison();
+  if (TC_Is_Float(type) && code == CMP_NE) code = CMP_NENAN;
+
+  VALUE* order = order_of_scalars(r, type, op->src1(), op->src2());
+  TEMP* lanes = IL_New_Vector_Temp(order->dtype);
+  OPER* broadcast = IL2_New_Vbrd(lanes, order, stat);
+  broadcast->mask() = CONST_No_Mask();
+  r.emit(broadcast);
+  const auto test_half = [&](packed_half half) {
+    TEMP* tested_half = IL_New_Mask_Temp();
+    r.emit(IL2_New_Vfm(code, tested_half, lanes, IL2_Half_Mask(r, r.lanes.mask, half), stat));
+    return tested_half;
+  };
+  VALUE* upper = test_half(HALF_UP);
+  r.become(IL2_New_Mcomb(r.dest, upper, test_half(HALF_LO), stat));
+}
+
 void IL2_Expand_Vmax_Vmin(STAT* stat) {
   VectorRewriter r(stat);
   OPER* op = stat->oper;

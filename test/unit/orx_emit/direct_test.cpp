@@ -14,6 +14,7 @@
 #include "fcg/temp_movement.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
+#include "p3mem/p3mem.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/frame.h"
 #include "symtab/level.h"
@@ -117,6 +118,24 @@ TEST_F(DirectGenerator, SetsTheLengthAgainWheneverItMayHaveChanged) {
   add(OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), {}, {}));
   store(load());
   EXPECT_EQ(count(body(), "lvl "), 4);
+}
+
+// A vector function finds its length set, and then its mask: without a mask operand, all lanes, in the pair of a
+// packed function.
+TEST_F(DirectGenerator, AVectorCallSetsItsLengthThenItsMask) {
+  RDECL* callee = RDECL_Create("vg");
+  callee->vm = callee->packed_family = true;
+  TEMP *argument = load(), *result = vector();
+  add(OPER_New_Call(OP_LCALL_AU_V, LTCONST_Rdecl_Address(DTYPE_P64, callee), {result}, {{argument, nullptr}},
+                    {CONST_No_Mask(true), number(16)}));
+  store(result);
+  const std::string text = body();
+  const size_t length = text.find("lvl %s12;"), upper = text.find("%vm2,%vm0"), lower = text.find("%vm3,%vm0");
+  const size_t call = text.find("bsic");
+  ASSERT_NE(call, text.npos) << text;
+  EXPECT_LT(length, upper) << text;
+  EXPECT_LT(upper, call) << text;
+  EXPECT_LT(lower, call) << text;
 }
 
 TEST_F(DirectGenerator, MaskedOperationsKeepTheirMasksAndSources) {
@@ -648,6 +667,33 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
 }
 
+// Before a call, and at the end of a block, what is not in the live set gives up its register, in the argument
+// registers too; a holder that its binding does not name is a fault of the tables.
+TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
+  TEMP *argument = temp(), *kept = temp(), *wide = temp(DTYPE_F128), *lane = vector(), *mask = IL_New_Mask_Temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_Binding(argument, 3);
+  FCG_Set_Binding(kept, 45);
+  FCG_Set_Binding(wide, 40);
+  FCG_Set_Binding(lane, 9);
+  FCG_Set_Binding(mask, 4);
+  bit_set* live = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+  TEMP_Set_Add(live, kept);
+  TEMP_Set_Add(live, mask);
+  FCG_Free_Registers_Not_Live(live);
+  for (TEMP* gone : {argument, wide, lane}) EXPECT_EQ(FCG_Binding(gone).state, FCG_UNBOUND);
+  for (int number : {3, 40, 41}) EXPECT_EQ(FCG_Holder(scalar_reg(number)), nullptr) << number;
+  EXPECT_EQ(FCG_Holder(scalar_reg(45)), kept);
+  EXPECT_EQ(FCG_Holder(mask_reg(4)), mask);
+
+  FCG_Set_Binding(lane, 9);
+  FCG_Binding(lane).state = FCG_BOUND_IN_MEMORY;
+  EXPECT_EXIT(FCG_Free_Registers_Not_Live(live), testing::ExitedWithCode(1),
+              "FCG Bad internal binding state: bank VALU");
+  pool_release(P3MEM_Routine_Temp_Set_Pool);
+}
+
 // A call destroys every register but the preserved ones, and what a temp held in the others is gone; without
 // optimisation a long jump may come back with nothing in the preserved ones either.
 TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
@@ -970,6 +1016,32 @@ TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
   ASSERT_NE(at, text.npos) << text;
   const std::string empty_code = text.substr(at, text.find(":", at + empty_label.size()) - at);
   EXPECT_NE(empty_code.find("# spill"), empty_code.npos) << text;
+}
+
+// Both successors of the branch have it as their only predecessor: the one laid out next inherits the registers, the
+// other finds them again through the snapshot, and neither needs a store at the branch.
+TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
+  BBLOCK *next = new_bblock(), *later = new_bblock(), *join = new_bblock();
+  TEMP *sum = temp(), *other = temp();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, sum, base, number(1)));
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, other, base, number(2)));
+  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+  add_flow_edge(block, next);
+  add_flow_edge(block, later);
+  auto store = [&](BBLOCK* at, TEMP* value) {
+    append(at, OPER_New_Store({OP_ST2, TC_SI64}, value,
+                              memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+    add_flow_edge(at, join);
+  };
+  store(next, other);
+  store(later, sum);
+  append(join, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  EXPECT_EQ(text.find("# spill"), text.npos) << text;
+  EXPECT_EQ(text.find("# restore"), text.npos) << text;
+  const std::string body = one_line(text.substr(text.find("# End of prologue")));
+  for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s61,%s0,%s62;", "st %s63,0(0,%s0);", "st %s61,0(0,%s0);"})
+    EXPECT_NE(body.find(line), body.npos) << line << "\n" << text;
 }
 
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {

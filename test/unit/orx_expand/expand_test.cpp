@@ -602,6 +602,37 @@ TEST_F(ExpandTest, VectorMakersTakeWhatTheirStatementGives) {
   EXPECT_EQ(cases[4].made->shift(), SHIFT_LSR);
 }
 
+// A packed comparison of two scalars tests one plain broadcast, unmasked, under each half of the mask pair; a packed
+// absolute value clears the sign of both halves with the F32 whose pattern is every other bit.
+TEST_F(ExpandTest, PackedAbsoluteValuesAndComparisonsOfScalars) {
+  TEMP *pf = IL_New_Vector_Temp(DTYPE_F32), *pair = IL_New_Mask_Temp(), *tested = IL_New_Mask_Temp();
+  pair->dtype = tested->dtype = DTYPE_I128;
+  VALUE* length = temp(DTYPE_SI32);
+  append(block, OPER_New_Unary(operation_word(OP_PVFABS, TC_F32).with_half(HALF_PN), pf, pf, {pair, length}));
+  IL2_Expand_Vector_Arithmetic_Ops();
+  EXPECT_EQ(outline(), "PSE.PN PVBAND.PN");
+  const VALUE* magnitude = block->first_stat->oper->src1();
+  EXPECT_EQ(magnitude->dtype, DTYPE_F32);
+  EXPECT_EQ(uint64_t(CONST_Int_Value(CONST_Float_Bits(magnitude))), uint64_t(INT32_MAX) << 32);  // its register image
+
+  const struct {
+    VALUE *a, *b;
+    const char* outline;
+  } cases[] = {{temp(DTYPE_F32), temp(DTYPE_F32), "CMP VBRD MGETHI VFM MGETLO VFM MCOMB"},
+               {CONST_Float(DTYPE_F32, 1.0), CONST_Float(DTYPE_F32, 2.0), "VBRD MGETHI VFM MGETLO VFM MCOMB"}};
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const operation_word word = operation_word(OP_PVFMASK, TC_F32, CMP_GT).with_half(HALF_PN);
+    append(block, OPER_New_Binary(word, tested, row.a, row.b, {pair, length}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline);
+    for (const STAT* stat : block->stats()) {
+      if (stat->oper->is(OP_VBRD)) EXPECT_EQ(stat->oper->mask(), CONST_No_Mask());
+      if (stat->oper->is(OP_VFM)) EXPECT_EQ(stat->oper->comparison(), CMP_GT);
+    }
+  }
+}
+
 // The vector forms that the machine lacks, and a packed scalar, which comes first where the order does not matter.
 TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
   TEMP *x = IL_New_Vector_Temp(DTYPE_SI64), *s = temp(DTYPE_SI64), *n = temp(DTYPE_SI32);

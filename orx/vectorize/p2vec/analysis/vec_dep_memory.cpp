@@ -38,10 +38,24 @@ DEP_INFO* add_edge(const QLOOP* loop, VSTAT* source, VSTAT* target, dep_flags fl
 // Only the accesses of an innermost loop are ever moved out of the loop around it.
 bool decides_on_motion(const QLOOP* loop) { return !loop->first_child || !loop->first_child->first_child; }
 
+// What the loop's own LOOP_BEGIN says, as opposed to the defaults that a loop without one gets; null when neither it
+// nor a directive set exists.
+const loop_directive_set* begin_directives(const QLOOP* loop) {
+  const STAT* begin = loop->info->loop_begin_stat;
+  return begin ? begin->oper->directives() : nullptr;
+}
+
 // An `ivdep` that the high-level optimiser has put on the loop, not the user.
 bool has_implicit_ivdep(const QLOOP* loop) {
-  const directive_switch ivdep = loop->info->directives->ivdep;
-  return loop->info->loop_begin_stat && (ivdep.has(ON_BY_OPP) || ivdep.has(OFF_BY_OPP)) && !directive_is_written(ivdep);
+  const loop_directive_set* directives = begin_directives(loop);
+  if (!directives) return false;
+  const directive_switch ivdep = directives->ivdep;
+  return (ivdep.has(ON_BY_OPP) || ivdep.has(OFF_BY_OPP)) && !directive_is_written(ivdep);
+}
+
+bool reorders_gathers(const QLOOP* loop) {
+  const loop_directive_set* directives = begin_directives(loop);
+  return directives && directives->gather_reorder.on();
 }
 
 bool moves_invariants(const QLOOP* loop) {
@@ -64,8 +78,7 @@ class MemoryPair {
     forbid_overtaking();
     if (!answer_.has(DI_POSSIBLE_OVERLAP)) return;
     forbid_motion();
-    if (answer_.has(DI_UNKNOWN_ADRS) && loop_->info->loop_begin_stat && loop_->info->directives->gather_reorder.on())
-      return;
+    if (answer_.has(DI_UNKNOWN_ADRS) && reorders_gathers(loop_)) return;
     const bool exempt = has_implicit_ivdep(loop_) && is_exempt_from_implicit_ivdep();
     if (!exempt && answer_.has(DI_NODEP_SPECIFIED)) {
       if (P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS) && answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED))

@@ -162,12 +162,10 @@ class MemoryPair {
     return true;
   }
 
-  // All that is left of a dependence that the programmer has ruled out. A temp that makes the edge unvectorisable
-  // keeps it so.
+  // All that is left of a dependence that the programmer has ruled out.
   void add_order_edge() const {
-    DEP_INFO* dep = add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_);
-    dep->Dep_Flags.remove(DI_UNVEC_MAC | DI_UNVEC_ITER | DI_UNVEC_DEP_MEM);
-    if (!dep->has(DI_UNVEC_DEP_TEMP)) dep->Dep_Flags.remove(DI_UNVEC_DEP);
+    add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_)
+        ->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_MAC | DI_UNVEC_ITER | DI_UNVEC_DEP_MEM);
   }
 
   // A load and then a store, both made in every iteration, that may open and close a chain.
@@ -197,17 +195,12 @@ class MemoryPair {
            VEC_List_Vector_Wanted(loop_);
   }
 
-  // The statements may change places only when no temp that links them is carried.
-  static void set_move(DEP_INFO* dep, bool move) {
-    dep->Dep_Flags.set(DI_UNVEC_MOVE, move && !dep->has(DI_UNVEC_DEP_TEMP));
-  }
-
   // An edge that is already unvectorisable, for its temps, stays so for memory too.
   void add_forward_edge(bool ordered, bool move) const {
     DEP_INFO* dep = add_edge(loop_, earlier_, later_, kind(), answer_);
     const bool unvectorisable = is_open() || dep->has(DI_UNVEC_DEP);
     dep->Dep_Flags.set(DI_ORDER, ordered);
-    set_move(dep, move);
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, move);
     if (!unvectorisable) return dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
 
     if (is_list_update()) {
@@ -232,7 +225,7 @@ class MemoryPair {
     dep->Dep_Mem_Flags_Item = mirrored(answer_);
     dep->Dep_Flags.remove(DI_ORDER);
     dep->Dep_Flags.set(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM, unvectorisable);
-    set_move(dep, move);
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, move);
     earlier_->dep_blocked = later_->dep_blocked = true;
     VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, DECISION_BACKWARD_MEMORY, earlier_, later_);
     if (unvectorisable) add_candidate_edges();

@@ -82,6 +82,22 @@ LOOP(scatter_then_gather) { L a[ix[i]] = b[i], c[i] = a[y[i]]; return 0; }  // d
 LOOP(gathers_advanced) { L a[i] = b[i] + 1, c[y[i] + 700] = a[i] * b[ix[i]], w[i] = x[ix[i]] + y[ix[i + 1]]; return 0; }  // vector
 LOOP(moving_subscript) { L a[ix[5]] += b[i], ix[i] = y[i]; return 0; }  // dependent
 LOOP(carried_in_memory) { double* p = somewhere; L c[i] = *p, *p = b[i]; return 0; }
+// The two places may be one: each is carried, and through the other as well.
+LOOP(two_fixed_places) { double *p = somewhere, *q = somewhere + (n & 1); L c[i] = *p + *q, *q = b[i], *p = c[i] * 2; return 0; }  // dependent
+// The promise is about other iterations: within one, the load still reads what the store has just written.
+LOOP(promised_scatter_then_gather) {
+  static int perm[SIZE];
+  L perm[i] = i * 7 % n;
+#pragma _ORX ivdep
+  L { if (x[i] > 0) a[perm[i]] = b[i]; c[i] = a[perm[i]] * 2; }  // dependent
+  return 0;
+}
+LOOP(promised_strided_update) {
+  long k = n % 2 + 1;
+#pragma _ORX ivdep
+  L { if (x[i] > 0) a[i * k] = b[i]; c[i] = a[i * k] * 2; }  // dependent
+  return 0;
+}
 LOOP(previous_value) { double t = 0; L a[i] = t + b[i], t = c[i]; return t; }
 LOOP(sometimes_previous) { double t = 0; L { if (x[i] > 0) t = b[i]; a[i] = t; } return t; }
 LOOP(inner_counter_runs_on) { long k = 0; for (long j = 0; j < side(n); j++) { for (long i = 0; i < 20; i++) a[k++] = b[i]; k += y[j] & 7; } return k; }
@@ -104,7 +120,8 @@ int main(void) {
   RUN(other_row); RUN(down_a_column); RUN(any_two_rows); RUN(past_the_row); RUN(other_member); RUN(union_members);
   RUN(upper_halves); RUN(records_out_of_step); RUN(rows_out_of_step); RUN(arm_feeds_arm); RUN(arm_feeds_other_arm);
   RUN(counted_update); RUN(counter_under_inner_condition); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);
-  RUN(moving_subscript); RUN(carried_in_memory); RUN(previous_value); RUN(sometimes_previous);
+  RUN(moving_subscript); RUN(carried_in_memory); RUN(two_fixed_places); RUN(promised_scatter_then_gather);
+  RUN(promised_strided_update); RUN(previous_value); RUN(sometimes_previous);
   RUN(inner_counter_runs_on); RUN(exchanged_past_counter); RUN(triangle); RUN(walking_pointers);
   RUN(subscripts_from_void); RUN(inner_counter_started_early);
 }

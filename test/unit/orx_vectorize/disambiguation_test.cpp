@@ -116,20 +116,23 @@ TEST_F(DisambiguationTest, ReferencesThatStayApartForTheWholeLoop) {
   pool_record& pool = DERIV_scratch_pool;
   for (const Case& c : cases) {
     auto stride = [&](int64_t s) { return s == none ? nullptr : DE_Make_Constant_Sum(pool, s); };
-    VALUE* length = c.length == unknown ? temp(DTYPE_SI64) : number(c.length);
-    EXPECT_EQ(VDIS_Disjoint_By_Range(length, DE_Make_Constant_Sum(pool, c.distance), stride(c.stride_a),
-                                     stride(c.stride_b), c.size, c.size),
+    VDIS_pair_test.loop_length = c.length == unknown ? temp(DTYPE_SI64) : number(c.length);
+    VDIS_pair_test.size_a = VDIS_pair_test.size_b = c.size;
+    VDIS_pair_test.may_be_far = false;
+    EXPECT_EQ(VDIS_Disjoint_By_Range(DE_Make_Constant_Sum(pool, c.distance), stride(c.stride_a), stride(c.stride_b)),
               c.disjoint)
         << c.distance << ' ' << c.stride_a << ' ' << c.stride_b << ' ' << c.length;
   }
 
   // A successor four strides away or more is far, when the length is not known.
   for (auto [distance, far] : {std::pair{-32, true}, {-24, false}}) {
-    bool far_successor = false;
+    VDIS_pair_test.loop_length = temp(DTYPE_SI64);
+    VDIS_pair_test.size_a = VDIS_pair_test.size_b = 8;
+    VDIS_pair_test.may_be_far = true;
+    VDIS_pair_test.found = {};
     const SUM* eight = DE_Make_Constant_Sum(pool, 8);
-    EXPECT_FALSE(VDIS_Disjoint_By_Range(temp(DTYPE_SI64), DE_Make_Constant_Sum(pool, distance), eight, eight, 8, 8,
-                                        &far_successor));
-    EXPECT_EQ(far_successor, far) << distance;
+    EXPECT_FALSE(VDIS_Disjoint_By_Range(DE_Make_Constant_Sum(pool, distance), eight, eight));
+    EXPECT_EQ(VDIS_pair_test.found.VDIS_far_successor, far) << distance;
   }
 }
 

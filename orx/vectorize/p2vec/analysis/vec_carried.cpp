@@ -57,8 +57,9 @@ VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride) {
   return coefficient > 0 ? VDIS_STRIDE_POSITIVE : VDIS_STRIDE_NEGATIVE;
 }
 
-bool VDIS_Disjoint_By_Range(const VALUE* loop_length, const SUM* distance, const SUM* stride_a, const SUM* stride_b,
-                            int64_t size_a, int64_t size_b, bool* far_successor) {
+bool VDIS_Disjoint_By_Range(const SUM* distance, const SUM* stride_a, const SUM* stride_b) {
+  const VALUE* loop_length = VDIS_pair_test.loop_length;
+  const int64_t size_a = VDIS_pair_test.size_a, size_b = VDIS_pair_test.size_b;
   if (!distance->is_constant() || distance->constant() == 0) return false;
   const wide_int c = distance->constant();
   const int d = sign(c);
@@ -76,9 +77,9 @@ bool VDIS_Disjoint_By_Range(const VALUE* loop_length, const SUM* distance, const
   }
 
   if (!CONST_Is_Int(loop_length)) {
-    if (far_successor && magnitude(c) >= far_strides * magnitude(h) &&
+    if (VDIS_pair_test.may_be_far && magnitude(c) >= far_strides * magnitude(h) &&
         VDIS_Carried_Direction(stride_a, stride_b, distance, nullptr, VDIS_STRIDE_UNKNOWN, true) == DI_SUCC_CARRIED)
-      *far_successor = true;
+      VDIS_pair_test.found.VDIS_far_successor = true;
     return false;
   }
   const wide_int last = wide_int(CONST_Int_Value(loop_length)) - 1, m = h * last, o = f * last, r = c + m;

@@ -38,10 +38,24 @@ DEP_INFO* add_edge(const QLOOP* loop, VSTAT* source, VSTAT* target, dep_flags fl
 // Only the accesses of an innermost loop are ever moved out of the loop around it.
 bool decides_on_motion(const QLOOP* loop) { return !loop->first_child || !loop->first_child->first_child; }
 
+// What the loop's own LOOP_BEGIN says, as opposed to the defaults that a loop without one gets; null when neither it
+// nor a directive set exists.
+const loop_directive_set* begin_directives(const QLOOP* loop) {
+  const STAT* begin = loop->info->loop_begin_stat;
+  return begin ? begin->oper->directives() : nullptr;
+}
+
 // An `ivdep` that the high-level optimiser has put on the loop, not the user.
 bool has_implicit_ivdep(const QLOOP* loop) {
-  const directive_switch ivdep = loop->info->directives->ivdep;
-  return loop->info->loop_begin_stat && (ivdep.has(ON_BY_OPP) || ivdep.has(OFF_BY_OPP)) && !directive_is_written(ivdep);
+  const loop_directive_set* directives = begin_directives(loop);
+  if (!directives) return false;
+  const directive_switch ivdep = directives->ivdep;
+  return (ivdep.has(ON_BY_OPP) || ivdep.has(OFF_BY_OPP)) && !directive_is_written(ivdep);
+}
+
+bool reorders_gathers(const QLOOP* loop) {
+  const loop_directive_set* directives = begin_directives(loop);
+  return directives && directives->gather_reorder.on();
 }
 
 bool moves_invariants(const QLOOP* loop) {
@@ -64,26 +78,42 @@ class MemoryPair {
     forbid_overtaking();
     if (!answer_.has(DI_POSSIBLE_OVERLAP)) return;
     forbid_motion();
-    if (answer_.has(DI_UNKNOWN_ADRS) && loop_->info->loop_begin_stat && loop_->info->directives->gather_reorder.on())
+    if (answer_.has(DI_UNKNOWN_ADRS) && reorders_gathers(loop_)) return;
+    const bool exempt = has_implicit_ivdep(loop_) && is_exempt_from_implicit_ivdep();
+    if (!exempt && answer_.has(DI_NODEP_SPECIFIED)) {
+      if (P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS) && answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED))
+        add_order_edge();
       return;
-    if (const Cancelled why = is_cancelled_by_ivdep(); why != Cancelled::no) return keep_order_only(why);
+    }
 
-    const bool ordered = !answer_.has(DI_NO_CONFLICT) && DOM_Stat_Strictly_Reaches(earlier_->stat, later_->stat);
+    const bool conflict = !answer_.has(DI_NO_CONFLICT);
+    const bool ordered = conflict && DOM_Stat_Strictly_Reaches(earlier_->stat, later_->stat);
+    const bool move = answer_.has(DI_PRED_CARRIED | DI_SUCC_CARRIED) && !conflict;
+    if (is_open() && answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_) &&
+        !answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) {
+      // The promise is about different iterations; within one, a gather that is advanced must not pass a store.
+      if (P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS) &&
+          answer_.has(DI_DEFINITE_CONFLICT | DI_POSSIBLE_CONFLICT) && answer_.has(DI_UNKNOWN_CARRIED))
+        add_order_edge();
+      return;
+    }
     if (answer_.has(DI_SUCC_CARRIED) && !ordered)
-      add_backward_edge();
+      add_backward_edge(move);
     else
-      add_forward_edge(ordered);
+      add_forward_edge(ordered, move);
   }
 
  private:
   static bool stores(const VSTAT* vstat) { return OPER_Is_Store(vstat->oper()); }
   dep_flag kind() const { return memory_kind(stores(earlier_), stores(later_)); }
+  dep_flag mask() const { return VEC_Dep_Mask_Relation(loop_, earlier_->block(), later_->block()); }
 
+  // Vector stores may overtake one another, unless the two accesses meet.
   void forbid_overtaking() const {
     if (!answer_.has(DI_DEFINITE_CONFLICT | DI_PRED_CARRIED | DI_SUCC_CARRIED | DI_COND_CARRIED | DI_DEFINITE_CARRIED))
       return;
     for (VSTAT* vstat : {earlier_, later_}) {
-      if (!stores(vstat)) continue;
+      if (!vstat->oper()->is(OP_AST, OP_ST)) continue;
       vstat->no_vovertake = true;
       VEC_Note_Decision(loop_, MSG_DISABLE_VOVERTAKE,
                         vstat == earlier_ ? DECISION_FIRST_STORE_ORDERED : DECISION_SECOND_STORE_ORDERED, vstat);
@@ -121,44 +151,28 @@ class MemoryPair {
            VDIS_Temporary_Names_Match(earlier_->oper()->var(), later_->oper()->var());
   }
 
-  // Why the pair needs no dependence edge, if it needs none.
-  enum class Cancelled { no, no_dependence_specified, by_ivdep };
-
-  Cancelled is_cancelled_by_ivdep() {
-    if (has_implicit_ivdep(loop_)) {
-      if (updates_one_element())
-        answer_.add(DI_SAME_ELEMENT_PAIR);
-      else if (trails_through_temporary())
-        answer_.add(DI_TEMP_NAME_PAIR);
-    }
-    if (answer_.has(DI_SAME_ELEMENT_PAIR | DI_TEMP_NAME_PAIR)) return Cancelled::no;
-    if (answer_.has(DI_NODEP_SPECIFIED)) return Cancelled::no_dependence_specified;
-    const bool in_force = is_open() && answer_.has(DI_COND_CARRIED | DI_UNKNOWN_CARRIED) && VEC_Ivdep_Specified(loop_);
-    return in_force ? Cancelled::by_ivdep : Cancelled::no;
+  // The pairs that an `ivdep` put on the loop by the compiler does not cover; the answer records why.
+  bool is_exempt_from_implicit_ivdep() {
+    if (updates_one_element())
+      answer_.add(DI_SAME_ELEMENT_PAIR);
+    else if (trails_through_temporary())
+      answer_.add(DI_TEMP_NAME_PAIR);
+    else
+      return false;
+    return true;
   }
 
-  // The promise is about different iterations. Within one, a gather that is advanced must not pass a store, and
-  // neither may two accesses that meet.
-  void keep_order_only(Cancelled why) const {
-    bool may_advance = P2OPT_vec_advance_vgt && answer_.has(DI_UNKNOWN_ADRS);
-    if (why == Cancelled::no_dependence_specified)
-      may_advance &= answer_.has(DI_UNKNOWN_CARRIED | DI_NO_CARRIED);
-    else
-      may_advance &= answer_.has(DI_DEFINITE_CONFLICT | DI_POSSIBLE_CONFLICT) && answer_.has(DI_UNKNOWN_CARRIED);
-    if (may_advance || answer_.has(DI_DEFINITE_CONFLICT))
-      add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_);
+  // All that is left of a dependence that the programmer has ruled out.
+  void add_order_edge() const {
+    add_edge(loop_, earlier_, later_, kind() | DI_ORDER | DI_ORDER_ONLY, answer_)
+        ->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_MAC | DI_UNVEC_ITER | DI_UNVEC_DEP_MEM);
   }
 
   // A load and then a store, both made in every iteration, that may open and close a chain.
-  bool may_form_idiom() const {
-    return kind() == REF_DEF_MEM && VEC_Dep_Mask_Relation(loop_, earlier_->block(), later_->block()) == DI_NO_MASK;
-  }
+  bool may_form_idiom() const { return kind() == REF_DEF_MEM && mask() == DI_NO_MASK; }
 
   // The order of the iterations is open: neither none, nor only backwards, nor every one.
   bool is_open() const { return !answer_.has(DI_NO_CARRIED | DI_PRED_CARRIED | DI_DEFINITE_CARRIED); }
-
-  // A value that moves between iterations without a conflict within one: the statements may change places.
-  bool may_move() const { return answer_.has(DI_PRED_CARRIED | DI_SUCC_CARRIED) && answer_.has(DI_NO_CONFLICT); }
 
   // What idiom recognition may make of an unvectorisable pair: a recurrence through memory, or a sum over a list.
   void add_candidate_edges() const {
@@ -166,10 +180,11 @@ class MemoryPair {
       dep_mem_flags back = mirrored(answer_);
       back.remove(DI_SUCC_USED);
       back.add(DI_PRED_USED);
-      add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_ITER, back);
+      add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_ITER | DI_NO_MASK,
+               back);
     } else if (is_list_update()) {
-      DEP_INFO* dep =
-          add_edge(loop_, later_, earlier_, DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_MAC, answer_);
+      DEP_INFO* dep = add_edge(loop_, later_, earlier_,
+                               DEF_REF_MEM | DI_UNVEC_DEP_MEM | DI_UNVEC_DEP | DI_UNVEC_MAC | DI_NO_MASK, answer_);
       dep->Dep_Flags.remove(DI_UNVEC_ITER);
       earlier_->list_pair = later_->list_pair = true;
     }
@@ -180,13 +195,12 @@ class MemoryPair {
            VEC_List_Vector_Wanted(loop_);
   }
 
-  // An edge that is already unvectorisable, for its temps, stays so for memory too. The order that the temps of the
-  // same two statements ask for stays, and a temp that is carried keeps them from changing places.
-  void add_forward_edge(bool ordered) const {
+  // An edge that is already unvectorisable, for its temps, stays so for memory too.
+  void add_forward_edge(bool ordered, bool move) const {
     DEP_INFO* dep = add_edge(loop_, earlier_, later_, kind(), answer_);
     const bool unvectorisable = is_open() || dep->has(DI_UNVEC_DEP);
-    if (ordered) dep->Dep_Flags.add(DI_ORDER);
-    dep->Dep_Flags.set(DI_UNVEC_MOVE, may_move() && !dep->has(DI_UNVEC_DEP_TEMP));
+    dep->Dep_Flags.set(DI_ORDER, ordered);
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, move);
     if (!unvectorisable) return dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM);
 
     if (is_list_update()) {
@@ -202,12 +216,19 @@ class MemoryPair {
     add_candidate_edges();
   }
 
-  void add_backward_edge() const {
-    DEP_INFO* dep = add_edge(loop_, later_, earlier_, memory_kind(stores(later_), stores(earlier_)), mirrored(answer_));
-    VEC_Block_Edge(later_, dep, DI_UNVEC_DEP_MEM);
-    dep->Dep_Flags.set(DI_UNVEC_MOVE, answer_.has(DI_NO_CONFLICT) && !dep->has(DI_UNVEC_DEP_TEMP));
-    dep->Dep_Flags.set(DI_UNVEC_ITER, answer_.has(DI_SUCC_USED) && may_form_idiom());
+  // The later statement reaches the earlier one of a later iteration only.
+  void add_backward_edge(bool move) const {
+    DEP_INFO* dep = LIST_Find_Or_Add_Node(later_, earlier_);
+    const bool unvectorisable = is_open() || dep->has(DI_UNVEC_DEP);
+    dep->Dep_Flags.add(memory_kind(stores(later_), stores(earlier_)) |
+                       VEC_Dep_Mask_Relation(loop_, later_->block(), earlier_->block()));
+    dep->Dep_Mem_Flags_Item = mirrored(answer_);
+    dep->Dep_Flags.remove(DI_ORDER);
+    dep->Dep_Flags.set(DI_UNVEC_DEP | DI_UNVEC_DEP_MEM, unvectorisable);
+    dep->Dep_Flags.set(DI_UNVEC_MOVE, move);
+    earlier_->dep_blocked = later_->dep_blocked = true;
     VEC_Note_Decision(loop_, MSG_DECIDE_UNVECTORIZABLE, DECISION_BACKWARD_MEMORY, earlier_, later_);
+    if (unvectorisable) add_candidate_edges();
   }
 
   QLOOP* loop_;
@@ -229,12 +250,11 @@ void add_call_dependence(const QLOOP* loop, VSTAT* earlier, VSTAT* later) {
 
 class LocationGroup {
  public:
-  LocationGroup(QLOOP* loop, STAT* first) : loop_(loop) {
+  // What the chain from `first` reaches joins `handled`, so that it starts no group of its own.
+  LocationGroup(QLOOP* loop, STAT* first, bit_set* handled) : loop_(loop) {
     STAT_Set_Add(members_, first);
-    vectorisable_ = VEC_Collect_Dep_Chain(first, first->vstat->deps, new_stat_set(), members_, 1);
+    vectorisable_ = VEC_Collect_Dep_Chain(first, first->vstat->deps, handled, members_, 1);
   }
-
-  const bit_set* members() const { return members_; }
 
   void add_edges() {
     if (!vectorisable_) return block_edges_into(members_, std::nullopt, DECISION_BLOCKED_LOCATION);
@@ -353,8 +373,7 @@ void VEC_Memory_Call_Dependence(const QLOOP* loop, VSTAT* access, VSTAT* call, d
   DEP_INFO* dep = LIST_Find_Or_Add_Node(earlier, later);
   dep->Dep_Flags.add(*kind | mask);
   dep->Dep_Mem_Flags_Item = answer;
-  // An order that the temps of the two statements ask for stays.
-  if (DOM_Stat_Strictly_Reaches(earlier->stat, later->stat)) dep->Dep_Flags.add(DI_ORDER);
+  dep->Dep_Flags.set(DI_ORDER, DOM_Stat_Strictly_Reaches(earlier->stat, later->stat));
   VEC_Block_Edge(earlier, dep, DI_UNVEC_DEP_MEM);
   dep->Dep_Flags.remove(DI_UNVEC_MOVE | DI_UNVEC_ITER);
   VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CALL, earlier, later);
@@ -382,8 +401,6 @@ void VEC_Invariant_Location_Dependences(QLOOP* loop) {
   for (VSTAT* vstat : loop->info->vstats()) {
     if (vstat->is(VS_NOP) || !OPER_Is_Memref(vstat->oper()) || STAT_Set_Contains(handled, vstat->stat)) continue;
     if (!vstat->safe_load && !VDIS_Vstat_Invariant(loop, vstat)) continue;
-    LocationGroup group(loop, vstat->stat);
-    group.add_edges();
-    BITSET_Unite(handled, group.members());
+    LocationGroup(loop, vstat->stat, handled).add_edges();
   }
 }

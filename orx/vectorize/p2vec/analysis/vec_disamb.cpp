@@ -179,6 +179,13 @@ bool moves_by_counter_step(const QLOOP* loop, const SUM* stride) {
   return false;
 }
 
+// An address, or one subscript, and the block that uses it.
+struct reference_form {
+  const SUM* sum;
+  int64_t size;
+  const BBLOCK* block;
+};
+
 // A part that has no terms, only its constant zero.
 bool is_absent(const SUM* part) { return part->is_constant(); }
 
@@ -434,13 +441,14 @@ class PairTest {
       carried_ =
           conflict_ == DI_DEFINITE_CONFLICT && class_ == DI_LOOP_CONST_ADRS ? DI_DEFINITE_CARRIED : DI_UNKNOWN_CARRIED;
     } else if (conflict_ != DI_DEFINITE_CONFLICT) {
-      bool far_successor = false;
+      VDIS_pair_test.loop_length = loop_->info->loop_length;
+      VDIS_pair_test.size_a = a_.size;
+      VDIS_pair_test.size_b = b_.size;
+      VDIS_pair_test.may_be_far = conflict_ == DI_NO_CONFLICT;
       // The range is judged by what the addresses move by, cofactors and all.
-      if (VDIS_Disjoint_By_Range(loop_->info->loop_length, start_, moves_by(scaled_a_, had_index_a_),
-                                 moves_by(scaled_b_, had_index_b_), a_.size, b_.size,
-                                 conflict_ == DI_NO_CONFLICT ? &far_successor : nullptr))
+      if (VDIS_Disjoint_By_Range(start_, moves_by(scaled_a_, had_index_a_), moves_by(scaled_b_, had_index_b_)))
         return never_meet;
-      answer_.VDIS_far_successor = far_successor;
+      answer_.VDIS_far_successor = VDIS_pair_test.found.VDIS_far_successor;
       carried_ = VDIS_Carried_Direction(stride(scaled_a_, had_index_a_), stride(scaled_b_, had_index_b_), start_,
                                         had_index_a_ ? scaled_a_.scaled : nullptr, sign_class_, shapes_agree_);
     } else {
@@ -616,7 +624,11 @@ void VDIS_Find_Safe_Loads(QLOOP* loop) {
   }
 }
 
-pair_answer VDIS_Sum_Pair_Test(QLOOP* loop, const reference_form& a, const reference_form& b) {
+VDIS_Pair_Test_State VDIS_pair_test;
+
+dep_mem_flags VDIS_Sum_Pair_Test(QLOOP* loop, const SUM* a, const SUM* b, int64_t size_a, int64_t size_b) {
+  VDIS_pair_test.found = {};
   ScratchSums intermediates;
-  return PairTest(loop, a, b).run();
+  VDIS_pair_test.found = PairTest(loop, {a, size_a, VDIS_pair_test.block_a}, {b, size_b, VDIS_pair_test.block_b}).run();
+  return VDIS_pair_test.found.flags;
 }

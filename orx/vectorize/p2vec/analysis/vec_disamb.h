@@ -30,21 +30,31 @@ bool VDIS_Strict_Ivdep(const QLOOP* loop);
 // Fills the loop's `safe_loads`, which the tests below read.
 void VDIS_Find_Safe_Loads(QLOOP* loop);
 
-// An address, or one subscript, and the block that uses it.
-struct reference_form {
-  const SUM* sum;
-  int64_t size;
-  const BBLOCK* block;
-};
-
 struct pair_answer {
   dep_mem_flags flags;
   bool VDIS_safe_loads = false;     // the two are one fixed place, which is found through safe loads
   bool VDIS_far_successor = false;  // DI_SUCC_CARRIED, over several iterations
-  bool beyond_strip = false;   // they never meet within one unpacked strip
+  bool beyond_strip = false;        // they never meet within one unpacked strip
 };
 
-pair_answer VDIS_Sum_Pair_Test(QLOOP* loop, const reference_form& a, const reference_form& b);
+// The state of the SUM pair test: the blocks of the two references, which the caller names before each test, and what
+// the last test found besides its answer, which each test clears first.
+struct VDIS_Pair_Test_State {
+  const BBLOCK* block_a = nullptr;
+  const BBLOCK* block_b = nullptr;
+  pair_answer found;
+
+  // What the range test reads of the test in hand: how often the loop runs, the two access sizes, and whether the
+  // pair is one that may lie far apart (indexed, with no conflict in an iteration).
+  const VALUE* loop_length = nullptr;
+  int64_t size_a = 0, size_b = 0;
+  bool may_be_far = false;
+};
+extern VDIS_Pair_Test_State VDIS_pair_test;
+
+// For two addresses, or two subscripts, `a` of the first reference and `b` of the second, of accesses of `size_a` and
+// `size_b` (counted in the units of the sums).
+dep_mem_flags VDIS_Sum_Pair_Test(QLOOP* loop, const SUM* a, const SUM* b, int64_t size_a, int64_t size_b);
 
 // ---- Two references that move by strides (vec_carried.cpp)
 
@@ -54,11 +64,10 @@ enum VDIS_Stride_Sign { VDIS_STRIDE_UNKNOWN, VDIS_STRIDE_POSITIVE, VDIS_STRIDE_N
 // A constant, the step of the loop's counter, or a multiplier or extent of an array's descriptor, times a constant.
 VDIS_Stride_Sign VDIS_Stride_Sign_Class(const QLOOP* loop, const SUM* stride);
 
-// Whether two references, the first `distance` above the second in the first iteration, never meet while the loop
-// runs `loop_length` times. An absent stride is a reference that does not move. With a count that is not known, sets
-// `far_successor` (when given) for a successor that lies several strides away.
-bool VDIS_Disjoint_By_Range(const VALUE* loop_length, const SUM* distance, const SUM* stride_a, const SUM* stride_b,
-                            int64_t size_a, int64_t size_b, bool* far_successor = nullptr);
+// Whether two references of the test in hand, the first `distance` above the second in the first iteration, never
+// meet while the loop runs. An absent stride is a reference that does not move. With a count that is not known, marks
+// a successor that lies several strides away as far.
+bool VDIS_Disjoint_By_Range(const SUM* distance, const SUM* stride_a, const SUM* stride_b);
 // The one carried flag that says in which iterations the first reference meets the second.
 dep_mem_flag VDIS_Carried_Direction(const SUM* stride_a, const SUM* stride_b, const SUM* distance,
                                     const SUM* scaled_stride, VDIS_Stride_Sign sign_class, bool shapes_agree);

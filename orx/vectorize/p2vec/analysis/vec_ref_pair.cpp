@@ -149,14 +149,16 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
     if (r.VDIS_safe_loads) a->vstat->safe_load = b->vstat->safe_load = true;
   };
 
+  VDIS_pair_test.block_a = a->bblock;
+  VDIS_pair_test.block_b = b->bblock;
   const derivation *of_a = a->oper->derivation(), *of_b = b->oper->derivation();
   dep_mem_flags d;
   dimension_verdict subscripts;
   if (subscripts_are_comparable(a->oper, b->oper, loop)) {
     // A subscript counts elements, so one element is its extent.
     for (int i = 0; i < of_a->iinfo_nodes.size(); ++i) {
-      const pair_answer r = VDIS_Sum_Pair_Test(loop, {of_a->iinfo_nodes[i].absolute_index, 1, a->bblock},
-                                               {of_b->iinfo_nodes[i].absolute_index, 1, b->bblock});
+      VDIS_Sum_Pair_Test(loop, of_a->iinfo_nodes[i].absolute_index, of_b->iinfo_nodes[i].absolute_index, 1, 1);
+      const pair_answer r = VDIS_pair_test.found;
       note_safe_loads(r);
       if (!subscripts.add(r, nodep(r))) return VDIS_NO_DEPENDENCE;
     }
@@ -164,8 +166,8 @@ dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop
   }
   if (are_different_members(a->oper, b->oper)) return d;
 
-  const pair_answer w =
-      VDIS_Sum_Pair_Test(loop, {of_a->address, of_a->size, a->bblock}, {of_b->address, of_b->size, b->bblock});
+  VDIS_Sum_Pair_Test(loop, of_a->address, of_b->address, of_a->size, of_b->size);
+  const pair_answer w = VDIS_pair_test.found;
   note_safe_loads(w);
   dep_mem_flags whole = w.flags;
   dep_mem_flags beyond_class = d;

@@ -420,6 +420,7 @@ int compile_command(int argc, const char** argv) {
   }
   run_jump_buffer_is_set = true;
   option_program_name = "qxc";
+  restriction_names_input = true;
 
   // The back end's options are those of a C compilation.
   std::vector<const char*> options = take_dependency_options(argc, argv);

@@ -314,7 +314,7 @@ void (*module_end_before_file_directives)() = nullptr;
 
 void end_module_with_file_directives() {
   if (module_end_before_file_directives) module_end_before_file_directives();
-  POSITION_Emit_File_Directives(VOM_File);
+  POSITION_Emit_File_Directives();
 }
 
 // From the source to the module's symbols: everything that comes before the first routine.

@@ -16,7 +16,7 @@ void end_debug_information() {
   if (module_end_before_debug_information) module_end_before_debug_information();
   dwarf_unit_end();
   // The line table and the declaration coordinates name their files by these numbers.
-  POSITION_Emit_File_Directives(VOM_File);
+  POSITION_Emit_File_Directives();
   dwarf_store_finish();
   module_end_writer = module_end_before_debug_information;
   routine_debug_info_collector = nullptr;

@@ -34,7 +34,7 @@ void InitializeDiagnostics(unsigned lineCount) {
 
 const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_Register_File(file); }
 
-void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
+void emitSourceFileDirectives() { POSITION_Emit_File_Directives(); }
 
 void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine,
                                 llvm::StringRef directory) {

@@ -314,7 +314,7 @@ void (*module_end_before_file_directives)() = nullptr;
 
 void end_module_with_file_directives() {
   if (module_end_before_file_directives) module_end_before_file_directives();
-  POSITION_Emit_File_Directives(VOM_File);
+  POSITION_Emit_File_Directives();
 }
 
 // From the source to the module's symbols: everything that comes before the first routine.
@@ -420,6 +420,7 @@ int compile_command(int argc, const char** argv) {
   }
   run_jump_buffer_is_set = true;
   option_program_name = "qxc";
+  restriction_names_input = true;
 
   // The back end's options are those of a C compilation.
   std::vector<const char*> options = take_dependency_options(argc, argv);

@@ -97,9 +97,20 @@ class ObjectReader {
       } else {
         symbol.kind = is_weak ? Symbol::Weak : Symbol::Strong;
         const std::string which = symbol.name.empty() ? "a section's symbol" : "'" + symbol.name + "'";
-        if (!entry.isAbsolute()) symbol.section = &linked_section(entry.st_shndx, which + " is defined in");
+        if (!entry.isAbsolute()) symbol.section = &defining_section(entry, which);
       }
     }
+  }
+
+  // A symbol's address and kind come from its section: one past the section's end would point into whatever the
+  // layout puts next, and a thread-local one outside the thread-local block would be listed with no offset in it.
+  const Section& defining_section(const Elf::Elf_Sym& entry, const std::string& which) {
+    const Section& found = linked_section(entry.st_shndx, which + " is defined in");
+    const std::string number = std::to_string(entry.st_shndx);
+    if (entry.st_value > found.size) damaged(which + " lies past the end of section " + number);
+    if (entry.getType() == STT_TLS && !holds_thread_data(found))
+      damaged("thread-local " + which + " is defined in section " + number + ", which is not thread-local");
+    return found;
   }
 
   void read_relocations(const Elf::Elf_Shdr& header) {

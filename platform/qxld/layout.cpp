@@ -31,15 +31,23 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
-Region region_of(const Section& section, const std::string& name) {
+Region region_of(const Section& section) {
   bool zeros = section.type == SHT_NOBITS;
-  if (section.flags & SHF_TLS || name == ".tdata" || name == ".tbss")
-    return zeros ? Region::ThreadZeros : Region::ThreadData;
+  if (holds_thread_data(section)) return zeros ? Region::ThreadZeros : Region::ThreadData;
   if (!(section.flags & SHF_ALLOC)) return Region::NotLoaded;
   if (section.flags & SHF_EXECINSTR) return Region::Code;
   if (zeros) return Region::Zeros;
   return section.flags & SHF_WRITE ? Region::Data : Region::Constants;
 }
+
+}  // namespace
+
+bool holds_thread_data(const Section& section) {
+  std::string name = output_name(section.name);
+  return section.flags & SHF_TLS || name == ".tdata" || name == ".tbss";
+}
+
+namespace {
 
 OutputSection& output_section(Link& link, const std::string& name, Region region) {
   for (OutputSection* output : link.outputs) {
@@ -55,7 +63,7 @@ OutputSection& output_section(Link& link, const std::string& name, Region region
 
 void gather(Link& link, Section& section) {
   std::string name = output_name(section.name);
-  Region region = region_of(section, name);
+  Region region = region_of(section);
   if (region == Region::NotLoaded && (link.options.strip || section.type != SHT_PROGBITS)) return;
   if (link.options.strip_debug && llvm::StringRef(name).startswith(".debug")) return;
   for (const RoutineArray& array : kRoutineArrays) {

@@ -141,6 +141,9 @@ struct ReadFile {
 };
 ReadFile read_input(Link& link, const InputFile& input);
 
+// Whether the section's place is in the thread-local block, by its flags or by its name.
+bool holds_thread_data(const Section& section);
+
 // "FILE:LINE" of a place in an object's code, from the object's line table; empty when the table does not say.
 std::string source_position(const Object& object, const Section& code, uint64_t offset);
 

@@ -135,6 +135,7 @@ DIS_ANSWER contention(DIS_RES_TYPE resolution, const std::optional<memory_access
 
 void trace_answer(DIS_ANSWER answer, const OPER* a, const OPER* b) {
   static constexpr const char* names[] = {"DIS_NO_CONFLICT", "DIS_POSSIBLE_CONFLICT", "DIS_DEFINITE_CONFLICT"};
+  require(answer >= DIS_NO_CONFLICT && answer <= DIS_DEFINITE_CONFLICT);
   fprintf(info_output_file, "*DIS_Oper_LocCon_Ref_Ref() -> %s\n", names[answer]);
   for (const OPER* op : {a, b}) {
     fputs("  ", info_output_file);

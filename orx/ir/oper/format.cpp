@@ -59,6 +59,7 @@ void append_position(std::string& text, const POSITION* position) {
 void OPER_Append_Bool(std::string& text, bool flag) { text += flag ? 'T' : 'F'; }
 
 void OPER_Format(std::string& text, const OPER* op) {
+  require(op->is_known_group(), "OPER_Format error.");
   OP_Format(text, op->word());
   text += ' ';
   append_position(text, op->position);

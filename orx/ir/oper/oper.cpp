@@ -159,6 +159,7 @@ OPER* OPER_Create_Call_At_Stat(operation_word word, int results, int arguments, 
 }
 
 OPER* OPER_Copy(const OPER* op) {
+  require(op->is_known_group(), "OPER_Copy error.");
   OPER* copy = OPER_Create(op->word());
   std::memcpy(static_cast<void*>(copy), op, record_bytes(op->word()));
   for (slot_id array : op->properties().arrays) OperStorage::renew(copy, array, OperStorage::count(op, array));
@@ -183,6 +184,7 @@ OPER* OPER_Copy_As(const OPER* op, operation_word word) {
 void OPER_Free_Record(OPER* op) { current_stat_pool().free(op, record_bytes(op->word())); }
 
 void OPER_Delete(OPER* op) {
+  require(op->is_known_group(), "OPER_Delete error.");
   for (slot_id array : op->properties().arrays) OPER_Resize(op, array, 0);
   OPER_Free_Record(op);
 }

@@ -66,6 +66,7 @@ void OPER_Append_Opcode_Name(std::string& text, operation_group group) { text +=
 void OPER_Append_Type_Name(std::string& text, operand_type_code type) { append_value(text, operand_type_names, type); }
 
 void OP_Format(std::string& text, operation_word word) {
+  require(word.is_known_group(), "OP_Format error.");
   OPER_Append_Opcode_Name(text, word.group());
   for (size_t id = 0; id < std::size(modifier_fields); ++id) {
     if (!word.has(modifier_id(id))) continue;

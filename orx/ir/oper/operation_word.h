@@ -136,6 +136,9 @@ class operation_word {
 
   constexpr uint32_t bits() const { return bits_; }
   constexpr operation_group group() const { return operation_group(bits_ & group_mask); }
+  // The group's field has room for more groups than there are: a word that names one of those has been damaged, and
+  // has no layout, properties or name.
+  constexpr bool is_known_group() const { return group() < operation_group_count; }
   constexpr const char* group_name() const { return operation_group_names[group()]; }
 
   // True when the group is one of those given.

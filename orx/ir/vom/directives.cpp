@@ -9,6 +9,7 @@
 
 #include "const/value_text.h"
 #include "option/settings.h"
+#include "source_info/position.h"
 #include "util/fatal.h"
 #include "util/streams.h"
 #include "util/text.h"
@@ -128,6 +129,8 @@ void VOM_Section_Named(const char* name, const char* flags) {
 }
 
 void VOM_Emit_Pushsection(const char* name, const char* flags) { emit_section_line(".pushsection", name, flags); }
+void POSITION_Emit_File_Directives() { POSITION_Emit_File_Directives(VOM_File); }
+
 void VOM_Emit_Popsection() { emit("\t.popsection\n"); }
 void VOM_Forget_Section() { current_section.clear(); }
 

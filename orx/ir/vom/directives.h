@@ -23,6 +23,9 @@ enum DEFINE_CLASS { DEFINE_GLOBAL, DEFINE_LOCAL, DEFINE_COMMON };
 #include "vom/directive_layers.def"
 #undef VOM_LAYER
 
+// The assembler's file directives of the source files that positions name, through VOM_File.
+void POSITION_Emit_File_Directives();
+
 // The interface's default arguments.
 void VOM_Section(const char* name, const char* flags = nullptr);
 void VOM_Push_Section(const char* name, const char* flags = nullptr);

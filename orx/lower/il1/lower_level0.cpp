@@ -116,17 +116,8 @@ void split_after_calls_and_returns() {
 
 }  // namespace
 
-IL1_Routine_Size IL1_Lower_Level0() {
-  IL1_Routine_Size size;
-  size.blocks = BBLOCK_Table_Live_Count();
-  // The walk passes over what the lowering puts in, so that each statement is counted as it was.
-  for (STAT* stat : routine_stats()) {
-    size.statements++;
-    size.calls += OPER_Is_Call(stat->oper);
-    size.branches += OPER_Is_Branch(stat->oper);
-    lower(stat);
-  }
+void IL1_Lower_Level0() {
+  for (STAT* stat : routine_stats()) lower(stat);
   IL1_Remove_Unreachable_Blocks();
   split_after_calls_and_returns();
-  return size;
 }

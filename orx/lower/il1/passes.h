@@ -14,15 +14,7 @@ std::vector<STAT*> IL1_Lower_Level1_Operations();
 void IL1_Inline_Intrinsics();
 void IL1_Inline_Intrinsics(const std::vector<STAT*>& calls);
 void IL1_Lower_Level2_Operations();
-// What the routine held before the lowering, for the limits on what the optimiser takes: the lowering's walk counts it
-// on its way, where a walk of its own would wait on memory at every statement of a long routine.
-struct IL1_Routine_Size {
-  int64_t statements = 0;
-  int64_t calls = 0;
-  int64_t branches = 0;
-  int blocks = 0;
-};
-IL1_Routine_Size IL1_Lower_Level0();
+void IL1_Lower_Level0();
 
 // Turns the producers' generic vector operations into calls of the vector builtins, which is the form that the later
 // phases expect of vectors written in the source.

@@ -43,8 +43,8 @@ void runFunctionILPasses() {
     IL1_Lower_Level2_Operations();
     show_graph(P1OPT_show_graph_post_lower_level2, "post-lower-level2-operations");
   }
-  // Nothing in the last lowering depends on the settings that the limits lower.
-  check_routine_size_limits(IL1_Lower_Level0());
+  check_routine_size_limits();
+  IL1_Lower_Level0();
   show_graph(P1OPT_show_graph_post_lower_level0, "post-lower-level0");
   TEMP_Release_Routine_Lists();
 }

@@ -42,6 +42,9 @@ decltype(routine_setting_values()) saved_routine_settings;
 
 void PHASE2_Begin_Process() {
   constexpr int LINKAGE_BYTES = 16;
+  // A setting may ask for preserved registers past the end of the bank, or for fewer than none.
+  if (GLOB_preserved_scalar_regs < 0 || VOM_Preserved_End() > VOM_Bank_Size(REG_BANK_SCALAR))
+    restriction_exit("There is no machine with that number of preserved registers.");
   PHASE2_compilation_stage = STAGE_BETWEEN_MODULES;
   PHASE2_register_save_area_size =
       round_up(GLOB_reserved_scalar_regs + GLOB_preserved_scalar_regs, 2) * REGISTER_BYTES + LINKAGE_BYTES;

@@ -1,6 +1,6 @@
 // Keeps the optimiser and the scheduler away from a routine that is too large for them.
 
-#include "il1/passes.h"
+#include "il/flow_graph.h"
 #include "option/settings.h"
 #include "phase2/steps.h"
 #include "report/report.h"
@@ -8,7 +8,28 @@
 
 namespace {
 
-bool is_too_large(const IL1_Routine_Size& size) {
+// What the routine holds now, before the level-0 lowering splits blocks after calls.
+struct routine_size {
+  int64_t blocks = 0;
+  int64_t statements = 0;
+  int64_t calls = 0;
+  int64_t branches = 0;  // conditional ones
+};
+
+routine_size measure_routine() {
+  routine_size size;
+  for (BBLOCK* block : BBLOCK_table) {
+    size.blocks++;
+    for (STAT* stat : block->stats()) {
+      size.statements++;
+      size.calls += OPER_Is_Call(stat->oper);
+      size.branches += OPER_Is_Branch(stat->oper);
+    }
+  }
+  return size;
+}
+
+bool is_too_large(const routine_size& size) {
   return size.statements > P2OPT_limit_num_of_stats || size.blocks > P2OPT_limit_num_of_bblocks ||
          size.calls > P2OPT_limit_num_of_calls || size.branches > P2OPT_limit_num_of_if_branches;
 }
@@ -25,9 +46,9 @@ void schedule_in_sequence() {
 
 }  // namespace
 
-void check_routine_size_limits(const IL1_Routine_Size& size) {
+void check_routine_size_limits() {
   bool reorders = P3OPT_compact && !P3OPT_constrain_in_sequence;
-  if ((GLOB_opt_level == 0 && !reorders) || !is_too_large(size)) return;
+  if ((GLOB_opt_level == 0 && !reorders) || !is_too_large(measure_routine())) return;
 
   GLOB_opt_level = 0;
   P2OPT_opt_level = 0;

@@ -3,8 +3,6 @@
 
 #include "util/text.h"
 
-struct IL1_Routine_Size;
-
 // Writes to the information stream under P2OPT_show_major_states.
 void trace_major_state(const std::string& text);
 // The flow graph under its heading, if `wanted`.
@@ -13,7 +11,7 @@ void show_graph(bool wanted, const std::string& point);
 void PHASE2_Run_Routine_Phases();
 
 // Lowers the settings for a routine that is too large to optimise; end_routine puts them back.
-void check_routine_size_limits(const IL1_Routine_Size& size);
+void check_routine_size_limits();
 
 void PHASE2_Layout_Symbols();
 void PHASE2_Print_Begin_Banner();

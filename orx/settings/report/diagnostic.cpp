@@ -213,7 +213,7 @@ void release_texts(diagnostic_text* texts) {
 
 }  // namespace
 
-const char* diagnostic_text_of(const diagnostic_text& item) {
+const char* diagnostic_text_of(const diagnostic_text& item, const char* unit) {
   switch (item.kind) {
     case DIAGNOSTIC_TEXT_SYMBOL:
     case DIAGNOSTIC_TEXT_SYMBOL_7:
@@ -222,24 +222,24 @@ const char* diagnostic_text_of(const diagnostic_text& item) {
     case DIAGNOSTIC_TEXT_STRING:
     case DIAGNOSTIC_TEXT_STRING_25:
     case DIAGNOSTIC_TEXT_COPY: return static_cast<const char*>(item.value);
-    default: internal_error("report/diagnostic: diagnostic_text_of");
+    default: internal_error((std::string(unit) + ": diagnostic_text_of").c_str());
   }
 }
 
-diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text) {
+diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text, const char* unit) {
   const int replacement = text ? message_hiding(number, text) : 0;
-  diagnostic_node node{
-      nullptr, POSITION_Get_Id(position), get_message_table_entry(replacement ? replacement : number), nullptr};
+  diagnostic_node node{nullptr, POSITION_Get_Id(position),
+                       get_message_table_entry(replacement ? replacement : number, unit), nullptr};
   if (text && !replacement) node.texts = copied_text(text);
   return node;
 }
 
-bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised) {
+bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised, const char* recorder) {
   if (held.message_index != raised.message_index) return false;
   const POSITION_LOCATION a = POSITION_Get_Location(held.position()), b = POSITION_Get_Location(raised.position());
   if (a.line != b.line || a.file_id != b.file_id) return false;
   if (!held.texts || !raised.texts) return true;
-  if (held.texts->kind != DIAGNOSTIC_TEXT_COPY) internal_error("report/diagnostic: REPORT_Vector_Diag");
+  if (held.texts->kind != DIAGNOSTIC_TEXT_COPY) internal_error(recorder);
   return strcmp(static_cast<const char*>(held.texts->value), static_cast<const char*>(raised.texts->value)) == 0;
 }
 

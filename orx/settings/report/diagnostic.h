@@ -28,7 +28,7 @@ struct diagnostic_text {
 };
 
 // The text that an item shows; null for a symbol without a name. Any other kind is an internal error.
-const char* diagnostic_text_of(const diagnostic_text& item);
+const char* diagnostic_text_of(const diagnostic_text& item, const char* unit = REPORT_DIAGNOSTIC_UNIT);
 // The name that a symbol item shows, or null; the symbol table sets it.
 extern const char* (*diagnostic_symbol_name)(const void* symbol);
 
@@ -43,10 +43,13 @@ struct diagnostic_node {
 };
 
 // Makes the node for a raised message, with the names that the user did not write taken out.
-diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text);
+diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text,
+                                const char* unit = REPORT_DIAGNOSTIC_UNIT);
 
-// The same message on the same line of the same file, unless both have a text and the texts differ.
-bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised);
+// The same message on the same line of the same file, unless both have a text and the texts differ. A held text of
+// another kind than a copy is an internal error that names `recorder`, the operation that records the raised one.
+bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised,
+                  const char* recorder = "report/diagnostic: REPORT_Vector_Diag");
 
 // Without a front end, diagnostics are kept by line number; with one, by index of its line table.
 void REPORT_Diagnostic_Allocate_Lines(uint32_t count);

@@ -1,6 +1,7 @@
 #include "report/messages.h"
 
 #include <iterator>
+#include <string>
 
 #include "util/fatal.h"
 
@@ -11,8 +12,8 @@ const message_entry message_table[] = {
     {CATEGORY_END, -1, nullptr},
 };
 
-uint32_t get_message_table_entry(int number) {
+uint32_t get_message_table_entry(int number, const char* unit) {
   for (uint32_t index = 0; message_table[index].category != CATEGORY_END; ++index)
     if (message_table[index].number == number) return index;
-  internal_error("report/diagnostic: get_message_table_entry");
+  internal_error((std::string(unit) + ": get_message_table_entry").c_str());
 }

@@ -36,5 +36,9 @@ struct message_entry {
 // The entries, then one of CATEGORY_END, number -1 and no text.
 extern const message_entry message_table[];
 
-// The index in message_table. An unknown number is an internal error.
-uint32_t get_message_table_entry(int number);
+// The units whose consistency failures name them: the diagnostic list and the vectorisation list.
+inline constexpr const char* REPORT_DIAGNOSTIC_UNIT = "report/diagnostic";
+inline constexpr const char* REPORT_VECTOR_UNIT = "report/vector";
+
+// The index in message_table. An unknown number is an internal error that names the unit that asked.
+uint32_t get_message_table_entry(int number, const char* unit = REPORT_DIAGNOSTIC_UNIT);

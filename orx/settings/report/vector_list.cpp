@@ -71,10 +71,18 @@ class list_writer {
 
   void write_message(int depth, const char* bullet, const diagnostic_node& node) const {
     if (node.message().category == CATEGORY_VECTOR_DEBUG) return;
-    std::string text = std::string(bullet) + node.message().text + ' ';
+    std::string text = piece(std::string(bullet) + node.message().text + ' ');
     for (const diagnostic_text* item = node.texts; item; item = item->next)
-      if (const char* shown = diagnostic_text_of(*item)) text += std::string(": ") + shown + ' ';
-    write_line(depth, text + place(node.position()));
+      if (const char* shown = diagnostic_text_of(*item, REPORT_VECTOR_UNIT))
+        text += piece(std::string(": ") + shown + ' ');
+    write_line(depth, text + piece(place(node.position())));
+  }
+
+  // Each piece of a message's line is formatted in a buffer of its own, which a long text fills.
+  static std::string piece(std::string text) {
+    constexpr size_t PIECE_BUFFER_BYTES = 1024;
+    if (text.size() >= PIECE_BUFFER_BYTES) text.resize(PIECE_BUFFER_BYTES - 1);
+    return text;
   }
 
   uint32_t last_line_;
@@ -99,7 +107,8 @@ void REPORT_Vector_List_Set_Position(vector_list_node* node, const POSITION* pos
 }
 
 void report_lopt_list_diag(vector_list_node* node, int number, const POSITION* position, const char* text) {
-  if (is_recording(node)) node->transform_messages.push_back(make_diagnostic(number, position, text));
+  if (is_recording(node))
+    node->transform_messages.push_back(make_diagnostic(number, position, text, REPORT_VECTOR_UNIT));
 }
 
 void REPORT_Vector_List_Loop_Transforms(vector_list_node* node, int result, const loop_directive_set* directives) {
@@ -121,7 +130,7 @@ void REPORT_Vector_List_Loop_Transforms(vector_list_node* node, int result, cons
                {LOPT_STRIP_LOOP, MSG_STRIP_MINING_LOOP},
                {LOPT_UNROLLED, MSG_UNROLLED_LOOP}};
   if (!is_recording(node)) return;
-  node->headline = get_message_table_entry(result);
+  node->headline = get_message_table_entry(result, REPORT_VECTOR_UNIT);
   if (!directives) return;
   for (auto [transform, number] : notes) {
     if (!(directives->lopt_ & transform)) continue;
@@ -138,10 +147,10 @@ void REPORT_Vector_List_Loop_Transforms(vector_list_node* node, int result, cons
 void REPORT_Vector_List_Diag(vector_list_node* node, int number, const POSITION* position, const char* text) {
   if (!is_recording(node)) return;
   if (number == MSG_VLOAD_VSTORE_COUNT) list.counts_memory_operations = true;
-  const diagnostic_node raised = make_diagnostic(number, position, text);
+  const diagnostic_node raised = make_diagnostic(number, position, text, REPORT_VECTOR_UNIT);
   std::vector<diagnostic_node>& messages = node->vector_messages;
   for (const diagnostic_node& held : messages)
-    if (is_duplicate(held, raised)) return;
+    if (is_duplicate(held, raised, "report/vector: REPORT_Vector_List_Diag")) return;
 
   // Messages about the loop itself come first.
   const uint32_t own = POSITION_Get_Id(node->position);

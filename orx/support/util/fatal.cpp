@@ -10,6 +10,7 @@ bool run_jump_buffer_is_set = false;
 void (*internal_error_observer)(const char*, int) = nullptr;
 const char* GLOB_drv_name = "simdgen";
 const char* fatal_input_name = nullptr;
+bool restriction_names_input = false;
 
 int exit_status_of(int recovery) {
   switch (recovery) {
@@ -62,6 +63,7 @@ void limit_exit(const char* text) {
 }
 
 void restriction_exit(const char* text) {
+  if (restriction_names_input && fatal_input_name) fprintf(stderr, "%s: ", fatal_input_name);
   print_message_arg("Restriction:", text);
   jump_to_recovery_point(RECOVERY_RESTRICTION);
 }

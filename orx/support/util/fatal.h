@@ -26,6 +26,9 @@ extern void (*internal_error_observer)(const char* file, int line);
 extern const char* GLOB_drv_name;
 // The input being compiled, which running out of memory names; null before it is known.
 extern const char* fatal_input_name;
+// Whether a restriction's line begins with that input: a compiler of sources that a build runs by the hundred names
+// the one that it refused.
+extern bool restriction_names_input;
 
 int exit_status_of(int recovery);
 [[noreturn]] void jump_to_recovery_point(recovery_value value);

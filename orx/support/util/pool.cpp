@@ -20,22 +20,27 @@ namespace {
 constexpr size_t GRANULE = pool_record::GRANULE;
 constexpr size_t LARGEST_SMALL_BLOCK = pool_record::LARGEST_SMALL_BLOCK;
 
+// A block of the class is kept on `list`, or on no list when that is null.
 struct size_class {
   size_t bytes;
-  int list;
+  void** list;
 };
 
 size_t in_granules(size_t bytes) { return std::max((bytes + GRANULE - 1) & ~(GRANULE - 1), GRANULE); }
 
-size_class large_class_of(size_t bytes) {
-  size_class large{2 * LARGEST_SMALL_BLOCK, LARGEST_SMALL_BLOCK / GRANULE};
-  while (large.bytes < bytes) large = {2 * large.bytes, large.list + 1};
-  return large;
+size_class large_class_of(pool_record& pool, size_t bytes) {
+  size_t class_bytes = pool_record::SMALLEST_LARGE_CLASS;
+  for (void*& list : pool.large_free_lists) {
+    if (class_bytes >= bytes) return {class_bytes, &list};
+    class_bytes *= 2;
+  }
+  return {bytes, nullptr};
 }
 
-size_class class_of(size_t bytes) {
+size_class class_of(pool_record& pool, size_t bytes) {
   bytes = in_granules(bytes);
-  return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : large_class_of(bytes);
+  if (bytes > LARGEST_SMALL_BLOCK) return large_class_of(pool, bytes);
+  return {bytes, &pool.small_free_lists[bytes / pool_record::SMALL_LIST_UNIT - 1]};
 }
 
 // Under the address sanitizer a chunk is poisoned above its top, and so are blocks that were given back or left behind
@@ -93,8 +98,8 @@ void* pool_bump_alloc(pool_record& pool, size_t bytes) {
 }
 
 size_t pool_large_class(pool_record& pool, size_t rounded_bytes, void*** list_head) {
-  size_class large = large_class_of(rounded_bytes);
-  if (list_head) *list_head = &pool.free_lists[large.list];
+  size_class large = large_class_of(pool, rounded_bytes);
+  if (list_head) *list_head = large.list;
   return large.bytes;
 }
 
@@ -129,25 +134,25 @@ void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
   char* top = mark.chunk ? mark.top : chunk ? chunk->start() : nullptr;
   poison_from(chunk, top);
   move_top(pool, chunk, top);
-  std::fill(std::begin(pool.free_lists), std::end(pool.free_lists), nullptr);
+  std::fill(std::begin(pool.small_free_lists), std::end(pool.small_free_lists), nullptr);
+  std::fill(std::begin(pool.large_free_lists), std::end(pool.large_free_lists), nullptr);
 }
 
 void* pool_alloc(pool_record& pool, size_t bytes) {
-  size_class size = class_of(bytes);
-  void*& list = pool.free_lists[size.list];
-  if (!list) return pool_bump_alloc(pool, size.bytes);
-  unpoison(list, size.bytes);
-  return std::exchange(list, *static_cast<void**>(list));
+  size_class size = class_of(pool, bytes);
+  if (!size.list || !*size.list) return pool_bump_alloc(pool, size.bytes);
+  unpoison(*size.list, size.bytes);
+  return std::exchange(*size.list, *static_cast<void**>(*size.list));
 }
 
 void pool_free(pool_record& pool, void* block, size_t bytes) {
-  size_class size = class_of(bytes);
-  *static_cast<void**>(block) = std::exchange(pool.free_lists[size.list], block);
+  size_class size = class_of(pool, bytes);
+  if (size.list) *static_cast<void**>(block) = std::exchange(*size.list, block);
   poison(block, size.bytes);
 }
 
 void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
-  if (resize_in_place(pool, block, class_of(old_bytes).bytes, class_of(new_bytes).bytes)) return block;
+  if (resize_in_place(pool, block, class_of(pool, old_bytes).bytes, class_of(pool, new_bytes).bytes)) return block;
   void* moved = memcpy(pool_alloc(pool, new_bytes), block, old_bytes);
   pool_free(pool, block, old_bytes);
   return moved;

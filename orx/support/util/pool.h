@@ -25,7 +25,12 @@ struct pool_chunk;
 struct pool_record {
   static constexpr size_t GRANULE = 8;
   static constexpr size_t LARGEST_SMALL_BLOCK = 128;  // each size up to it has a free list of its own
-  static constexpr int SIZE_CLASSES = 16 + 56;        // 8, 16 ... 128, then powers of two
+  // List k - 1 holds blocks of 4 x k bytes; with a granule of 8 only every second one is used.
+  static constexpr size_t SMALL_LIST_UNIT = 4;
+  static constexpr int SMALL_FREE_LISTS = LARGEST_SMALL_BLOCK / SMALL_LIST_UNIT;
+  // List j holds blocks of 2^(8 + j) bytes, 256 to 2^31. A larger block is on none: it is bumped and left behind.
+  static constexpr size_t SMALLEST_LARGE_CLASS = 2 * LARGEST_SMALL_BLOCK;
+  static constexpr int LARGE_FREE_LISTS = 24;
 
   constexpr explicit pool_record(pool_rules rules = BUMP_POOL) : rules(rules) {}
   pool_record(const pool_record&) = delete;
@@ -41,7 +46,8 @@ struct pool_record {
   pool_chunk* current_chunk = nullptr;
   char* top = nullptr;
   char* limit = nullptr;
-  void* free_lists[SIZE_CLASSES] = {};
+  void* small_free_lists[SMALL_FREE_LISTS] = {};
+  void* large_free_lists[LARGE_FREE_LISTS] = {};
 };
 
 struct pool_mark_record {
@@ -64,7 +70,7 @@ void pool_restore_mark(pool_record& pool, const pool_mark_record& mark);
 // `bytes` is already a multiple of the granule; no free list is looked at.
 void* pool_bump_alloc(pool_record& pool, size_t bytes);
 // The size class of a rounded request over the largest small block: the next power of two, at least 256, and the head
-// of its free list when `list_head` is set.
+// of its free list when `list_head` is set (null above the largest listed class).
 size_t pool_large_class(pool_record& pool, size_t rounded_bytes, void*** list_head = nullptr);
 void* pool_alloc(pool_record& pool, size_t bytes);
 void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes);
@@ -78,7 +84,7 @@ inline void* pool_record::allocate(size_t bytes) {
   const size_t rounded = bytes <= GRANULE ? GRANULE : (bytes + GRANULE - 1) & ~(GRANULE - 1);
   if (rules.uses_free_lists) {
     if (rounded > LARGEST_SMALL_BLOCK) return pool_alloc(*this, bytes);
-    void*& list = free_lists[rounded / GRANULE - 1];
+    void*& list = small_free_lists[rounded / SMALL_LIST_UNIT - 1];
     if (list) {
       ASAN_UNPOISON_MEMORY_REGION(list, rounded);
       return std::exchange(list, *static_cast<void**>(list));

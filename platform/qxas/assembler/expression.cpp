@@ -51,10 +51,17 @@ Value apply(char operation, const Value& left, const Value& right) {
   }
 }
 
-Value value_of(Symbol& symbol) {
-  if (symbol.kind == Symbol::Kind::Absolute) return {static_cast<int64_t>(symbol.value)};
-  if (symbol.kind == Symbol::Kind::Alias) return {static_cast<int64_t>(symbol.value), symbol.aliased};
-  return {0, &symbol};
+// An alias stands for the end of its chain: taking one link a pass, a chain of names defined in reverse order would
+// need as many passes as it has links. Every alias is made of a symbol that was no alias then, so a chain longer than
+// the symbols are many has come round to where it began.
+Value value_of(const Object& object, Symbol& symbol) {
+  Value value{0, &symbol};
+  for (size_t links = 0; value.plus->kind == Symbol::Kind::Alias; ++links) {
+    if (links > object.symbols.size()) throw Error("'" + symbol.name + "' is defined by itself");
+    value = {wrapping_sum(value.constant, value.plus->value), value.plus->aliased};
+  }
+  if (value.plus->kind == Symbol::Kind::Absolute) return {wrapping_sum(value.constant, value.plus->value)};
+  return value;
 }
 
 struct Evaluator {
@@ -66,7 +73,7 @@ struct Evaluator {
     if (depth > kMaxNesting) throw Error("the expression is nested too deeply");
     if (scanner.at_name()) {
       const std::string_view name = scanner.name();
-      return name == "." ? here : value_of(object.symbol(name));
+      return name == "." ? here : value_of(object, object.symbol(name));
     }
     if (scanner.accept("-")) return negate(term(depth + 1));
     if (scanner.accept("+")) return term(depth + 1);

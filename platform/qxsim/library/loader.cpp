@@ -35,6 +35,8 @@ class Executable {
     if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_machine != kElfMachine)
       refuse("not a QX program: it is for another machine");
     if (header.e_type != ET_EXEC) refuse("not a QX program: it has not been linked");
+    check_header();
+    check_sections();
   }
 
   Elf64_Ehdr header;
@@ -71,9 +73,46 @@ class Executable {
   }
 
  private:
+  // The fields that say how the rest is read: a program of another byte order, or with tables of entries of another
+  // size, would be read as something that it is not.
+  void check_header() const {
+    expect(header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_ident[EI_VERSION] == EV_CURRENT &&
+           header.e_version == EV_CURRENT && header.e_ehsize == sizeof(Elf64_Ehdr));
+    expect(header.e_phnum == 0 || header.e_phentsize == sizeof(Elf64_Phdr));
+    expect(header.e_shnum == 0 || header.e_shentsize == sizeof(Elf64_Shdr));
+    expect(header.e_shstrndx == SHN_UNDEF || header.e_shstrndx < header.e_shnum);
+  }
+
+  // Every section with contents lies within the file, whether or not the simulator reads it.
+  void check_sections() const {
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+      auto table = read<Elf64_Shdr>(header.e_shoff, i);
+      if (table.sh_type != SHT_NOBITS && table.sh_type != SHT_NULL) bytes(table.sh_offset, table.sh_size);
+    }
+  }
+
   std::string path_;
   std::string bytes_;
 };
+
+// An alignment is a power of two, and a segment's place in memory and in the file agree below it: one that does not
+// has been moved from where its contents were laid out.
+bool is_aligned(const Elf64_Phdr& segment) {
+  uint64_t alignment = std::max<uint64_t>(segment.p_align, 1);
+  return (alignment & (alignment - 1)) == 0 && segment.p_vaddr % alignment == segment.p_offset % alignment;
+}
+
+// The program starts at an instruction of a segment of code, whatever else the pages around it allow.
+void check_entry(const Executable& program) {
+  const Address entry = program.header.e_entry;
+  for (unsigned i = 0; i < program.header.e_phnum; ++i) {
+    auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
+    if (segment.p_type == PT_LOAD && segment.p_flags & PF_X && entry >= segment.p_vaddr &&
+        entry - segment.p_vaddr < segment.p_memsz && entry % kInstructionSize == 0)
+      return;
+  }
+  program.refuse("its entry point " + hex(entry) + " is not an instruction of its code");
+}
 
 // Returns the end of the image.
 Address map_segments(Memory& memory, const Executable& program, bool strict) {
@@ -82,6 +121,7 @@ Address map_segments(Memory& memory, const Executable& program, bool strict) {
     auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
     if (segment.p_type != PT_LOAD || segment.p_memsz == 0) continue;
     program.expect(segment.p_vaddr >= end && segment.p_vaddr < kImageLimit && segment.p_filesz <= segment.p_memsz);
+    program.expect(is_aligned(segment));
     if (segment.p_memsz > kImageLimit - segment.p_vaddr) program.refuse("the program does not fit in memory");
     unsigned access = kRead | (segment.p_flags & PF_W ? kWrite : 0) | (segment.p_flags & PF_X ? kExecute : 0);
     auto* place = reinterpret_cast<char*>(memory.map(segment.p_vaddr, segment.p_memsz, access));
@@ -105,7 +145,7 @@ Address copy_thread_data(Process& process, const Executable& program) {
   for (unsigned i = 0; i < program.header.e_phnum; ++i) {
     auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
     if (segment.p_type != PT_TLS) continue;
-    program.expect(segment.p_filesz <= segment.p_memsz);
+    program.expect(segment.p_filesz <= segment.p_memsz && is_aligned(segment));
     process.has_thread_data = true;
     process.thread_data_image = program.bytes(segment.p_offset, segment.p_filesz);
     process.thread_data_size = segment.p_memsz;
@@ -205,6 +245,7 @@ void load_program(Machine& machine, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& simulator) {
   Executable program(arguments.front());
   Address end = map_segments(machine.memory, program, machine.strict);
+  check_entry(program);
   auto process = std::make_shared<Process>(machine, align_up(end + kReadableSlack, kPageSize));
   start_thread(*process, program);
   name_routines(machine, program);

@@ -14,5 +14,5 @@ int main(void) {
 vr256si twice(vr256si v) { return v + v; }
 #endif
 
-// PARAMETER: qxc: Restriction: Not supported yet: a parameter of a vector or mask type.
-// ARGUMENT: qxc: Restriction: Not supported yet: an argument of a vector or mask type.
+// PARAMETER: vector-parameters.c: qxc: Restriction: Not supported yet: a parameter of a vector or mask type.
+// ARGUMENT: vector-parameters.c: qxc: Restriction: Not supported yet: an argument of a vector or mask type.

@@ -159,6 +159,18 @@ TEST_F(Oper, CopiesOwnTheirArrays) {
   EXPECT_EQ(OPER_Text(call), text);
 }
 
+// A record whose word names no group has no layout to copy, free or print by: each operation stops with its own text.
+TEST_F(Oper, RecordsOfNoGroupAreRefused) {
+  OPER* damaged = OPER_Create(OP_NOP);
+  const auto unknown = operation_word::from_bits(operation_group_count);
+  static_cast<operation_word&>(*damaged) = unknown;
+  std::string text;
+  EXPECT_DEATH(OPER_Copy(damaged), "Internal Error: OPER_Copy error\\.");
+  EXPECT_DEATH(OPER_Delete(damaged), "Internal Error: OPER_Delete error\\.");
+  EXPECT_DEATH(OPER_Format(text, damaged), "Internal Error: OPER_Format error\\.");
+  EXPECT_DEATH(OP_Format(text, unknown), "Internal Error: OP_Format error\\.");
+}
+
 // No entries make no array; a new one is zero throughout, and a call without results has none.
 TEST_F(Oper, ArraysOfNoEntriesAreNull) {
   EXPECT_EQ(OPER_Alloc_Array8(0), nullptr);

@@ -330,7 +330,7 @@ TEST(Options, DefinitionNodeAndFileDumps) {
 TEST(Settings, NamesAndValuesMayBeAbbreviated) {
   run_with(
       "-qGLOB_opt=-7 -qDGOPT_show_graph=f -qDGOPT_show_position -qP3OPT_trace_picker_heuristic=TS_SIMPLE_MAX_P "
-      "-qP2OPT_vec_loop_count=5000000000 -qP2OPT_vec_vwork_ratio=0.5 -qP2OPT_vec_debug=a=b");
+      "-qP2OPT_vec_loop_count=5000000000 -qP2OPT_vec_vwork_ratio=0.5 -qP2OPT_vec_debug=a=b -qP3OPT_trace_dump=");
   EXPECT_EQ(GLOB_opt_func_begin, -7);
   EXPECT_EQ(GLOB_opt_level, 2);
   EXPECT_FALSE(DGOPT_show_graph);
@@ -339,6 +339,7 @@ TEST(Settings, NamesAndValuesMayBeAbbreviated) {
   EXPECT_EQ(P2OPT_vec_loop_count, 5000000000u);
   EXPECT_EQ(P2OPT_vec_vwork_ratio, 0.5);
   EXPECT_STREQ(P2OPT_vec_debug, "a=b");
+  EXPECT_TRUE(P3OPT_trace_dump);  // an empty value is a prefix of "true"
 }
 
 // The vector's pieces, checking its count in slot 0 and its null slot.

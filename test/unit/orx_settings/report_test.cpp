@@ -259,6 +259,18 @@ TEST_F(Listing, VectorizationList) {
 )"));
 }
 
+// Each piece of a message's line fills at most its buffer, and a failure of the list names its own unit.
+TEST_F(Listing, VectorizationListPiecesAreBoundedAndFailuresNameTheList) {
+  open("-report-vector");
+  vector_list_node* loop = REPORT_Vector_List_Root();
+  REPORT_Vector_List_Set_Position(loop, at(11));
+  REPORT_Vector_List_Loop_Transforms(loop, MSG_VECTORIZED_LOOP, nullptr);
+  REPORT_Vector_List_Diag(loop, MSG_IDIOM_DETECTED, at(11), std::string(2000, 'x').c_str());
+  EXPECT_DEATH(REPORT_Vector_List_Loop_Transforms(loop, 9999, nullptr),
+               "Internal Error: report/vector: get_message_table_entry");
+  EXPECT_TRUE(contains(close(), "    *** Idiom detected. : " + std::string(1021, 'x') + "(a.c:11)\n"));
+}
+
 TEST_F(Listing, OptionsComeOnceAndNothingElseOutlivesItsRoutine) {
   open("-report-option -report-cg -report-vector -traceback=VERBOSE", "qxc++");
   REPORT_Set_Code_Generation_Message("  frame\n");

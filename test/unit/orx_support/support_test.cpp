@@ -140,6 +140,15 @@ TEST(Pool, ChunksAreReusedInOrderAndTheTopBlockResizesInPlace) {
   void* block = pool.allocate(200);
   pool.free(block, 200);
   EXPECT_EQ(*head, block);
+
+  // 32 small lists by 4 bytes and 24 large ones, the last of 2^31 bytes; a block above that is on no list.
+  EXPECT_EQ(std::size(pool.small_free_lists) + std::size(pool.large_free_lists), 56u);
+  pool_large_class(pool, size_t{1} << 31, &head);
+  EXPECT_EQ(head, &pool.large_free_lists[23]);
+  EXPECT_EQ(pool_large_class(pool, (size_t{1} << 31) + 8, &head), (size_t{1} << 31) + 8);
+  EXPECT_EQ(head, nullptr);
+  pool.free(pool.allocate(8), 8);
+  EXPECT_NE(pool.small_free_lists[1], nullptr);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)

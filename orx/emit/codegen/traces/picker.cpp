@@ -277,14 +277,14 @@ void number_trace() {
 }
 
 // The lists' first room, by the length that a trace may reach: a quarter of it for each way from the seed, and a
-// sixteenth for the mis issued twice.
+// sixteenth for the mis issued twice. A length below 0, which the option allows, gives the least room.
 constexpr int MAX_TRACE_LIST_ROOM = 4094, MAX_COPY_LIST_ROOM = 1022;
 
 void new_trace_lists() {
-  const int way = std::min(P3OPT_max_trace_length / 4, MAX_TRACE_LIST_ROOM) + 2;
+  const int way = std::clamp(P3OPT_max_trace_length / 4, 0, MAX_TRACE_LIST_ROOM) + 2;
   current_trace.forward = MILIST_New_Trace(way);
   current_trace.backward = MILIST_New_Trace(way);
-  current_trace.reissued = MILIST_New_Trace(std::min(P3OPT_max_trace_length / 16, MAX_COPY_LIST_ROOM) + 2);
+  current_trace.reissued = MILIST_New_Trace(std::clamp(P3OPT_max_trace_length / 16, 0, MAX_COPY_LIST_ROOM) + 2);
   current_trace.calls = current_trace.vector_accesses = 0;
 }
 

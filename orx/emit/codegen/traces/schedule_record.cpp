@@ -191,11 +191,18 @@ void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
 SCHED_SLOT* SCHED_slots = nullptr;
 int SCHED_slot_count = 0;
 
+// The setting is a first room only, which the slots outgrow as they fill: one below 0 gives none, and one past what a
+// cycle can issue would take memory for nothing.
+static int initial_slot_room() {
+  constexpr int MOST_INITIAL_ROOM = 256;
+  return std::clamp(int(P3OPT_initial_instr_size), 0, MOST_INITIAL_ROOM);
+}
+
 SCHED_SLOT* SCHED_New_Slots(int n) {
   if (n <= 0) return nullptr;
   SCHED_SLOT* slots = pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, n);
   for (int i = 0; i < n; i++) {
-    slots[i].capacity = P3OPT_initial_instr_size;
+    slots[i].capacity = initial_slot_room();
     slots[i].items = pool_new_array<VN*>(P3MEM_Scheduler_Pool, slots[i].capacity);
   }
   return slots;
@@ -206,7 +213,7 @@ void SCHED_Slot_Add(SCHED_SLOT* slot, VN* vn, MOP* mop) {
   // A slot that SCHED_New_Slots did not make starts with no room.
   auto grow_items = [&] {
     if (k < slot->capacity) return false;
-    const int larger = slot->capacity ? 2 * slot->capacity : std::max(1, int(P3OPT_initial_instr_size));
+    const int larger = slot->capacity ? 2 * slot->capacity : std::max(1, initial_slot_room());
     slot->items = pool_grow_array(P3MEM_Scheduler_Pool, slot->items, slot->capacity, larger);
     slot->capacity = larger;
     return true;

@@ -56,10 +56,18 @@ VALUE* ILG_Address_From_Sum(vector_piece& piece, const SUM* sum, POSITION* posit
                             VALUE** out_stride, VALUE** out_base, int count);
 // Whether each part of the address is fixed or an index of the loop, and exactly one is an index.
 bool ILG_Steps_By_One_Index(const VSTAT* vstat);
-// For such an address: each part becomes its value in the strip's first iteration, at least 64 bits wide, and the
-// answer is the stride, the index's increment as SI64.
-VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address);
-TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add);
+// For such an address, in the body at `position`: each part becomes its value in the strip's first iteration, at least
+// 64 bits wide, and `out_stride` the index's increment as SI64.
+void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
+                                  VALUE** base, VALUE** out_stride, POSITION* position);
+// The vector of the addresses of an access whose parts are given, in the body's `block` under `mask` for `vl` elements,
+// at `position`. A sum of two vectors gives its addends back too. A vector that is a multiple of a power of two is
+// shifted and added to the rest unless `no_vsfa`.
+TEMP* ILG_Gather_Addresses(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* displacement, VALUE* offset,
+                           VALUE* base, VALUE* vl, TEMP* mask, VAR* memref, PLOOP* ploop, POSITION* position,
+                           VALUE** out_addend1, VALUE** out_addend2, bool no_vsfa);
+// The same for the statement's own address at the body's cursor.
+TEMP* ILG_Gather_Statement_Addresses(vector_piece& piece, const VSTAT* vstat, bool no_vsfa);
 // The sum of the constants in a value, as far as its definitions show them.
 int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value);
 

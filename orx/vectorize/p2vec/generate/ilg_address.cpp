@@ -613,15 +613,22 @@ VALUE* ILG_Address_From_Sum(vector_piece& piece, const SUM* sum, POSITION* posit
   return start_part(piece, at, vstat, address.offset);
 }
 
-TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add) {
+TEMP* ILG_Gather_Addresses(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* displacement, VALUE* offset,
+                           VALUE* base, VALUE* vl, TEMP* mask, VAR* memref, PLOOP* ploop, POSITION* position,
+                           VALUE** out_addend1, VALUE** out_addend2, bool no_vsfa) {
+  require(block == piece.body.block && (!memref || ploop));
+  const scoped_value under(piece.body.mask, mask);
+  const scoped_value length(piece.body.length, vl);
+  const scoped_value placed(piece.body.position, position);
+  const scoped_value of(piece.ploop, ploop);
   const ILG_cursor& at = piece.body;
   require(!at.packed_form(), "An access of a packed loop has no stride.");
   operand_list vectors, scalars;
   scaled_vector scaled;
   // The sum holds a pointer when one of its addends does, else a word that is unsigned when one of them is.
   DTYPE dtype = DTYPE_SI64;
-  for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
-    if (CONST_Is_Int(part, 0)) continue;
+  for (VALUE* part : {base, offset, displacement}) {
+    if (!part || CONST_Is_Int(part, 0)) continue;
     if (DTYPE_Is_Pointer(part->dtype))
       dtype = DTYPE_P64;
     else if (DTYPE_Is_Unsigned(part->dtype) && dtype != DTYPE_P64)
@@ -635,27 +642,39 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
   const operation_word sum{OP_VGADD, type};
   if (scalars.size() > 0) {
     VALUE* origin = ILG_Combine(at, {OP_GADD, type}, dtype, scalars);
-    if (P2OPT_vec_enable_vsfa && may_shift_and_add && vectors.size() == 1 && scaled.vector)
+    if (P2OPT_vec_enable_vsfa && !no_vsfa && vectors.size() == 1 && scaled.vector)
       return address_vector(at, OPER_New_Ternary({OP_VSFA, type}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
                                                  CONST_Int(DTYPE_SI64, scaled.shift), origin, at.lanes()));
     vectors.add(origin);
   }
   if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
   if (vectors.size() > 2) return ILG_Emit_Vector_Nary_Signed(at, sum, {at, dtype}, vectors);
+  *out_addend1 = vectors.values[0];
+  *out_addend2 = vectors.values[1];
   return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
 }
 
-VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address) {
-  VALUE* stride = nullptr;
-  for (VALUE** part : {&address.displacement, &address.offset, &address.base}) {
+TEMP* ILG_Gather_Statement_Addresses(vector_piece& piece, const VSTAT* vstat, bool no_vsfa) {
+  const OPER* op = vstat->oper();
+  const ILG_cursor& at = piece.body;
+  const memory_address address = OPER_Address(op);
+  VALUE *addend1 = nullptr, *addend2 = nullptr;
+  return ILG_Gather_Addresses(piece, at.block, vstat, address.displacement, address.offset, address.base, at.length,
+                              at.mask, op->var(), piece.ploop, at.position, &addend1, &addend2, no_vsfa);
+}
+
+void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
+                                  VALUE** base, VALUE** out_stride, POSITION* position) {
+  ILG_cursor at = body;
+  at.position = position;
+  for (VALUE** part : {displacement, offset, base}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (VEC_Is_Induction(*part)) {
       const INDEX_INFO* index = VTEMP_Info_Of(*part)->index_info;
-      stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
+      *out_stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
     }
     *part = widened(at, ILG_Scalar_Operand(at, vstat, *part));
   }
-  return stride;
 }
 
 bool ILG_Steps_By_One_Index(const VSTAT* vstat) {

@@ -39,8 +39,10 @@ bool starts_inside_pair(const STAT* stat) {
 
 vector_access strided_access(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
   vector_access access = ILG_Directed_Access(piece, vstat);
+  memory_address& address = access.address;
   if (ILG_Steps_By_One_Index(vstat)) {
-    access.address.stride = ILG_Prepare_Address_Operands(piece.body, vstat, access.address);
+    ILG_Prepare_Address_Operands(piece.body, vstat, &address.displacement, &address.offset, &address.base,
+                                 &address.stride, piece.body.position);
     return access;
   }
   if (const INDEX_INFO* counter = pattern.counter) {
@@ -48,7 +50,6 @@ vector_access strided_access(vector_piece& piece, const VSTAT* vstat, const acce
     access.address.stride = ILG_Index_Operand(piece.body, counter->Incr, counter->Incr_Flag);
     return access;
   }
-  memory_address& address = access.address;
   address.offset = ILG_Address_From_Sum(piece, pattern.sum, piece.body.position, vstat, &address.stride, &address.base,
                                         pattern.count);
   address.displacement = ILG_Start_Part(piece, piece.body, vstat, address.displacement);
@@ -190,7 +191,7 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
   if (pattern.kind == ACCESS_SCATTERED) {
     const bool combines =
         DTYPE_Width(dest->dtype) == 32 && is_listed(piece.info().directives->gather_combine, op->var());
-    ILG_Emit_Vgt(at, dest, ILG_Gather_Addresses(piece, vstat, !combines), ILG_Directed_Access(piece, vstat));
+    ILG_Emit_Vgt(at, dest, ILG_Gather_Statement_Addresses(piece, vstat, combines), ILG_Directed_Access(piece, vstat));
     if (combines) STAT_Set_Vgt_Flag(vstat->stat);
     return dest;
   }
@@ -290,7 +291,8 @@ void vectorize_store(vector_piece& piece, const VSTAT* vstat, const access_patte
   if (pattern.kind == ACCESS_FIXED) return store_to_fixed_place(piece, vstat, value);
   if (TEMP* vector = directed_register(piece, vstat, value->dtype)) return ILG_Merge_Into(at, vector, value);
   if (pattern.kind == ACCESS_SCATTERED)
-    return ILG_Emit_Vsc(at, value, ILG_Gather_Addresses(piece, vstat, false), ILG_Directed_Access(piece, vstat));
+    return ILG_Emit_Vsc(at, value, ILG_Gather_Statement_Addresses(piece, vstat, true),
+                        ILG_Directed_Access(piece, vstat));
 
   const vector_access access = strided_access(piece, vstat, pattern);
   if (pattern.kind == ACCESS_COUNTED && at.mask) {

@@ -75,6 +75,7 @@ struct TEMP : VALUE {
   LIST<TDEF*> using_tdefs;           // the definitions of the statements that read it
   cse_name* cse = nullptr;           // common subexpressions
   VTEMP_INFO* vtemp_info = nullptr;  // vectoriser
+  bool vec_index = false;            // vectoriser: a loop's index record updates it
   bool fence_mark = false;           // fence insertion: seen defined in the loop in hand
   ScratchLink scratch;               // loop phases
 };

@@ -199,6 +199,7 @@ void VEC_Vectorize_Loops() {
   require_loop_nest();
   separate_exits_from_back_edges();
   VEC_Begin_Pools();
+  ILG_Forget_Index_Terms();
   if (P2OPT_vec_vreg_directive) forget_vector_register_variables();
 
   screen_loops();

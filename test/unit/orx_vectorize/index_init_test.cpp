@@ -17,6 +17,7 @@ class IndexInitTest : public RoutineTest {
   INDEX_INFO* index(VALUE* init) {
     INDEX_INFO* made = &indexes.emplace_back();
     made->Index_Temp = temp();
+    made->Index_Temp->vec_index = true;  // as a record made for the loop marks it
     made->Init = init;
     info.index_infos.push_front(made);
     return made;

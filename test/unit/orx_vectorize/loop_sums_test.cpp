@@ -56,7 +56,8 @@ TEST_F(LoopSumsTest, AConstantLimitOfTheClosingTestIsTheLength) {
   put(0, OPER_New_Assign(n, number(100, DTYPE_SI32)));
   put(0, OPER_New_Assign(i, number(0, DTYPE_SI32)));
   close_loop(i, n);
-  QLOOP_INFO* info = analysed_loop(n)->info;
+  QLOOP* analysed = analysed_loop(n);
+  QLOOP_INFO* info = analysed->info;
   DERIV_Compute_Loop_Sums();
 
   ASSERT_NE(info->length_sum, nullptr);
@@ -65,6 +66,9 @@ TEST_F(LoopSumsTest, AConstantLimitOfTheClosingTestIsTheLength) {
   EXPECT_TRUE(CONST_Is_Int(info->loop_length, 100));
   EXPECT_EQ(info->loop_length->dtype, DTYPE_SI64);
   const INDEX_INFO* index = *info->index_infos.begin();
+  EXPECT_TRUE(index->Index_Temp->vec_index);
+  EXPECT_EQ(VEC_Index_Info_Of(analysed, index->Index_Temp), index);
+  EXPECT_EQ(VEC_Index_Info_Of(analysed, n), nullptr);
   EXPECT_TRUE(index->Init_de->is_constant());
   EXPECT_EQ(index->Init, CONST_Int(DTYPE_SI32, 0));
   EXPECT_TRUE(index->Incr_de->is_constant());

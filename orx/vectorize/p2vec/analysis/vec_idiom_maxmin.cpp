@@ -10,6 +10,7 @@
 #include "diophantine/diophantine.h"
 #include "disamb/deriv.h"
 #include "il/dominators.h"
+#include "oper/construct.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/idiom.h"
@@ -17,6 +18,9 @@
 #include "tdu/tdu.h"
 
 namespace {
+
+// Of the copies that a value is traced back through.
+constexpr size_t max_copies = 8;
 
 // Whether the comparison holds when its first operand is the greater one; none for one that does not order them.
 std::optional<bool> holds_if_greater(comparison_code code) {
@@ -217,6 +221,12 @@ class Search {
     head_->vs_type = by_index_ ? VS_MAXMIN_INDEX : by_magnitude_ ? VS_MAXMIN_ABS_VAL : VS_MAXMIN_VAL;
     // The head names what its value comes from: the value whose magnitude is compared, else the test.
     head_->macro_next = !by_index_ && by_magnitude_ && magnitude_source_ ? magnitude_source_ : test_;
+    // The select of an absolute value in the chain runs with the search, whatever the head's value depends on.
+    for (DEP_INFO* dep : head_->deps)
+      if (dep->target->idiom.in_chain && dep->target->oper()->is(OP_SLCT_REL)) {
+        dep->Dep_Flags.remove(DI_UNVEC_DEP);
+        dep->target->dep_blocked = false;
+      }
   }
 
  private:
@@ -425,6 +435,89 @@ bool IDIOM_Check_Compare(const QLOOP* loop, const VSTAT* test) {
   return true;
 }
 
+namespace {
+
+// What the absolute value of the compared value is taken of: the operand of the chain's negation or absolute value, or
+// of the one that computes a comparand in the loop, with the temps that it copies or changes the signedness of.
+std::vector<const VALUE*> magnitude_taken(const IdiomCandidate& candidate, const VSTAT* test) {
+  const STAT* reader = candidate.abs_member ? candidate.abs_member->stat : nullptr;
+  for (VALUE* comparand : {test->oper()->src1(), test->oper()->src2()}) {
+    const STAT* def = reader ? nullptr : IDIOM_Unique_Loop_Def(candidate.loop, test->stat, comparand);
+    if (def && def->oper->is(OP_FABS)) reader = def;
+    if (const STAT* negation = def ? abs_select_negation(def) : nullptr) reader = negation;
+  }
+  std::vector<const VALUE*> taken;
+  for (VALUE* value = reader ? reader->oper->src1() : nullptr; value && taken.size() <= max_copies;) {
+    taken.push_back(value);
+    const STAT* def = IDIOM_Unique_Loop_Def(candidate.loop, reader, value);
+    if (!def || !IDIOM_Keeps_Value(def->oper)) break;
+    reader = def;
+    value = def->oper->src1();
+  }
+  return taken;
+}
+
+// An index, or an index as another type of its width shows it.
+bool is_index_value(const QLOOP* loop, const STAT* reader, const VALUE* temp) {
+  const STAT* def = VEC_Is_Induction(temp) ? nullptr : IDIOM_Unique_Loop_Def(loop, reader, temp);
+  return VEC_Is_Induction(temp) || (def && IDIOM_Keeps_Value(def->oper) && VEC_Is_Induction(def->oper->src1()));
+}
+
+// A temp that a statement of the guarded block reads comes from the loop's indexes or from outside it, is compared by
+// the test, is what the absolute value is taken of, is the head's result when the head has run, or is computed in the
+// block before the statement: so the block computes the same when it runs once behind the loop.
+bool reads_known_values(const IdiomCandidate& candidate, const BBLOCK* guarded, const VSTAT* test, const VSTAT* vstat) {
+  const OPER* compare = test->oper();
+  const VSTAT* head = candidate.head;
+  const std::vector<const VALUE*> magnitude_of = magnitude_taken(candidate, test);
+  for (const TUSE* use : vstat->stat->tuses) {
+    const VALUE* temp = use->value();
+    if (is_index_value(candidate.loop, vstat->stat, temp) || VEC_Is_Invariant(temp) || temp == compare->src1() ||
+        temp == compare->src2() || std::count(magnitude_of.begin(), magnitude_of.end(), temp) ||
+        (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
+      continue;
+    for (const TDEF* def : use->reaching_defs)
+      if (def->stat->bblock != guarded || !def->stat->vstat || def->stat->vstat->isn >= vstat->isn) return false;
+  }
+  return true;
+}
+
+bool is_indexed_or_fixed(const VALUE* part) { return VEC_Is_Invariant(part) || VEC_Is_Induction(part); }
+
+bool has_dependence(const VSTAT* vstat, dep_flags kinds) {
+  for (const DEP_INFO* dep : vstat->deps)
+    if (dep->has(kinds)) return true;
+  return false;
+}
+
+// The kinds of statement that the block may hold besides the head: loads of an element that the index or nothing
+// moves, stores to one place, and arithmetic, none of which spans a dependence that keeps the loop scalar.
+bool is_assignable(const IdiomCandidate& candidate, const BBLOCK* guarded, const VSTAT* test, const VSTAT* vstat) {
+  const OPER* op = vstat->oper();
+  if (vstat->unsupported || has_dependence(vstat, DI_UNVEC_DEP)) return false;
+  switch (op->group()) {
+    case OP_ALD:
+    case OP_ALD2:
+    case OP_LD:
+    case OP_LD2: {
+      const VEC_Address_Parts parts(op);
+      return std::all_of(parts.begin(), parts.end(), is_indexed_or_fixed) && !has_dependence(vstat, DI_MEMORY_KINDS);
+    }
+    case OP_AST:
+    case OP_AST2:
+    case OP_ST:
+    case OP_ST2:
+      return VEC_Stat_Address_Invariant(vstat) && reads_known_values(candidate, guarded, test, vstat) &&
+             !has_dependence(vstat, DI_MEMORY_KINDS);
+    default:
+      return op->is(OP_ASSIGN, OP_CONV, OP_FIX, OP_ILFLOAT, OP_COMB, OP_GETHI, OP_GETLO, OP_NEG, OP_GADD, OP_GIMUL,
+                    OP_GFMUL, OP_DIV, OP_EQT, OP_REL, OP_SHIFT, OP_GBANDOR, OP_GBXOROP, OP_FABS) &&
+             reads_known_values(candidate, guarded, test, vstat);
+  }
+}
+
+}  // namespace
+
 // The head's block, when the test leads into it and nothing else does, and the rest of it can be run once behind the
 // loop. The head itself is screened once the walk has found the chain.
 BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* test) {
@@ -435,7 +528,8 @@ BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* te
       !BBLOCK_Only_Succ(guarded))
     return nullptr;
   for (const VSTAT* vstat : working_statements(guarded))
-    if (vstat != head && !can_run_once(candidate, guarded, vstat)) return nullptr;
+    if (vstat != head && (!is_assignable(candidate, guarded, test, vstat) || !can_run_once(candidate, guarded, vstat)))
+      return nullptr;
   return guarded;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "const/const.h"
+#include "diophantine/diophantine.h"
 #include "il/dominators.h"
 #include "intrin/intrin.h"
 #include "option/settings.h"
@@ -378,9 +379,13 @@ Reason reason_against_operation(QLOOP* loop, const VSTAT* vstat) {
   const INDEX_INFO* index;
   switch (op->group()) {
     case OP_ALD:
-    case OP_AST:
-      if (!is_plain_address(op, &index) && !ILG_Address_Is_Linear(loop, vstat->stat)) return "non-linear";
+    case OP_AST: {
+      const ScratchSums scratch;
+      SUM* sum;
+      int count;
+      if (!is_plain_address(op, &index) && !ILG_Address_Is_Linear(loop, vstat->stat, &sum, &count)) return "non-linear";
       return type_reason(is_target_type(op->type()));
+    }
     case OP_LD:
     case OP_ST:
     case OP_RECIP: return type_reason(is_target_type(op->type()));

@@ -6,6 +6,7 @@
 #include <climits>
 #include <set>
 
+#include "diophantine/diophantine.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/exchange_dump.h"
@@ -30,8 +31,11 @@ bool EXCH_Load_Is_Linear(QLOOP* loop, VSTAT* vstat) {
   if (!vstat->linear_cached && !vstat->gather_cached) {
     const VEC_Address_Parts parts(vstat->oper());
     auto is_plain = [&](VALUE* part) { return VEC_Invariant_Temp(loop, part) || VEC_Is_Induction(part); };
+    const ScratchSums scratch;
+    SUM* sum;
+    int count;
     vstat->linear_cached =
-        std::all_of(parts.begin(), parts.end(), is_plain) || ILG_Address_Is_Linear(loop, vstat->stat);
+        std::all_of(parts.begin(), parts.end(), is_plain) || ILG_Address_Is_Linear(loop, vstat->stat, &sum, &count);
     vstat->gather_cached = !vstat->linear_cached;
   }
   return vstat->linear_cached;

@@ -81,8 +81,12 @@ BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PL
 bool ILG_Search_Reads_Ahead(const QLOOP* loop);
 BBLOCK* ILG_Generate_Scalar_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop);
 
-// Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.
-bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat);
+// Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration. Out: the
+// linear form of its whole address, in the caller's scratch sums, and the number of its terms, each of which is
+// flagged for whether it holds an index of the loop.
+bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat, SUM** out_sum, int* out_count);
+// Forgets those flags, whose memory each run of the vectoriser releases.
+void ILG_Forget_Index_Terms();
 // Whether the user vouches for loads of elements that the scalar loop would not read.
 bool ILG_Loads_May_Run_Early(const QLOOP* loop);
 

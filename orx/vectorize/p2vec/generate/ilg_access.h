@@ -31,6 +31,7 @@ struct access_pattern {
   access_kind kind;
   const SUM* sum = nullptr;       // strided: the parts of the address that are not held in scalars anyway
   INDEX_INFO* counter = nullptr;  // counted
+  int count = 0;                  // of the sum's terms
 };
 
 access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat);
@@ -38,6 +39,8 @@ access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat
 SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat);
 // The address in the first iteration that the body's cursor works on, computed at `at`.
 memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat);
+// The same for one of its parts.
+VALUE* ILG_Start_Part(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat, VALUE* part);
 // Whether that needs nothing from the body but scalars.
 bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat);
 // The value of a linear form at the end of `block`, in `temp`'s type (a pointer's as SI64): a loaded value is taken
@@ -46,13 +49,25 @@ bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat);
 VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp);
 // The stride of a linear address in bytes, as SI64: the sum over its terms that hold an index of the coefficient times
 // the factors, each index counting as its increment.
-VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);
+VALUE* ILG_Stride_Of_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);
+// For the body of a strided access whose address parts sum to `sum`, of `count` terms: that stride, and the base and
+// offset as the strip's first iteration has them, computed at `position`. Returns the offset.
+VALUE* ILG_Address_From_Sum(vector_piece& piece, const SUM* sum, POSITION* position, const VSTAT* vstat,
+                            VALUE** out_stride, VALUE** out_base, int count);
 // Whether each part of the address is fixed or an index of the loop, and exactly one is an index.
 bool ILG_Steps_By_One_Index(const VSTAT* vstat);
-// For such an address: each part becomes its value in the strip's first iteration, at least 64 bits wide, and the
-// answer is the stride, the index's increment as SI64.
-VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address);
-TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add);
+// For such an address, in the body at `position`: each part becomes its value in the strip's first iteration, at least
+// 64 bits wide, and `out_stride` the index's increment as SI64.
+void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
+                                  VALUE** base, VALUE** out_stride, POSITION* position);
+// The vector of the addresses of an access whose parts are given, in the body's `block` under `mask` for `vl` elements,
+// at `position`. A sum of two vectors gives its addends back too. A vector that is a multiple of a power of two is
+// shifted and added to the rest unless `no_vsfa`.
+TEMP* ILG_Gather_Addresses(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* displacement, VALUE* offset,
+                           VALUE* base, VALUE* vl, TEMP* mask, VAR* memref, PLOOP* ploop, POSITION* position,
+                           VALUE** out_addend1, VALUE** out_addend2, bool no_vsfa);
+// The same for the statement's own address at the body's cursor.
+TEMP* ILG_Gather_Statement_Addresses(vector_piece& piece, const VSTAT* vstat, bool no_vsfa);
 // The sum of the constants in a value, as far as its definitions show them.
 int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value);
 

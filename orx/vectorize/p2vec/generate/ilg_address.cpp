@@ -8,6 +8,7 @@
 #include "disamb/deriv.h"
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
+#include "p2vec/records/pools.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
 
@@ -427,16 +428,45 @@ SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat) {
   return sum_of_parts(loop, stat, [](const VALUE*) { return true; });
 }
 
-bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat) {
-  const ScratchSums scratch;
-  const SUM* sum = ILG_Address_Sum(loop, stat);
-  return sum && ILG_Sum_Varies(loop, sum);
+namespace {
+
+// One flag a term of the last sum whose terms were marked: whether the term holds an index of the loop. The flags
+// live in the routine's loop records and grow to the longest sum seen.
+struct index_terms {
+  const SUM* sum = nullptr;
+  uint8_t* flags = nullptr;
+  int capacity = 0;
+} index_terms;
+
+int mark_index_terms(const QLOOP* loop, const SUM* sum) {
+  const Span<SUM_PAIR> pairs = sum->variable_pairs();
+  const int count = int(pairs.size());
+  if (count > index_terms.capacity) {
+    index_terms.flags = pool_new_array<uint8_t>(VEC_Pools().loop_record, count);
+    index_terms.capacity = count;
+  }
+  for (int k = 0; k < count; ++k) index_terms.flags[k] = index_factors(loop, pairs[k].term) > 0;
+  index_terms.sum = sum;
+  return count;
+}
+
+}  // namespace
+
+void ILG_Forget_Index_Terms() { index_terms = {}; }
+
+bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat, SUM** out_sum, int* out_count) {
+  *out_sum = ILG_Address_Sum(loop, stat);
+  *out_count = *out_sum ? mark_index_terms(loop, *out_sum) : 0;
+  return std::any_of(index_terms.flags, index_terms.flags + *out_count, [](uint8_t flag) { return flag; });
 }
 
 access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat) {
   if (vstat->work_vector) return {ACCESS_FIXED};
-  if (const SUM* sum = sum_of_parts(piece.loop, vstat->stat, std::not_fn(ILG_Is_Scalar_Operand)))
-    return {ILG_Sum_Varies(piece.loop, sum) ? ACCESS_STRIDED : ACCESS_FIXED, sum};
+  if (const SUM* sum = sum_of_parts(piece.loop, vstat->stat, std::not_fn(ILG_Is_Scalar_Operand))) {
+    const int count = mark_index_terms(piece.loop, sum);
+    const bool varies = std::any_of(index_terms.flags, index_terms.flags + count, [](uint8_t flag) { return flag; });
+    return {varies ? ACCESS_STRIDED : ACCESS_FIXED, sum, nullptr, count};
+  }
   if (INDEX_INFO* counter = counter_of(piece, vstat->oper())) return {ACCESS_COUNTED, nullptr, counter};
   return {ACCESS_SCATTERED};
 }
@@ -447,20 +477,34 @@ bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat) {
   return true;
 }
 
+namespace {
+
+// Under the starts that the caller keeps.
+VALUE* start_part(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat, VALUE* part) {
+  if (!VALUE_Is_Temp(part)) return part;
+  if (is_held_in_scalar(part) || piece.chain_temps.count(part))
+    part = ILG_Scalar_Operand(at, vstat, part);
+  else if (const TUSE* use = VEC_Use_Of_Value(vstat->stat, part); use && DERIV_Compute_Arith(use, piece.loop))
+    part = DERIV_Lookup_Reaching_Value(at.block, use, piece.loop);
+  else
+    part = first_active_element(piece.body, ILG_Vector_Operand(piece, vstat, part));
+  return widened(at, part);
+}
+
+}  // namespace
+
+VALUE* ILG_Start_Part(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat, VALUE* part) {
+  start_values own;
+  const scoped_value known(ILG_known_starts, &at == &piece.body ? &piece.starts : &own);
+  return start_part(piece, at, vstat, part);
+}
+
 memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat) {
   start_values own;
   const scoped_value known(ILG_known_starts, &at == &piece.body ? &piece.starts : &own);
   memory_address address = OPER_Address(vstat->oper());
-  for (VALUE** part : {&address.base, &address.offset, &address.displacement}) {
-    if (!VALUE_Is_Temp(*part)) continue;
-    if (is_held_in_scalar(*part) || piece.chain_temps.count(*part))
-      *part = ILG_Scalar_Operand(at, vstat, *part);
-    else if (const TUSE* use = VEC_Use_Of_Value(vstat->stat, *part); use && DERIV_Compute_Arith(use, piece.loop))
-      *part = DERIV_Lookup_Reaching_Value(at.block, use, piece.loop);
-    else
-      *part = first_active_element(piece.body, ILG_Vector_Operand(piece, vstat, *part));
-    *part = widened(at, *part);
-  }
+  for (VALUE** part : {&address.base, &address.offset, &address.displacement})
+    *part = start_part(piece, at, vstat, *part);
   return address;
 }
 
@@ -527,11 +571,14 @@ VALUE* ILG_Sum_Value(BBLOCK* block, const SUM* sum, VALUE* temp) {
   return ILG_Emit_Nary_Op(at, {OP_GADD, VALUE_Type_Code(temp)}, ILG_New_Vector_Temp(temp->dtype), operands.values);
 }
 
-VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
+VALUE* ILG_Stride_Of_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
   const scoped_value remembered(ILG_known_starts, &known);
+  // The flags are those of this sum: another may have been marked since it was.
+  const int count = index_terms.sum == sum ? int(sum->variable_pairs().size()) : mark_index_terms(loop, sum);
   VALUE* stride = CONST_Int(DTYPE_SI64, 0);
-  for (const SUM_PAIR& pair : sum->variable_pairs()) {
-    if (index_factors(loop, pair.term) == 0) continue;
+  for (int k = 0; k < count; ++k) {
+    if (!index_terms.flags[k]) continue;
+    const SUM_PAIR& pair = sum->variable_pairs()[k];
     VALUE* product = CONST_Int(DTYPE_SI64, pair.coefficient);
     for (const DE_FACTOR* factor : pair.term->factors) {
       INDEX_INFO* index = index_of(loop, factor);
@@ -553,15 +600,35 @@ VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_v
   return stride;
 }
 
-TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add) {
+VALUE* ILG_Address_From_Sum(vector_piece& piece, const SUM* sum, POSITION* position, const VSTAT* vstat,
+                            VALUE** out_stride, VALUE** out_base, int count) {
+  ILG_cursor& at = piece.body;
+  const scoped_value placed(at.position, position);
+  if (index_terms.sum != sum) mark_index_terms(piece.loop, sum);
+  require(count == int(sum->variable_pairs().size()));
+  *out_stride = ILG_Stride_Of_Sum(at, piece.loop, sum, piece.starts);
+  const scoped_value known(ILG_known_starts, &piece.starts);
+  const memory_address address = OPER_Address(vstat->oper());
+  *out_base = start_part(piece, at, vstat, address.base);
+  return start_part(piece, at, vstat, address.offset);
+}
+
+TEMP* ILG_Gather_Addresses(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* displacement, VALUE* offset,
+                           VALUE* base, VALUE* vl, TEMP* mask, VAR* memref, PLOOP* ploop, POSITION* position,
+                           VALUE** out_addend1, VALUE** out_addend2, bool no_vsfa) {
+  require(block == piece.body.block && (!memref || ploop));
+  const scoped_value under(piece.body.mask, mask);
+  const scoped_value length(piece.body.length, vl);
+  const scoped_value placed(piece.body.position, position);
+  const scoped_value of(piece.ploop, ploop);
   const ILG_cursor& at = piece.body;
   require(!at.packed_form(), "An access of a packed loop has no stride.");
   operand_list vectors, scalars;
   scaled_vector scaled;
   // The sum holds a pointer when one of its addends does, else a word that is unsigned when one of them is.
   DTYPE dtype = DTYPE_SI64;
-  for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
-    if (CONST_Is_Int(part, 0)) continue;
+  for (VALUE* part : {base, offset, displacement}) {
+    if (!part || CONST_Is_Int(part, 0)) continue;
     if (DTYPE_Is_Pointer(part->dtype))
       dtype = DTYPE_P64;
     else if (DTYPE_Is_Unsigned(part->dtype) && dtype != DTYPE_P64)
@@ -575,27 +642,39 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
   const operation_word sum{OP_VGADD, type};
   if (scalars.size() > 0) {
     VALUE* origin = ILG_Combine(at, {OP_GADD, type}, dtype, scalars);
-    if (P2OPT_vec_enable_vsfa && may_shift_and_add && vectors.size() == 1 && scaled.vector)
+    if (P2OPT_vec_enable_vsfa && !no_vsfa && vectors.size() == 1 && scaled.vector)
       return address_vector(at, OPER_New_Ternary({OP_VSFA, type}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
                                                  CONST_Int(DTYPE_SI64, scaled.shift), origin, at.lanes()));
     vectors.add(origin);
   }
   if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
   if (vectors.size() > 2) return ILG_Emit_Vector_Nary_Signed(at, sum, {at, dtype}, vectors);
+  *out_addend1 = vectors.values[0];
+  *out_addend2 = vectors.values[1];
   return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
 }
 
-VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address) {
-  VALUE* stride = nullptr;
-  for (VALUE** part : {&address.displacement, &address.offset, &address.base}) {
+TEMP* ILG_Gather_Statement_Addresses(vector_piece& piece, const VSTAT* vstat, bool no_vsfa) {
+  const OPER* op = vstat->oper();
+  const ILG_cursor& at = piece.body;
+  const memory_address address = OPER_Address(op);
+  VALUE *addend1 = nullptr, *addend2 = nullptr;
+  return ILG_Gather_Addresses(piece, at.block, vstat, address.displacement, address.offset, address.base, at.length,
+                              at.mask, op->var(), piece.ploop, at.position, &addend1, &addend2, no_vsfa);
+}
+
+void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
+                                  VALUE** base, VALUE** out_stride, POSITION* position) {
+  ILG_cursor at = body;
+  at.position = position;
+  for (VALUE** part : {displacement, offset, base}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (VEC_Is_Induction(*part)) {
       const INDEX_INFO* index = VTEMP_Info_Of(*part)->index_info;
-      stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
+      *out_stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
     }
     *part = widened(at, ILG_Scalar_Operand(at, vstat, *part));
   }
-  return stride;
 }
 
 bool ILG_Steps_By_One_Index(const VSTAT* vstat) {

@@ -1,6 +1,7 @@
 // Prepares a loop's statements for the analyses, takes the last decision on the loop, and reports the outcome.
 #include <string>
 
+#include "diophantine/diophantine.h"
 #include "il/dominators.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
@@ -52,7 +53,10 @@ bool gathers_past_exit(QLOOP* loop) {
   if (!loop->info->loop_exit || ILG_Loads_May_Run_Early(loop)) return false;
   for (STAT* stat : loop->header->stats()) {
     if (!OPER_Is_Load(stat->oper) || stat->vstat->is(VS_NOP)) continue;
-    if (VDIS_Vstat_Invariant(loop, stat->vstat) || ILG_Address_Is_Linear(loop, stat)) continue;
+    const ScratchSums scratch;
+    SUM* sum;
+    int count;
+    if (VDIS_Vstat_Invariant(loop, stat->vstat) || ILG_Address_Is_Linear(loop, stat, &sum, &count)) continue;
     report(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
     return true;
   }

@@ -39,14 +39,20 @@ bool starts_inside_pair(const STAT* stat) {
 
 vector_access strided_access(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
   vector_access access = ILG_Directed_Access(piece, vstat);
+  memory_address& address = access.address;
   if (ILG_Steps_By_One_Index(vstat)) {
-    access.address.stride = ILG_Prepare_Address_Operands(piece.body, vstat, access.address);
+    ILG_Prepare_Address_Operands(piece.body, vstat, &address.displacement, &address.offset, &address.base,
+                                 &address.stride, piece.body.position);
     return access;
   }
-  const INDEX_INFO* counter = pattern.counter;
-  access.address = ILG_Start_Address(piece, piece.body, vstat);
-  access.address.stride = counter ? ILG_Index_Operand(piece.body, counter->Incr, counter->Incr_Flag)
-                                  : ILG_Address_From_Sum(piece.body, piece.loop, pattern.sum, piece.starts);
+  if (const INDEX_INFO* counter = pattern.counter) {
+    access.address = ILG_Start_Address(piece, piece.body, vstat);
+    access.address.stride = ILG_Index_Operand(piece.body, counter->Incr, counter->Incr_Flag);
+    return access;
+  }
+  address.offset = ILG_Address_From_Sum(piece, pattern.sum, piece.body.position, vstat, &address.stride, &address.base,
+                                        pattern.count);
+  address.displacement = ILG_Start_Part(piece, piece.body, vstat, address.displacement);
   return access;
 }
 
@@ -148,7 +154,7 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
     if (load->before_isn > index->Def_Stat->vstat->before_isn) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
     *part = first;
   }
-  access.address.stride = ILG_Address_From_Sum(at, piece.loop, sum, known);
+  access.address.stride = ILG_Stride_Of_Sum(at, piece.loop, sum, known);
   load->vmem_group->vector = ILG_New_Vector_Reg_Temp(at, load->oper()->dest()->dtype);
   ILG_Emit_Vload(at, load->vmem_group->vector, access);
 }
@@ -185,7 +191,7 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
   if (pattern.kind == ACCESS_SCATTERED) {
     const bool combines =
         DTYPE_Width(dest->dtype) == 32 && is_listed(piece.info().directives->gather_combine, op->var());
-    ILG_Emit_Vgt(at, dest, ILG_Gather_Addresses(piece, vstat, !combines), ILG_Directed_Access(piece, vstat));
+    ILG_Emit_Vgt(at, dest, ILG_Gather_Statement_Addresses(piece, vstat, combines), ILG_Directed_Access(piece, vstat));
     if (combines) STAT_Set_Vgt_Flag(vstat->stat);
     return dest;
   }
@@ -201,19 +207,30 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
   return dest;
 }
 
-void ILG_Vectorize_Load(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
+bool is_work_vector_load(const VSTAT* vstat) { return vstat->work_vector && vstat->work_vector->written; }
+
+void vectorize_load(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
   VALUE* result = vstat->oper()->dest();
   VALUE* value = nullptr;
-  if (vstat->work_vector && vstat->work_vector->written) {
+  if (is_work_vector_load(vstat)) {
     value = reinterpreted(piece.body, result->dtype, ILG_Work_Vector_Value(piece, vstat->work_vector));
   } else if (pattern.kind == ACCESS_FIXED) {
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Access(vstat->stat, ILG_Start_Address(piece, piece.body, vstat)),
                                 vstat->stat);
-  } else if (!(value = directed_register(piece, vstat, result->dtype)) &&
-             !(value = outer_loop_register(piece, vstat, pattern))) {
+  } else {
     value = load_vector(piece, vstat, pattern);
   }
   ILG_Finish_Result(piece, result, value);
+}
+
+// An array that a register stands for, or whose elements a register holds for the outer loop, is read from there.
+void vectorize_array_load(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
+  VALUE* result = vstat->oper()->dest();
+  if (!is_work_vector_load(vstat) && pattern.kind != ACCESS_FIXED) {
+    VALUE* value = directed_register(piece, vstat, result->dtype);
+    if (value || (value = outer_loop_register(piece, vstat, pattern))) return ILG_Finish_Result(piece, result, value);
+  }
+  vectorize_load(piece, vstat, pattern);
 }
 
 // ---- Stores
@@ -274,7 +291,8 @@ void vectorize_store(vector_piece& piece, const VSTAT* vstat, const access_patte
   if (pattern.kind == ACCESS_FIXED) return store_to_fixed_place(piece, vstat, value);
   if (TEMP* vector = directed_register(piece, vstat, value->dtype)) return ILG_Merge_Into(at, vector, value);
   if (pattern.kind == ACCESS_SCATTERED)
-    return ILG_Emit_Vsc(at, value, ILG_Gather_Addresses(piece, vstat, false), ILG_Directed_Access(piece, vstat));
+    return ILG_Emit_Vsc(at, value, ILG_Gather_Statement_Addresses(piece, vstat, true),
+                        ILG_Directed_Access(piece, vstat));
 
   const vector_access access = strided_access(piece, vstat, pattern);
   if (pattern.kind == ACCESS_COUNTED && at.mask) {
@@ -311,19 +329,60 @@ vector_access ILG_Directed_Access(const vector_piece& piece, const VSTAT* vstat)
   return access;
 }
 
-void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat) {
-  const BBLOCK* block = piece.body.block;
+namespace {
+
+// The body's cursor works at the block, under the mask and the length, for the piece of the loop that it is given.
+class PieceAt {
+ public:
+  PieceAt(vector_piece& piece, BBLOCK* block, VALUE* vl, TEMP* mask, PLOOP* ploop)
+      : piece_(piece), mask_(piece.body.mask), length_(piece.body.length), ploop_(piece.ploop) {
+    piece.body.block = block;
+    piece.body.mask = mask;
+    piece.body.length = vl;
+    piece.ploop = ploop;
+  }
+  // The statements may have gone on in a later block, where the body goes on too.
+  ~PieceAt() {
+    piece_.body.mask = mask_;
+    piece_.body.length = length_;
+    piece_.ploop = ploop_;
+  }
+  PieceAt(const PieceAt&) = delete;
+
+ private:
+  vector_piece& piece_;
+  TEMP* mask_;
+  VALUE* length_;
+  PLOOP* ploop_;
+};
+
+}  // namespace
+
+STAT* ILG_Vectorize_Load(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* vl, TEMP* mask, PLOOP* ploop) {
+  const PieceAt at(piece, block, vl, mask, ploop);
+  vectorize_load(piece, vstat, ILG_Classify_Access(piece, vstat));
+  return piece.body.block->last_stat;
+}
+
+STAT* ILG_Vectorize_Memory_Stat(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* vl, TEMP* mask,
+                                PLOOP* ploop) {
+  const PieceAt at(piece, block, vl, mask, ploop);
   const STAT* before = block->last_stat;
   const access_pattern pattern = ILG_Classify_Access(piece, vstat);
-  if (OPER_Is_Load(vstat->oper()))
-    ILG_Vectorize_Load(piece, vstat, pattern);
-  else
-    vectorize_store(piece, vstat, pattern);
+  switch (vstat->oper()->group()) {
+    case OP_ALD: vectorize_array_load(piece, vstat, pattern); break;
+    case OP_LD: vectorize_load(piece, vstat, pattern); break;
+    // A store of ST has one place, which vectorize_store finds.
+    case OP_AST:
+    case OP_ST: vectorize_store(piece, vstat, pattern); break;
+    default: ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat); break;
+  }
 
   // The first address may have been computed from scalar loads, which have no mask.
   if (reloads_scalars(block, before) || (piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
-      (piece.body.mask && !piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(vstat->stat)))
+      (mask && !piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(vstat->stat)))
     piece.needs_empty_test = true;
+  return piece.body.block->last_stat;
 }
 
 bool ILG_Loads_May_Run_Early(const QLOOP* loop) {

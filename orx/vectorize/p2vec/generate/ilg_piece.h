@@ -138,7 +138,11 @@ OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 // A copy whose value nothing reads, which the generated code leaves out.
 bool ILG_Is_Dead_Copy(const STAT* stat);
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
-void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
+// The templates of memory statements work at `block`, under `mask` (null for all elements) for `vl` elements, for
+// `ploop`; each returns the last statement that it made.
+STAT* ILG_Vectorize_Memory_Stat(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* vl, TEMP* mask,
+                                PLOOP* ploop);
+STAT* ILG_Vectorize_Load(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* vl, TEMP* mask, PLOOP* ploop);
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);
 
 // A power of a constant exponent that is computed from a root of the base: a row of root_powers.def.

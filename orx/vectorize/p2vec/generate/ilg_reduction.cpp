@@ -494,7 +494,7 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
   vector_access access = ILG_Directed_Access(piece, store);
   access.type = sum.type();
   access.may_be_reordered = false;
-  TEMP* addresses = ILG_Gather_Addresses(piece, store, true);
+  TEMP* addresses = ILG_Gather_Statement_Addresses(piece, store, false);
   TEMP* old_values = ILG_New_Vector_Reg_Temp(at, dtype);
   ILG_Emit_Vgt(at, old_values, addresses, access);
   VALUE* new_values = ILG_Combine(at, sum, dtype, {old_values, increments});

@@ -106,7 +106,7 @@ void confine_search_strip(vector_piece& piece) {
     const access_pattern pattern = ILG_Classify_Access(piece, vstat);
     if (pattern.kind != ACCESS_STRIDED) continue;
     const memory_address start = ILG_Start_Address(piece, at, vstat);
-    VALUE* stride = ILG_Address_From_Sum(at, piece.loop, pattern.sum, piece.starts);
+    VALUE* stride = ILG_Stride_Of_Sum(at, piece.loop, pattern.sum, piece.starts);
     if (CONST_Is_Int(stride, 0)) continue;
 
     // The sum that the expansion of a vector access makes of its address.
@@ -425,7 +425,11 @@ OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model) {
 
 void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (OPER_Is_Call(vstat->oper())) return ILG_Vectorize_Call_Stat(piece, vstat);
-  if (OPER_Is_Memref(vstat->oper())) return ILG_Vectorize_Memory_Stat(piece, vstat);
+  if (OPER_Is_Memref(vstat->oper())) {
+    const ILG_cursor& at = piece.body;
+    ILG_Vectorize_Memory_Stat(piece, at.block, vstat, at.length, at.mask, piece.ploop);
+    return;
+  }
   ILG_Vectorize_Arith_Stat(piece, vstat);
   if (piece.body.context->nofma) STAT_Set_Keep_Flag(vstat->stat);
 }

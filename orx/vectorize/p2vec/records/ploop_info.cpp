@@ -163,6 +163,7 @@ INDEX_INFO* INDEX_INFO_New(QLOOP* loop, STAT* addition) {
   INDEX_INFO* index = pool_new<INDEX_INFO>(VEC_Pools().loop_record);
   index->Def_Stat = addition;
   index->Index_Temp = VALUE_As_Temp(op->dest());
+  index->Index_Temp->vec_index = true;
   index->Incr = op->operands()[step];
   index->Incr_Flag = op->inverted()[step];
   index->Init = INDEX_Find_Init(loop, addition, &index->Init_Stat);

@@ -137,7 +137,9 @@ bool VEC_Single_Def_Temp(const QLOOP* loop, const VALUE* value) {
   return VALUE_Is_Temp(value) && TEMP_Set_Member(loop->info->single_def_temps, VALUE_As_Temp(value));
 }
 
+// Only a marked temp has a record, so the others need no search.
 INDEX_INFO* VEC_Index_Info_Of(const QLOOP* loop, const VALUE* value) {
+  if (const TEMP* temp = VALUE_As_Temp(value); !temp || !temp->vec_index) return nullptr;
   for (INDEX_INFO* index : loop->info->index_infos)
     if (index->Index_Temp == value) return index;
   return nullptr;

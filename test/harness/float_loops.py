@@ -103,6 +103,9 @@ KINDS = "mixed", "mixed", "convert", "convert", "math", "math", "math", "compoun
 JOINING = "mixed", "convert", "math", "compound", "compare", "fields", "specials", "indexed", "complex_specials", \
     "complex", "recurrence"
 COMPARISONS = "<", "<=", ">", ">=", "==", "!="
+# Of the compound forms: those that multiply or divide their output, and a plain increment.
+SCALING_FORMS = 2, 5, 9
+INCREMENT_FORM = 3
 
 
 def several(most):
@@ -117,6 +120,9 @@ class Loop:
 
     def __init__(self, rng):
         self.rng, self.before, self.after = rng, [], []
+        # A long double that is scaled and also carried from one element to the next grows a digit each iteration,
+        # until its value shows the width of long double: a loop has one or the other.
+        self.long_scaled = self.long_recurrence = False
         self.kind = rng.choice(KINDS)
         self.body = getattr(self, self.kind)()
         for _ in range(rng.choice([0, 0, 1, 1, 2, 4])):
@@ -246,12 +252,19 @@ class Loop:
         target = self.out(w)
         leaf = self.same_width(w, self.small_leaf())
         doubled = self.out(self.pick("fd"))
-        stmts.append(self.pick([f"{o} += {added};", f"{o} -= {taken};", f"{o} *= {factor};",
-                                f"{o}++;", f"--{o};", f"{o} /= {divisor};",
-                                f"{target} = {o}++ + {leaf};" if target != o else f"{o}++; {o} += {leaf};",
-                                f"{doubled} = ++{o} * 2;" if doubled != o else f"++{o}; {o} *= 2;",
-                                f"ix[i] += {o}-- > 1;",
-                                f"{o} += {o} * 0.25;" if w != "l" else f"{o} += {o};"]))
+        forms = [f"{o} += {added};", f"{o} -= {taken};", f"{o} *= {factor};",
+                 f"{o}++;", f"--{o};", f"{o} /= {divisor};",
+                 f"{target} = {o}++ + {leaf};" if target != o else f"{o}++; {o} += {leaf};",
+                 f"{doubled} = ++{o} * 2;" if doubled != o else f"++{o}; {o} *= 2;",
+                 f"ix[i] += {o}-- > 1;",
+                 f"{o} += {o} * 0.25;" if w != "l" else f"{o} += {o};"]
+        form = self.pick(range(len(forms)))
+        if w == "l" and form in SCALING_FORMS:
+            if self.long_recurrence:
+                form = INCREMENT_FORM
+            else:
+                self.long_scaled = True
+        stmts.append(forms[form])
         return stmts
 
     def factor(self, w):
@@ -365,6 +378,9 @@ class Loop:
         """A long double is only negated before its next term is added: halving it would grow its digits past the
         host's width."""
         w = self.pick("fdl")
+        if w == "l":
+            w = "d" if self.long_scaled else w
+            self.long_recurrence = w == "l"
         stmts = [f"{w}x[i + 1] = {w}x[i] * -1 + {self.small_leaf()};"
                  if w == "l" else
                  f"{w}x[i + {self.pick(['1', '2'])}] = {w}x[i] {self.pick('+-')} {self.exact(1)};"]
@@ -450,5 +466,6 @@ def generate(seed):
 
 if __name__ == "__main__":
     if sys.argv[1] == "--check":
-        sys.exit(0 if loop_generator.check(map(int, sys.argv[2:]), generate, "undefined,float-cast-overflow") else 1)
+        sys.exit(0 if loop_generator.check(map(int, sys.argv[2:]), generate, "undefined,float-cast-overflow",
+                                           [(["-O2", "-mlong-double-128"], "the width of long double")]) else 1)
     print(generate(int(sys.argv[1])), end="")

@@ -267,25 +267,28 @@ def loop_lines(text):
     return {number + 2 for number, line in enumerate(lines, 1) if line.startswith("NOINLINE void loop")}
 
 
-def check(seeds, generate=generate, sanitizers="undefined"):
+def check(seeds, generate=generate, sanitizers="undefined", variants=()):
     """Whether each seed's program, from `generate`, is free of the undefined behaviour that `sanitizers` find and
-    exact: the host gives the same answer with and without optimisation."""
+    exact: the host gives the same answer with and without optimisation, and under each of `variants`, pairs of
+    options and what the answer would then depend on."""
     import subprocess
     import tempfile
 
+    builds = [(["-O2"], "its optimisation"), *variants]
     with tempfile.TemporaryDirectory() as folder:
         source = f"{folder}/loops.c"
         for seed in seeds:
             with open(source, "w") as file:
                 file.write(generate(seed))
             outputs = []
-            for flags in (["-O0", f"-fsanitize={sanitizers}", "-fno-sanitize-recover=all"], ["-O2"]):
+            for flags in [["-O0", f"-fsanitize={sanitizers}", "-fno-sanitize-recover=all"]] + [b[0] for b in builds]:
                 subprocess.run(["clang-14", "-w", "-ffp-contract=off", *flags, source, "-o", f"{folder}/host", "-lm"],
                                check=True)
                 outputs.append(subprocess.run([f"{folder}/host"], capture_output=True, text=True, check=True).stdout)
-            if outputs[0] != outputs[1]:
-                print(f"seed {seed}: the host's answer depends on its optimisation")
-                return False
+            for output, (_, depends_on) in zip(outputs[1:], builds):
+                if output != outputs[0]:
+                    print(f"seed {seed}: the host's answer depends on {depends_on}")
+                    return False
     return True
 
 

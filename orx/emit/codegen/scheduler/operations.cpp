@@ -64,7 +64,10 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   auto is_like_branch = [&](const VN* vn) {
     return VN_Is_Conditional_Branch(vn) && TSTAT_Is_Exit(vn->trace_stat) == is_exit;
   };
-  auto is_pending = [&](const VN* operand) { return VN_Result_Pending(operand, clock.SCH_current_cycle); };
+  // An operand that itself waits for the branch cannot be ready before it, and must not hold it back.
+  auto is_pending = [&](VN* operand) {
+    return VN_Result_Pending(operand, clock.SCH_current_cycle) && !VN_Is_Reachable(branch, operand);
+  };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
     const VN* vn = edge.vn();

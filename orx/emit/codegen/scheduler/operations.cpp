@@ -120,6 +120,8 @@ void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
     VN_Retire_Operands(argument);
     VN_Decrement_Predecessors_Left(call);
     if (argument->following_branch) VN_Dec_Branch_Predecessors_Left(argument->following_branch);
+    // A node that waits for the register that the argument leaves goes on once the call has read it.
+    SCH_Release_Followers(clock, argument);
   }
 }
 

@@ -39,13 +39,26 @@ TEST_F(Dag, AnUnusedVolatileLoadStays) {
   EXPECT_FALSE(kept->vn->dead);
 }
 
-TEST_F(Dag, AScatterThatMayBeReorderedStaysBetweenItsCalls) {
-  const trace_stat* before = call();
-  const trace_stat* scatter = add(
-      OPER_New_Store({OP_VSC, TC_F64}, vector(), memory_address(variable(DTYPE_F64), vector()), {nullptr, number(8)}));
-  const trace_stat* after = call();
-  build();
-  EXPECT_TRUE(follows(scatter, before) && follows(after, scatter));
+// A scatter that its loop's directive lets run in any order is held by its operands alone; a vector store still
+// waits for it. One that keeps its place stays between its calls.
+TEST_F(Dag, AScatterThatMayBeReorderedIsHeldByItsOperandsAlone) {
+  for (const bool reordered : {false, true}) {
+    SCOPED_TRACE(reordered ? "reordered" : "in place");
+    tstats.clear();
+    const trace_stat* before = call();
+    trace_stat* scatter = add(OPER_New_Store({OP_VSC, TC_F64}, vector(), memory_address(variable(DTYPE_F64), vector()),
+                                             {nullptr, number(8)}));
+    scatter->stat->oper->set_no_reorder(!reordered);
+    const trace_stat* after = call();
+    const trace_stat* stored = add(
+        OPER_New_Store({OP_VST, TC_F64}, vector(), memory_address(variable(DTYPE_F64), base), {nullptr, number(8)}));
+    build();
+    EXPECT_EQ(VN_Is_Rd_Vector_Memory_Op(scatter->vn), reordered);
+    EXPECT_EQ(scatter->vn->constraining.empty(), reordered);
+    EXPECT_EQ(follows(scatter, before) && follows(after, scatter), !reordered);
+    EXPECT_TRUE(follows(stored, scatter));
+    VN_Routine_Fini();
+  }
 }
 
 TEST_F(Dag, AnAccumulatorKeepsItsLanesBeyondTheLength) {

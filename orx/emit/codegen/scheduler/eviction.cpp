@@ -296,11 +296,27 @@ VN* next_reader(const VN* vn, const VN* occupant) {
   return next;
 }
 
+// A call that reads the occupant as an argument in this very register, and does not wait for the node: a spill copy
+// would only have to bring the value back before the call, and the node's own value could not stay there across it,
+// so the node waits for the call.
+VN* call_that_needs_location(const VN* vn, const VN* victim, LOC location) {
+  for (VN* reader : victim->reading) {
+    if (reader->scheduled || reader->dead || !VN_Is_Argument(reader) || !LOC_Equal(reader->location, location))
+      continue;
+    if (!reader->reading.empty() && !reader_waits_for(vn, reader)) return VN_Get_First_Reader(reader);
+  }
+  return nullptr;
+}
+
 // The occupant is needed by the node's time: the node waits for the reader that is due, unless that reader needs
 // the node, or leaves the trace, and so must have the register taken from its value now. A node that polls for its
 // register tries again in the next cycle.
 VN* evict_needed_value(const sch_context& sch, VN* vn, VN* victim, LOC location) {
   const int now = sch.clock.SCH_current_cycle;
+  if (VN* call = call_that_needs_location(vn, victim, location)) {
+    SCH_Wait_For(vn, call);
+    return nullptr;
+  }
   const int own = VN_Rd_Priority(vn);
   VN* next = next_reader(vn, victim);
   if (!next || own < VN_Rd_Priority(next)) return spill_for(sch, victim, vn, own < VN_Min_Constrained_Rd(victim));

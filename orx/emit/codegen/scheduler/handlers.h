@@ -18,6 +18,8 @@ struct sch_context {
 
 // Its readers and the nodes that it constrains wait for it no more; those that wait for nothing else are enqueued.
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn);
+// Only the nodes that wait for it without reading it.
+void SCH_Release_Followers(const sch_cycle_state& clock, VN* vn);
 // The dequeued node goes to the handler of its kind.
 void SCH_Schedule_Vn(sch_context& sch, VN* vn);
 

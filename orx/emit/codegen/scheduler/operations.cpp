@@ -64,7 +64,10 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   auto is_like_branch = [&](const VN* vn) {
     return VN_Is_Conditional_Branch(vn) && TSTAT_Is_Exit(vn->trace_stat) == is_exit;
   };
-  auto is_pending = [&](const VN* operand) { return VN_Result_Pending(operand, clock.SCH_current_cycle); };
+  // An operand that itself waits for the branch cannot be ready before it, and must not hold it back.
+  auto is_pending = [&](VN* operand) {
+    return VN_Result_Pending(operand, clock.SCH_current_cycle) && !VN_Is_Reachable(branch, operand);
+  };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
     const VN* vn = edge.vn();
@@ -117,6 +120,8 @@ void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
     VN_Retire_Operands(argument);
     VN_Decrement_Predecessors_Left(call);
     if (argument->following_branch) VN_Dec_Branch_Predecessors_Left(argument->following_branch);
+    // A node that waits for the register that the argument leaves goes on once the call has read it.
+    SCH_Release_Followers(clock, argument);
   }
 }
 

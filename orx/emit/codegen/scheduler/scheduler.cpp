@@ -106,6 +106,10 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
     VN_Decrement_Predecessors_Left(reader);
     SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
+  SCH_Release_Followers(clock, vn);
+}
+
+void SCH_Release_Followers(const sch_cycle_state& clock, VN* vn) {
   for (auto [follower, kind] : vn->constrained) {
     VN_Decrement_Predecessors_Left(follower);
     SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));

@@ -57,13 +57,6 @@ void follow_all_leaves(VN* vn, int kind) {
   for (VN* leaf : leaves()) follow(vn, leaf, kind);
 }
 
-// Looks through the arguments of a call.
-template <class Visit>
-void for_each_predecessor(const VN* vn, Visit visit) {
-  for (VN* operand : vn->operands) visit(VN_Is_Argument(operand) ? operand->operands[0] : operand);
-  for (VN_EDGE edge : vn->constraining) visit(edge.vn());
-}
-
 // ---- Definitions
 
 // A value has one home in memory, and one place at each exit, so its definitions may not overlap.
@@ -241,6 +234,7 @@ void DAG_Order_Memory_Reference(VN* vn) {
     if (may_conflict(earlier, vn)) {
       if (P3OPT_cg_debug && !P3OPT_use_location_disambiguation) report_conflict(vn, earlier, conflicts++ == 0);
       follow(vn, earlier, STRICTLY_AFTER);
+      earlier->memo_key = followed;  // a leaf may be reached again through a transfer that waits for it
       continue;
     }
     // An operand that stands for no statement ends the path; a node that the earlier one follows is searched on.
@@ -286,8 +280,8 @@ void DAG_Order_Stores_After_Gathers() {
 
 void DAG_Queue_Reset() {
   search_queue& queue = dag_search_queue;
-  if (queue.capacity < search_queue::INITIAL_CAPACITY) queue.array.resize(search_queue::INITIAL_CAPACITY);
-  queue.capacity = int(queue.array.size());
+  queue.array.resize(search_queue::INITIAL_CAPACITY);
+  queue.capacity = search_queue::INITIAL_CAPACITY;
   queue.count = queue.head = queue.tail = 0;
 }
 
@@ -319,9 +313,10 @@ void DAG_Begin_Ordering() { state = {}; }
 
 void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
-  if (P3OPT_constrain_in_sequence) return follow(vn, std::exchange(state.dag_last_sequence_vn, vn), STRICTLY_AFTER);
+  if (P3OPT_constrain_in_sequence && vn->trace_stat)
+    return follow(vn, std::exchange(state.dag_last_sequence_vn, vn), STRICTLY_AFTER);
 
-  if (P3OPT_sequence_vgt && !VN_Is_Rd_Vector_Memory_Op(vn)) {
+  if (P3OPT_sequence_vgt && vn->trace_stat) {
     follow(vn, state.dag_last_vgt_vn, STRICTLY_AFTER);
     if (op->is(OP_VGT)) state.dag_last_vgt_vn = vn;
   }
@@ -329,14 +324,22 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   DAG_Apply_Motion_Rules(dag, vn);
   if (OPER_Is_Memref(op)) DAG_Order_Memory_Reference(vn);
 
-  for_each_predecessor(vn, [](VN* predecessor) {
+  auto succeeded = [](VN* predecessor) {
     VN_Inc_Successor_Count(predecessor);
     DAG_Leaf_Remove(predecessor);
-  });
+  };
+  for (VN* operand : vn->operands) {
+    succeeded(operand);
+    if (VN_Is_Argument(operand)) succeeded(operand->operands[0]);
+  }
+  // What a transfer waits for stays a leaf: what comes after the transfer waits for it directly, not only through
+  // the transfer.
+  const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER);
+  for (VN_EDGE edge : vn->constraining) {
+    VN_Inc_Successor_Count(edge.vn());
+    if (!transfers) DAG_Leaf_Remove(edge.vn());
+  }
   DAG_Leaf_Push(vn);
-
-  if (op->is(OP_VGT, OP_VSC)) DAG_Gather_Scatter_Append(vn);
-  if (op->is(OP_VST)) DAG_Vector_Store_Append(vn);
 }
 
 void DAG_Finish_Ordering() {

@@ -135,6 +135,8 @@ void dag_CreateOperationVn(trace_dag& dag, trace_stat* tstat) {
   }
   dag.dag_float_op_count += op->has(OPER_PROP_TYPED) && (op->type() == TC_F32 || op->type() == TC_F64);
   dag.dag_memref_op_count += OPER_Is_Memref(op);
+  if (op->is(OP_VGT, OP_VSC)) DAG_Gather_Scatter_Append(vn);
+  if (op->is(OP_VST)) DAG_Vector_Store_Append(vn);
   dag.dag_mcomb_seen |= op->is(OP_MCOMB);
 }
 
@@ -235,7 +237,8 @@ void DAG_Routine_Reset_Linkage() { dag_routine_linkage = nullptr; }
 int STAT_Used_Operand_Count(const STAT* stat) { return VN_Slot_Operands(stat->oper).size(); }
 
 void dag_FinishStatVn(trace_dag& dag, VN* vn) {
-  dag_OrderNewVn(dag, vn);
+  // The loop's directive lets these gathers and scatters run in any order: their operands order them.
+  if (!VN_Is_Rd_Vector_Memory_Op(vn)) dag_OrderNewVn(dag, vn);
   DAG_Track_Node(dag, vn);
   if (!VN_Is_Call_Like(vn)) return;
   dag.dag_last_call = vn;

@@ -615,6 +615,17 @@ void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
     add_edge(far, nullptr, ILG_Within_Mask(piece_.body, mask, /*negate=*/true), invariant);
 }
 
+void MaskFlow::join_ways_past_the_piece() {
+  if (pending_.empty() || !piece_.block) return;
+  ILG_cursor& at = piece_.body;
+  for (BBLOCK* block = piece_.block->dfo_next; block && !pending_.empty(); block = block->dfo_next) {
+    if (!piece_.loop->contains(block) || block == piece_.loop->header || vblock(block).edges.empty()) continue;
+    BBLOCK* target = ILG_Link_Edges(block);
+    if (at.block != target && at.block->succs.empty() && !pending_.count(at.block)) add_flow_edge(at.block, target);
+    at.block = target;
+  }
+}
+
 void MaskFlow::finish() {
   ILG_Insert_Empty_Mask_Tests(piece_.body, first_);
   piece_.body.mask = nullptr;

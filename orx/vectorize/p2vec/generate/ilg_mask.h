@@ -113,6 +113,9 @@ class MaskFlow {
   // One of these two then tells where the elements go.
   void ILG_Add_Edge(BBLOCK* succ) { add_edge(succ, mask_block_); }
   void ILG_Gen_If_Masks(const VSTAT* branch);
+  // Brings the ways into blocks past the piece's last statement to where the piece goes on: the join of a branch
+  // whose arms end the piece holds none of its statements and is never entered.
+  void join_ways_past_the_piece();
   // Ends the piece, with the tests of empty masks.
   void finish();
 

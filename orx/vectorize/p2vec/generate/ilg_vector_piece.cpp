@@ -144,6 +144,7 @@ class StripBody {
         if (is_entered) generate(vstat);
       if (is_entered) leave(block);
     }
+    flow_.join_ways_past_the_piece();
     flow_.finish();
 
     if (!exit_at_once_) return;

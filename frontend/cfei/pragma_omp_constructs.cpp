@@ -138,109 +138,12 @@ bool fail_threadprivate(a_pragma* entry) {
 
 }  // namespace
 
-// One parser per clause-list directive: each records its own kind and reads the clauses that its row of
-// pragma_omp_loops.def accepts. The directive table refers to each by name.
-
-// Loops, worksharing, parallel, task-loop and target constructs.
-bool rescan_of_omp_distribute(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_distribute); }
-bool rescan_of_omp_distribute_parallel_for(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_distribute_parallel_for);
-}
-bool rescan_of_omp_distribute_parallel_for_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_distribute_parallel_for_simd);
-}
-bool rescan_of_omp_distribute_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_distribute_simd);
-}
-bool rescan_of_omp_for(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_for); }
-bool rescan_of_omp_for_simd(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_for_simd); }
-bool rescan_of_omp_parallel(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_parallel); }
-bool rescan_of_omp_parallel_for(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_parallel_for); }
-bool rescan_of_omp_parallel_for_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_parallel_for_simd);
-}
-bool rescan_of_omp_parallel_sections(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_parallel_sections);
-}
-bool rescan_of_omp_sections(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_sections); }
-bool rescan_of_omp_simd(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_simd); }
-bool rescan_of_omp_single(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_single); }
-bool rescan_of_omp_target(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_target); }
-bool rescan_of_omp_target_data(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_target_data); }
-bool rescan_of_omp_target_enter_data(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_enter_data);
-}
-bool rescan_of_omp_target_exit_data(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_exit_data);
-}
-bool rescan_of_omp_target_parallel(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_parallel);
-}
-bool rescan_of_omp_target_parallel_for(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_parallel_for);
-}
-bool rescan_of_omp_target_parallel_for_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_parallel_for_simd);
-}
-bool rescan_of_omp_target_simd(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_target_simd); }
-bool rescan_of_omp_target_teams(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_target_teams); }
-bool rescan_of_omp_target_teams_distribute(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_teams_distribute);
-}
-bool rescan_of_omp_target_teams_distribute_parallel_for(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_teams_distribute_parallel_for);
-}
-bool rescan_of_omp_target_teams_distribute_parallel_for_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_teams_distribute_parallel_for_simd);
-}
-bool rescan_of_omp_loop(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_loop); }
-bool rescan_of_omp_parallel_loop(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_parallel_loop); }
-bool rescan_of_omp_parallel_master(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_parallel_master);
-}
-bool rescan_of_omp_master_taskloop(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_master_taskloop);
-}
-bool rescan_of_omp_master_taskloop_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_master_taskloop_simd);
-}
-bool rescan_of_omp_parallel_master_taskloop(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_parallel_master_taskloop);
-}
-bool rescan_of_omp_parallel_master_taskloop_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_parallel_master_taskloop_simd);
-}
-bool rescan_of_omp_target_parallel_loop(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_parallel_loop);
-}
-
-// Tasks, teams and target update.
-bool rescan_of_omp_target_teams_distribute_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_teams_distribute_simd);
-}
-bool rescan_of_omp_target_update(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_target_update); }
-bool rescan_of_omp_task(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_task); }
-bool rescan_of_omp_taskgroup(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_taskgroup); }
-bool rescan_of_omp_taskloop(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_taskloop); }
-bool rescan_of_omp_taskloop_simd(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_taskloop_simd); }
-bool rescan_of_omp_taskwait(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_taskwait); }
-bool rescan_of_omp_teams(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_teams); }
-bool rescan_of_omp_teams_distribute(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_teams_distribute);
-}
-bool rescan_of_omp_teams_distribute_parallel_for(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_teams_distribute_parallel_for);
-}
-bool rescan_of_omp_teams_distribute_parallel_for_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_teams_distribute_parallel_for_simd);
-}
-bool rescan_of_omp_teams_distribute_simd(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_teams_distribute_simd);
-}
-bool rescan_of_omp_teams_loop(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_teams_loop); }
-bool rescan_of_omp_target_teams_loop(omp_rescan& pragma) {
-  return rescan_of_omp_clause_loop(pragma, ompd_target_teams_loop);
-}
+// One parser per clause-list directive, rescan_of_omp_<directive>: each records its own kind and reads the clauses
+// that its row of pragma_omp_loops.def accepts. The parsers differ only in the kind, so the rows make them all; the
+// directive table refers to each by name, so a row without its parser fails to link.
+#define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction) \
+  bool rescan_of_omp_##directive(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_##directive); }
+#include "cfei/pragma_omp_loops.def"
 
 bool rescan_of_omp_taskyield(omp_rescan& pragma) {
   if (!pragma.entry) return false;

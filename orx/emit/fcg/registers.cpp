@@ -7,6 +7,7 @@
 
 #include "const/temp_set.h"
 #include "const/value.h"
+#include "fcg/general_support.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -481,11 +482,15 @@ std::optional<machine_register> FCG_Fixed_Register(const VALUE* value) {
 
 void FCG_Lock_Operands(const OPER* op) {
   std::vector<int32_t> temps;
-  for (const VALUE* value : op->values())
-    if (const TEMP* temp = VALUE_As_Temp(value)) {
+  auto lock = [&](const VALUE* value) {
+    if (const TEMP* temp = VALUE_As_Temp(value); temp && !FCG_Binding(temp).locked) {
       FCG_Binding(temp).locked = true;
       temps.push_back(temp->number);
     }
+  };
+  for (const VALUE* value : op->uses()) lock(value);
+  if (FCG_Protects_Destination(op))
+    for (const VALUE* value : op->defs()) lock(value);
   for (int i = 0; i < OPERAND_LOCKS; ++i)
     fcg_operand_locks[i] = temps.empty() ? NO_LOCKED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];
 }

@@ -7,6 +7,7 @@
 #include "fcg/temp_movement.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
+#include "util/streams.h"
 #include "vom/instructions.h"
 #include "vom/linkage.h"
 #include "vom/loads.h"
@@ -113,10 +114,12 @@ void FCG_Make_Call(const OPER* call) {
 
 }  // namespace
 
-// The prologue comes first: an argument may be moved into a preserved register, which the prologue saves.
+// The arguments are bound before the prologue is written, but a move that one of them needs goes after it: before the
+// routine's label it would never run, and a preserved register that it wrote would be saved with the argument in it.
 void FCG_Gen_Entry(const STAT* stat) {
+  const std::string moves = VOM_Captured_Text([&] { FCG_Bind_Entry_Arguments(stat->oper); });
   FCG_Emit_Prologue(stat);
-  FCG_Bind_Entry_Arguments(stat->oper);
+  asm_write(moves);
 }
 
 void FCG_Gen_Call(const OPER* op) {

@@ -1,6 +1,6 @@
 #include "fcg/general_support.h"
 
-#include "oper/oper.h"
+#include "oper/properties.h"
 #include "util/fatal.h"
 
 int FCG_Get_Reg_Bit_Size(operand_type_code type) {
@@ -27,13 +27,14 @@ REG_BANK OPCODE_Mask_Bank_Type(OPCODE opcode) {
 }
 
 bool FCG_Keeps_Destination(operation_word word) {
-  return !word.is(OP_VLD, OP_VLD2D, OP_PVLD, OP_VGT, OP_PVGT, OP_VASSIGN, OP_PVASSIGN);
+  return !word.is(OP_VLD, OP_VLD2D, OP_PVLD, OP_VGT, OP_PVGT, OP_VASSIGN, OP_PVASSIGN) &&
+         !word.is(OP_LVS, OP_VFM, OP_PVFM, OP_MPOPCNT, OP_MLDZ, OP_MTONE, OP_LVM);
 }
 
 // The mask logic and the vector-length operations are scalar generators, though they work on the vector unit.
-bool FCG_Protects_Destination(const OPER* op) {
-  if (op->is(OP_CMOV, OP_FCMOV) || op->is(OP_LDZ, OP_PCNT, OP_BRV, OP_FSQRT, OP_MNEG)) return true;
-  if (op->is(OP_MAND, OP_MOR, OP_MXOR, OP_MEQV, OP_MNND) || op->is(OP_LVL, OP_SVL, OP_SMVL, OP_SVOB)) return false;
-  return op->has(OPER_PROP_VECTOR) || op->has(OPER_PROP_LINKAGE) || op->has(OPER_PROP_RETURN) ||
-         op->is(OP_ASM, OP_EASM);
+bool FCG_Protects_Destination(operation_word word) {
+  if (word.is(OP_CMOV, OP_FCMOV) || word.is(OP_LDZ, OP_PCNT, OP_BRV, OP_FSQRT, OP_MNEG)) return true;
+  if (word.is(OP_MAND, OP_MOR, OP_MXOR, OP_MEQV, OP_MNND) || word.is(OP_LVL, OP_SVL, OP_SMVL, OP_SVOB)) return false;
+  const uint64_t flags = OPER_property_table[word.group()].flags;
+  return (flags & (OPER_PROP_VECTOR | OPER_PROP_LINKAGE | OPER_PROP_RETURN)) != 0 || word.is(OP_ASM, OP_EASM);
 }

@@ -50,3 +50,6 @@ void FCG_Gen_EASM(const OPER* op);
 void FCG_Prepare_Successors(const BBLOCK* block);
 // Whether no other block of the routine is still to be generated.
 bool FCG_In_Last_Block();
+
+// The slots of a one-instruction operation in the order in which its operands are brought into registers.
+std::vector<slot_id> FCG_Placement_Order(operation_group group);

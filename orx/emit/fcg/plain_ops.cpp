@@ -1,9 +1,12 @@
 // Generates the operations that are one instruction each, from the table of their operands, through the emitter of
 // their form.
 
+#include <algorithm>
+
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "vom/instruction_forms.h"
+#include "util/fatal.h"
 #include "vom/instructions.h"
 
 namespace {
@@ -55,15 +58,48 @@ void emit_form(const OPER* op, const instruction_form& form, Span<const machine_
   emit_scalar_form(op, dest, sources);
 }
 
+struct placement_row {
+  std::vector<operation_group> groups;
+  std::vector<slot_id> slots;
+};
+
+const placement_row* placement_of(operation_group group) {
+#define GROUPS(...) \
+  { __VA_ARGS__ }
+#define AT(slot) SLOT_##slot
+#define PLACEMENT(groups, ...) {groups, {__VA_ARGS__}},
+  static const placement_row rows[] = {
+#include "fcg/placement_orders.def"
+  };
+#undef GROUPS
+#undef AT
+  for (const placement_row& row : rows)
+    if (std::find(row.groups.begin(), row.groups.end(), group) != row.groups.end()) return &row;
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<slot_id> FCG_Placement_Order(operation_group group) {
+  if (const placement_row* row = placement_of(group)) return row->slots;
+  std::vector<slot_id> slots;
+  if (const instruction_form* form = VOM_Instruction_Form(group))
+    for (operand_position position : form->positions) slots.push_back(position.slot);
+  return slots;
+}
 
 bool FCG_Gen_Plain_Operation(const OPER* op) {
   const instruction_form* form = VOM_Instruction_Form(op->group());
   if (!form) return false;
 
-  std::vector<machine_operand> operands;
-  for (operand_position position : form->positions)
-    operands.push_back(FCG_Form_Operand(op->value_in(position.slot), VOM_Position_Form(op, position)));
+  std::vector<machine_operand> operands(form->positions.size());
+  for (slot_id slot : FCG_Placement_Order(op->group())) {
+    const auto position = std::find_if(form->positions.begin(), form->positions.end(),
+                                       [&](operand_position each) { return each.slot == slot; });
+    require(position != form->positions.end(), "A placed operand has no place in the instruction.");
+    operands[position - form->positions.begin()] =
+        FCG_Form_Operand(op->value_in(position->slot), VOM_Position_Form(op, *position));
+  }
   if (OPER_Is_Masked(op)) operands.push_back(FCG_Form_Operand(op->mask(), FORM_M));
   // A count may replace the very temp that gives the length.
   if (form->needs_length && op->vector_length() == op->dest()) FCG_Use_Register(op->dest());

@@ -489,7 +489,7 @@ void FCG_Lock_Operands(const OPER* op) {
     }
   };
   for (const VALUE* value : op->uses()) lock(value);
-  if (FCG_Protects_Destination(op))
+  if (FCG_Protects_Destination(*op))
     for (const VALUE* value : op->defs()) lock(value);
   for (int i = 0; i < OPERAND_LOCKS; ++i)
     fcg_operand_locks[i] = temps.empty() ? NO_LOCKED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];

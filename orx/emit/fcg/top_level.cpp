@@ -62,11 +62,9 @@ void FCG_Reset_Line_State() {
   fcg_last_line = fcg_last_file = NO_MARKER;
 }
 
-// The loop and assertion markers make no code.
 FCG_Statement_Generator FCG_Generator_Of(operation_word word) {
   for (const statement_generator_row& row : STATEMENT_GENERATORS)
     if (word.is(row.group)) return row.generator;
-  if (OPER_property_table[word.group()].flags & OPER_PROP_PSEUDO) return no_code;
   return VOM_Instruction_Form(word.group()) ? plain_operation : nullptr;
 }
 

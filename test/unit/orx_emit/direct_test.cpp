@@ -771,9 +771,9 @@ TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 }
 
-// The groups that the direct generator takes, as its dispatch table gives them: every other one is refused. The
-// scalar square root is in the table too, but IL-3 has no instruction for it and so never holds one; a marker of no
-// code is taken as the other markers are.
+// The groups that the direct generator takes, as its dispatch table gives them: every other one is refused, the
+// placeholder that only the trace scheduler's graph holds among them. The scalar square root is in the table too, but
+// IL-3 has no instruction for it and so never holds one.
 TEST_F(DirectGenerator, TakesTheGroupsOfItsTableAndNoOther) {
   const std::set<int> taken = {
       OP_ADD,
@@ -948,7 +948,6 @@ TEST_F(DirectGenerator, TakesTheGroupsOfItsTableAndNoOther) {
       OP_VST2D,
       OP_VSUB,
       OP_VSUM,
-      OP_NOP,
   };
   for (int group = 0; group < operation_group_count; ++group)
     EXPECT_EQ(FCG_Generator_Of(operation_word(operation_group(group))) != nullptr, taken.count(group) == 1)

@@ -1,6 +1,6 @@
 #include "fcg/general_support.h"
 
-#include "oper/properties.h"
+#include "oper/oper.h"
 #include "util/fatal.h"
 
 int FCG_Get_Reg_Bit_Size(operand_type_code type) {
@@ -29,6 +29,15 @@ REG_BANK OPCODE_Mask_Bank_Type(OPCODE opcode) {
 bool FCG_Keeps_Destination(operation_word word) {
   return !word.is(OP_VLD, OP_VLD2D, OP_PVLD, OP_VGT, OP_PVGT, OP_VASSIGN, OP_PVASSIGN) &&
          !word.is(OP_LVS, OP_VFM, OP_PVFM, OP_MPOPCNT, OP_MLDZ, OP_MTONE, OP_LVM);
+}
+
+// A load has the width of what it reads, a pair's parts and a conversion to an integer 64 bits.
+int FCG_Result_Width(const OPER* op) {
+  constexpr int HALF_BITS = 64, PAIR_BITS = 128;
+  if (op->is(OP_LD2)) return FCG_Get_Reg_Bit_Size(op->type());
+  if (op->is(OP_FIX, OP_LEA, OP_LI, OP_GETHI, OP_GETLO, OP_MGETHI, OP_MGETLO)) return HALF_BITS;
+  if (op->is(OP_COMB, OP_MCOMB)) return PAIR_BITS;
+  return DTYPE_Width(op->dest()->dtype);
 }
 
 // The mask logic and the vector-length operations are scalar generators, though they work on the vector unit.

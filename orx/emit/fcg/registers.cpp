@@ -370,6 +370,7 @@ fcg_binding& FCG_Binding(const TEMP* temp) {
   fcg_binding& binding = tables.bindings[temp->number];
   if (binding.reg.bank != REG_BANK_NONE) return binding;
   binding.reg = VOM_Register_Shape(temp);
+  binding.width = FCG_Register_Width(binding.reg);
   if (const auto number = dedicated_register(temp)) {
     binding.state = FCG_BOUND_IN_REGISTER;
     binding.reg.number = *number;
@@ -406,6 +407,10 @@ void FCG_Set_Binding(TEMP* temp, int reg) {
 void FCG_Set_In_Memory(TEMP* temp) { set_state(temp, FCG_BOUND_IN_MEMORY); }
 
 void FCG_Set_Unbound(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
+
+void FCG_Record_Width(TEMP* temp, int width) {
+  if (fcg_binding& binding = FCG_Binding(temp); !binding.dedicated) binding.width = width;
+}
 
 // A pair is a pair in the scalar and the mask bank only.
 void FCG_Release_Register(REG_BANK bank, int reg, int width, [[maybe_unused]] const TEMP* temp) {

@@ -20,6 +20,7 @@ enum binding_state : uint32_t { FCG_BOUND_IN_REGISTER = 0xAA, FCG_BOUND_IN_MEMOR
 struct fcg_binding {
   binding_state state = FCG_UNBOUND;
   machine_register reg;    // its bank and count never change; the number holds while it is in a register
+  int width = 0;           // of the value as its generator records it: 32 for a 32-bit scalar, 128 for a pair
   VAR* slot = nullptr;     // made when first needed
   bool dedicated = false;  // it is another name for %fp, %sp or the like, and never leaves that register
   bool live = false;       // after the current statement
@@ -49,6 +50,8 @@ bool FCG_Register_Is_Used(int scalar);
 void FCG_Set_Binding(TEMP* temp, int reg);
 void FCG_Set_In_Memory(TEMP* temp);
 void FCG_Set_Unbound(TEMP* temp);
+// The width of the temp's value from now on; a register's shape follows from the temp's type, not from this.
+void FCG_Record_Width(TEMP* temp, int width);
 // Frees the register, or the pair at a width of 128, and leaves the binding as it is.
 void FCG_Release_Register(REG_BANK bank, int reg, int width, const TEMP* temp);
 

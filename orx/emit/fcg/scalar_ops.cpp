@@ -2,6 +2,7 @@
 
 #include "const/const.h"
 #include "const/ltconst.h"
+#include "fcg/general_support.h"
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "util/fatal.h"
@@ -38,6 +39,7 @@ bool share_mask_half(const OPER* op, machine_register half) {
   FCG_Set_Unbound(pair);
   FCG_Set_Unbound(dest);
   FCG_Set_Binding(dest, half.number);
+  FCG_Record_Width(dest, FCG_Result_Width(op));
   return true;
 }
 

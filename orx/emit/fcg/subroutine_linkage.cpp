@@ -22,9 +22,15 @@ void pass_in_registers(Span<VALUE* const> values) {
   }
 }
 
+// A vector has the width of its type; a scalar fills its register, or a pair.
 void take_from_registers(Span<VALUE* const> values) {
   register_sequence registers;
-  for (VALUE* value : values) FCG_Take_Result(value, registers.next(value));
+  for (VALUE* value : values) {
+    const machine_register reg = registers.next(value);
+    FCG_Take_Result(value, reg);
+    FCG_Record_Width(VALUE_As_Temp(value),
+                     reg.bank == REG_BANK_VECTOR ? DTYPE_Width(value->dtype) : FCG_Register_Width(reg));
+  }
 }
 
 // The symbol's directives and label, which the trace scheduler's prologue writes alike; under GLOB_emit_dwarf_info

@@ -101,6 +101,7 @@ machine_register FCG_Bound_Result_Register(TEMP* temp) {
 machine_register FCG_Result_Register(const OPER* op) {
   TEMP* dest = VALUE_As_Temp(op->dest());
   require(dest, "Illegal value type");
+  FCG_Record_Width(dest, FCG_Result_Width(op));
   const bool keeps = dest->vector_reg && FCG_Keeps_Destination(*op) && FCG_Binding(dest).state != FCG_UNBOUND;
   return op->has(OPER_PROP_UPDATES_DEST) || keeps ? FCG_Use_Register(dest) : FCG_Bound_Result_Register(dest);
 }

@@ -1,5 +1,6 @@
 // Generates the vector and mask operations that are more than a mnemonic and a list of operands.
 
+#include "fcg/general_support.h"
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "util/fatal.h"
@@ -42,7 +43,9 @@ void FCG_Gen_Gather_Or_Scatter(const OPER* op) {
   FCG_Set_Vector_Length(op);
   if (gathers && OPER_Is_Masked(op)) VOM_Emit_Instruction("vbrd", {data, machine_operand(0)});
   VOM_Emit_Operation(op, operands);
-  if (gathers) FCG_Take_Result(op->dest(), data);
+  if (!gathers) return;
+  FCG_Take_Result(op->dest(), data);
+  FCG_Record_Width(VALUE_As_Temp(op->dest()), FCG_Result_Width(op));
 }
 
 void FCG_Gen_Element_Move(const OPER* op) {

@@ -29,6 +29,7 @@ struct binding_snapshot_entry {
   TEMP* temp;
   binding_state state;
   machine_register reg;  // its number only while the state is in a register
+  int width;
 };
 using block_bindings = std::vector<binding_snapshot_entry>;
 
@@ -66,7 +67,7 @@ void FCG_Save_Block_Bindings(const BBLOCK* succ) {
   block_bindings& snapshot = walk.fcg_block_snapshots[succ->number] = {};
   for (TEMP* temp : TEMP_Set_Members(live_out)) {
     const fcg_binding& binding = FCG_Binding(temp);
-    snapshot.push_back({temp, binding.dedicated ? FCG_UNBOUND : binding.state, binding.reg});
+    snapshot.push_back({temp, binding.dedicated ? FCG_UNBOUND : binding.state, binding.reg, binding.width});
   }
 }
 
@@ -75,6 +76,7 @@ void FCG_Save_Block_Bindings(const BBLOCK* succ) {
 void FCG_Restore_Block_Bindings(const BBLOCK* block) {
   for (const binding_snapshot_entry& entry : walk.fcg_block_snapshots[block->number]) {
     if (!TEMP_Set_Member(block->live_temps_in, entry.temp)) continue;
+    if (entry.state != FCG_UNBOUND) FCG_Record_Width(entry.temp, entry.width);
     if (entry.state == FCG_BOUND_IN_REGISTER) FCG_Set_Binding(entry.temp, entry.reg.number);
     if (entry.state == FCG_BOUND_IN_MEMORY) FCG_Set_In_Memory(entry.temp);
   }

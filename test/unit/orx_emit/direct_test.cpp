@@ -626,6 +626,40 @@ TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
   FCG_Unlock_Operands(OPER_New_Asm(""));
 }
 
+// A result records the width of its value in its binding: a 32-bit sum 32, a conversion to an integer 64 whatever its
+// type, a pair 128.
+TEST_F(DirectGenerator, RecordsTheWidthOfAResult) {
+  TEMP *narrow = temp(DTYPE_SI32), *fixed = temp(DTYPE_SI32), *pair = temp(DTYPE_F128);
+  TEMP *a = temp(DTYPE_SI32), *real = temp(DTYPE_F64);
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  EXPECT_EQ(FCG_Binding(pair).width, 128);
+  FCG_Result_Register(OPER_New_Binary({OP_ADD, TC_SI32}, narrow, a, a));
+  EXPECT_EQ(FCG_Binding(narrow).width, 32);
+  FCG_Result_Register(OPER_New_Unary({OP_FIX, TC_F64}, fixed, real));
+  EXPECT_EQ(FCG_Binding(fixed).width, 64);
+  FCG_Result_Register(OPER_New_Binary({OP_COMB, TC_F128}, pair, real, real));
+  EXPECT_EQ(FCG_Binding(pair).width, 128);
+}
+
+// While an operation is placed, its sources keep their registers; so does the destination of a vector operation and of
+// a conditional move, which read what it held, but not that of a scalar sum, which writes it whole.
+TEST_F(DirectGenerator, ProtectsTheSourcesAndSomeDestinations) {
+  TEMP *sum = temp(), *a = temp(), *v = vector(), *w = vector();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  const OPER* add = OPER_New_Binary({OP_ADD, TC_SI64}, sum, a, a);
+  FCG_Lock_Operands(add);
+  EXPECT_TRUE(FCG_Binding(a).locked);
+  EXPECT_FALSE(FCG_Binding(sum).locked);
+  FCG_Unlock_Operands(add);
+  const OPER* vadd = OPER_New_Binary({OP_VADD, TC_SI64}, v, w, w, {nullptr, length});
+  FCG_Lock_Operands(vadd);
+  EXPECT_TRUE(FCG_Binding(v).locked);
+  EXPECT_TRUE(FCG_Binding(w).locked);
+  FCG_Unlock_Operands(vadd);
+}
+
 // An operand tied to a register is brought there, and bound only when asked; a constant is left to the generator.
 TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
   constexpr int TIED = 50;

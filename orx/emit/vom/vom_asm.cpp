@@ -143,6 +143,10 @@ void ASM_Substitute_Template(asm_template_buffer& buffer, std::string_view text,
     if (error == std::errc() && operand != operands.end()) {
       ASM_Template_Buffer_Append(buffer, ASM_Operand_Text(*operand));
       text.remove_prefix(digits_end - text.data());
+    } else if (error == std::errc()) {
+      // A reference to no operand stays, with its number as a number.
+      ASM_Template_Buffer_Append(buffer, "%" + std::to_string(number));
+      text.remove_prefix(digits_end - text.data());
     } else {
       ASM_Template_Buffer_Append(buffer, "%");
     }

@@ -377,10 +377,10 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   asm_operand_flags first = {};
   first.number = first.in_register = 1;
   const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
-  const std::string_view text = "%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %";
+  const std::string_view text = "%1 %%1 %%%1 %10 %007 %s1 %%s1 %%%%x %";
   asm_template_buffer buffer(text.size());
   ASM_Substitute_Template(buffer, text, {operands, 1});
-  EXPECT_EQ(buffer.text, "%s5 %s5 %s5 %10 %s1 %s1 %x %");
+  EXPECT_EQ(buffer.text, "%s5 %s5 %s5 %10 %7 %s1 %s1 %x %");
 }
 
 // An integer constant that the text reads from a register is written into the text; a floating one, whose decimal

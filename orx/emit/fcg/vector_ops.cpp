@@ -24,10 +24,10 @@ void FCG_Gen_Vector_Copy(const OPER* op) {
 
 void FCG_Gen_Vector_Store(const OPER* op) {
   if (FCG_Is_Undefined(op->src1())) return;
-  const machine_operand data = FCG_Form_Operand(op->src1(), FORM_V);
-  const machine_operand stride = FCG_Form_Operand(op->stride(), FORM_Y);
   const machine_register base = FCG_Form_Operand(op->base(), FORM_S).reg;
+  const machine_operand stride = FCG_Form_Operand(op->stride(), FORM_Y);
   const machine_register mask = OPER_Is_Masked(op) ? FCG_Form_Operand(op->mask(), FORM_M).reg : mask_reg(REG_ALL_LANES);
+  const machine_operand data = FCG_Form_Operand(op->src1(), FORM_V);
   FCG_Set_Vector_Length(op);
   VOM_Emit_Vector_Store(op, data, stride, base, mask);
 }
@@ -35,9 +35,9 @@ void FCG_Gen_Vector_Store(const OPER* op) {
 // A gather's lanes outside the mask are zero. It gets a new register, as its destination may hold the addresses.
 void FCG_Gen_Gather_Or_Scatter(const OPER* op) {
   const bool gathers = op->is(OP_VGT);
+  const machine_register stored = gathers ? machine_register{} : FCG_Form_Operand(op->src1(), FORM_V).reg;
   const machine_operand addresses = FCG_Use_Register(op->base());
-  const machine_register data =
-      gathers ? FCG_Get_Scratch_Register({REG_BANK_VECTOR}) : FCG_Form_Operand(op->src1(), FORM_V).reg;
+  const machine_register data = gathers ? FCG_Get_Scratch_Register({REG_BANK_VECTOR}) : stored;
   std::vector<machine_operand> operands = {data, addresses, machine_operand(0), machine_operand(0)};
   if (OPER_Is_Masked(op)) operands.push_back(FCG_Form_Operand(op->mask(), FORM_M));
   FCG_Set_Vector_Length(op);
@@ -49,8 +49,8 @@ void FCG_Gen_Gather_Or_Scatter(const OPER* op) {
 }
 
 void FCG_Gen_Element_Move(const OPER* op) {
-  const machine_operand element = FCG_Form_Operand(op->element(), FORM_N);
   const machine_operand source = FCG_Form_Operand(op->src1(), op->is(OP_LSV) ? FORM_Z : FORM_V);
+  const machine_operand element = FCG_Form_Operand(op->element(), FORM_N);
   const machine_register dest = FCG_Result_Register(op);
   if (op->is(OP_LSV))
     VOM_Emit_Reg_Address(*op, dest, element, source);

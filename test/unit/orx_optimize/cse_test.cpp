@@ -55,6 +55,14 @@ class CseTest : public GraphTest {
     CSE_Build_Block(b[0], scratch);
   }
 
+  // Tables of their own for a block of nothing, into which a test puts its nodes by hand.
+  void start_empty_block(cse_scratch& scratch) {
+    make_graph({{}});
+    after({});
+    build_again(scratch);
+    CSE_block.start(b[0]);
+  }
+
   // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
   std::string after(Span<VALUE* const> returned) {
     append(b.back(), OPER_New_Return(OP_LRET, returned));
@@ -765,10 +773,8 @@ TEST_F(CseTest, APartIsHeldInTheTypeOfItsWord) {
 // not the same key as the address plus 4 plus 4. Every packet address is one key, a negation is only ever itself, and
 // 0.0 is not -0.0.
 TEST_F(CseTest, ConstantsAreKeyedByValueAndAddressesByShape) {
-  make_graph({{}});
-  after({});
   cse_scratch scratch;
-  build_again(scratch);
+  start_empty_block(scratch);
   VAR* var = variable(DTYPE_SI64);
   VAR* other = variable(DTYPE_SI64, ALLOC_AUTO, "w");
   LTCONST* address = LTCONST_Var_Address(DTYPE_P64, var);
@@ -809,11 +815,8 @@ TEST_F(CseTest, LabelsKeepTheOrderInWhichTheyCame) {
 // A node whose name cannot hold its value gets a temp of its own: its operation writes that, a statement already
 // written reads it, and the old name, which the block leaves to its successors, is given the value after it.
 TEST_F(CseTest, ATempIsMadeAvailableForAValueTooWideForItsName) {
-  make_graph({{}});
-  after({});
   cse_scratch scratch;
-  build_again(scratch);
-  CSE_block.start(b[0]);
+  start_empty_block(scratch);
   VALUE* x = t("x", DTYPE_SI32);
   OPER* sum_op = OPER_New_Nary({OP_GADD, TC_SI32}, x, {t("a", DTYPE_SI32), t("b", DTYPE_SI32)}, {});
   CSE_NODE* sum_node = CSE_New_Node(sum_op, *cse_operand_nodes(sum_op, scratch));
@@ -847,11 +850,8 @@ TEST_F(CseTest, ATempIsMadeAvailableForAValueTooWideForItsName) {
 // A vector that a reader needs after it is overwritten is copied over the reader's lanes, and the copy reads the
 // reader's vector length.
 TEST_F(CseTest, AVectorIsCopiedOverItsReadersLength) {
-  make_graph({{}});
-  after({});
   cse_scratch scratch;
-  build_again(scratch);
-  CSE_block.start(b[0]);
+  start_empty_block(scratch);
   OPER* op = OPER_New_Nary({OP_VGADD, TC_SI64}, t("Y"), {t("X"), t("Z")}, {}, {nullptr, t("n")});
   cse_operand_nodes operands(op, scratch);
   CSE_NODE* reader = CSE_New_Node(op, *operands);

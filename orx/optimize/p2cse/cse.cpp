@@ -27,7 +27,7 @@ void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
   if (CSE_run.dag_substitution || CSE_run.intrinsic_merging) CSE_INTRIN_Clear();
 
   CSE_Build_Block(block, scratch);
-  CSE_Find_Dead_Nodes(scratch);
+  CSE_Find_Dead_Nodes();
   if (CSE_run.dag_substitution) CSE_DAG_Substitute();
   if (P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
   if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics() && P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();

@@ -61,15 +61,24 @@ void print_field(const char* label, const std::string& text) {
   fprintf(info_output_file, "\t%s %s\n", label, text.c_str());
 }
 
+void print_last_read_wr(const CSE_NODE* node) {
+  if (node->last_read_wr) print_field("last read-wr:", number_text(node->last_read_wr->number));
+}
+
 void dump_node(const CSE_NODE* node) {
   fprintf(info_output_file, "%d:\n", node->number);
   const bool is_leaf = node->kind == CSE_LEAF;
   if (node->name) print_field("name:", VALUE_Text(node->name));
-  if (node->orig_name && !is_leaf) print_field("orig name:", VALUE_Text(node->orig_name));
+  if (node->orig_name && !is_leaf) {
+    std::string orig = VALUE_Text(node->orig_name);
+    if (node->required_dtype != node->orig_name->dtype)
+      orig += " (requires (" + DTYPE_Text(node->required_dtype) + "))";
+    print_field("orig name:", orig);
+  }
   if (!node->labels.empty()) print_field("labels:", values_text(node->labels));
   if (!is_leaf) print_field("oper:", node->oper ? OPER_Text(node->oper) : "(nil)");
   if (!node->successors.empty()) print_field("successors:", nodes_text(node->successors));
-  if (is_leaf) return;
+  if (is_leaf) return print_last_read_wr(node);
 
   if (!node->operands.empty()) print_field("operands:", nodes_text(node->operands));
   if (!node->constraining.empty()) print_field("constraining:", nodes_text(node->constraining));
@@ -79,11 +88,13 @@ void dump_node(const CSE_NODE* node) {
   const bool is_marker = node->oper && (node->oper->is(OP_LOOP_BEGIN) || node->oper->has(OPER_PROP_QLOOP));
   print_field("dead:", format_text("%d  killed: %d  miscellaneous: %d  written-def: %d  stat: %d", node->dead,
                                    node->killed, is_marker, node->written_def, node->stat ? node->stat->number : -1));
+  print_last_read_wr(node);
   print_field("remaining-count:",
               format_text("%d  successor-count: %d", node->remaining_count, node->successors.size()));
   if (node->on_leaf_list)
-    print_field("previous-leaf:", format_text("%d  next-leaf: %d", node->previous_leaf ? node->previous_leaf->number : -1,
-                                              node->next_leaf ? node->next_leaf->number : -1));
+    print_field("previous-leaf:",
+                format_text("%d  next-leaf: %d", node->previous_leaf ? node->previous_leaf->number : -1,
+                            node->next_leaf ? node->next_leaf->number : -1));
 }
 
 template <class Print>

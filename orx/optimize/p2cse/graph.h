@@ -43,16 +43,17 @@ enum cse_boolean_verdict : uint8_t { CSE_BOOLEAN_UNKNOWN, CSE_BOOLEAN_NO, CSE_BO
 struct CSE_NODE {
   CSE_NODE_KIND kind = CSE_LEAF;
   int number = 0;
-  int order = 0;            // the place in the block of the statement that it came from
-  BBLOCK* block = nullptr;  // the last block that made or read it
-  OPER* oper = nullptr;     // null for a leaf, and once a dead node is dropped
+  int order = 0;                      // the place in the block of the statement that it came from
+  BBLOCK* block = nullptr;            // the last block that made or read it
+  OPER* oper = nullptr;               // null for a leaf, and once a dead node is dropped
   POSITION* copy_position = nullptr;  // of a leaf: where its value was last copied into a temp; null when unknown
-  STAT* stat = nullptr;     // null while it is pending
+  STAT* stat = nullptr;               // null while it is pending
 
-  VALUE* name = nullptr;        // what holds the value; for an ordinary pending node, null until it is named
-  VALUE* orig_name = nullptr;   // the first name that it was given, which also tells its type and register class
-  pool_array<TEMP*> labels;     // the temps that must hold the value when the block ends
-  TEMP* spare_label = nullptr;  // one that may
+  VALUE* name = nullptr;              // what holds the value; for an ordinary pending node, null until it is named
+  VALUE* orig_name = nullptr;         // the first name that it was given, which also tells its type and register class
+  DTYPE required_dtype = DTYPE_NONE;  // of an interior node: what its name must hold, widened by each further label
+  pool_array<TEMP*> labels;           // the temps that must hold the value when the block ends
+  TEMP* spare_label = nullptr;        // one that may
 
   pool_array<CSE_NODE*> operands;      // one for each of oper->uses()
   pool_array<CSE_NODE*> constraining;  // what it follows without reading it
@@ -61,6 +62,9 @@ struct CSE_NODE {
   CSE_NODE* barrier = nullptr;         // the last barrier before it
   CSE_NODE* duplicate_of = nullptr;    // the vector or mask that it copies in place of computing it again
   CSE_NODE* merged_by = nullptr;       // of a copy: the select that updates it in place, and shares its name
+  // Of the value that a name holds on block entry: the last operation of the chain that reads and writes that name in
+  // place, such as a fence. The readers of the old value are its successors.
+  CSE_NODE* last_read_wr = nullptr;
   cse_key expr_key;
   // Every node that it depends on, through operands and constraining nodes; valid from CSE_Compute_Descendants on.
   bit_set* descendants = nullptr;
@@ -73,7 +77,7 @@ struct CSE_NODE {
   bool plain_copy = false;   // moves its operand's value to another name
   bool essential = false;    // needed even if nobody reads it
   cse_boolean_verdict boolean_verdict = CSE_BOOLEAN_UNKNOWN;
-  bool killed = false;       // memory has changed under it
+  bool killed = false;  // memory has changed under it
   bool dead = false;
 
   int stamp = 0;
@@ -117,12 +121,12 @@ class cse_lists {
 
 // The phase's room for its lists, which lives as long as a run and is handed to the steps that fill them.
 struct cse_scratch {
-  cse_lists<CSE_NODE*> nodes;     // operands
-  cse_lists<int> entries;         // keys
-  std::vector<bool> is_protected;  // of the block's statements: an increment that keeps its own sum
-  cse_nodes work;                 // of the block's walks
-  cse_nodes pending;              // the block's nodes that have no statement yet
-  cse_nodes ordered;              // the same, as they are written
+  cse_lists<CSE_NODE*> nodes;                    // operands
+  cse_lists<int> entries;                        // keys
+  std::vector<bool> is_protected;                // of the block's statements: an increment that keeps its own sum
+  cse_nodes work;                                // of the block's walks
+  cse_nodes pending;                             // the block's nodes that have no statement yet
+  cse_nodes ordered;                             // the same, as they are written
   std::vector<std::tuple<int, int, int>> ready;  // a heap of those that can be written next, by rank
   // The block's old statements, until their memory is given back.
   std::vector<STAT*> taken_apart;
@@ -135,26 +139,27 @@ struct cse_name {
   BBLOCK* written_in = nullptr;
   BBLOCK* pinned_in = nullptr;
 
-  // Its last assignment.
-  int assignment = 0;  // index in cse_block::assigned
+  // Its last assignment, and the one that moved it to the node that it holds now (indexes in cse_block::assigned).
+  int assignment = 0;
+  int joined = 0;
   int order = 0;
 };
 
 // The nodes of the block, with the newest of those that nothing follows yet.
 struct cse_block {
   BBLOCK* block = nullptr;
-  cse_node_array interior;      // made for this block
-  cse_node_array live;          // made or taken up for it, and not removed
-  cse_node_array leaves;        // the values that it finds on entry
+  cse_node_array interior;  // made for this block
+  cse_node_array live;      // made or taken up for it, and not removed
+  cse_node_array leaves;    // the values that it finds on entry
   CSE_NODE* leaf_list = nullptr;
   std::vector<TEMP*> assigned;  // in statement order, with repetitions
   CSE_NODE* last_barrier = nullptr;
   CSE_NODE* last_volatile = nullptr;
-  CSE_NODE* ending = nullptr;  // the statement that has to stay last
-  int order = 0;               // of the statement in hand
-  bool length_seen = false;    // a statement has read a vector length
-  bool select_seen = false;    // a CMOV or SVOB has read its destination
-  int horizon = 0;             // no node after this place in the block leads to an earlier one
+  CSE_NODE* ending = nullptr;      // the statement that has to stay last
+  int order = 0;                   // of the statement in hand
+  bool length_seen = false;        // a statement has read a vector length
+  bool select_seen = false;        // a CMOV or SVOB has read its destination
+  int horizon = 0;                 // no node after this place in the block leads to an earlier one
   bool descendants_ready = false;  // kept up to date by every new edge
 
   // Starts afresh on the next block, but the lists keep their room.
@@ -237,9 +242,12 @@ bool CSE_Is_Pinned(const VALUE* value);
 bool CSE_Same_Kind(const VALUE* a, const VALUE* b);
 // From now on the temp holds the node's value.
 void CSE_Node_Add_Label(CSE_NODE* node, VALUE* temp, POSITION* position);
+// The first name of an interior node, which sets the type that its name must hold.
+void CSE_Node_Set_Orig_Name(CSE_NODE* node, VALUE* value);
 
 // New temps of the kind of `model`: "cse" after the model's name, or one called by the stem alone.
 TEMP* CSE_New_Temp(const VALUE* model);
+TEMP* CSE_New_Temp(const VALUE* model, DTYPE dtype);
 TEMP* CSE_New_Unique_Temp(const char* stem, const VALUE* model);
 // A new "cse_rl" temp for a part of an expression of the word, or a reciprocal that its divisions share, in the type
 // that the word computes in. Bitwise and logical words have no type field; their parts keep the type of the whole
@@ -361,8 +369,12 @@ void CSE_DAG_Substitute();
 
 // ---- From nodes to statements (naming.cpp, schedule.cpp)
 
-void CSE_Find_Dead_Nodes(cse_scratch& scratch);
+void CSE_Find_Dead_Nodes();
 void CSE_Name_Block();
+// A copy of the old value for the reader, made before what overwrites it.
+CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order);
+// Gives the node a new temp of its required type as its name.
+TEMP* CSE_Make_Temp_Available(CSE_NODE* node);
 // Whether the temp's value at the start of the block is one of the terms that the sum adds.
 bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp);
 void CSE_Schedule_Block(cse_scratch& scratch);

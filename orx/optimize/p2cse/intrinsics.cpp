@@ -161,7 +161,7 @@ CSE_NODE* product_of_exponents(const CSE_NODE* outer, const CSE_NODE* inner) {
   const operation_word word(DTYPE_Is_Float(dtype) ? OP_GFMUL : OP_GIMUL, dtype_value_kind(dtype));
   OPER* op = OPER_Inherit(OPER_New_Nary(word, result, {a->orig_name, b->orig_name}), outer->oper);
   CSE_NODE* product = CSE_New_Node(op, {a, b}, outer->order);
-  product->name = product->orig_name = result;
+  CSE_Node_Set_Orig_Name(product, product->name = result);
   return product;
 }
 

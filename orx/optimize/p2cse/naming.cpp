@@ -7,22 +7,74 @@
 
 namespace {
 
-// Sorts the temps that the block assigns by whether anybody will ask for them. Adds the nodes that are asked for.
-void collect_labels(cse_nodes& wanted) {
+bool merges(const CSE_NODE* node) { return node->oper->has(OPER_PROP_UPDATES_DEST); }
+
+// Keeps of the temps that the block assigns those that anybody will ask for, each on the node that it holds, in the
+// order in which they came to it. Of those that nobody asks for, the newest stays at hand as the name its node may
+// take.
+void filter_labels(int wanted) {
   for (size_t i = 0; i < CSE_block.assigned.size(); ++i) {
     TEMP* temp = CSE_block.assigned[i];
     const cse_name& name = CSE_Name(temp);
     CSE_NODE* node = name.interior;
-    if (name.assignment != int(i) || node == name.initial) continue;
+    if (name.joined != int(i) || node == name.initial) continue;
 
     // Liveness knows nothing of the lanes that a vector operation leaves alone.
     if (!TEMP_Set_Member(CSE_block.block->live_temps_out, temp) && !TEMP_Has_Flags(temp)) {
-      node->spare_label = temp;
+      if (DTYPE_Can_Hold(node->required_dtype, temp->dtype)) node->spare_label = temp;
       continue;
     }
     if (!CSE_Is_Pinned(temp)) node->labels.push_back(temp, CSE_node_pool);
-    wanted.push_back(node);
+    node->stamp = wanted;
   }
+}
+
+// A value that no temp is left to hold is dead until something that is needed reads it. An operation without a
+// result of its own, and one that updates its destination in place, stays; so does a store, unless a later one
+// overwrote it unread. A vector inverse that only keys a sum has a result but never a name, and stays dead.
+void mark_unlabelled_dead(int wanted) {
+  for (CSE_NODE* node : CSE_block.interior) {
+    if (!CSE_Node_Is_Pending(node)) continue;
+    const bool keys_only = !node->orig_name && !node->oper->defs().empty() && !OPER_Is_Call(node->oper);
+    if (node->orig_name && (OPER_Is_Vector(node->oper) || !merges(node)))
+      node->dead = node->stamp != wanted && !node->essential;
+    else if (!OPER_Is_Store(node->oper) && !keys_only)
+      node->dead = false;
+  }
+}
+
+bool is_marker(const CSE_NODE* node) {
+  return node->oper->is(OP_LOOP_BEGIN, OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE, OP_QLOOP_EXIT);
+}
+
+// A needed value that has no temp to hold it gets one of its own; a copy that a select updates, and a select, are
+// named with each other instead.
+bool wants_own_temp(const CSE_NODE* node) {
+  return node->orig_name && !node->name && !merges(node) && !OPER_Is_Vector(node->oper) && !node->merged_by &&
+         node->labels.empty() && !node->spare_label;
+}
+
+// Everything that a needed node reads is needed too, and so are the results of a needed call, but not the accesses
+// that only follow the call: a store that a later one overwrote unread has no edge to that one, and could come after
+// it. A marker reads nothing.
+void revive_needed_nodes() {
+  CSE_work_stacks.open();
+  for (auto node = CSE_block.interior.rbegin(); node != CSE_block.interior.rend(); ++node)
+    if (CSE_Node_Is_Pending(*node) && !is_marker(*node) && (OPER_Is_Call((*node)->oper) || !(*node)->dead))
+      CSE_work_stacks.push(*node);
+  const int revived = CSE_New_Stamp();
+  while (!CSE_work_stacks.empty()) {
+    CSE_NODE* node = CSE_work_stacks.pop();
+    if (std::exchange(node->stamp, revived) == revived) continue;
+    node->dead = false;
+    if (wants_own_temp(node)) node->labels.push_back(CSE_New_Temp(node->orig_name), CSE_node_pool);
+    if (!node->written_def)
+      for (CSE_NODE* result : node->results)
+        if (result->stamp != revived) CSE_work_stacks.push(result);
+    for (CSE_NODE* operand : node->operands)
+      if (CSE_Node_Is_Pending(operand) && operand->stamp != revived) CSE_work_stacks.push(operand);
+  }
+  CSE_work_stacks.close();
 }
 
 // The node that is read from the temp before the block writes it; null if there is none.
@@ -51,12 +103,22 @@ bool is_copyable(DTYPE dtype) {
 }
 
 // A copy stands where its source was made, or, for a value that the block found on entry, where that was last copied.
-CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, const char* illegal) {
+// A vector is copied over the lanes of the reader that it is copied for.
+CSE_NODE* new_copy(TEMP* dest, CSE_NODE* source, int order, const char* illegal, const CSE_NODE* reader = nullptr) {
   require(is_copyable(source->orig_name->dtype), illegal);
-  OPER* op = OPER_New_Assign(dest, source->orig_name);
+  OPER* op;
+  CSE_NODE* operands[] = {source, nullptr};
+  size_t operand_count = 1;
+  if (reader && VALUE_Is_Vector_Temp(dest) && VALUE_Is_Vector_Temp(source->orig_name)) {
+    VALUE* length = reader->oper->value_in(SLOT_vector_length);
+    op = OPER_New_Unary({OP_VASSIGN, VALUE_Type_Code(dest)}, dest, source->orig_name, {nullptr, length});
+    if (CSE_NODE* length_node = CSE_Operand_In(reader, SLOT_vector_length)) operands[operand_count++] = length_node;
+  } else {
+    op = OPER_New_Assign(dest, source->orig_name);
+  }
   op->position = source->oper ? source->oper->position : source->copy_position;
-  CSE_NODE* copy = CSE_New_Node(op, {source}, order);
-  copy->name = copy->orig_name = dest;
+  CSE_NODE* copy = CSE_New_Node(op, {operands, operand_count}, order);
+  CSE_Node_Set_Orig_Name(copy, copy->name = dest);
   copy->plain_copy = true;
   return copy;
 }
@@ -70,14 +132,61 @@ cse_nodes CSE_Add_Label_Copies(CSE_NODE* node) {
   return copies;
 }
 
+}  // namespace
+
 // The reader takes the old value from a new temp.
 CSE_NODE* CSE_Copy_Before_Clobber(CSE_NODE* reader, CSE_NODE* old_value, int order) {
   CSE_NODE* copy =
-      new_copy(CSE_New_Temp(old_value->name), old_value, order, "Illegal VALUE_dtype_btype_get(initial_name).");
+      new_copy(CSE_New_Temp(old_value->name), old_value, order, "Illegal VALUE_dtype_btype_get(initial_name).", reader);
   for (int i = 0; i < reader->operands.size(); ++i)
     if (reader->operands[i] == old_value) CSE_Node_Set_Operand(reader, i, copy);
   return copy;
 }
+
+// The node's result goes to a new temp of the type that its name must hold. What has been written already reads the
+// new temp, and a name that a later block reads is given the value after the node's statement.
+TEMP* CSE_Make_Temp_Available(CSE_NODE* node) {
+  TEMP* temp = CSE_New_Temp(node->orig_name, node->required_dtype);
+  CSE_NODE* writer = CSE_Node_Writer(node);
+  OPER* op = writer->oper;
+  if (node->written_def) {
+    // The written-def nodes stand for the defined slots in order.
+    CSE_NODE* const* result = writer->results.begin();
+    VALUE** slot = nullptr;
+    for (VALUE*& value : op->defs())
+      if (result != writer->results.end() && *result++ == node) slot = &value;
+    require(slot, "Cannot make temp available.");
+    *slot = temp;
+  } else {
+    require(op->has(SLOT_dest), "Cannot make temp available.");
+    op->dest() = temp;
+  }
+  VALUE* old_name = std::exchange(node->name, temp);
+  CSE_Name(temp).interior = node;
+
+  cse_nodes readers = {node};
+  while (!readers.empty()) {
+    const CSE_NODE* read = readers.back();
+    readers.pop_back();
+    for (CSE_NODE* succ : read->successors) {
+      if (!succ->stat || !succ->oper) continue;
+      CSE_NODE* const* operand = succ->operands.begin();
+      for (VALUE*& value : succ->oper->uses())
+        if (*operand++ == read) value = temp;
+      if (merges(succ) && !succ->operands.empty() && succ->operands[0] == read) readers.push_back(succ);
+    }
+  }
+
+  if (node->stat && old_name && TEMP_Set_Member(node->stat->bblock->live_temps_out, VALUE_As_Temp(old_name))) {
+    require(is_copyable(node->required_dtype), "Illegal DTYPE_btype_get(CSE_NODE_dtype(node)).");
+    OPER* copy = OPER_New_Assign(old_name, temp);
+    copy->position = op->position;
+    STAT_Insert_After(node->stat, new_stat(copy));
+  }
+  return temp;
+}
+
+namespace {
 
 // Each reader of the value that the name held on entry is ordered before the node that writes it, or, when it cannot
 // come first, reads a copy made before it.
@@ -130,7 +239,7 @@ void give_counters_own_increments(CSE_NODE* sum) {
   auto stepped_separately = [&](TEMP* label) {
     if (!CSE_Is_Added_Operand(sum, label)) return false;
     CSE_NODE* increment = CSE_New_Node(OPER_Copy(sum->oper), operands, CSE_Name(label).order);
-    increment->name = increment->orig_name = label;
+    CSE_Node_Set_Orig_Name(increment, increment->name = label);
     CSE_work_stacks.push(increment);
     return true;
   };
@@ -180,7 +289,10 @@ void name_node(CSE_NODE* node) {
 // The node has its name: the readers of what that name held are ordered before it, and its other labels become
 // copies, which are named by their labels and walked in turn.
 void settle_name(CSE_NODE* node) {
-  if (!node->name) name_node(node);
+  if (!node->name)
+    name_node(node);
+  else if (!merges(node) && !DTYPE_Can_Hold(node->required_dtype, node->name->dtype))
+    CSE_Make_Temp_Available(node);
   if (node->dead) return;
   order_after_old_readers(node);
   for (CSE_NODE* copy : CSE_Add_Label_Copies(node)) CSE_work_stacks.push(copy);
@@ -199,22 +311,11 @@ bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp) {
   return false;
 }
 
-void CSE_Find_Dead_Nodes(cse_scratch& scratch) {
-  cse_nodes& work = scratch.work;
-  work.clear();
-  collect_labels(work);
-  for (CSE_NODE* node : CSE_block.interior)
-    if (node->essential && !node->dead) work.push_back(node);
-
-  const int needed = CSE_New_Stamp();
-  while (!work.empty()) {
-    CSE_NODE* node = work.back();
-    work.pop_back();
-    if (!CSE_Node_Is_Pending(node) || std::exchange(node->stamp, needed) == needed) continue;
-    work.insert(work.end(), node->operands.begin(), node->operands.end());
-    work.insert(work.end(), node->results.begin(), node->results.end());
-  }
-  for (CSE_NODE* node : CSE_block.interior) node->dead = CSE_Node_Is_Pending(node) && node->stamp != needed;
+void CSE_Find_Dead_Nodes() {
+  const int wanted = CSE_New_Stamp();
+  filter_labels(wanted);
+  mark_unlabelled_dead(wanted);
+  revive_needed_nodes();
 }
 
 // The walk takes a node once all that it reads or follows has been taken, so what a node is named for is settled

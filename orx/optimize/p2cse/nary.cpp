@@ -15,7 +15,8 @@
 
 namespace {
 
-// A constant may have thousands of readers; the latest are the ones worth looking at.
+// A constant may have thousands of readers; the latest are the ones worth looking at. Searching them all makes a block
+// of n sums that share a constant cost n * n comparisons of terms: a block of 20,000 took minutes.
 constexpr int kMostReadersSearched = 32;
 
 struct Term {
@@ -195,11 +196,6 @@ void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
   CSE_Lookup_Expr_Node({e.op->word(), *entries}, node);
 }
 
-Span<CSE_NODE* const> latest_successors(const CSE_NODE* node) {
-  const int count = std::min(node->successors.size(), kMostReadersSearched);
-  return {node->successors.end() - count, size_t(count)};
-}
-
 // ---- Common terms
 
 // Which terms of the new expression and of an earlier one are the same.
@@ -245,13 +241,14 @@ bool can_be_shared(const Overlap& overlap) {
          (overlap.is_all_of_new() || CSE_Is_Available(overlap.earlier));
 }
 
-// The first of the expressions that share the most terms with this one. Whether they are shared is its decision alone:
-// a smaller overlap with another is not tried in its place.
+// The first of the expressions that share the most terms with this one, each term's readers taken newest first. Whether
+// they are shared is its decision alone: a smaller overlap with another is not tried in its place.
 Overlap largest_overlap(const Expression& e) {
   Overlap best;
   const int seen = CSE_New_Stamp();
   for (const Term& term : e.terms)
-    for (CSE_NODE* other : latest_successors(term.node)) {
+    for (int k = term.node->successors.size(), oldest = std::max(0, k - kMostReadersSearched); k-- > oldest;) {
+      CSE_NODE* other = term.node->successors[k];
       if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
       // A vector inverse has the word of its product but no terms of its own: it only keys others.
       if (!other->orig_name || !CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper))
@@ -286,7 +283,7 @@ CSE_NODE* CSE_Build_Expression_Node(OPER* op, Span<CSE_NODE* const> operands, cs
   TEMP* result = VALUE_As_Temp(op->dest());
   if (whole->stat) {
     node->stat = STAT_Insert_Before(whole->stat, new_stat(op));
-    node->name = node->orig_name = result;
+    CSE_Node_Set_Orig_Name(node, node->name = result);
     CSE_Name(result).interior = node;
   } else {
     // What `whole` follows, the part follows too: it takes the place of some of its terms.

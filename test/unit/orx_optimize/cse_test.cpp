@@ -5,6 +5,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "const/temp_set.h"
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
@@ -52,6 +53,14 @@ class CseTest : public GraphTest {
     CSE_PACK_Init();
     CSE_block.start(b[0]);
     CSE_Build_Block(b[0], scratch);
+  }
+
+  // Tables of their own for a block of nothing, into which a test puts its nodes by hand.
+  void start_empty_block(cse_scratch& scratch) {
+    make_graph({{}});
+    after({});
+    build_again(scratch);
+    CSE_block.start(b[0]);
   }
 
   // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
@@ -758,6 +767,104 @@ TEST_F(CseTest, APartIsHeldInTheTypeOfItsWord) {
                                 OP_PVGBANDOR, OP_PVGBXOROP})
     EXPECT_EQ(CSE_New_Reassoc_Temp(operation_word(group), t("w", DTYPE_I64))->dtype, DTYPE_I64) << group;
   EXPECT_DEATH(CSE_New_Reassoc_Temp({OP_NEG, TC_SI64}, t("m")), "Invalid GROUP op field");
+}
+
+// A constant is found again by its value, and a load-time constant by its shape: an address plus 8 written once is
+// not the same key as the address plus 4 plus 4. Every packet address is one key, a negation is only ever itself, and
+// 0.0 is not -0.0.
+TEST_F(CseTest, ConstantsAreKeyedByValueAndAddressesByShape) {
+  cse_scratch scratch;
+  start_empty_block(scratch);
+  VAR* var = variable(DTYPE_SI64);
+  VAR* other = variable(DTYPE_SI64, ALLOC_AUTO, "w");
+  LTCONST* address = LTCONST_Var_Address(DTYPE_P64, var);
+  auto plus = [](LTCONST* base, int64_t n) {
+    return LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, base, CONST_New_Int(DTYPE_SI64, n));
+  };
+  auto leaf = [](VALUE* value) { return CSE_Node_Of_Value(value); };
+  LTCONST negation;
+  negation.VALUE_type = VALUE_LTCONST;
+  negation.dtype = DTYPE_P64;
+  negation.lttype = LTCONST_neg;
+  LTCONST second_negation = negation;
+
+  EXPECT_EQ(leaf(CONST_New_Int(DTYPE_SI64, 5)), leaf(CONST_New_Int(DTYPE_SI64, 5)));
+  EXPECT_NE(leaf(CONST_New_Int(DTYPE_SI64, 5)), leaf(CONST_New_Int(DTYPE_I64, 5)));
+  EXPECT_NE(leaf(CONST_Float(DTYPE_F64, 0.0)), leaf(CONST_Float(DTYPE_F64, -0.0)));
+  EXPECT_NE(leaf(CONST_Float(DTYPE_F64, 1.0)), leaf(CONST_Float(DTYPE_F32, 1.0)));
+  EXPECT_EQ(leaf(plus(address, 8)), leaf(plus(address, 8)));
+  EXPECT_NE(leaf(plus(address, 8)), leaf(plus(plus(address, 4), 4)));
+  EXPECT_EQ(leaf(plus(plus(address, 4), 4)), leaf(plus(plus(address, 4), 4)));
+  EXPECT_NE(leaf(plus(address, 8)), leaf(plus(LTCONST_Var_Address(DTYPE_P64, other), 8)));
+  EXPECT_EQ(leaf(LTCONST_New_Pack_Address(DTYPE_P64)), leaf(LTCONST_New_Pack_Address(DTYPE_P64)));
+  EXPECT_EQ(leaf(&negation), leaf(&negation));
+  EXPECT_NE(leaf(&negation), leaf(&second_negation));
+  CSE_Names_New_Level();
+}
+
+// A temp keeps its place among its node's labels from the time that it came to the node, so the first of them names
+// the node when the block assigns it again later, and the other is its copy.
+TEST_F(CseTest, LabelsKeepTheOrderInWhichTheyCame) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("a"), t("b")});
+  copy(0, t("y"), t("x"));
+  copy(0, t("x"), t("y"));
+  EXPECT_EQ(after({t("x"), t("y")}), "x=GADD(a,b) y=ASSIGN(x)");
+}
+
+// A node whose name cannot hold its value gets a temp of its own: its operation writes that, a statement already
+// written reads it, and the old name, which the block leaves to its successors, is given the value after it.
+TEST_F(CseTest, ATempIsMadeAvailableForAValueTooWideForItsName) {
+  cse_scratch scratch;
+  start_empty_block(scratch);
+  VALUE* x = t("x", DTYPE_SI32);
+  OPER* sum_op = OPER_New_Nary({OP_GADD, TC_SI32}, x, {t("a", DTYPE_SI32), t("b", DTYPE_SI32)}, {});
+  CSE_NODE* sum_node = CSE_New_Node(sum_op, *cse_operand_nodes(sum_op, scratch));
+  CSE_Node_Add_Label(sum_node, x, nullptr);
+  sum_node->name = x;
+  CSE_Node_Add_Label(sum_node, t("w", DTYPE_SI64), nullptr);
+  EXPECT_EQ(sum_node->required_dtype, DTYPE_SI64);
+  sum_node->stat = BBLOCK_Append_Stat(b[0], new_stat(sum_op));
+  OPER* use = OPER_New_Assign(t("u", DTYPE_SI32), x);
+  CSE_NODE* reader = CSE_New_Node(use, {sum_node});
+  reader->stat = BBLOCK_Append_Stat(b[0], new_stat(use));
+  b[0]->live_temps_out = TEMP_Set_New_Empty(CSE_node_pool);
+  TEMP_Set_Add(b[0]->live_temps_out, VALUE_As_Temp(x));
+
+  const std::string dump = printed_by(CSE_Dump_Nodes);
+  EXPECT_NE(dump.find(" (requires (SI64))"), std::string::npos) << dump;
+  TEMP* made = CSE_Make_Temp_Available(sum_node);
+  EXPECT_EQ(made->dtype, DTYPE_SI64);
+  EXPECT_EQ(sum_node->name, made);
+  EXPECT_EQ(CSE_Interior_Node(made), sum_node);
+  for (TEMP* temp : temp_table)
+    if (strchr(temp->name, '?')) temp->name = "new";
+  EXPECT_EQ(listing(b[0]), "new=GADD(a,b) x=ASSIGN(new) u=ASSIGN(new)");
+
+  OPER* branch = OPER_New_Return(OP_LRET, {});
+  CSE_NODE* no_result = CSE_New_Node(branch, {});
+  EXPECT_DEATH(CSE_Make_Temp_Available(no_result), "Cannot make temp available.");
+  CSE_Names_New_Level();
+}
+
+// A vector that a reader needs after it is overwritten is copied over the reader's lanes, and the copy reads the
+// reader's vector length.
+TEST_F(CseTest, AVectorIsCopiedOverItsReadersLength) {
+  cse_scratch scratch;
+  start_empty_block(scratch);
+  OPER* op = OPER_New_Nary({OP_VGADD, TC_SI64}, t("Y"), {t("X"), t("Z")}, {}, {nullptr, t("n")});
+  cse_operand_nodes operands(op, scratch);
+  CSE_NODE* reader = CSE_New_Node(op, *operands);
+  CSE_NODE* old_value = CSE_Node_Of_Value(t("X"));
+  CSE_NODE* copy = CSE_Copy_Before_Clobber(reader, old_value, 0);
+  EXPECT_TRUE(copy->oper->is(OP_VASSIGN));
+  EXPECT_EQ(copy->oper->value_in(SLOT_vector_length), t("n"));
+  EXPECT_EQ(copy->operands.size(), 2);
+  EXPECT_EQ(copy->operands[1], CSE_Node_Of_Value(t("n")));
+  EXPECT_TRUE(VALUE_Is_Vector_Temp(copy->name));
+  EXPECT_EQ(std::count(reader->operands.begin(), reader->operands.end(), copy), 1);
+  EXPECT_EQ(std::count(reader->operands.begin(), reader->operands.end(), old_value), 0);
+  CSE_Names_New_Level();
 }
 
 }  // namespace

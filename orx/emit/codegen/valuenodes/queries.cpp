@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/search.h"
@@ -138,16 +139,18 @@ bool VN_Location_Free_In_Routine_Set(const VN*, LOC location) {
   return REG_Location_Free_In_Set(VN_Current_Routine_Regs(), location);
 }
 
+// A call whose results arrive by the end of the value's life takes the register then, if it may use it. So does one
+// that is known to destroy it, whatever the routine's registers are.
 int VN_Register_Free_Cycle(const VN* vn) {
+  const int r = vn->final_register_cycle;
   const LOC location = vn->location;
-  if (!LOC_Is_Register(location)) return vn->final_register_cycle;
-  const bool is_caller_saved = VN_Location_Free_In_Routine_Set(vn, location);
+  if (!LOC_Is_Register(location)) return r;
   for (const VN* call : VN_Following_Calls(vn)) {
-    if (!call->scheduled) break;
-    if (is_caller_saved || VN_Call_Destroys(call, location))
-      return std::min(vn->final_register_cycle, call->scheduled_cycle);
+    if (!call->scheduled) return r;
+    const bool may_use = !REG_Location_Has_Preserved(location) && VN_Location_Free_In_Routine_Set(call, location);
+    if (call->register_cycle <= r && (may_use || VN_Call_Destroys(call, location))) return call->register_cycle - 1;
   }
-  return vn->final_register_cycle;
+  return r;
 }
 
 Span<const slot_operand> VN_Slot_Operands(const OPER* op) {

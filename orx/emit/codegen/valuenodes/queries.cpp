@@ -88,13 +88,37 @@ bool VN_Has_Live_Reading(const VN* vn) {
 
 int VN_Value_Bits(const VN* vn) { return vn->value ? DTYPE_Width(vn->value->dtype) : 0; }
 
-LOC VN_Special_Register(const VN* vn) {
+namespace {
+
+// The fixed registers of the pointer temps, in the order in which they are tested.
+struct special_register {
+  bool TEMP::*flag;
+  LOC location;
+  bool (*counts)();
+};
+bool always() { return true; }
+const special_register special_registers[] = {
+    {&TEMP::stack_ptr, LOC_sp, always},
+    {&TEMP::frame_ptr, LOC_fp, always},
+    {&TEMP::linkage_reg, LOC_lr, always},
+    {&TEMP::global_frame_ptr, LOC_gfp, routine_realigns_frame},
+};
+
+template <class Test>
+bool any_special_register(const VN* vn, Test test) {
   const TEMP* temp = whole_temp(vn);
-  if (!temp) return LOC_NULL;
-  if (temp->stack_ptr) return LOC_sp;
-  if (temp->frame_ptr) return LOC_fp;
-  if (temp->linkage_reg) return LOC_lr;
-  return temp->global_frame_ptr && routine_realigns_frame() ? LOC_gfp : LOC_NULL;
+  return temp &&
+         std::any_of(std::begin(special_registers), std::end(special_registers), [&](const special_register& each) {
+           return temp->*each.flag && each.counts() && test(each.location);
+         });
+}
+
+}  // namespace
+
+LOC VN_Special_Register(const VN* vn) {
+  LOC found;
+  any_special_register(vn, [&](LOC location) { return found = location, true; });
+  return found;
 }
 
 bool VN_Value_Is_Special_Register_Temp(const VN* vn) {
@@ -106,11 +130,11 @@ bool VN_Same_Preceding_Branch(const VN* vn, const VN* other) {
 }
 
 bool VN_Special_Register_Bank(const VN* vn, const ME* bank) {
-  return bank && LOC_Bank(VN_Special_Register(vn)) == bank;
+  return bank && any_special_register(vn, [&](LOC location) { return LOC_Bank(location) == bank; });
 }
 
 bool VN_Special_Register_Location(const VN* vn, LOC location) {
-  return location && VN_Special_Register(vn) == location;
+  return location && any_special_register(vn, [&](LOC fixed) { return LOC_Equal(location, fixed); });
 }
 
 bool VN_Has_Memory_Location_Choice(const VN* vn) {

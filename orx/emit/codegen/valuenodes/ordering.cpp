@@ -335,5 +335,5 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
 
 void DAG_Finish_Ordering() {
   if (P3OPT_allow_dismissable_loads) DAG_Pin_Dismissable_Load_Users();
-  DAG_Order_Stores_After_Gathers();
+  if (P3OPT_constraints_by_gather_scatter && P3OPT_constraints_by_gather_scatter_2) DAG_Order_Stores_After_Gathers();
 }

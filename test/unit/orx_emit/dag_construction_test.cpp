@@ -234,27 +234,29 @@ TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
   EXPECT_EQ(DAG_Record_Of_Value(result)->exit_use->operands[0]->value, result);
 }
 
-// The strongest edge from a node to the branch before it, -1 for none.
-int branch_edge_kind(const VN* vn, const VN* branch) {
-  int kind = -1;
+// The kinds of the edges from a node to an earlier one, in the order they were added.
+std::vector<int> branch_edges(const VN* vn, const VN* branch) {
+  std::vector<int> kinds;
   for (VN_EDGE edge : vn->constraining)
-    if (edge.vn() == branch) kind = std::max(kind, edge.kind());
-  return kind;
+    if (edge.vn() == branch) kinds.push_back(edge.kind());
+  return kinds;
 }
 
-// What may rise above a branch: nothing but the operations that the settings let go, and of these a store or a load
-// never; a later branch stays behind it.
+// What may rise above a branch: nothing but the operations that the settings let go, and of these a store, a load or
+// a call never; a later branch stays behind it. Each setting that holds a node back adds an edge of its own.
 TEST_F(Dag, TheSettingsSayWhatRisesAboveABranch) {
+  using kinds = std::vector<int>;
   struct row {
     const char* what;
     bool move_above_if, move_mul, move_add;
-    int add_kind, store_kind, load_kind, branch_kind;
+    kinds add_kinds, store_kinds, load_kinds, call_kinds, branch_kinds;
   };
   const row rows[] = {
-      {"free", true, true, true, -1, 1, 1, 0},
-      {"no multiplications, nor anything else", true, false, true, 0, 1, 1, 0},
-      {"no additions", true, true, false, 0, 1, 1, 0},
-      {"nothing at all", false, true, true, 1, 1, 1, 1},
+      {"free", true, true, true, {}, {1}, {1}, {1}, {0}},
+      {"no multiplications, nor anything else", true, false, true, {0}, {1, 0}, {0, 1}, {1, 0}, {0, 0}},
+      {"no additions", true, true, false, {0}, {1}, {1}, {1}, {0}},
+      {"neither", true, false, false, {0, 0}, {1, 0}, {0, 1}, {1, 0}, {0, 0}},
+      {"nothing at all", false, true, true, {1}, {1, 1}, {1, 1}, {1}, {0, 1}},
   };
   VAR* a = variable(DTYPE_SI64);
   for (const row& each : rows) {
@@ -265,13 +267,65 @@ TEST_F(Dag, TheSettingsSayWhatRisesAboveABranch) {
     tstats.clear();
     TEMP *x = temp(), *y = temp();
     const trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
-    const trace_stat *summed = sum(x, base), *stored = store(base, a), *loaded = load(y, a);
+    const trace_stat *summed = sum(x, base), *stored = store(base, a), *loaded = load(y, a), *called = call();
     const trace_stat* second = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, y, 0.5f));
     build({x, y});
-    EXPECT_EQ(branch_edge_kind(summed->vn, branch->vn), each.add_kind);
-    EXPECT_EQ(branch_edge_kind(stored->vn, branch->vn), each.store_kind);
-    EXPECT_EQ(branch_edge_kind(loaded->vn, branch->vn), each.load_kind);
-    EXPECT_EQ(branch_edge_kind(second->vn, branch->vn), each.branch_kind);
+    EXPECT_EQ(branch_edges(summed->vn, branch->vn), each.add_kinds);
+    EXPECT_EQ(branch_edges(stored->vn, branch->vn), each.store_kinds);
+    EXPECT_EQ(branch_edges(loaded->vn, branch->vn), each.load_kinds);
+    EXPECT_EQ(branch_edges(called->vn, branch->vn), each.call_kinds);
+    EXPECT_EQ(branch_edges(second->vn, branch->vn), each.branch_kinds);
+    VN_Routine_Fini();
+  }
+}
+
+// Without location disambiguation every two accesses conflict but two loads. The search stops on each path at the
+// first access that the new one has to follow: what lies behind that is ordered through it.
+TEST_F(Dag, WithoutDisambiguationAnAccessFollowsTheNearestAccessesThatConflict) {
+  scoped_value by_location(P3OPT_use_location_disambiguation, false);
+  VAR *a = variable(DTYPE_SI64), *b = variable(DTYPE_SI64);
+  TEMP *x = temp(), *y = temp();
+  const trace_stat *first_store = store(base, a), *first_load = load(x, b), *second_load = load(y, a);
+  const trace_stat* last_store = store(base, b);
+  build({x, y});
+  EXPECT_EQ(branch_edges(first_load->vn, first_store->vn), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(second_load->vn, first_store->vn), std::vector<int>{1});
+  EXPECT_TRUE(branch_edges(second_load->vn, first_load->vn).empty());
+  EXPECT_EQ(branch_edges(last_store->vn, first_load->vn), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(last_store->vn, second_load->vn), std::vector<int>{1});
+  EXPECT_TRUE(branch_edges(last_store->vn, first_store->vn).empty());
+  VN_Routine_Fini();
+}
+
+// A value defined again in the trace: the new definition waits for the readers of the old one and comes after it.
+// The first definition of a value has nothing to wait for.
+TEST_F(Dag, ASecondDefinitionFollowsTheFirstAndItsReaders) {
+  TEMP *x = temp(), *y = temp(), *z = temp();
+  const trace_stat *first = sum(x, base), *reader = sum(y, x), *other = sum(z, x), *second = sum(x, base);
+  build({x, y, z});
+  EXPECT_TRUE(first->vn->constraining.empty());
+  EXPECT_EQ(branch_edges(second->vn, first->vn), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(second->vn, reader->vn), std::vector<int>{0});
+  EXPECT_EQ(branch_edges(second->vn, other->vn), std::vector<int>{0});
+  VN_Routine_Fini();
+}
+
+// A load that cannot fault may rise above the branch before it, where that is allowed; what reads it may not, and is
+// held behind the branch when the trace ends. A volatile load is done only where the program does it.
+TEST_F(Dag, ADismissableLoadRisesAboveABranchButNotItsReaders) {
+  scoped_value dismissable(P3OPT_allow_dismissable_loads, true), above_if(P3OPT_allow_move_above_if, true);
+  VAR* a = variable(DTYPE_SI32);
+  for (const bool is_volatile : {false, true}) {
+    SCOPED_TRACE(is_volatile ? "volatile" : "plain");
+    tstats.clear();
+    TEMP *x = temp(DTYPE_SI32), *y = temp(DTYPE_SI32), *z = temp(DTYPE_SI32);
+    const trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+    trace_stat* loaded = add(OPER_New_Load({OP_LD2, TC_SI32}, x, address(a)));
+    if (is_volatile) loaded->stat->oper->set_volatility(MEM_VOL);
+    const trace_stat* reader = add(OPER_New_Binary({OP_ADD, TC_SI32}, y, x, z));
+    build({y});
+    EXPECT_EQ(branch_edges(loaded->vn, branch->vn), is_volatile ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(branch_edges(reader->vn, branch->vn), is_volatile ? std::vector<int>{} : std::vector<int>{0});
     VN_Routine_Fini();
   }
 }

@@ -1856,3 +1856,72 @@ TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
   ASSERT_NE(early->operands[0], spill);
   EXPECT_TRUE(VN_Depends_On(entry, early->operands[0], NOT_BEFORE));
 }
+
+// A register stays needed until its value's last reader, unless a following call that has issued takes it first:
+// then up to the cycle before the call's results arrive. A call not yet issued ends the question.
+TEST_F(Dag, ARegisterIsFreeTheCycleBeforeAFollowingCallTakesIt) {
+  TEMP* x = temp();
+  const trace_stat *defined = sum(x, base), *first = call(), *second = call();
+  build({x});
+  VN *value = defined->vn, *call = first->vn, *later = second->vn;
+  LOC free_register, kept_register;
+  for (int number = 0; number < REG_SP; number++) {
+    const LOC reg = LOC_Scalar(number);
+    const bool free = !REG_Location_Has_Preserved(reg) && VN_Location_Free_In_Routine_Set(call, reg);
+    LOC& kind = free ? free_register : kept_register;
+    if (!kind) kind = reg;
+  }
+  ASSERT_TRUE(free_register && kept_register);
+  value->following_call = call;
+  call->following_call = later;
+  value->final_register_cycle = 10;
+  const struct {
+    const char* what;
+    LOC location;
+    bool call_issued, later_issued;
+    int call_cycle, later_cycle, free_cycle;
+  } rows[] = {
+      {"taken by the call", free_register, true, true, 6, 8, 5},
+      {"the call's results come after the last reader", free_register, true, false, 12, 0, 10},
+      {"the later call takes it", free_register, true, true, 12, 9, 8},
+      {"the call has not issued", free_register, false, true, 6, 4, 10},
+      {"a register that calls keep", kept_register, true, true, 6, 8, 10},
+      {"in memory", VN_Value_Memory_Location(value), true, true, 6, 8, 10},
+  };
+  for (const auto& each : rows) {
+    SCOPED_TRACE(each.what);
+    value->location = each.location;
+    call->scheduled = each.call_issued, call->register_cycle = each.call_cycle;
+    later->scheduled = each.later_issued, later->register_cycle = each.later_cycle;
+    EXPECT_EQ(VN_Register_Free_Cycle(value), each.free_cycle);
+  }
+}
+
+// A pointer temp lives in its fixed register; a part of a complex value never does, and the extra frame register
+// counts only where the frame is realigned. A temp with two flags is at home in both registers.
+TEST_F(Dag, PointerTempsAreAtHomeInTheirFixedRegisters) {
+  TEMP* x = temp();
+  const trace_stat* defined = sum(x, base);
+  build({x});
+  VN* vn = defined->vn;
+  for (const int align : {16, 32}) {
+    SCOPED_TRACE(align);
+    scoped_value alignment(GLOB_auto_align, align);
+    x->stack_ptr = x->real = true;
+    EXPECT_FALSE(VN_Value_Is_Special_Register_Temp(vn));
+    x->real = false;
+    EXPECT_TRUE(VN_Value_Is_Special_Register_Temp(vn));
+    EXPECT_TRUE(VN_Special_Register_Location(vn, LOC_sp));
+    x->stack_ptr = false;
+    x->global_frame_ptr = true;
+    EXPECT_EQ(VN_Value_Is_Special_Register_Temp(vn), align > 16);
+    EXPECT_EQ(VN_Special_Register_Location(vn, LOC_gfp), align > 16);
+    x->global_frame_ptr = false;
+    x->frame_ptr = x->linkage_reg = true;
+    EXPECT_TRUE(VN_Special_Register_Location(vn, LOC_fp));
+    EXPECT_TRUE(VN_Special_Register_Location(vn, LOC_lr));
+    EXPECT_FALSE(VN_Special_Register_Location(vn, LOC_sp));
+    EXPECT_TRUE(VN_Special_Register_Bank(vn, LOC_Bank(LOC_lr)));
+    x->frame_ptr = x->linkage_reg = false;
+  }
+}

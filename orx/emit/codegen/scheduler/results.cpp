@@ -262,7 +262,7 @@ bool is_better_exit(const VN* vn, const VN* reader, const VN* held) {
   if (!LOC_Is_Register(held->location)) return true;
   if (!ME_Can_Reach_Register_Bank(reader->me)) return false;
   if (!ME_Can_Reach_Register_Bank(held->me)) return true;
-  const ME* source = VN_Is_Added_Copy(vn) ? operand_bank(vn) : vn->me;
+  const ME* source = vn->is(VN_COPY) ? operand_bank(vn) : vn->me;
   if (!source) return false;
   const int bits = VN_Value_Bits(vn);
   const int to_reader = delay_to(source, first_port(reader), bits), to_held = delay_to(source, first_port(held), bits);
@@ -356,7 +356,7 @@ void wait_for_readers_of_held_vectors(const sch_cycle_state& clock, VN* vn, cons
 LOC VN_Preferred_Location(const VN* vn, const VN* reader, const ME* bank) {
   if (VN_Is_Call_Result(vn) || VN_Is_Tls_Address(vn)) return vn->location;
   if (vn->is(VN_COPY) && vn->spill) return LOC_NULL;
-  const bool issues_at_once = vn->me && ME_Get_Latency(vn->me) == 0;
+  const bool issues_at_once = vn->me && VN_Me_Cycle_Offset(vn) == 0;
   const bool unreachable_bank = bank && ME_Is_Bank(bank) && !ME_Can_Reach_Register_Bank(bank);
   if (!(vn->is(VN_COPY) || issues_at_once || unreachable_bank) || !reader) return LOC_NULL;
 

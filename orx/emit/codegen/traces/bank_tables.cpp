@@ -76,12 +76,15 @@ int MEMBANK_Join_Distance(const MEMBANK_TABLE* earlier, const MEMBANK_TABLE* lat
   return start;
 }
 
+// Row j of the later table lies at row offset + j of the earlier one; two rows are compared when they are less than
+// the window apart.
 bool MEMBANK_Join_Conflict(const MEMBANK_TABLE* earlier, const MEMBANK_TABLE* later, int offset) {
-  if (P3OPT_bank_stall_heuristic != CG_NO_STALLS) return false;
-  for (int i = 0; i < earlier->rows.size(); i++)
+  if (P3OPT_bank_stall_heuristic == CG_FILL_GAPS || P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return false;
+  const int w = membank_window, earlier_rows = earlier->rows.size(), later_rows = later ? later->rows.size() : 0;
+  for (int i = std::max(0, offset - w + 1); i <= std::min(earlier_rows - 1, w + later_rows + offset - 2); i++)
     for (const MEMBANK_ACCESS& x : earlier->rows[i])
-      for (int apart = 1 - membank_window; apart < membank_window; apart++)
-        for (const MEMBANK_ACCESS& y : row_of(later, i - offset + apart))
+      for (int j = std::max(0, i - w - offset + 1); j <= std::min(later_rows - 1, w + i - offset - 1); j++)
+        for (const MEMBANK_ACCESS& y : later->rows[j])
           if (MEMBANK_Entry_Conflict(x, y) != DIS_NO_CONFLICT) return true;
   return false;
 }

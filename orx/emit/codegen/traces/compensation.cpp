@@ -599,47 +599,60 @@ void COMP_Remove_Dummies() {
   COMP_Remove_Empty_Partials();
 }
 
+// A run of empty cycles is carried by the mi before it, which waits as long with one instruction. Only an mi that the
+// trace may be entered at, and whose next cycle is empty, starts a run.
 void COMP_Merge_Empty_Cycles() {
-  mi_vector& kept = state.kept;
-  kept.clear();
-  for (int i = 0; i < schedule_length(); i++) {
-    mi *m = state.compact_chain[i], *carrier = kept.empty() ? nullptr : kept.back();
-    const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
-    if (folds && !MI_Is_Join(m) && !MI_Has_Tags(m) && SCHED_Cycle_Is_Empty(state.schedule, i)) {
-      carrier->nop_count++;
+  const int length = schedule_length();
+  mi* carrier = nullptr;
+  int run = 0;
+  for (int i = 0; i < length; i++) {
+    mi*& m = state.compact_chain[i];
+    if (carrier && !MI_Is_Join(m) && !MI_Has_Tags(m) && SCHED_Cycle_Is_Empty(state.schedule, i) &&
+        run < MULTIBEAT_NOP_LIMIT) {
       MI_Bypass(m);
-      MI_Delete(m);
-    } else {
-      kept.push_back(m);
+      MI_Delete(std::exchange(m, nullptr));
+      run++;
+      continue;
     }
+    if (carrier) carrier->nop_count = std::exchange(run, 0);
+    const bool starts_run = i < length - 1 && !MI_Is_Split(m) && SCHED_Cycle_Is_Empty(state.schedule, i + 1) &&
+                            SCHED_Entry_Fits(state.schedule, i);
+    carrier = starts_run ? m : nullptr;
   }
-  kept.push_back(state.compact_chain.back());
-  state.compact_chain.swap(kept);
+  if (carrier) carrier->nop_count = run - (SCHED_Cycle_Is_Empty(state.schedule, length - 1) ? 1 : 0);
 }
 
 void mark_calls_and_returns() {
   for (const mi* m : state.trace_order) {
     if (!is_scheduled(m) || !(m->is_call || m->is_return)) continue;
-    mi* compact = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
+    // A folded cycle is run by the mi that carries its run.
+    int cycle = std::max(0, std::min(m->last_cycle, schedule_length() - 1));
+    while (cycle > 0 && !state.compact_chain[cycle]) cycle--;
+    mi* compact = state.compact_chain[cycle];
     compact->is_call = m->is_call;
     compact->is_return = m->is_return;
     compact->stat = m->stat;
   }
 }
 
-// A trace without an instruction is no region: its mis are dropped, so that nothing jumps to a mere jump.
+// A trace without an instruction is no region: its mis are dropped, so that nothing jumps to a mere jump. The chain
+// has a hole where an empty cycle was folded into the mi before it.
 void mark_aregion() {
-  const bool has_code = std::any_of(state.compact_chain.begin(), state.compact_chain.end(), [](const mi* m) {
-    return !std::all_of(m->mops.begin(), m->mops.end(), MOP_Is_Nop);
+  const mi_vector& chain = state.compact_chain;
+  const bool has_code = std::any_of(chain.begin(), chain.end(), [](const mi* m) {
+    return m && !std::all_of(m->mops.begin(), m->mops.end(), MOP_Is_Nop);
   });
   const bool may_be_cut = P3OPT_cross_jump || P3OPT_use_short_branches_for_loop_exits;
-  mi *first = state.compact_chain.front(), *last = state.compact_chain[std::max(schedule_length() - 1, 0)];
-  for (mi* m : state.compact_chain) {
+  int last = std::max(schedule_length() - 1, 0);
+  while (last > 0 && !chain[last]) last--;
+  for (size_t i = 0; i < chain.size(); i++) {
+    mi* m = chain[i];
+    if (!m) continue;
     if (!has_code) MI_Mark_Empty(m);
-    m->aregion_begin = m == first || m->empty;
-    m->aregion_end = m == last || m->empty;
-    m->loop_trace = TSCG_Trace().TSCG_loop_trace && (m == first || may_be_cut);
-    m->goto_compatible = m == last || may_be_cut;
+    m->aregion_begin = i == 0 || m->empty;
+    m->aregion_end = i == last || m->empty;
+    m->loop_trace = TSCG_Trace().TSCG_loop_trace && (i == 0 || may_be_cut);
+    m->goto_compatible = (i == last || may_be_cut) && SCHED_Exit_Fits(state.schedule, std::min<int>(i, last));
   }
 }
 
@@ -653,10 +666,11 @@ void COMP_Finish_Trace() {
     EXPECT_Of_New_Mi(m);
     EXPECT_BUCKET_Insert(m);
   }
-  mark_calls_and_returns();
   if (P3OPT_generate_multibeat_nops) COMP_Merge_Empty_Cycles();
+  mark_calls_and_returns();
   mark_aregion();
-  for (mi* m : state.compact_chain) MI_Drop_Constituents(m);
+  for (mi* m : state.compact_chain)
+    if (m) MI_Drop_Constituents(m);
 }
 
 }  // namespace

@@ -417,13 +417,13 @@ join_marks COMP_Mark_Join_Candidates(comp_record* record, mi* target, int join_c
       marks.suppressed -= u;
     }
   }
-  if (marks.suppressed > 0)
-    for (const def_use_entry& entry : record->partial->reach->def_use->entries) {
-      if (!VALUE_Is_Temp(entry.value)) continue;
-      const int u = COMP_Unsuppress_Definer(entry.value, nullptr, a, marks.suppressed, record);
-      marks.copied += u;
-      marks.suppressed -= u;
-    }
+  for (const def_use_entry& entry : record->partial->reach->def_use->entries) {
+    if (marks.suppressed <= 0) break;
+    if (!VALUE_Is_Temp(entry.value)) continue;
+    const int u = COMP_Unsuppress_Definer(entry.value, nullptr, a, marks.suppressed, record);
+    marks.copied += u;
+    marks.suppressed -= u;
+  }
   return marks;
 }
 

@@ -100,15 +100,20 @@ bool narrows_to_f32(const VN* vn) {
          !vn->operands.empty() && VN_Value_Bits(vn->operands[0]) > 32;
 }
 
-// What the settings keep from moving above the last branch.
-bool stays_below_branch(const VN* vn) {
+// Each setting that keeps an operation from moving above the last branch gives it its own edge to the branch.
+void keep_below_branch(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
-  if (!P3OPT_move_div_above_if && op->is(OP_DIV, OP_FDIV)) return true;
-  if (!P3OPT_move_mul_above_if) return true;
-  if (!P3OPT_move_sub_above_if && op->is(OP_SUB)) return true;
-  if (!P3OPT_move_add_above_if && op->is(OP_ADD)) return true;
-  if (!P3OPT_move_cnv_above_if && narrows_to_f32(vn)) return true;
-  return vn->trace_stat && op->has(SLOT_vector_length) && P3OPT_move_vector_above_if != VECTORS_MAY_MOVE_ABOVE_IF;
+  if (!dag.dag_last_branch) return;
+  const bool kept[] = {
+      !P3OPT_move_div_above_if && op->is(OP_DIV, OP_FDIV),
+      !P3OPT_move_mul_above_if,
+      !P3OPT_move_sub_above_if && op->is(OP_SUB),
+      !P3OPT_move_add_above_if && op->is(OP_ADD),
+      !P3OPT_move_cnv_above_if && narrows_to_f32(vn),
+      vn->trace_stat && op->has(SLOT_vector_length) && P3OPT_move_vector_above_if != VECTORS_MAY_MOVE_ABOVE_IF,
+  };
+  for (const bool each : kept)
+    if (each) follow(vn, dag.dag_last_branch, NOT_BEFORE);
 }
 
 bool may_be_dismissed(const VN* load) {
@@ -154,42 +159,28 @@ void order_against_calls(const trace_dag& dag, VN* vn) {
 // These set or read state of the machine that is no operand.
 bool is_barrier(const OPER* op) { return op->volatility() == SUPER_VOL || op->is(OP_LVL, OP_SVL, OP_LVIX, OP_SVOB); }
 
-// The rules below that make the node follow the last branch give it one edge, of the strongest kind that any asks.
-class last_branch_edge {
- public:
-  void ask(int kind) { kind_ = std::max(kind_, kind); }
-  void add(const trace_dag& dag, VN* vn) const {
-    if (kind_ >= NOT_BEFORE) follow(vn, dag.dag_last_branch, kind_);
-  }
-
- private:
-  int kind_ = NOT_BEFORE - 1;
-};
-
 void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
-  last_branch_edge after_branch;
   suppress_compensation(vn);
   if (VN_Is_Tls_Address(vn)) follow_all_leaves(vn, NOT_BEFORE);
 
   if (VN_Is_Store(vn)) {
-    after_branch.ask(STRICTLY_AFTER);
+    follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
   } else if (vn->is(VN_CALL, VN_ASM)) {
     if (!moves_below_calls()) follow_all_leaves(vn, NOT_BEFORE);
   } else if (vn->is(VN_RETURN)) {
     follow_all_leaves(vn, NOT_BEFORE);
   } else if (VN_Is_Conditional_Branch(vn)) {
     if (!P3OPT_allow_move_below_if) follow_all_leaves(vn, NOT_BEFORE);
-    after_branch.ask(NOT_BEFORE);
+    follow(vn, dag.dag_last_branch, NOT_BEFORE);
   }
-  // A call, and an access to thread-local storage, may change what the branch decides on.
-  if (VN_Is_Call_Like(vn)) after_branch.ask(STRICTLY_AFTER);
-  if (stays_below_branch(vn)) after_branch.ask(NOT_BEFORE);
+  // Like a store, a call or an access to thread-local storage does what the way past the branch must not see done.
+  if (VN_Is_Call_Like(vn) && P3OPT_allow_move_above_if) follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
+  keep_below_branch(dag, vn);
 
   if (VN_Is_Conditional_Branch(vn)) hold_statements_above(vn);
-  if (VN_Is_Load(vn) && !may_be_dismissed(vn)) after_branch.ask(STRICTLY_AFTER);
-  if (!P3OPT_allow_move_above_if) after_branch.ask(STRICTLY_AFTER);
-  after_branch.add(dag, vn);
+  if (VN_Is_Load(vn) && !may_be_dismissed(vn)) follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
+  if (!P3OPT_allow_move_above_if) follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
   order_against_calls(dag, vn);
 
   follow(vn, state.dag_barrier_last, STRICTLY_AFTER);
@@ -200,7 +191,7 @@ void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
     follow(vn, std::exchange(state.dag_sequenced_last, vn), STRICTLY_AFTER);
   }
 
-  if (op->is(OP_VST))
+  if (P3OPT_constraints_by_gather_scatter && op->is(OP_VST))
     for (VN* gather : DAG_Gather_Scatter_Nodes()) follow(vn, gather, STRICTLY_AFTER);
 }
 
@@ -344,5 +335,5 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
 
 void DAG_Finish_Ordering() {
   if (P3OPT_allow_dismissable_loads) DAG_Pin_Dismissable_Load_Users();
-  DAG_Order_Stores_After_Gathers();
+  if (P3OPT_constraints_by_gather_scatter && P3OPT_constraints_by_gather_scatter_2) DAG_Order_Stores_After_Gathers();
 }

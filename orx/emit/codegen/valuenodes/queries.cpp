@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/search.h"
@@ -87,13 +88,37 @@ bool VN_Has_Live_Reading(const VN* vn) {
 
 int VN_Value_Bits(const VN* vn) { return vn->value ? DTYPE_Width(vn->value->dtype) : 0; }
 
-LOC VN_Special_Register(const VN* vn) {
+namespace {
+
+// The fixed registers of the pointer temps, in the order in which they are tested.
+struct special_register {
+  bool TEMP::*flag;
+  LOC location;
+  bool (*counts)();
+};
+bool always() { return true; }
+const special_register special_registers[] = {
+    {&TEMP::stack_ptr, LOC_sp, always},
+    {&TEMP::frame_ptr, LOC_fp, always},
+    {&TEMP::linkage_reg, LOC_lr, always},
+    {&TEMP::global_frame_ptr, LOC_gfp, routine_realigns_frame},
+};
+
+template <class Test>
+bool any_special_register(const VN* vn, Test test) {
   const TEMP* temp = whole_temp(vn);
-  if (!temp) return LOC_NULL;
-  if (temp->stack_ptr) return LOC_sp;
-  if (temp->frame_ptr) return LOC_fp;
-  if (temp->linkage_reg) return LOC_lr;
-  return temp->global_frame_ptr && routine_realigns_frame() ? LOC_gfp : LOC_NULL;
+  return temp &&
+         std::any_of(std::begin(special_registers), std::end(special_registers), [&](const special_register& each) {
+           return temp->*each.flag && each.counts() && test(each.location);
+         });
+}
+
+}  // namespace
+
+LOC VN_Special_Register(const VN* vn) {
+  LOC found;
+  any_special_register(vn, [&](LOC location) { return found = location, true; });
+  return found;
 }
 
 bool VN_Value_Is_Special_Register_Temp(const VN* vn) {
@@ -105,11 +130,11 @@ bool VN_Same_Preceding_Branch(const VN* vn, const VN* other) {
 }
 
 bool VN_Special_Register_Bank(const VN* vn, const ME* bank) {
-  return bank && LOC_Bank(VN_Special_Register(vn)) == bank;
+  return bank && any_special_register(vn, [&](LOC location) { return LOC_Bank(location) == bank; });
 }
 
 bool VN_Special_Register_Location(const VN* vn, LOC location) {
-  return location && VN_Special_Register(vn) == location;
+  return location && any_special_register(vn, [&](LOC fixed) { return LOC_Equal(location, fixed); });
 }
 
 bool VN_Has_Memory_Location_Choice(const VN* vn) {
@@ -138,16 +163,18 @@ bool VN_Location_Free_In_Routine_Set(const VN*, LOC location) {
   return REG_Location_Free_In_Set(VN_Current_Routine_Regs(), location);
 }
 
+// A call whose results arrive by the end of the value's life takes the register then, if it may use it. So does one
+// that is known to destroy it, whatever the routine's registers are.
 int VN_Register_Free_Cycle(const VN* vn) {
+  const int r = vn->final_register_cycle;
   const LOC location = vn->location;
-  if (!LOC_Is_Register(location)) return vn->final_register_cycle;
-  const bool is_caller_saved = VN_Location_Free_In_Routine_Set(vn, location);
+  if (!LOC_Is_Register(location)) return r;
   for (const VN* call : VN_Following_Calls(vn)) {
-    if (!call->scheduled) break;
-    if (is_caller_saved || VN_Call_Destroys(call, location))
-      return std::min(vn->final_register_cycle, call->scheduled_cycle);
+    if (!call->scheduled) return r;
+    const bool may_use = !REG_Location_Has_Preserved(location) && VN_Location_Free_In_Routine_Set(call, location);
+    if (call->register_cycle <= r && (may_use || VN_Call_Destroys(call, location))) return call->register_cycle - 1;
   }
-  return vn->final_register_cycle;
+  return r;
 }
 
 Span<const slot_operand> VN_Slot_Operands(const OPER* op) {

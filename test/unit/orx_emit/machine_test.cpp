@@ -394,6 +394,7 @@ TEST_F(MachineTest, LocationsAsText) {
 TEST_F(MachineTest, SpecialAndFixedRegistersAreWholeLocations) {
   const LOC all_lanes = LOC_Make_Register(REG_BANK_MASK, 0), second_mask = LOC_Make_Register(REG_BANK_MASK, 1);
   const LOC inverted_lanes{all_lanes.word | uint64_t(1) << LOC::INVERTED_SHIFT};
+  const LOC address_of_slot{uint64_t(REG_SL) << LOC::INDEX_SHIFT | LOC_TAG_MEMORY};
   const struct {
     LOC loc;
     bool special, fixed, realigned_special, realigned_fixed;
@@ -411,6 +412,8 @@ TEST_F(MachineTest, SpecialAndFixedRegistersAreWholeLocations) {
       {LOC_Register_Pair(all_lanes), true, false, true, false},
       {inverted_lanes, false, false, false, false},
       {LOC_NULL, false, false, false, false},
+      // The address of a record, which may look like the index of a scalar register, names no register.
+      {address_of_slot, false, false, false, false},
   };
   const int align = GLOB_auto_align;
   for (bool realigned : {false, true}) {
@@ -433,6 +436,8 @@ TEST_F(MachineTest, SpecialAndFixedRegistersAreWholeLocations) {
   // Arguments come in 0 to 7 and the callee saves 18 to 33.
   EXPECT_TRUE(LOC_Is_Argument_Scalar(LOC_Scalar(7)));
   EXPECT_FALSE(LOC_Is_Argument_Scalar(LOC_Scalar(8)));
+  EXPECT_FALSE(LOC_Is_Argument_Scalar(LOC{uint64_t(1) << LOC::INDEX_SHIFT | LOC_TAG_DELAYED}));
+  EXPECT_FALSE(LOC_Is_Callee_Saved_Scalar(LOC{uint64_t(20) << LOC::INDEX_SHIFT | LOC_TAG_MEMORY}));
   EXPECT_FALSE(LOC_Is_Callee_Saved_Scalar(LOC_Scalar(17)));
   EXPECT_TRUE(LOC_Is_Callee_Saved_Scalar(LOC_Scalar(18)) && LOC_Is_Callee_Saved_Scalar(LOC_Scalar(33)));
 }

@@ -530,6 +530,13 @@ TEST_F(Traces, BoundaryListsGrowFromEightByDoubling) {
   ASSERT_EQ(defs->entries.size(), 9);
   EXPECT_EQ(defs->entries[7].value, x);
   EXPECT_EQ(defs->entries[8].value, nullptr);
+  std::vector<def_use_entry*> addresses;
+  EXPECT_EQ(DEFUSE_Entries_Vector(addresses, defs).size(), 9u);
+  EXPECT_EQ(addresses[8], &defs->entries[8]);
+
+  // A list of neither kind says so, and still lists what it holds.
+  uses->kind = DEF_USE_KIND(2);
+  EXPECT_EQ(DEFUSE_Format(uses).rfind("USE_DEF(Error: neither use or def)  length:2\nUD(NIL)", 0), 0u);
 }
 
 // Resizing keeps what the slots held; a cycle without arrays gets both, and a given array is taken as it is.

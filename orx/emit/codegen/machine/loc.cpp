@@ -11,9 +11,10 @@
 
 namespace {
 
+// A memory or delayed word holds an address where a register word holds its index: only a register word is asked.
 bool is_scalar_in(LOC loc, int first, int end) {
   const int number = LOC_Hardware_Register_Number(loc);
-  return LOC_Is_Scalar_Bank(loc) && number >= first && number < end;
+  return LOC_Is_Register(loc) && LOC_Is_Scalar_Bank(loc) && number >= first && number < end;
 }
 
 int special_scalars_end() { return REG_FIRST_PRESERVED + routine_realigns_frame(); }

@@ -112,6 +112,8 @@ ME* ME_Table();
 
 inline Span<ME> ME_Register_Banks() { return {ME_Table(), ME_BANK_COUNT}; }
 inline ME* ME_Bank(REG_BANK kind) { return &ME_Table()[kind - REG_BANK_SCALAR]; }
+// The element that carries the copies of a value kept in a preassigned global register: those are vector registers.
+inline ME* ME_Global_Register_Element() { return ME_Bank(REG_BANK_VECTOR); }
 Span<ME* const> ME_Constant_Generators();
 
 // Two elements that are in no table: the unit of a node that needs none, and a destination not yet worked out.

@@ -197,8 +197,11 @@ class router {
 
   bool reads_source(const VN* copy) const { return copy && !copy->operands.empty() && copy->operands[0] == source_; }
 
-  // The element through which the value reaches the reader's port; null where there is no way.
+  // The element through which the value reaches the reader's port; null where there is no way. A value that lives in
+  // one of the preassigned vector registers is copied by way of the vector bank, whatever the reader's port: an exit
+  // that keeps such a value in its register names no port at all.
   ME* copy_element(const VN* reader, int slot) const {
+    if (VN_Is_Vreg_Value(source_)) return ME_Global_Register_Element();
     if (!reader->me || slot >= reader->me->ports.size()) return nullptr;
     const me_port* port = reader->me->ports[slot];
     if (ME_Port_Path_Open(bank_, port, VN_Value_Bits(source_))) return port->owner;
@@ -281,7 +284,8 @@ class router {
   // than the element in hand is from the value, serves this reader too.
   VN* copy_nearer_than(const ME* element, const VN* reader, int slot) const {
     const int bits = VN_Value_Bits(source_);
-    if (element->ports.empty() || slot >= reader->me->ports.size()) return nullptr;
+    if (VN_Is_Vreg_Value(source_)) return nullptr;
+    if (element->ports.empty() || !reader->me || slot >= reader->me->ports.size()) return nullptr;
     const int delay = ME_Port_Delay(bank_, element->ports[0], bits);
     for (int i = 0; i < bank_->result_banks.size(); i++) {
       ME* other = bank_->result_banks[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codegen/machine/mop.h"
+#include "codegen/text_forms.h"
 #include "codegen/machine/resources.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/traces/mi.h"
@@ -17,11 +18,6 @@ pool_record& pool = P3MEM_Work_Pool;
 template <class T>
 void free_array(const pool_array<T>& array) {
   if (array.items) pool_delete(pool, array.items, array.capacity);
-}
-
-void DEFUSE_Free(def_use_list* list) {
-  free_array(list->entries);
-  pool_delete(pool, list);
 }
 
 std::string mi_text(const mi* origin) { return origin ? format_text("mi(%d) ", origin->number) : "mi(NIL)"; }
@@ -42,6 +38,16 @@ def_use_list* new_def_use(DEF_USE_KIND kind, int length, int trace_number, int c
 
 }  // namespace
 
+void DEFUSE_Free(def_use_list* list) {
+  free_array(list->entries);
+  pool_delete(pool, list);
+}
+
+std::vector<def_use_entry*>& DEFUSE_Entries_Vector(std::vector<def_use_entry*>& vector, const def_use_list* list) {
+  for (def_use_entry& entry : list->entries) vector.push_back(&entry);
+  return vector;
+}
+
 def_use_list* DEFUSE_New_Def(int length, int trace_number, int cycle_index, int extra_index) {
   return new_def_use(DEF_LIST, length, trace_number, cycle_index, extra_index);
 }
@@ -57,13 +63,20 @@ void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc) {
   entries.push_back({value, loc}, pool);
 }
 
-std::string DUENTRY_Format(const def_use_entry& entry) { return entry.value ? VALUE_Text(entry.value) : "UD(NIL)"; }
+std::string DUENTRY_Format(const def_use_entry& entry) {
+  return entry.value ? Format_IL_Value(entry.value) : "UD(NIL)";
+}
 
 std::string DEFUSE_Format(const def_use_list* list) {
   constexpr int PER_LINE = 5;
-  std::string text = list->kind == DEF_LIST
-                         ? format_text("DEF(%d:%d:%d)", list->trace_number, list->cycle_index, list->extra_index)
-                         : format_text("USE(%d:%d)", list->trace_number, list->cycle_index);
+  std::string text;
+  switch (list->kind) {
+    case DEF_LIST:
+      text = format_text("DEF(%d:%d:%d)", list->trace_number, list->cycle_index, list->extra_index);
+      break;
+    case USE_LIST: text = format_text("USE(%d:%d)", list->trace_number, list->cycle_index); break;
+    default: text = "USE_DEF(Error: neither use or def)";
+  }
   append_format(text, "  length:%d\n", list->entries.size());
   for (int i = 0; i < list->entries.size(); i++)
     append_format(text, "%-15s%s", DUENTRY_Format(list->entries[i]).c_str(), (i + 1) % PER_LINE ? "" : "\n");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codegen/machine/loc.h"
 #include "util/list.h"
@@ -33,6 +34,10 @@ struct def_use_list {
 // With `length` entries, for the maker to fill by position, and none for a length of 0 or less.
 def_use_list* DEFUSE_New_Def(int length, int trace_number, int cycle_index, int extra_index);
 def_use_list* DEFUSE_New_Use(int length, int trace_number, int cycle_index);
+// The entries and the record go back to the pool.
+void DEFUSE_Free(def_use_list* list);
+// Appends the addresses of the list's entries, in order.
+std::vector<def_use_entry*>& DEFUSE_Entries_Vector(std::vector<def_use_entry*>& vector, const def_use_list* list);
 // A full list grows to twice its room, or to 8 entries from none.
 void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc);
 std::string DUENTRY_Format(const def_use_entry& entry);

@@ -133,9 +133,9 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   const sch_cycle_state clock = schedule_trace(dag, above.wind_state);
   SCHEDULE_RECORD* schedule =
       build_schedule_record(clock, above.schedule, above.wind_state, below.schedule, below.wind_state);
-  DAG_Trace_End();
   SCHED_Keep_Routine_Record(schedule);
   if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components(dag);
+  DAG_Trace_End();
   return schedule;
 }
 

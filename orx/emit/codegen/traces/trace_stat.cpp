@@ -1,6 +1,7 @@
 #include "codegen/traces/trace_stat.h"
 
 #include "codegen/state.h"
+#include "codegen/text_forms.h"
 #include "codegen/traces/picker.h"
 #include "const/temp_set.h"
 #include "const/value_text.h"
@@ -32,7 +33,7 @@ std::string off_live_text(const bit_set* temps) {
   std::string text = "    off_live:\n";
   int count = 0;
   for (const TEMP* temp : TEMP_Set_Members(temps))
-    text += ' ' + VALUE_Text(temp) + (++count % TEMPS_PER_LINE ? "" : "\n");
+    text += ' ' + Format_IL_Value(temp) + (++count % TEMPS_PER_LINE ? "" : "\n");
   return text + '\n';
 }
 
@@ -78,7 +79,10 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
 }
 
 std::string TSTAT_Format(const trace_stat* tstat) {
-  std::string text = (tstat->stat ? STAT_Format_Numbered(tstat->stat) : "STAT(nil)") + '\n';
+  std::string text =
+      (tstat->stat ? format_text("STAT(%d)      ", tstat->stat->number) + Format_IL_Operation(tstat->stat->oper)
+                   : "STAT(nil)") +
+      '\n';
   text += (tstat->mi ? format_text("mi(%d)", tstat->mi->number) : "(MI(nil)") + std::string(15, ' ');
   const std::pair<const char*, TSTAT_FLAG> flags[] = {
       {"moved", TSTAT_MOVED}, {"joined", TSTAT_JOINED},     {"exit", TSTAT_EXIT},    {"first", TSTAT_FIRST},
@@ -95,11 +99,16 @@ std::string LIVESET_Format(const bit_set* temps) {
   std::string text;
   int count = 0;
   for (const TEMP* temp : TEMP_Set_Members(temps))
-    append_format(text, "%-11s%s", VALUE_Text(temp).c_str(), ++count % TEMPS_PER_LINE ? "" : "\n");
+    append_format(text, "%-11s%s", Format_Temp(temp).c_str(), ++count % TEMPS_PER_LINE ? "" : "\n");
   return text;
 }
 
 void TSTAT_Dump(const trace_stat* tstat) { fputs(TSTAT_Format(tstat).c_str(), info_output_file); }
+
+std::vector<trace_stat*>& TSTATLIST_To_Vector(std::vector<trace_stat*>& vector, tstat_list list) {
+  vector.insert(vector.end(), list.begin(), list.end());
+  return vector;
+}
 
 void TSTATLIST_Dump(tstat_list list) {
   for (const trace_stat* tstat : list) TSTAT_Dump(tstat);

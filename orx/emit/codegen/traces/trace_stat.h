@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/bit_set.h"
 #include "util/span.h"
@@ -60,6 +61,9 @@ trace_stat* TSTAT_New(STAT* stat, mi* carrier);
 trace_stat* TSTAT_Of_Mi(mi* carrier);
 // For an operation that is issued once more: a new mi on the trace, and its trace_stat.
 trace_stat* TSTAT_Copy_Mi(const trace_stat* original);
+
+// Appends the list's items, in trace order.
+std::vector<trace_stat*>& TSTATLIST_To_Vector(std::vector<trace_stat*>& vector, tstat_list list);
 
 std::string TSTAT_Format(const trace_stat* tstat);
 std::string LIVESET_Format(const bit_set* temps);

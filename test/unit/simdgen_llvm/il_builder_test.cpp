@@ -63,10 +63,18 @@ class TypedBuilding : public WithControllerTest {
       @g = global i32 0
       @arr = global [8 x i64] zeroinitializer
       @rec = global { i32, i64 } zeroinitializer
-      define void @f(i32 %a) {
+      define void @f(i32 %a, i1 %c) {
       entry:
         br label %next
       next:
+        br label %outer
+      outer:
+        br label %inner
+      inner:
+        br i1 %c, label %inner, label %latch
+      latch:
+        br i1 %c, label %outer, label %exit
+      exit:
         ret void
       }
     )",
@@ -417,11 +425,18 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   TypeConverter& types = Generator->getTypeConverter();
   EXPECT_EQ(info.generateInternalVariableTemplate(DataType::signed32()), types.getDataTypeSymbol(DataType::signed32()));
 
-  // The function has no loop.
+  // Only the inner loop of the nest is innermost; a block outside both, or one that belongs to no LLVM block, is in none.
   ILBuilder& B = builder();
-  B.setInsertAtBlockEnd(B.getInsertBlock());
-  STAT* stat = B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
-  EXPECT_FALSE(info.isStatInInnermostLoop(stat));
+  auto statIn = [&](const char* name) {
+    for (const llvm::BasicBlock& BB : Function->getLLVMFunction())
+      if (BB.getName() == name) Function->enter(BB);
+    return B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
+  };
+  for (const auto& [block, innermost] : {std::pair{"entry", false}, {"outer", false}, {"inner", true}, {"latch", false}})
+    EXPECT_EQ(info.isStatInInnermostLoop(statIn(block)), innermost) << block;
+  B.setInsertAtBlockEnd(B.createBlock());
+  EXPECT_FALSE(info.isStatInInnermostLoop(
+      B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false))));
 
   auto& options = llvm::cl::getRegisteredOptions();
   static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);

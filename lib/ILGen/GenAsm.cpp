@@ -237,7 +237,8 @@ class AsmGenerator {
     auto isScalar = [](const llvm::Type* type) { return type->isIntOrPtrTy() || type->isFloatingPointTy(); };
     const bool integers = given->isIntOrPtrTy() && stored->isIntOrPtrTy();
     const bool floats = given->isFloatingPointTy() && stored->isFloatingPointTy();
-    if (sameSize && !integers && isScalar(given) && isScalar(stored)) return emitReinterpretation(*F, F->prepareUsedValue(argument), given, stored);
+    if (sameSize && !integers && isScalar(given) && isScalar(stored))
+      return emitReinterpretation(*F, F->prepareUsedValue(argument), given, stored);
     const DataLayout& layout = F->getTypeConverter().getLayout(stored);
     checkSupportedIR((integers || floats) && layout.isScalar(), *Call, "The operands cannot be tied.");
     VALUE* value = F->prepareScalar(argument, *Call);

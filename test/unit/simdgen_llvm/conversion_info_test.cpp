@@ -7,8 +7,8 @@
 #include "ILGen/Type/SymbolInfo.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
-#include "llvm/IR/DataLayout.h"
 #include "llvm/IR/Constants.h"
+#include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/Function.h"
 #include "llvm/IR/LLVMContext.h"
@@ -112,8 +112,9 @@ TEST_F(ModuleAnswers, RefusedInputIsPrintedAsLLVMWritesIt) {
                "Unsupported llvm-ir is found!\nArgument type is not supported.\n%0\n");
   EXPECT_DEATH(reportUnsupportedValue(*f->getArg(1)), "Unsupported llvm-ir is found!\ncount\n");
   EXPECT_DEATH(reportUnsupportedValue(*llvm::ConstantInt::get(i(16), 7)), "Unsupported llvm-ir is found!\ni16 7\n");
-  EXPECT_DEATH(reportUnsupportedType(*llvm::StructType::get(Context, {i(32), i(8)}), "Return value type is not supported."),
-               "Unsupported llvm-ir is found!\nReturn value type is not supported.\n\\{ i32, i8 \\}\n");
+  EXPECT_DEATH(
+      reportUnsupportedType(*llvm::StructType::get(Context, {i(32), i(8)}), "Return value type is not supported."),
+      "Unsupported llvm-ir is found!\nReturn value type is not supported.\n\\{ i32, i8 \\}\n");
 }
 
 }  // namespace

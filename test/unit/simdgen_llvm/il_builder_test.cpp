@@ -427,14 +427,15 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   TypeConverter& types = Generator->getTypeConverter();
   EXPECT_EQ(info.generateInternalVariableTemplate(DataType::signed32()), types.getDataTypeSymbol(DataType::signed32()));
 
-  // Only the inner loop of the nest is innermost; a block outside both, or one that belongs to no LLVM block, is in none.
+  // Only the inner loop of the nest is innermost; a block outside both, or of no LLVM block, is in none.
   ILBuilder& B = builder();
   auto statIn = [&](const char* name) {
     for (const llvm::BasicBlock& BB : Function->getLLVMFunction())
       if (BB.getName() == name) Function->enter(BB);
     return B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
   };
-  for (const auto& [block, innermost] : {std::pair{"entry", false}, {"outer", false}, {"inner", true}, {"latch", false}})
+  for (const auto& [block, innermost] :
+       {std::pair{"entry", false}, {"outer", false}, {"inner", true}, {"latch", false}})
     EXPECT_EQ(info.isStatInInnermostLoop(statIn(block)), innermost) << block;
   B.setInsertAtBlockEnd(B.createBlock());
   EXPECT_FALSE(info.isStatInInnermostLoop(

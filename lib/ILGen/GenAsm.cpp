@@ -54,15 +54,17 @@ class AsmGenerator {
   llvm::SmallVector<VALUE*, 2> Results;
   std::map<unsigned, llvm::SmallVector<unsigned, 2>> Matching;  // an input's index to the outputs tied to it
 
-  AsmGenerator(ILGenFunction& F, const llvm::CallBase& call)
-      : F(F), B(F.getBuilder()), Call(call), Asm(*llvm::cast<InlineAsm>(call.getCalledOperand())) {}
-
-  // Fills the generator from the call.
-  void collect() {
-    Layout = Call.getType()->isVoidTy() ? nullptr : &F.getTypeConverter().getLayout(Call.getType());
-    HasSideEffects = Asm.hasSideEffects();
+  // Fills the generator from the call, whatever it held before.
+  void collect(ILGenFunction& function, const llvm::CallBase& call) {
+    Layout = nullptr, HasSideEffects = false;
     Inputs.clear(), Outputs.clear(), ExtraOperands.clear(), Clobbers.clear(), Results.clear(), Matching.clear();
-    InlineAsm::ConstraintInfoVector constraints = Asm.ParseConstraints();
+    NamedInputs.clear(), MemoryOutputs.clear(), NextArgument = 0, WritesMemory = false;
+    F = &function, B = &function.getBuilder(), Call = &call;
+    Asm = llvm::dyn_cast<InlineAsm>(call.getCalledOperand());
+    SIMDGEN_ASSERT_AS(Asm, "isa<InlineAsm>(call.getCalledOperand())");
+    Layout = Call->getType()->isVoidTy() ? nullptr : &F->getTypeConverter().getLayout(Call->getType());
+    HasSideEffects = Asm->hasSideEffects();
+    InlineAsm::ConstraintInfoVector constraints = Asm->ParseConstraints();
     for (unsigned c = 0; c != constraints.size(); ++c) {
       InlineAsm::ConstraintInfo& info = constraints[c];
       info.selectAlternative(0);
@@ -72,7 +74,7 @@ class AsmGenerator {
       }
       if (info.Type != InlineAsm::isOutput && info.Type != InlineAsm::isInput)
         SIMDGEN_INTERNAL_ERROR("Unexpected inline assembly constraint");
-      checkSupportedIR(c <= MaxOperandNumber, Call, "Too many operands.");
+      checkSupportedIR(c <= MaxOperandNumber, *Call, "Too many operands.");
       Place = {};
       Place.floating = allows(info, "f");
       VALUE* value;
@@ -108,7 +110,7 @@ class AsmGenerator {
     if (const auto tied = Matching.find(c); tied != Matching.end()) {
       int m = 0;
       for (unsigned d : tied->second) m = updateMatching(m, d);
-      checkSupportedIR(m <= int(MaxMatching), Call, "The operands cannot be tied.");
+      checkSupportedIR(m <= int(MaxMatching), *Call, "The operands cannot be tied.");
       word.matching = m;
     }
     // The inputs come after the outputs that they are tied to. One tied to memory is read and written in place.
@@ -148,7 +150,7 @@ class AsmGenerator {
       // A module that names no register of ours is refused, as other IR that the front end cannot give.
       if (!nameRegister(word, name) &&
           !llvm::any_of(ControlRegisters, [&](StringRef control) { return name.rtrim("0123456789") == control; }))
-        reportUnsupportedValue(Call, "Unknown clobber");
+        reportUnsupportedValue(*Call, "Unknown clobber");
       Clobbers.push_back(word);
     }
   }
@@ -166,7 +168,7 @@ class AsmGenerator {
   // A register output holds a whole register; the result is read from it as the call's type says.
   VALUE* readResult(unsigned i) const {
     const DataLayout& output = getOutputLayout(i);
-    return readFromRegister(B, Results[i], output.getScalarDataType(), *output.getType());
+    return readFromRegister(*B, Results[i], output.getScalarDataType(), *output.getType());
   }
 
  private:
@@ -182,28 +184,28 @@ class AsmGenerator {
   }
 
   void require(const InlineAsm::ConstraintInfo& constraint, StringRef letters) const {
-    checkSupportedIR(allows(constraint, letters), Call, "The constraint of an operand is not supported.");
+    checkSupportedIR(allows(constraint, letters), *Call, "The constraint of an operand is not supported.");
   }
 
-  VALUE* takeArgument() { return F.prepareScalar(*Call.getArgOperand(NextArgument++), Call); }
+  VALUE* takeArgument() { return F->prepareScalar(*Call->getArgOperand(NextArgument++), *Call); }
   VALUE* inTemporary(VALUE* value) {
-    return isTemporaryValue(value) ? value : B.emit(B.createAssignTo(value->dtype, value));
+    return isTemporaryValue(value) ? value : B->emit(B->createAssignTo(value->dtype, value));
   }
 
   const DataLayout& getOutputLayout(unsigned i) const {
-    llvm::Type* type = Call.getType();
+    llvm::Type* type = Call->getType();
     const DataLayout& layout =
-        F.getTypeConverter().getLayout(type->isStructTy() ? type->getStructElementType(i) : type);
-    checkSupportedIR(layout.isScalar(), Call);
+        F->getTypeConverter().getLayout(type->isStructTy() ? type->getStructElementType(i) : type);
+    checkSupportedIR(layout.isScalar(), *Call);
     return layout;
   }
 
   // Even when the statement writes the memory, it only reads the address.
   VALUE* takeMemoryOperand(unsigned c, const InlineAsm::ConstraintInfo& constraint) {
-    checkSupportedIR(!takeNamedRegister(constraint), Call, "A register variable cannot be an asm operand in memory.");
+    checkSupportedIR(!takeNamedRegister(constraint), *Call, "A register variable cannot be an asm operand in memory.");
     require(constraint, "moX");
     Place.memory = true;
-    const llvm::Value* pointer = Call.getArgOperand(NextArgument);
+    const llvm::Value* pointer = Call->getArgOperand(NextArgument);
     VALUE* address = inTemporary(takeArgument());
     if (constraint.Type == InlineAsm::isOutput) {
       WritesMemory = true;
@@ -217,9 +219,9 @@ class AsmGenerator {
   VALUE* takeInputInMemory(unsigned tied) {
     const auto output = llvm::find_if(MemoryOutputs, [&](const MemoryOutput& out) { return out.Number == tied; });
     if (output == MemoryOutputs.end()) return nullptr;
-    const llvm::Value& argument = *Call.getArgOperand(NextArgument++);
+    const llvm::Value& argument = *Call->getArgOperand(NextArgument++);
     llvm::Type* stored = output->Pointer->getType()->getPointerElementType();
-    emitStore(F, convertToTied(argument, stored), *F.getAddressSpace().createAddressIndicator(*output->Pointer));
+    emitStore(*F, convertToTied(argument, stored), *F->getAddressSpace().createAddressIndicator(*output->Pointer));
     Place.memory = true;
     return output->Address;
   }
@@ -228,18 +230,19 @@ class AsmGenerator {
   // integer of another size cut or extended by zeros, a floating value of another size converted.
   ValueRef convertToTied(const llvm::Value& argument, llvm::Type* stored) {
     llvm::Type* given = argument.getType();
-    if (given == stored) return F.prepareUsedValue(argument);
-    const llvm::DataLayout& target = F.getLLVMFunction().getParent()->getDataLayout();
+    if (given == stored) return F->prepareUsedValue(argument);
+    const llvm::DataLayout& target = F->getLLVMFunction().getParent()->getDataLayout();
     const bool sameSize = given->isSized() && stored->isSized() &&
                           target.getTypeStoreSize(given) == target.getTypeStoreSize(stored);
     auto isScalar = [](const llvm::Type* type) { return type->isIntOrPtrTy() || type->isFloatingPointTy(); };
     const bool integers = given->isIntOrPtrTy() && stored->isIntOrPtrTy();
     const bool floats = given->isFloatingPointTy() && stored->isFloatingPointTy();
-    if (sameSize && !integers && isScalar(given) && isScalar(stored)) return emitReinterpretation(F, F.prepareUsedValue(argument), given, stored);
-    const DataLayout& layout = F.getTypeConverter().getLayout(stored);
-    checkSupportedIR((integers || floats) && layout.isScalar(), Call, "The operands cannot be tied.");
-    VALUE* value = F.prepareScalar(argument, Call);
-    return ScalarValue(B.convertToDType(layout.getScalarDataType(), integers ? readUnsigned(B, value) : value));
+    if (sameSize && !integers && isScalar(given) && isScalar(stored))
+      return emitReinterpretation(*F, F->prepareUsedValue(argument), given, stored);
+    const DataLayout& layout = F->getTypeConverter().getLayout(stored);
+    checkSupportedIR((integers || floats) && layout.isScalar(), *Call, "The operands cannot be tied.");
+    VALUE* value = F->prepareScalar(argument, *Call);
+    return ScalarValue(B->convertToDType(layout.getScalarDataType(), integers ? readUnsigned(*B, value) : value));
   }
 
   // The operand of a register variable comes as "{name}", and must be in that register when the text runs.
@@ -256,17 +259,17 @@ class AsmGenerator {
       Place.in_register = true;
       return true;
     }
-    reportUnsupportedValue(Call, "The register of an operand is not supported.");
+    reportUnsupportedValue(*Call, "The register of an operand is not supported.");
   }
 
   // An integer is taken as a whole register: the text need not extend a narrow one.
   VALUE* takeOutput(const InlineAsm::ConstraintInfo& constraint) {
-    const llvm::CallBase& call = Call;
+    const llvm::CallBase& call = *Call;
     SIMDGEN_ASSERT(!call.getType()->isVoidTy());
     if (!takeNamedRegister(constraint)) require(constraint, "rfX");
     Place.in_register = true;
     const DataType type = getOutputLayout(Results.size()).getScalarDataType();
-    return B.createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type);
+    return B->createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type);
   }
 
   // Unoptimised IR loads a register variable afresh for each operand that reads it.
@@ -284,7 +287,7 @@ class AsmGenerator {
 
   // Two inputs in one register must be one value, or the text would read the wrong one.
   VALUE* takeNamedArgument() {
-    const llvm::Value* argument = Call.getArgOperand(NextArgument);
+    const llvm::Value* argument = Call->getArgOperand(NextArgument);
     for (const NamedInput& earlier : NamedInputs)
       if (earlier.Flags.kind == Place.kind && earlier.Flags.reg == Place.reg &&
           isSameValue(earlier.Argument, argument)) {
@@ -307,7 +310,7 @@ class AsmGenerator {
     VALUE* value = isTied ? takeTiedToRegister(tied) : takeArgument();
     if (isTied) {
       const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
-      checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
+      checkSupportedIR(isInRegister && tied < MaxMatching, *Call, "The operands cannot be tied.");
     } else if (isConstantValue(value) && getValueDTYPE(value).isIntegerLike() && allows(constraint, "inX")) {
       Place.immediate = true;
     } else {
@@ -321,7 +324,7 @@ class AsmGenerator {
   // one of another kind of type comes in as the output's type would hold it.
   VALUE* takeTiedToRegister(unsigned tied) {
     const auto* output = llvm::find_if(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
-    const llvm::Value& argument = *Call.getArgOperand(NextArgument);
+    const llvm::Value& argument = *Call->getArgOperand(NextArgument);
     if (output == Outputs.end()) return takeArgument();
     llvm::Type* type = getOutputLayout(output - Outputs.begin()).getType();
     if (type == argument.getType() || (type->isIntOrPtrTy() && argument.getType()->isIntOrPtrTy()))
@@ -350,7 +353,7 @@ class AsmGenerator {
   std::string toAsmString(bool isExtended) const {
     std::string text;
     bool skipping = false;  // in a dialect other than the first of "$(a$|b$)"
-    for (StringRef rest = Asm.getAsmString(); !rest.empty();) {
+    for (StringRef rest = Asm->getAsmString(); !rest.empty();) {
       std::string piece;
       if (rest.consume_front("$|")) {
         skipping = true;
@@ -380,14 +383,15 @@ class AsmGenerator {
                        // A constant has no punctuation that the modifier "c" would have to leave out.
                        (!braced || rest.consume_front("}") || rest.consume_front(":c}")) &&
                        (rest.empty() || !llvm::isDigit(rest.front()));
-    checkSupportedIR(valid, Call, "The reference to an operand is not supported.");
+    checkSupportedIR(valid, *Call, "The reference to an operand is not supported.");
     return "%" + std::to_string(number);
   }
 
-  ILGenFunction& F;
-  ILBuilder& B;
-  const llvm::CallBase& Call;
-  const InlineAsm& Asm;
+  // Of the call that `collect` was given.
+  ILGenFunction* F = nullptr;
+  ILBuilder* B = nullptr;
+  const llvm::CallBase* Call = nullptr;
+  const InlineAsm* Asm = nullptr;
 
   asm_operand_flags Place{};  // of the operand being added
   struct NamedInput {
@@ -408,8 +412,8 @@ class AsmGenerator {
 
 // Converts the call into one assembly statement, and gives the call's value.
 Result emitInlineAsmImpl(ILGenFunction& F, const llvm::CallBase& call) {
-  AsmGenerator info(F, call);
-  info.collect();
+  AsmGenerator info;
+  info.collect(F, call);
   ILBuilder& B = F.getBuilder();
   B.insertOperation(B.createAsm(info.AsmString, info.ExtraOperands, info.Outputs, info.Inputs, info.Clobbers,
                                 info.HasSideEffects));

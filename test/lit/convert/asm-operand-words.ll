@@ -2,6 +2,7 @@
 ; its letters, a tie as the tied output's index plus one, and a clobbered register as its number times 4 plus its file.
 ; RUN: simdgen -O0 -qP2OPT_show_graph_pre_phase2=true -qDGOPT_show_asm_operands=true %s -o %t.s 2>&1 | FileCheck %s
 ; RUN: qxas %t.s -o %t.o
+; RUN: FileCheck %s --check-prefix=TEXT < %t.s
 
 target triple = "qx-unknown-linux-gnu"
 
@@ -20,4 +21,16 @@ define i64 @f(i64 %x, i64* %p) {
   %c0 = add i64 %a, %b
   %c = call i64 asm "or $0,$2,$1", "=rm,ri,ri"(i64 %c0, i64 7)
   ret i64 %c
+}
+
+; LLVM's "$$" is a dollar sign. The back end's escape is "%": a statement with operands doubles a percent sign, which
+; comes out single again; one without operands keeps its text as it stands.
+; CHECK: EASM.MEM_VOL  0 [] [] 1 [t{{[0-9]+}}(I64)] [32768] 1 [t{{[0-9]+}}(I64)] [33024] 0 [] or %0,0,%1 # $5 50%%
+; CHECK: ASM.MEM_VOL  nop # $ 5%
+; TEXT: {{^}}	or %s{{[0-9]+}},0,%s{{[0-9]+}} # $5 50%{{$}}
+; TEXT: {{^}}	nop # $ 5%{{$}}
+define i64 @escapes(i64 %x) {
+  %a = call i64 asm sideeffect "or $0,0,$1 # $$5 50%", "=r,r"(i64 %x)
+  call void asm sideeffect "nop # $$ 5%", ""()
+  ret i64 %a
 }

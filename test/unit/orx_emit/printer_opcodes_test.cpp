@@ -1,5 +1,6 @@
-// The printers name their operations by opcode: the numbers and mnemonics of those that spills, restores, the
-// long-double accesses and the quad narrowing rely on, which the listing and the trace files show by number.
+// The printers name their operations by opcode: the numbers and mnemonics of those that spills, restores, the frame
+// set-up, vob, vector copies, the long-double accesses and the quad narrowing rely on, which the listing and the trace
+// files show by number.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,10 @@ TEST(PrinterOpcodes, NumbersAndMnemonics) {
       {OC(BANDOR_OR_NN), 13, "or"},
       {OC(FCNV_F32_F128), 199, "cvt.s.q"},
       {OC(FCNV_F64_F128), 200, "cvt.d.q"},
+      {OC(LI_S), 766, "lea"},
+      {OC(ADD_I64), 8, "addu.l"},
+      {OC(SVOB), 870, "svob"},
+      {OC(VASSIGN), 1923, "vor"},
   };
   for (const row& r : rows) {
     EXPECT_EQ(int(r.opcode), r.number) << r.mnemonic;

@@ -6,8 +6,11 @@
 #include "ILGen/ConversionInfo.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/IR/Constants.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/Function.h"
 #include "llvm/IR/LLVMContext.h"
 #include "with_controller.h"
 
@@ -95,6 +98,23 @@ TEST_F(ModuleAnswers, TypeStepsAndComparisons) {
   }
   EXPECT_DEATH(Info->getVarVariable(handle(i(32))), "Internal error");
   EXPECT_DEATH(Info->getVarField(handle(i(32))), "Internal error");
+}
+
+// The report of input that the conversion refuses: its header, the reason on a line of its own when there is one, then
+// the value as LLVM prints it: a constant whole, a named value by its name, an unnamed one by its number; a type whole.
+TEST_F(ModuleAnswers, RefusedInputIsPrintedAsLLVMWritesIt) {
+  llvm::Function* f = llvm::Function::Create(llvm::FunctionType::get(i(32), {i(32), i(64)}, false),
+                                             llvm::GlobalValue::ExternalLinkage, "f", *Module);
+  f->getArg(1)->setName("count");
+  const llvm::Value& unnamed = *f->getArg(0);
+  EXPECT_DEATH(reportUnsupportedValue(unnamed), "Unsupported llvm-ir is found!\n%0\n");
+  EXPECT_DEATH(reportUnsupportedValue(unnamed, "Argument type is not supported."),
+               "Unsupported llvm-ir is found!\nArgument type is not supported.\n%0\n");
+  EXPECT_DEATH(reportUnsupportedValue(*f->getArg(1)), "Unsupported llvm-ir is found!\ncount\n");
+  EXPECT_DEATH(reportUnsupportedValue(*llvm::ConstantInt::get(i(16), 7)), "Unsupported llvm-ir is found!\ni16 7\n");
+  EXPECT_DEATH(
+      reportUnsupportedType(*llvm::StructType::get(Context, {i(32), i(8)}), "Return value type is not supported."),
+      "Unsupported llvm-ir is found!\nReturn value type is not supported.\n\\{ i32, i8 \\}\n");
 }
 
 }  // namespace

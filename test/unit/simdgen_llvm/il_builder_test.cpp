@@ -8,6 +8,7 @@
 #include "ILGen/GenSourceInfo.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/ILGenModule.h"
+#include "ILGen/ParallelCopy.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/ValueRef.h"
 #include "llvm/Analysis/LoopInfo.h"
@@ -19,6 +20,7 @@
 #include "llvm/Support/SourceMgr.h"
 #include "simdgen/ILBuild/FEQuery.h"
 #include "simdgen/ILBuild/ILBuilder.h"
+#include "source_info/position.h"
 #include "with_controller.h"
 
 using namespace simdgen;
@@ -63,10 +65,18 @@ class TypedBuilding : public WithControllerTest {
       @g = global i32 0
       @arr = global [8 x i64] zeroinitializer
       @rec = global { i32, i64 } zeroinitializer
-      define void @f(i32 %a) {
+      define void @f(i32 %a, i1 %c) {
       entry:
         br label %next
       next:
+        br label %outer
+      outer:
+        br label %inner
+      inner:
+        br i1 %c, label %inner, label %latch
+      latch:
+        br i1 %c, label %outer, label %exit
+      exit:
         ret void
       }
     )",
@@ -417,11 +427,19 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   TypeConverter& types = Generator->getTypeConverter();
   EXPECT_EQ(info.generateInternalVariableTemplate(DataType::signed32()), types.getDataTypeSymbol(DataType::signed32()));
 
-  // The function has no loop.
+  // Only the inner loop of the nest is innermost; a block outside both, or of no LLVM block, is in none.
   ILBuilder& B = builder();
-  B.setInsertAtBlockEnd(B.getInsertBlock());
-  STAT* stat = B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
-  EXPECT_FALSE(info.isStatInInnermostLoop(stat));
+  auto statIn = [&](const char* name) {
+    for (const llvm::BasicBlock& BB : Function->getLLVMFunction())
+      if (BB.getName() == name) Function->enter(BB);
+    return B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false));
+  };
+  for (const auto& [block, innermost] :
+       {std::pair{"entry", false}, {"outer", false}, {"inner", true}, {"latch", false}})
+    EXPECT_EQ(info.isStatInInnermostLoop(statIn(block)), innermost) << block;
+  B.setInsertAtBlockEnd(B.createBlock());
+  EXPECT_FALSE(info.isStatInInnermostLoop(
+      B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false))));
 
   auto& options = llvm::cl::getRegisteredOptions();
   static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
@@ -429,6 +447,44 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   EXPECT_DEATH(info.generateInternalVectorTemplate(DataType::signed32()), "Unavailable situation found!!");
   EXPECT_DEATH(info.isParameter(&types.getTypeInfoFor(llvm::Type::getInt32Ty(Context))),
                literally(assertion("syminfo->isUserVariable() || syminfo->isInternalVariable()")));
+}
+
+// Parallel copies come out at the insertion point as assignments, or conversions between types, each with the position
+// that its listener gave it; a copy of a value to itself, and an empty set, make no statement, and a copy that no
+// listener placed is refused.
+TEST_F(TypedBuilding, ParallelCopiesBecomeAssignmentsAndConversions) {
+  struct Placing final : ParallelCopy::Listener {
+    void updateSeq(ParallelCopy::Copy& copy) override { copy.setPosition(At); }
+    void updateSpill(ParallelCopy::Copy& copy) override { copy.setPosition(At); }
+    POSITION* At = POSITION_Create(1, 7, "t.c");
+  } placing;
+  ILBuilder& B = builder();
+  B.setInsertAtBlockEnd(B.createBlock());
+  VALUE *a = temp(DataType::signed64()), *b = temp(DataType::signed64()), *narrow = temp(DataType::signed32());
+
+  // The narrow copy reads a before the swap writes it; the swap costs a spill.
+  ParallelCopy swap(*Function, &placing);
+  swap.addCopy(a, b);
+  swap.addCopy(b, a);
+  swap.addCopy(narrow, a);
+  swap.emit(B);
+  EXPECT_EQ(inserted(), "CONV:SI64>SI32 ASSIGN ASSIGN ASSIGN");
+
+  ParallelCopy constant(*Function, &placing);
+  constant.addCopy(a, constant::emitSigned32(5));
+  constant.addCopy(b, b);
+  constant.emit(B);
+  EXPECT_EQ(inserted(), "ASSIGN");
+  for (const auto& copy : constant.getSequence()) EXPECT_EQ(copy->getPosition(), placing.At);
+
+  ParallelCopy none(*Function, &placing);
+  none.emit(B);
+  EXPECT_TRUE(none.getSequence().empty());
+  EXPECT_EQ(inserted(), "");
+
+  ParallelCopy unplaced(*Function, nullptr);
+  unplaced.addCopy(a, b);
+  EXPECT_DEATH(unplaced.emit(B), literally(assertion("Position")));
 }
 
 // A source-information manager that does not answer for instructions stops the conversion when it is asked.

@@ -15,6 +15,7 @@
 #include "codegen/traces/mi.h"
 #include "const/const.h"
 #include "const/ltconst.h"
+#include "fcg/registers.h"
 #include "intrin/builtin.h"
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
@@ -187,6 +188,8 @@ MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed) {
 // The header of the routine goes with the first save, so that it comes out at the routine's first cycle. The saves of
 // the preserved registers, the frame and the stack-limit check wait for the routine's end, when they are known.
 void ASM_Print_Function_Entry(VN* vn) {
+  // The routine begins with the level-1 pool as that generator begins it: all free, the preserved ones untouched.
+  FCG_Init_Registers(/*full=*/true);
   int placed = 0;
   const std::string header =
       VOM_Captured_Text([&] { VOM_Emit_Routine_Header(VN_Oper(vn)->routine(), VOM_Block_Label(0)); });

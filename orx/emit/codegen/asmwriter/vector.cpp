@@ -162,14 +162,15 @@ void ASM_Print_Mask_Logical(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Unary(VN* vn) { print_plain(vn); }
 void ASM_Print_Mask_Count(VN* vn) { print_plain(vn); }
 
-// A vector register's copy, "vor" with all lanes; the copy of a value that is not in one is a load of it.
+// A vector register's copy, "vor" with all lanes, for a node of that machine opcode; any other copy is a load of the
+// value or a move, which the destination needs all the same.
 void ASM_Print_Vector_Assign(VN* vn) {
   MOP* mop = make_vector(vn);
   const std::optional<std::string> dest = VN_In_Register(vn) && VN_Register(vn).bank == REG_BANK_VECTOR
                                               ? dest_text(vn, VN_Register(vn))
                                               : std::nullopt;
   const std::optional<std::string> source = slot_text(vn, SLOT_src1, FORM_V);
-  const bool copies = opcode_mnemonic(MOP_Get_Opcode(mop)) == std::string_view("vor");
+  const bool copies = vn->opcode == OC(VASSIGN);
   VN_Print_Scalar(vn, mop, true, [&] {
     VN_Emit_Length(vn);
     if (copies && dest && source) return VOM_Text("\tvor\t" + *dest + ",(0)1," + *source + "\n");

@@ -141,6 +141,23 @@ INSTANTIATE_TEST_SUITE_P(InductionVariables, ReachingBlocksTest,
                                          ReachingCase{{{1}, {2, 5}, {3, 4}, {5}, {5}, {1, 6}, {}}, {1, 5}},
                                          ReachingCase{{{1}, {2, 4}, {3, 5}, {4}, {1, 5}, {}}, {}}));
 
+// A copy's one reader reads its source, defined once before it in its block; the copy stays for dead code removal.
+// Round a loop, a reader above the copy would find the source of this trip, not that of the last: it keeps the copy.
+TEST_F(ScalarPhaseTest, TheLoneReaderOfACopyReadsItsSourceUnlessItComesFirstRoundALoop) {
+  start({{1}, {1, 2}, {}});
+  nary(0, OP_GADD, u, {x, number(1)});
+  copy(0, t, u);
+  store(0, t, number(0));
+  TEMP* carried = temp(DTYPE_SI64, "c");
+  nary(1, OP_GADD, z, {y, number(2)});
+  store(1, carried, number(8));
+  copy(1, carried, z);
+  test(1, TC_SI64, CMP_LT, z, y);
+  run_phase(PHASE_IVR_Optimization3);
+  EXPECT_EQ(listing(b[0]).substr(strlen("LENTRY_XA() ")), "u=GADD(x,1) t=ASSIGN(u) AST(u,p,0,0)");
+  EXPECT_EQ(listing(b[1]), "z=GADD(y,2) AST(c,p,0,8) c=ASSIGN(z) IF_REL(z,y)");
+}
+
 // Each record with its statement, and the numbers of the records that it reaches or that reach it.
 std::vector<std::vector<int>> records() {
   require_def_use_chains();

@@ -8,7 +8,6 @@
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
 #include "const/value_text.h"
-#include "il/dominators.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "tdu/tdu.h"
@@ -301,7 +300,6 @@ std::vector<IVN*> CLOOP::stepping_variables() {
 }
 
 InductionVariables::InductionVariables() {
-  require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_QLOOP_Compute);
   require_phase_info(INFO_LT_Compute);
   require_def_use_chains();

@@ -30,10 +30,11 @@ STAT* IVR_Make_Convert(VALUE* dest, VALUE* source, const STAT* model) {
   return new_stat(OPER_Inherit(OPER_New_Conversion(OP_CONV, dest, source), model->oper));
 }
 
-// dest = a + b, with either negated; two constants are added here, wrapping as the destination's type does.
+// dest = a + b, with either negated; two constants are added here, wrapping as the destination's type does. A pointer
+// is summed as a signed 64-bit integer.
 STAT* IVR_Make_Sum(VALUE* dest, VALUE* a, VALUE* b, bool negate_a, bool negate_b, const STAT* model) {
-  const operand_type_code type = VALUE_Type_Code(dest);
-  require(TC_Is_Word_Integer(type), "Unexpected value type");
+  require(TC_Is_Word_Integer(VALUE_Type_Code(dest)), "Unexpected value type");
+  const operand_type_code type = DTYPE_Is_Pointer(dest->dtype) ? TC_SI64 : VALUE_Type_Code(dest);
   if (CONST_Is_Int(a) && CONST_Is_Int(b)) {
     auto term = [](const VALUE* value, bool negate) {
       const uint64_t bits = CONST_Int_Value(value);

@@ -198,30 +198,6 @@ class Propagator {
   // availability at the start of each later block tells, and the clock only answers for the block in hand.
   const std::vector<const BBLOCK*>& blocks_to_walk() const { return reader_blocks_; }
 
-  // The copies that is_available may ask about at the start of a block: those that are the only definition of a use in
-  // another block, or of one that does not come after them in their own (around a loop), and those that another copy
-  // may link to. A use after its copy in the copy's own block is answered by the clock.
-  std::vector<const STAT*> copies_asked_at_block_starts() const {
-    std::vector<bool> asked(copies_.size()), placed(BBLOCK_Count());
-    std::vector<int> place(STAT_Count());
-    for (const TUSE* use : readers_) {
-      const STAT *stat = use->stat, *copy = use->reaching_defs[0]->stat;
-      if (stat->bblock != copy->bblock || placed[stat->bblock->number]) continue;
-      placed[stat->bblock->number] = true;
-      int at = 0;
-      for (const STAT* member : stat->bblock->stats()) place[member->number] = at++;
-    }
-    for (const TUSE* use : readers_) {
-      const STAT *stat = use->stat, *copy = use->reaching_defs[0]->stat;
-      const bool after_copy = stat->bblock == copy->bblock && place[stat->number] > place[copy->number];
-      if (!after_copy || is_copy(stat)) asked[copy_of_stat_[copy->number]] = true;
-    }
-    std::vector<const STAT*> stats;
-    for (size_t at = 0; at < copies_.size(); at++)
-      if (asked[at]) stats.push_back(copies_[at].stat);
-    return stats;
-  }
-
   void propagate_in(const BBLOCK* block) {
     block_ = block;
     block_start_ = clock_.now();
@@ -366,7 +342,7 @@ void CPROP_Propagate_Copies() {
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 
   Propagator propagator;
-  RTC_Require_For(propagator.copies_asked_at_block_starts());
+  require_phase_info(INFO_RTC_Compute);
   for (const BBLOCK* block : propagator.blocks_to_walk()) propagator.propagate_in(block);
   retype_sums(propagator.sums());
   // Retyping changes no operand that is a temp, and no analysis looks at the types of sums; so where nothing was

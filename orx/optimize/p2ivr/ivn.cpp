@@ -8,7 +8,6 @@
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
 #include "const/value_text.h"
-#include "il/dominators.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "tdu/tdu.h"
@@ -48,18 +47,54 @@ VALUE* other_operand(const OPER* op, const VALUE* value) {
   return operands.size() == 2 ? operands[operands[0] == value] : nullptr;
 }
 
+// A branch of the walk below that waits for the other to come back.
+struct PendingBranch {
+  const BBLOCK* second;  // walked once the first has come back
+  bit_set* second_path;  // the blocks walked before the branch, for the second
+  bit_set* first_found;  // what the first found
+  bool first_done = false;
+};
+
 // The blocks that lie on every path from `from` to `to`, added to `set`; null when a path leaves the loop, or meets a
-// block with more than two successors or none, before it gets there. In a loop without inner loops each block on the
-// way comes after `from`, so those on every path are those that `from` dominates and that dominate `to`.
+// block with more than two successors or none, before it gets there. Each path is walked with the blocks walked before
+// it, and where one forks the two halves meet in the blocks that both found. A loop without inner loops and with one
+// back edge has no cycle besides that edge, so every path gets somewhere.
 bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, bit_set* set, const BBLOCK* from, const BBLOCK* to) {
-  for (const BBLOCK* block : loop->blocks()) {
-    if (block == to || !DOM_Dominates(from, block)) continue;
-    const int successors = LIST_Length(block->succs);
-    if (BBLOCK_Set_Contains(loop->exits, block) || successors > 2 || successors == 0) return nullptr;
+  scoped_pool scratch;
+  std::vector<PendingBranch> pending;
+  std::vector<std::pair<bit_set*, bit_set*>> buffers;  // each depth of forks keeps its two sets, at whichever fork
+  bit_set* path = BITSET_Copy(set, scratch);
+  for (const BBLOCK* block = from;;) {
+    if (!loop->contains(block)) return nullptr;
+    BBLOCK_Set_Add(path, block);
+    if (block != to) {
+      const int successors = LIST_Length(block->succs);
+      if (successors == 0 || successors > 2) return nullptr;
+      auto succ = block->succs.begin();
+      block = *succ;
+      if (successors == 1) continue;
+      if (buffers.size() == pending.size())
+        buffers.emplace_back(BBLOCK_Set_New_Empty(scratch), BBLOCK_Set_New_Empty(scratch));
+      const auto [second_path, first_found] = buffers[pending.size()];
+      PendingBranch& branch = pending.emplace_back(PendingBranch{*++succ, second_path, first_found});
+      BITSET_Assign(branch.second_path, path);
+      continue;
+    }
+    // A path got there: it joins the branches that wait for it, innermost first.
+    while (!pending.empty() && pending.back().first_done) {
+      BITSET_Intersect(path, pending.back().first_found);
+      pending.pop_back();
+    }
+    if (pending.empty()) {
+      BITSET_Assign(set, path);
+      return set;
+    }
+    PendingBranch& branch = pending.back();
+    branch.first_done = true;
+    BITSET_Assign(branch.first_found, path);
+    BITSET_Assign(path, branch.second_path);
+    block = branch.second;
   }
-  for (const BBLOCK* block : loop->blocks())
-    if (DOM_Dominates(from, block) && DOM_Dominates(block, to)) BBLOCK_Set_Add(set, block);
-  return set;
 }
 
 bool promote_computed_invariants(CLOOP& cloop) {
@@ -265,7 +300,6 @@ std::vector<IVN*> CLOOP::stepping_variables() {
 }
 
 InductionVariables::InductionVariables() {
-  require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_QLOOP_Compute);
   require_phase_info(INFO_LT_Compute);
   require_def_use_chains();

@@ -20,16 +20,21 @@ TEMP* IVR_New_Temp(DTYPE dtype) { return TEMP_Create(dtype, SYMTAB_Make_Qualifie
 
 STAT* IVR_Make_Assign(VALUE* dest, VALUE* source, const STAT* model) { return IL_New_Assign_Stat(dest, source, model); }
 
+// A constant is converted here; a 64-bit destination takes it as a signed one.
 STAT* IVR_Make_Convert(VALUE* dest, VALUE* source, const STAT* model) {
-  if (CONST_Is_Int(source)) source = CONST_Int(dest->dtype, CONST_Int_Value(source));
-  if (source->dtype == dest->dtype) return IVR_Make_Assign(dest, source, model);
+  require(DTYPE_Is_Integer_Or_Pointer(dest->dtype) && DTYPE_Is_Integer_Or_Pointer(source->dtype));
+  if (CONST_Is_Int(source)) {
+    const DTYPE as = DTYPE_Width(dest->dtype) == 64 ? DTYPE_SI64 : dest->dtype;
+    return IVR_Make_Assign(dest, CONST_Int(as, CONST_Int_Value(source)), model);
+  }
   return new_stat(OPER_Inherit(OPER_New_Conversion(OP_CONV, dest, source), model->oper));
 }
 
-// dest = a + b, with either negated; two constants are added here, wrapping as the destination's type does.
+// dest = a + b, with either negated; two constants are added here, wrapping as the destination's type does. A pointer
+// is summed as a signed 64-bit integer.
 STAT* IVR_Make_Sum(VALUE* dest, VALUE* a, VALUE* b, bool negate_a, bool negate_b, const STAT* model) {
-  const operand_type_code type = VALUE_Type_Code(dest);
-  require(TC_Is_Word_Integer(type), "Unexpected value type");
+  require(TC_Is_Word_Integer(VALUE_Type_Code(dest)), "Unexpected value type");
+  const operand_type_code type = DTYPE_Is_Pointer(dest->dtype) ? TC_SI64 : VALUE_Type_Code(dest);
   if (CONST_Is_Int(a) && CONST_Is_Int(b)) {
     auto term = [](const VALUE* value, bool negate) {
       const uint64_t bits = CONST_Int_Value(value);
@@ -80,13 +85,30 @@ bool IVR_Split_Increment(IVN& ivn) {
   return true;
 }
 
+// The block on the edge from a loop's pre-header into it, made when the first statement goes there.
+class Preloop {
+ public:
+  explicit Preloop(const CLOOP& cloop) : loop_(cloop.loop) {}
+
+  STAT* IVR_Append_Preloop(STAT* stat) {
+    if (!block_) block_ = BBLOCK_Split_Edge(loop_->pre_header, loop_->header);
+    return BBLOCK_Append_Stat(block_, stat);
+  }
+
+ private:
+  const QLOOP* loop_;
+  BBLOCK* block_ = nullptr;
+};
+
 // One secondary of a variable that steps by an amount known before the loop.
 class Reduction {
  public:
-  Reduction(const CLOOP& cloop, const IVN& source, const Increment& increment, IVN& secondary)
+  Reduction(const CLOOP& cloop, const IVN& source, const Increment& increment, IVN& secondary, Preloop& preloop)
       : cloop_(cloop),
+        source_(source),
         increment_(increment),
         secondary_(secondary),
+        preloop_(preloop),
         stat_(secondary.incr),
         test_(cloop.back_edge->oper),
         before_(IVN_Stat_Precedes(cloop, secondary.incr, source.incr)) {}
@@ -101,11 +123,10 @@ class Reduction {
   }
 
  private:
-  STAT* IVR_Append_Preloop(STAT* stat) { return BBLOCK_Append_Stat(cloop_.loop->pre_header, stat); }
+  STAT* IVR_Append_Preloop(STAT* stat) { return preloop_.IVR_Append_Preloop(stat); }
 
   VALUE* converted_before_loop(VALUE* value, DTYPE dtype) {
     if (value->dtype == dtype) return value;
-    if (CONST_Is_Int(value)) return CONST_Int(dtype, CONST_Int_Value(value));
     return IVR_Append_Preloop(IVR_Make_Convert(IVR_New_Temp(dtype), value, stat_))->oper->dest();
   }
 
@@ -128,9 +149,10 @@ class Reduction {
     STAT_Replace(stat_, secondary_.incr);
   }
 
+  // The conversion starts from the variable's first value.
   void reduce_conversion() {
     const DTYPE dtype = secondary_.temp->dtype;
-    if (before_ && dtype == DTYPE_I32) return;
+    if (!source_.init || (before_ && dtype == DTYPE_I32)) return;
     // A signed counter is taken never to overflow, but the low half of a wider one may.
     if (dtype == DTYPE_SI32 && !P2OPT_ignore_integer_overflow) {
       TEMP* wrapping = IVR_New_Temp(DTYPE_I32);
@@ -162,22 +184,24 @@ class Reduction {
   }
 
   const CLOOP& cloop_;
+  const IVN& source_;
   const Increment increment_;
   IVN& secondary_;
+  Preloop& preloop_;
   STAT* const stat_;
   OPER* const test_;
   const bool before_;  // the secondary is computed before its source is stepped
 };
 
-void reduce_secondaries(const CLOOP& cloop, IVN& source) {
+void reduce_secondaries(const CLOOP& cloop, IVN& source, Preloop& preloop) {
   const std::optional<Increment> increment = OPER_As_Increment(source.incr->oper);
-  if (!increment || DTYPE_Width(source.temp->dtype) != 64 || !source.init) return;
+  if (!increment || DTYPE_Width(source.temp->dtype) != 64) return;
   // A step that has just been split off is not among the definitions, nor among the invariants.
   if (!cloop.definitions.is_fixed(increment->step) || !cloop.is_invariant(increment->step)) return;
   if (VALUE_Is_Ltconst(increment->step)) return;
   for (IVN& secondary : source.secondaries) {
     const STAT* const computed = secondary.incr;
-    Reduction(cloop, source, *increment, secondary).IVR_Reduce_Secondary();
+    Reduction(cloop, source, *increment, secondary, preloop).IVR_Reduce_Secondary();
     // A clone found in the same statement follows it when a take-over replaces it, rather than keep the freed one.
     for (IVN& clone : source.clones)
       if (clone.incr == computed) clone.incr = secondary.incr;
@@ -198,7 +222,8 @@ void IVR_Optimization1() {
     for (IVN* ivn : cloop.stepping_variables())
       for (IVN* link = ivn; link; link = link->secondaries.empty() ? nullptr : &link->secondaries.front())
         reordered |= IVR_Split_Increment(*link);
-    for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn);
+    Preloop preloop(cloop);
+    for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn, preloop);
   }
   records.show();
   if (IVR_changed || reordered) invalidate_all_infos();

@@ -51,11 +51,12 @@ bool can_stand_in_for(const OPER* op, const OPER* copy) {
 }
 
 // Whether the use finds the value in the destination of `copy`, once `producer` computes it there: nothing on the way
-// writes the copy's operands, its length among them.
+// writes the copy's operands, its length among them. A reader without a length, such as an element extract, reads
+// lanes that the producer wrote, whichever temp holds them.
 bool can_read_copy(const TUSE* use, const STAT* producer, const STAT* copy) {
   const STAT* reader = use->stat;
   if (!TUSE_Only_Def(use) || TUSE_Is_Merge(use) || reader->bblock != copy->bblock) return false;
-  if (!reader->oper->has(SLOT_vector_length) || !OPER_Same_Length(reader->oper, copy->oper)) return false;
+  if (!fits_length(reader->oper, copy->oper)) return false;
   for (const STAT* stat = producer->next; stat != reader; stat = stat->next) {
     if (!stat) return false;
     if (stat == copy) continue;

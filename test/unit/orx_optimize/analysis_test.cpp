@@ -172,50 +172,18 @@ TEST_F(AnalysisTest, ADefinitionIsAvailableUntilItsTempOrAnOperandChanges) {
   EXPECT_TRUE(holds(RTC_Before_Stat(BITSET_Copy(b[0]->rtc_in, TDEF_rtc_set_pool), last), change));
 }
 
-// Following a few definitions gives each the answer that following them all gives, at every block and statement, and
-// the dump of rtc_in always has them all.
-TEST_F(AnalysisTest, AFewDefinitionsFollowedAloneHoldWhereTheyHoldAmongAll) {
-  make_graph({{1}, {1, 2}, {3}, {}});
-  TEMP *changing = temp(), *counter = temp(), *fixed = temp();
-  std::vector<const STAT*> stats = {copy(0, fixed, number(1)), copy(0, temp(), changing), copy(0, counter, number(0))};
-  stats.push_back(put(1, OPER_New_Binary({OP_ADD, TC_SI64}, counter, counter, number(1))));
-  stats.push_back(copy(1, temp(), counter));
-  stats.push_back(copy(2, changing, number(3)));
-  stats.push_back(copy(2, temp(), fixed));
-  stats.push_back(copy(3, temp(), counter));
+// Nothing is available on entry, and where two paths define a temp apart neither definition holds after they meet.
+TEST_F(AnalysisTest, PathsThatDefineATempApartLeaveNeitherDefinitionAvailable) {
+  make_graph({{1, 2}, {3}, {3}, {}});
+  TEMP* split = temp();
+  const STAT* common = copy(0, temp(), number(7));
+  const STAT* left = copy(1, split, number(1));
+  const STAT* right = copy(2, split, number(2));
   require_phase_info(INFO_RTC_Compute);
-  std::map<std::pair<const BBLOCK*, const STAT*>, bool> at_start;
-  std::map<std::pair<const STAT*, const STAT*>, bool> before;
-  for (const BBLOCK* block : b)
-    for (const STAT* def : stats) at_start[{block, def}] = RTC_In_Contains(block, def->tdefs[0]);
-  for (const STAT* stat : stats)
-    for (const STAT* def : stats)
-      before[{stat, def}] = BITSET_Member(RTC_Before_Stat(BITSET_Copy(stat->bblock->rtc_in, TDEF_rtc_set_pool), stat),
-                                          def->tdefs[0]->number);
-  // Each computation starts the pool of rtc_in afresh.
-  auto members = [](const bit_set* set) {
-    std::vector<int> numbers;
-    for (const int number : *set) numbers.push_back(number);
-    return numbers;
-  };
-  const std::vector<int> all_at_end = members(b[3]->rtc_in);
-
-  const std::vector<const STAT*> few = {stats[1], stats[4], stats[6], stats[7]};
-  invalidate_phase_info(INFO_RTC_Compute);
-  RTC_Require_For(few);
-  for (const BBLOCK* block : b)
-    for (const STAT* def : few)
-      EXPECT_EQ(RTC_In_Contains(block, def->tdefs[0]), (at_start[{block, def}])) << block->number;
-  for (const STAT* stat : few) {
-    bit_set* available = RTC_Before_Stat(BITSET_Copy(stat->bblock->rtc_in, TDEF_rtc_set_pool), stat);
-    for (int bit = 0; bit < int(few.size()); ++bit)
-      EXPECT_EQ(BITSET_Member(available, bit), (before[{stat, few[bit]}])) << stat->number;
-  }
-
-  invalidate_phase_info(INFO_RTC_Compute);
-  const scoped_value dumped(DGOPT_show_rtc_in, true);
-  RTC_Require_For(few);
-  EXPECT_EQ(members(b[3]->rtc_in), all_at_end);
+  EXPECT_EQ(BITSET_Count(b[0]->rtc_in), 0);
+  for (const BBLOCK* block : {b[1], b[2], b[3]}) EXPECT_TRUE(RTC_In_Contains(block, common->tdefs[0]));
+  EXPECT_FALSE(RTC_In_Contains(b[3], left->tdefs[0]));
+  EXPECT_FALSE(RTC_In_Contains(b[3], right->tdefs[0]));
 }
 
 // The arrays of the records keep room to grow into once they are long; growing and shrinking them in any order keeps

@@ -10,6 +10,8 @@
 #include "optimize_phases.h"
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
+#include "il/directive_text.h"
+#include "p2ivr/ivn.h"
 #include "p2peephole/peephole.h"
 #include "symtab/internal_variables.h"
 #include "symtab/sym_info.h"
@@ -100,6 +102,60 @@ TEST_F(ScalarPhaseTest, AStatementThatWritesATempTwiceStopsTheInductionVariables
   nary(1, OP_GADD, x, {x, number(1)});
   test(1, TC_SI64, CMP_LT, x, y);
   EXPECT_DEATH(run_phase(PHASE_IVS_Simplify_Induction_Variables), "Temp multiply defined by a stat\\.");
+}
+
+// The blocks that run in every iteration are found by walking each way of each branch from the header to the test.
+// A way out of the loop before the test leaves the loop without a record.
+struct ReachingCase {
+  std::vector<std::vector<int>> succs;  // block 1 heads the loop, and the last but one closes it
+  std::vector<int> reaching;            // empty when the loop gets no record
+};
+
+class ReachingBlocksTest : public ScalarPhaseTest, public testing::WithParamInterface<ReachingCase> {};
+
+TEST_P(ReachingBlocksTest, ARecordedLoopRunsTheBlocksThatEveryWayThroughItMeets) {
+  const ReachingCase& row = GetParam();
+  start(row.succs);
+  const int latch = int(row.succs.size()) - 2;
+  put(1, OPER_New_Loop_Begin(get_default_loop_directives()));
+  copy(0, x, number(0));
+  nary(latch, OP_GADD, x, {x, number(1)});
+  test(latch, TC_SI64, CMP_LT, x, y);
+  const InductionVariables records;
+  if (row.reaching.empty()) {
+    EXPECT_TRUE(records.cloops.empty());
+    return;
+  }
+  ASSERT_EQ(records.cloops.size(), 1u);
+  std::vector<int> reaching;
+  for (const BBLOCK* block : BBLOCK_table.members(records.cloops.front().reaching_bblocks))
+    reaching.push_back(std::find(b.begin(), b.end(), block) - b.begin());
+  EXPECT_EQ(reaching, row.reaching);
+  EXPECT_EQ(records.cloops.front().has_if_stat, row.succs[1].size() == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(InductionVariables, ReachingBlocksTest,
+                         testing::Values(ReachingCase{{{1}, {2}, {1, 3}, {}}, {1, 2}},
+                                         ReachingCase{{{1}, {2, 3}, {4}, {4}, {1, 5}, {}}, {1, 4}},
+                                         ReachingCase{{{1}, {2, 3}, {3}, {4}, {1, 5}, {}}, {1, 3, 4}},
+                                         ReachingCase{{{1}, {2, 5}, {3, 4}, {5}, {5}, {1, 6}, {}}, {1, 5}},
+                                         ReachingCase{{{1}, {2, 4}, {3, 5}, {4}, {1, 5}, {}}, {}}));
+
+// A copy's one reader reads its source, defined once before it in its block; the copy stays for dead code removal.
+// Round a loop, a reader above the copy would find the source of this trip, not that of the last: it keeps the copy.
+TEST_F(ScalarPhaseTest, TheLoneReaderOfACopyReadsItsSourceUnlessItComesFirstRoundALoop) {
+  start({{1}, {1, 2}, {}});
+  nary(0, OP_GADD, u, {x, number(1)});
+  copy(0, t, u);
+  store(0, t, number(0));
+  TEMP* carried = temp(DTYPE_SI64, "c");
+  nary(1, OP_GADD, z, {y, number(2)});
+  store(1, carried, number(8));
+  copy(1, carried, z);
+  test(1, TC_SI64, CMP_LT, z, y);
+  run_phase(PHASE_IVR_Optimization3);
+  EXPECT_EQ(listing(b[0]).substr(strlen("LENTRY_XA() ")), "u=GADD(x,1) t=ASSIGN(u) AST(u,p,0,0)");
+  EXPECT_EQ(listing(b[1]), "z=GADD(y,2) AST(c,p,0,8) c=ASSIGN(z) IF_REL(z,y)");
 }
 
 // Each record with its statement, and the numbers of the records that it reaches or that reach it.

@@ -416,6 +416,23 @@ TEST_F(VectorCleanupTest, ACopyReadInAnotherBlockStaysAndAnElementInsertKeepsIts
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization10), "VLD LSV VASSIGN VADD VST VST");
 }
 
+// A copy whose source is loaded again before the copy is read cannot go forwards; the load writes the copy instead,
+// and a reader of a single element, which has no length of its own, follows it.
+TEST_F(VectorCleanupTest, ALoadTakesOverItsCopyEvenWhenAnElementIsReadFromIt) {
+  VALUE* original = load(memory);
+  STAT* loaded = b[0]->last_stat;
+  STAT* element = append(b[0], OPER_New_Element_Move(OP_LVS, temp(DTYPE_F64), original, number(0)));
+  VALUE* copy = assign(vector(), original);
+  append(b[0], OPER_New_Load({OP_VLD, TC_F64}, original, address(memory), {nullptr, length}));
+  store(copy);
+  store(original);
+  invalidate_all_infos();
+  run_phase(PHASE_PEEPHOLE_Optimization10);
+  EXPECT_EQ(loaded->oper->dest(), copy);
+  EXPECT_EQ(element->oper->src1(), copy);
+  for (const STAT* stat : b[0]->stats()) EXPECT_FALSE(stat->oper->is(OP_VASSIGN));
+}
+
 // The sizes of the sums that the regrouping hands to the expansion, which lies above the optimiser.
 std::vector<size_t> expanded_sums;
 

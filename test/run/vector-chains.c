@@ -36,8 +36,9 @@ LOOP(multiply_then_add) { double s = 1; L s = s * (y[i] & 1) + b[i], a[i] = s; r
 // A recurrence that ends in a multiplication passes its values on only through the array that it stores itself.
 LOOP(add_then_multiply) { double s = 1; L s = (s + c[i]) * (y[i] & 1), a[i] = s; return s; }  // dependent
 LOOP(stored_add_then_multiply) { L { double t = (a[i] + c[i]) * (y[i] & 1); a[i + 1] = t, b[i + 1] = t; } return 0; }  // vector
-// A statement takes the values of one recurrence only; the other stays scalar.
-LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = t + c[i], a[i] = s + t; return s + t; }  // partial
+// A statement takes the values of one recurrence only; the other stays scalar. The scalar one's value passes the head
+// of the loop, where the vector part begins, so the loop cannot be divided.
+LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = t + c[i], a[i] = s + t; return s + t; }  // scalar
 LOOP(read_midway) { double s = 1; L { s += b[i]; a[i] = s; s += c[i]; } return s; }
 LOOP(read_midway_and_used) { double s = 1; L { double t = s + b[i]; a[i] = t; b[i] = a[i] * 2; s = t + c[i]; } return s; }
 LOOP(read_before) { double s = 1; L a[i] = s, s += b[i]; return s; }
@@ -45,7 +46,7 @@ LOOP(sum_of_sums) { double s = 1, t = 0; L s += b[i], t += s; return t; }  // ve
 LOOP(feeding_each_other) { unsigned s = 1, t = 0; L s += t + y[i], t += s; return t; }  // dependent
 LOOP(sometimes_running) { double s = 1; L if (x[i] > 0) s += b[i], a[i] = s; return s; }  // dependent
 LOOP(recurrence_overwritten) { L a[i + 1] = a[i] + b[i], a[i] = c[i]; return 0; }
-LOOP(recurrence_beside_scalar) { unsigned t = 2; double s = 0; L { s += b[i] * c[i] + f[i]; a[i] = s * g[i]; t = t * t + 1; } return t; }  // partial
+LOOP(recurrence_beside_scalar) { unsigned t = 2; double s = 0; L { s += b[i] * c[i] + f[i]; a[i] = s * g[i]; t = t * t + 1; } return t; }  // scalar
 
 // ---- Searches
 

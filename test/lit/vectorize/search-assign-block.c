@@ -29,7 +29,7 @@ double after_head(long n) {
 }
 
 // CHECK-NOT: Idiom detected.: Max/Min
-// CHECK: vec( 102): {{.*}} line [[@LINE+4]]: Partially vectorized loop.
+// CHECK: vec( 103): {{.*}} line [[@LINE+4]]: Unvectorized loop.
 // CHECK: vec( 121): {{.*}} line [[@LINE+6]]: Unvectorizable dependency.
 double before_test(long n) {
   double m = -1, v = 0;

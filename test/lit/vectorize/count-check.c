@@ -14,7 +14,7 @@
 #include <stdlib.h>
 
 int x[2000], y[2000], z[2000];
-unsigned w[2001] = {2};
+unsigned w[2001];
 
 // The products are held in a work vector for the scalar part that follows.
 __attribute__((noinline)) unsigned products_then_sum(long n) {
@@ -30,6 +30,7 @@ __attribute__((noinline)) unsigned products_then_sum(long n) {
 
 int main(int argc, char** argv) {
   for (int i = 0; i < 2000; i++) x[i] = i % 7, y[i] = i % 5, z[i] = i % 3;
+  w[0] = 2;
   printf("%u\n", products_then_sum(atol(argv[1])));
 }
 

@@ -54,7 +54,9 @@ LOOP(first_maximum) { double m = -50; long k = -1; L if (b[i] > m) m = b[i], k =
 LOOP(last_minimum) { double m = 50; int k = -1; L if (b[i] <= m) m = b[i], k = i; return m * 1000 + k; }  // vector
 LOOP(never_beaten) { double m = 50; long k = -1; L if (b[i] > m) m = b[i], k = i; return m * 1000 + k; }  // vector
 LOOP(unsigned_maximum) { unsigned m = 0; L if ((unsigned)x[i] > m) m = x[i]; return m; }  // vector
-LOOP(with_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + x[i]; return m * 10000 + t; }  // vector
+LOOP(with_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + a[i]; return m * 10000 + t; }  // vector
+// The block reaches the narrower element through a form of the index that it may not read.
+LOOP(with_narrow_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + x[i]; return m * 10000 + t; }  // scalar
 LOOP(into_globals) { best = -50; L if (b[i] > best) best = b[i], where = i; return best * 1000 + where; }  // vector
 LOOP(among_some) { int m = -5000; L if (b[i] > 0 && x[i] > m) m = x[i]; return m; }
 LOOP(greatest_magnitude) { double m = 0; L if (fabs(b[i]) > m) m = fabs(b[i]); return m; }  // vector
@@ -81,7 +83,7 @@ int main(void) {
   RUN(read_midway); RUN(read_midway_and_used);
   RUN(read_before); RUN(sum_of_sums); RUN(feeding_each_other); RUN(sometimes_running); RUN(recurrence_overwritten);
   RUN(recurrence_beside_scalar); RUN(first_maximum); RUN(last_minimum); RUN(never_beaten); RUN(unsigned_maximum);
-  RUN(with_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);
+  RUN(with_companion); RUN(with_narrow_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);
   RUN(integer_magnitude); RUN(index_of_maximum); RUN(index_into_another); RUN(loses_magnitude); RUN(assigns_another);
   RUN(counts_records); RUN(marks_records); RUN(running_maximum); RUN(second_best); RUN(both_extremes);
   RUN(extremes_apart); RUN(takes_nan); RUN(companion_overwritten);

@@ -686,9 +686,9 @@ void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VA
                                   VALUE** base, VALUE** out_stride, POSITION* position) {
   ILG_cursor at = body;
   at.position = position;
-  // An access that the outer loop's memory motion moved reads its one strip from the index's start. A piece of several
-  // strips reads each from the index as it stands.
-  const bool from_start = vstat->moved && at.context->ploop->single_strip;
+  // The outer loop's memory motion moves only accesses of loops that run in one strip, which starts at the index's
+  // start.
+  const bool from_start = vstat->moved;
   for (VALUE** part : {displacement, offset, base}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (VEC_Is_Induction(*part)) {

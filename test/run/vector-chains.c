@@ -36,8 +36,9 @@ LOOP(multiply_then_add) { double s = 1; L s = s * (y[i] & 1) + b[i], a[i] = s; r
 // A recurrence that ends in a multiplication passes its values on only through the array that it stores itself.
 LOOP(add_then_multiply) { double s = 1; L s = (s + c[i]) * (y[i] & 1), a[i] = s; return s; }  // dependent
 LOOP(stored_add_then_multiply) { L { double t = (a[i] + c[i]) * (y[i] & 1); a[i + 1] = t, b[i + 1] = t; } return 0; }  // vector
-// A statement takes the values of one recurrence only; the other stays scalar.
-LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = t + c[i], a[i] = s + t; return s + t; }  // partial
+// A statement takes the values of one recurrence only; the other stays scalar. The scalar one's value passes the head
+// of the loop, where the vector part begins, so the loop cannot be divided.
+LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = t + c[i], a[i] = s + t; return s + t; }  // scalar
 LOOP(read_midway) { double s = 1; L { s += b[i]; a[i] = s; s += c[i]; } return s; }
 LOOP(read_midway_and_used) { double s = 1; L { double t = s + b[i]; a[i] = t; b[i] = a[i] * 2; s = t + c[i]; } return s; }
 LOOP(read_before) { double s = 1; L a[i] = s, s += b[i]; return s; }
@@ -45,7 +46,7 @@ LOOP(sum_of_sums) { double s = 1, t = 0; L s += b[i], t += s; return t; }  // ve
 LOOP(feeding_each_other) { unsigned s = 1, t = 0; L s += t + y[i], t += s; return t; }  // dependent
 LOOP(sometimes_running) { double s = 1; L if (x[i] > 0) s += b[i], a[i] = s; return s; }  // dependent
 LOOP(recurrence_overwritten) { L a[i + 1] = a[i] + b[i], a[i] = c[i]; return 0; }
-LOOP(recurrence_beside_scalar) { unsigned t = 2; double s = 0; L { s += b[i] * c[i] + f[i]; a[i] = s * g[i]; t = t * t + 1; } return t; }  // partial
+LOOP(recurrence_beside_scalar) { unsigned t = 2; double s = 0; L { s += b[i] * c[i] + f[i]; a[i] = s * g[i]; t = t * t + 1; } return t; }  // scalar
 
 // ---- Searches
 
@@ -53,7 +54,9 @@ LOOP(first_maximum) { double m = -50; long k = -1; L if (b[i] > m) m = b[i], k =
 LOOP(last_minimum) { double m = 50; int k = -1; L if (b[i] <= m) m = b[i], k = i; return m * 1000 + k; }  // vector
 LOOP(never_beaten) { double m = 50; long k = -1; L if (b[i] > m) m = b[i], k = i; return m * 1000 + k; }  // vector
 LOOP(unsigned_maximum) { unsigned m = 0; L if ((unsigned)x[i] > m) m = x[i]; return m; }  // vector
-LOOP(with_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + x[i]; return m * 10000 + t; }  // vector
+LOOP(with_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + a[i]; return m * 10000 + t; }  // vector
+// The block reaches the narrower element through a form of the index that it may not read.
+LOOP(with_narrow_companion) { double m = -50, t = 0; L if (b[i] > m) m = b[i], t = c[i] + x[i]; return m * 10000 + t; }  // scalar
 LOOP(into_globals) { best = -50; L if (b[i] > best) best = b[i], where = i; return best * 1000 + where; }  // vector
 LOOP(among_some) { int m = -5000; L if (b[i] > 0 && x[i] > m) m = x[i]; return m; }
 LOOP(greatest_magnitude) { double m = 0; L if (fabs(b[i]) > m) m = fabs(b[i]); return m; }  // vector
@@ -80,7 +83,7 @@ int main(void) {
   RUN(read_midway); RUN(read_midway_and_used);
   RUN(read_before); RUN(sum_of_sums); RUN(feeding_each_other); RUN(sometimes_running); RUN(recurrence_overwritten);
   RUN(recurrence_beside_scalar); RUN(first_maximum); RUN(last_minimum); RUN(never_beaten); RUN(unsigned_maximum);
-  RUN(with_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);
+  RUN(with_companion); RUN(with_narrow_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);
   RUN(integer_magnitude); RUN(index_of_maximum); RUN(index_into_another); RUN(loses_magnitude); RUN(assigns_another);
   RUN(counts_records); RUN(marks_records); RUN(running_maximum); RUN(second_best); RUN(both_extremes);
   RUN(extremes_apart); RUN(takes_nan); RUN(companion_overwritten);

@@ -54,7 +54,8 @@ LOOP(triangle) {
     for (long i = j + 1; i < 39; i++) a[i] -= (y[i] & 1) * a[j];  // vector
   return 0;
 }
-LOOP(walking_pointers) { double *p = a, *q = b; L *p++ = *q++ + 1; return 0; }  // vector
+// The pointers' forms end at the addresses taken of the two arrays, which say nothing of how far apart they lie.
+LOOP(walking_pointers) { double *p = a, *q = b; L *p++ = *q++ + 1; return 0; }  // scalar
 LOOP(subscripts_from_void) { int* subscripts = untyped; L a[i] = b[subscripts[i]]; return 0; }  // vector
 LOOP(past_the_row) { double* flat = grid[0]; L flat[i + 40] = flat[i] + b[i]; return SUM(grid); }  // dependent
 LOOP(other_member) { L pairs[i + 1].first = pairs[i].second + b[i]; return SUM(pairs); }  // vector

@@ -14,22 +14,23 @@
 #include <stdlib.h>
 
 int x[2000], y[2000], z[2000];
+unsigned w[2001];
 
 // The products are held in a work vector for the scalar part that follows.
 __attribute__((noinline)) unsigned products_then_sum(long n) {
-  unsigned t = 2;
 #ifdef SHORT
 #pragma _ORX shortloop
 #endif
   for (long i = 0; i < n; i++) {
     int v = x[i] * y[i] + z[i] * 3;
-    t = t * t + v;
+    w[i + 1] = w[i] * w[i] + v;
   }
-  return t;
+  return w[n];
 }
 
 int main(int argc, char** argv) {
   for (int i = 0; i < 2000; i++) x[i] = i % 7, y[i] = i % 5, z[i] = i % 3;
+  w[0] = 2;
   printf("%u\n", products_then_sum(atol(argv[1])));
 }
 

@@ -60,9 +60,14 @@ void recurrence(long n) { L a[i + 1] = a[i] + b[i]; }
 long search(long n) { long i; for (i = 0; i < n; i++) if (a[i] > 0) break; return i; }
 
 // CHECK-DAG: vec( 102): {{.*}} line [[@LINE+3]]: Partially vectorized loop.
-// CHECK-DAG: vec( 121): {{.*}} line [[@LINE+2]]: Unvectorizable dependency.
+// CHECK-DAG: vec( 120): {{.*}} line [[@LINE+2]]: Unvectorizable dependency.: x
 // CHECK-DAG: vec( 128): {{.*}} line [[@LINE+1]]:
-double divided(long n, double t) { L { a[i] = b[i] * c[i] + 1; t = t * t + 1; } return t; }
+double divided(long n) { L { a[i] = b[i] * c[i] + 1, x[i + 1] = x[i] * x[i] + 1; } return 0; }
+// The value that the scalar part carries round the loop passes the head of the loop, where the vector part begins: it
+// would have to cross to the vector part before the scalar part had made it.
+// CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]: Unvectorized loop.
+// CHECK-DAG: vec( 121): {{.*}} line [[@LINE+1]]: Unvectorizable dependency.
+double carried(long n, double t) { L { a[i] = b[i] * c[i] + 1; t = t * t + 1; } return t; }
 
 void few(void) {
 #pragma nounroll

@@ -7,8 +7,18 @@
 double d[1000], e[1000], f[1000];
 #define J for (long j = 0; j < n; j++)
 
-// CHECK: vec( 126): {{.*}} line [[@LINE+3]]: Idiom detected.: Max/Min
+// CHECK: vec( 126): {{.*}} line [[@LINE+4]]: Idiom detected.: Max/Min
 double in_block(long n) {
+  double m = -1, v = 0;
+  long k = -1;
+  J if (d[j] > m) m = d[j], v = e[j] * 2, k = j;
+  return m + v + k;
+}
+
+// The index as a floating value is made outside the block.
+// CHECK-NOT: Idiom detected.: Max/Min
+// CHECK: vec( 103): {{.*}} line [[@LINE+3]]: Unvectorized loop.
+double index_as_float(long n) {
   double m = -1, v = 0, k = -1;
   J if (d[j] > m) m = d[j], v = e[j] * 2, k = j;
   return m + v + k;
@@ -29,7 +39,7 @@ double after_head(long n) {
 }
 
 // CHECK-NOT: Idiom detected.: Max/Min
-// CHECK: vec( 102): {{.*}} line [[@LINE+4]]: Partially vectorized loop.
+// CHECK: vec( 103): {{.*}} line [[@LINE+4]]: Unvectorized loop.
 // CHECK: vec( 121): {{.*}} line [[@LINE+6]]: Unvectorizable dependency.
 double before_test(long n) {
   double m = -1, v = 0;

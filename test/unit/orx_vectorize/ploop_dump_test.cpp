@@ -1,4 +1,5 @@
 // The dumps of a divided loop, which only a debugger calls, and the values that cross its cuts.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,14 +18,11 @@ namespace {
 
 class PloopDumpTest : public GraphTest {
  protected:
-  // The loop t1 = -x; t2 = -t1, cut between the two negations.
   void SetUp() override {
     GraphTest::SetUp();
     p2mem_begin_analysis_pools(0, 0, 0);
     make_graph({{1}, {1, 2}, {}});
-    VALUE* x = temp(DTYPE_SI64);
-    first = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, t1 = temp(DTYPE_SI64), x));
-    second = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, temp(DTYPE_SI64), t1));
+    const STAT* cut = fill_loop();
     for (const phase_info* info :
          {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
       require_phase_info(*info);
@@ -34,9 +32,35 @@ class PloopDumpTest : public GraphTest {
     loop = QLOOP_first;
     loop->info = QLOOP_INFO_New(loop, LoopStatements());
     VEC_Create_Loop_Vstats(loop);
-    PLOOP* vector = piece(first->vstat, first->vstat, true);
-    vector->next = piece(second->vstat, loop->info->last_vstat, false);
+    PLOOP* vector = piece(loop->info->first_vstat, cut->vstat->prev, true);
+    vector->next = piece(cut->vstat, loop->info->last_vstat, false);
     loop->info->ploops.first = vector;
+  }
+
+  // The loop t1 = -x; t2 = -t1, cut between the two negations. Answers the first statement of the scalar piece.
+  virtual const STAT* fill_loop() {
+    VALUE* x = temp(DTYPE_SI64);
+    first = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, t1 = temp(DTYPE_SI64), x));
+    return second = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, temp(DTYPE_SI64), t1));
+  }
+
+  // The vector piece and the scalar piece after it, their temp sets made and emptied.
+  std::pair<PLOOP*, PLOOP*> pieces_with_temp_sets() {
+    for (const VSTAT* vstat : loop->info->vstats())
+      for (VALUE* value : vstat->oper()->values())
+        if (TEMP* temp = VALUE_As_Temp(value)) VTEMP_Info_For(loop, temp);
+    PLOOP* vector = loop->info->ploops.first;
+    for (PLOOP* ploop : {vector, vector->next}) {
+      ploop->temp_in = TEMP_Vec_Set_New_Empty();
+      ploop->temp_out = TEMP_Vec_Set_New_Empty();
+    }
+    return {vector, vector->next};
+  }
+
+  static std::vector<int> members(const bit_set* set) {
+    std::vector<int> numbers;
+    for (int number : *set) numbers.push_back(number);
+    return numbers;
   }
 
   void TearDown() override {
@@ -82,20 +106,7 @@ TEST_F(PloopDumpTest, AValueThatCrossesTheCutIsMarkedOnBothSides) {
 
 // What crosses the cut: the value that one piece defines and the other reads, unless the reader only keeps the books.
 TEST_F(PloopDumpTest, AValueCrossesTheCutOnlyToAStatementThatWorksWithIt) {
-  for (const VSTAT* vstat : loop->info->vstats())
-    for (VALUE* value : vstat->oper()->values())
-      if (TEMP* temp = VALUE_As_Temp(value)) VTEMP_Info_For(loop, temp);
-  PLOOP* vector = loop->info->ploops.first;
-  PLOOP* scalar = vector->next;
-  for (PLOOP* ploop : {vector, scalar}) {
-    ploop->temp_in = TEMP_Vec_Set_New_Empty();
-    ploop->temp_out = TEMP_Vec_Set_New_Empty();
-  }
-  auto members = [](const bit_set* set) {
-    std::vector<int> numbers;
-    for (int number : *set) numbers.push_back(number);
-    return numbers;
-  };
+  auto [vector, scalar] = pieces_with_temp_sets();
   const std::vector<int> t = {VALUE_As_Temp(t1)->number};
   int inner_in = -1, inner_out = -1;
   EXPECT_EQ(PLOOP_Compute_Temp_Sets(loop, vector, &inner_in, &inner_out), vector->last);
@@ -111,6 +122,36 @@ TEST_F(PloopDumpTest, AValueCrossesTheCutOnlyToAStatementThatWorksWithIt) {
   PLOOP_Compute_Temp_Sets(loop, scalar, &inner_in, &inner_out);
   EXPECT_TRUE(members(vector->temp_out).empty());
   EXPECT_TRUE(members(scalar->temp_in).empty());
+}
+
+// The loop x' = fence(x); t1 = -z; y = x' + t1; x = t1, cut before the sum: the value carried round the back edge
+// reaches the sum through the fence at the head of the vector piece.
+class PloopFenceTest : public PloopDumpTest {
+ protected:
+  const STAT* fill_loop() override {
+    x = temp(DTYPE_SI64);
+    put(1, OPER_New_Nullary(OP_DERIV_FENCE, x));
+    put(1, OPER_New_Unary({OP_NEG, TC_SI64}, t1 = temp(DTYPE_SI64), temp(DTYPE_SI64)));
+    const STAT* sum = put(1, OPER_New_Binary({OP_ADD, TC_SI64}, temp(DTYPE_SI64), x, t1));
+    copy(1, x, t1);
+    return sum;
+  }
+
+  VALUE* x = nullptr;
+};
+
+// The fence reads the value that the scalar piece leaves and hands it to the scalar piece's sum: it crosses the cut
+// both ways, and so the loop cannot be divided there.
+TEST_F(PloopFenceTest, AFenceIsADefinitionAndAUseOfItsValue) {
+  auto [vector, scalar] = pieces_with_temp_sets();
+  const int fenced = VALUE_As_Temp(x)->number, negated = VALUE_As_Temp(t1)->number;
+  int inner_in = 0, inner_out = 0;
+  PLOOP_Compute_Temp_Sets(loop, vector, &inner_in, &inner_out);
+  EXPECT_EQ(members(vector->temp_in), std::vector<int>{fenced});
+  EXPECT_EQ(members(vector->temp_out), (std::vector<int>{std::min(fenced, negated), std::max(fenced, negated)}));
+  PLOOP_Compute_Temp_Sets(loop, scalar, &inner_in, &inner_out);
+  EXPECT_EQ(members(scalar->temp_in), (std::vector<int>{std::min(fenced, negated), std::max(fenced, negated)}));
+  EXPECT_EQ(members(scalar->temp_out), std::vector<int>{fenced});
 }
 
 TEST_F(PloopDumpTest, SetsAreTenNumbersALine) {

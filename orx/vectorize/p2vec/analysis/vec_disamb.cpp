@@ -14,12 +14,10 @@
 #include "diophantine/diophantine.h"
 #include "disamb/deriv.h"
 #include "disamb/disamb.h"
-#include "il/dominators.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
-#include "symtab/pack.h"
 #include "util/numeric.h"
 
 namespace {
@@ -202,54 +200,6 @@ bool moves_with_conditional_index(const QLOOP* loop, const reference_form& a, co
          VEC_Control_Equivalent(b.block, index->Def_Stat->bblock);
 }
 
-// The index of a loop around `loop` that the term is, as it stands at the top of that loop; or null.
-const INDEX_INFO* outer_index_of(const QLOOP* loop, const TERM* term) {
-  const DE_FACTOR* factor = term->factors.size() == 1 ? term->factors[0] : nullptr;
-  const STAT* fence = factor && factor->kind == DE_TDEF ? factor->tdef->stat : nullptr;
-  const QLOOP* outer = fence && fence->oper->is(OP_DERIV_FENCE) ? fence->bblock->qloop : nullptr;
-  if (!outer || !outer->contains(loop->header)) return nullptr;
-  const INDEX_INFO* index = VEC_Index_Info_Of(outer, fence->oper->dest());
-  return index && index->Init_de && DOM_Dominates(index->Def_Stat->bblock, outer->info->latch_block) ? index : nullptr;
-}
-
-// In a triangular nest, j and j + 1 are often two indexes of the outer loop. Their difference is that of their starts.
-const SUM* without_outer_indexes_in_step(const QLOOP* loop, const SUM* sum) {
-  const SUM *at_start = sum, *step = DE_Make_Constant_Sum(scratch, 0);
-  const QLOOP* outer = nullptr;
-  for (const auto [coefficient, term] : sum->variable_pairs()) {
-    const INDEX_INFO* index = outer_index_of(loop, term);
-    if (!index || (outer && outer != index->Def_Stat->bblock->qloop)) continue;
-    outer = index->Def_Stat->bblock->qloop;
-    at_start =
-        plus(at_start, DE_Scale_Sum(scratch, coefficient, minus(index->Init_de, DE_Make_Term_Sum(scratch, term))));
-    step = plus(step, DE_Scale_Sum(scratch, index->Incr_Flag ? -coefficient : coefficient, index->Incr_de));
-  }
-  return is_zero(step) ? at_start : sum;
-}
-
-// Derivations stop at the statement that takes a variable's address.
-const SUM* with_variable_addresses(const SUM* sum) {
-  for (const auto [coefficient, term] : sum->variable_pairs()) {
-    const DE_FACTOR* factor = term->factors[0];
-    const OPER* op = term->factors.size() == 1 && factor->kind == DE_TDEF ? factor->tdef->stat->oper : nullptr;
-    if (op && op->is(OP_LEA) && VALUE_Is_Ltconst(op->base()))
-      sum = plus(sum,
-                 DE_Scale_Sum(scratch, coefficient, minus(DERIV_Value(op->base()), DE_Make_Term_Sum(scratch, term))));
-  }
-  return sum;
-}
-
-// Whether it is the distance between places in two different variables, whatever symbols the accesses name.
-bool spans_two_packets(const SUM* distance) {
-  const Span<SUM_PAIR> pairs = distance->variable_pairs();
-  auto is_packet = [](const SUM_PAIR& pair) {
-    const Span<DE_FACTOR*> factors = pair.term->factors;
-    return factors.size() == 1 && factors[0]->kind == DE_PACK_SEED && PACK_Is_Static(factors[0]->pack);
-  };
-  return pairs.size() == 2 && is_packet(pairs[0]) && is_packet(pairs[1]) &&
-         (pairs[0].coefficient < 0) != (pairs[1].coefficient < 0);
-}
-
 // The most iterations that the loop can make: its length, or the constant that a length is the minimum with.
 int64_t iteration_limit(const QLOOP_INFO* info) {
   const VALUE* limit = info->loop_length;
@@ -279,7 +229,6 @@ class PairTest {
   pair_answer run() {
     difference_ = minus(a_.sum, b_.sum);
     if (!difference_) return {start_flags};
-    difference_ = with_variable_addresses(without_outer_indexes_in_step(loop_, difference_));
     take_apart();
     if (conflict_by_difference()) return packed();
     through_safe_loads();
@@ -368,7 +317,7 @@ class PairTest {
     const SUM* offsets = zero();
     if (!no_index_a_) offsets = plus(offsets, (scaled_a_ = scale(loop_, parts_a_.index)).offset);
     if (!no_index_b_) offsets = minus(offsets, (scaled_b_ = scale(loop_, parts_b_.index)).offset);
-    start_ = with_variable_addresses(without_outer_indexes_in_step(loop_, plus(start_, offsets)));
+    start_ = plus(start_, offsets);
   }
 
   void compare_shapes() {
@@ -421,7 +370,6 @@ class PairTest {
   // A stride that has symbols, or is zero, says nothing of the distance between the elements: its coefficients still
   // do, as every place that the reference reaches lies a multiple of them from its start.
   bool may_ever_overlap() {
-    if (!varies() && spans_two_packets(start_)) return false;
     int64_t unit = DE_Variable_Gcd(start_);
     if (!no_variant_a_) unit = gcd_long(unit, DE_Variable_Gcd(parts_a_.variant));
     if (!no_variant_b_) unit = gcd_long(unit, DE_Variable_Gcd(parts_b_.variant));

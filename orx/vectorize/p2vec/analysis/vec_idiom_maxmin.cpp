@@ -19,9 +19,6 @@
 
 namespace {
 
-// Of the copies that a value is traced back through.
-constexpr size_t max_copies = 8;
-
 // Whether the comparison holds when its first operand is the greater one; none for one that does not order them.
 std::optional<bool> holds_if_greater(comparison_code code) {
   if (code == CMP_GT || code == CMP_GE || code == CMP_GTNAN || code == CMP_GENAN) return true;
@@ -438,29 +435,15 @@ bool IDIOM_Check_Compare(const QLOOP* loop, const VSTAT* test) {
 namespace {
 
 // What the absolute value of the compared value is taken of: the operand of the chain's negation or absolute value, or
-// of the one that computes a comparand in the loop, with the temps that it copies or changes the signedness of.
-std::vector<const VALUE*> magnitude_taken(const IdiomCandidate& candidate, const VSTAT* test) {
+// of the one that computes a comparand in the loop.
+const VALUE* magnitude_taken(const IdiomCandidate& candidate, const VSTAT* test) {
   const STAT* reader = candidate.abs_member ? candidate.abs_member->stat : nullptr;
   for (VALUE* comparand : {test->oper()->src1(), test->oper()->src2()}) {
     const STAT* def = reader ? nullptr : IDIOM_Unique_Loop_Def(candidate.loop, test->stat, comparand);
     if (def && def->oper->is(OP_FABS)) reader = def;
     if (const STAT* negation = def ? abs_select_negation(def) : nullptr) reader = negation;
   }
-  std::vector<const VALUE*> taken;
-  for (VALUE* value = reader ? reader->oper->src1() : nullptr; value && taken.size() <= max_copies;) {
-    taken.push_back(value);
-    const STAT* def = IDIOM_Unique_Loop_Def(candidate.loop, reader, value);
-    if (!def || !IDIOM_Keeps_Value(def->oper)) break;
-    reader = def;
-    value = def->oper->src1();
-  }
-  return taken;
-}
-
-// An index, or an index as another type of its width shows it.
-bool is_index_value(const QLOOP* loop, const STAT* reader, const VALUE* temp) {
-  const STAT* def = VEC_Is_Induction(temp) ? nullptr : IDIOM_Unique_Loop_Def(loop, reader, temp);
-  return VEC_Is_Induction(temp) || (def && IDIOM_Keeps_Value(def->oper) && VEC_Is_Induction(def->oper->src1()));
+  return reader ? reader->oper->src1() : nullptr;
 }
 
 // A temp that a statement of the guarded block reads comes from the loop's indexes or from outside it, is compared by
@@ -469,11 +452,11 @@ bool is_index_value(const QLOOP* loop, const STAT* reader, const VALUE* temp) {
 bool reads_known_values(const IdiomCandidate& candidate, const BBLOCK* guarded, const VSTAT* test, const VSTAT* vstat) {
   const OPER* compare = test->oper();
   const VSTAT* head = candidate.head;
-  const std::vector<const VALUE*> magnitude_of = magnitude_taken(candidate, test);
+  const VALUE* magnitude_of = magnitude_taken(candidate, test);
   for (const TUSE* use : vstat->stat->tuses) {
     const VALUE* temp = use->value();
-    if (is_index_value(candidate.loop, vstat->stat, temp) || VEC_Is_Invariant(temp) || temp == compare->src1() ||
-        temp == compare->src2() || std::count(magnitude_of.begin(), magnitude_of.end(), temp) ||
+    if (VEC_Is_Induction(temp) || VEC_Is_Invariant(temp) || temp == compare->src1() || temp == compare->src2() ||
+        (magnitude_of && temp == magnitude_of) ||
         (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
       continue;
     for (const TDEF* def : use->reaching_defs)
@@ -500,8 +483,11 @@ bool is_assignable(const IdiomCandidate& candidate, const BBLOCK* guarded, const
     case OP_ALD2:
     case OP_LD:
     case OP_LD2: {
-      const VEC_Address_Parts parts(op);
-      return std::all_of(parts.begin(), parts.end(), is_indexed_or_fixed) && !has_dependence(vstat, DI_MEMORY_KINDS);
+      // The base stays put; an index may move the element.
+      const VALUE* base = op->value_in(SLOT_base);
+      for (slot_id slot : {SLOT_offset, SLOT_array_displacement})
+        if (const VALUE* part = op->value_in(slot); part && !is_indexed_or_fixed(part)) return false;
+      return (!base || VEC_Is_Invariant(base)) && !has_dependence(vstat, DI_MEMORY_KINDS);
     }
     case OP_AST:
     case OP_AST2:

@@ -9,7 +9,7 @@
 #include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
-#include "p2vec/analysis/flow_through_fences.h"
+#include "p2vec/analysis/data_uses.h"
 #include "p2vec/analysis/ploop_dump.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
@@ -314,13 +314,14 @@ VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int
       TEMP_Set_Add(ploop->temp_in, length);
       ++*inner_len_in;
     }
-    // A fence hands its value on unchanged: the value crosses between the statements on either side of it.
-    if (VEC_Is_Fence(stat)) continue;
+    // A fence is a definition and a use like any other: the value that it passes round the back edge crosses a cut
+    // between the fence and the statements on the other side of it.
     if (!VSTAT_Is_Passive(vstat))
       for (const TUSE* use : stat->tuses) {
         if (VEC_Is_Induction(use->value()) || STAT_Uses_As_Data(stat, use->value())) continue;
-        for (const STAT* definition : VEC_Real_Definitions(loop, use))
-          if (crosses_from(ploop, definition)) TEMP_Set_Add(ploop->temp_in, VALUE_As_Temp(use->value()));
+        for (const TDEF* def : use->reaching_defs)
+          if (loop->contains(def->stat->bblock) && crosses_from(ploop, def->stat))
+            TEMP_Set_Add(ploop->temp_in, VALUE_As_Temp(use->value()));
       }
     if (VSTAT_Is_Index_Like(vstat, ploop)) continue;
     for (const TDEF* def : stat->tdefs) {
@@ -331,7 +332,7 @@ VSTAT* PLOOP_Compute_Temp_Sets(QLOOP* loop, PLOOP* ploop, int* inner_len_in, int
         ++*inner_len_out;
       }
       if (temp->vtemp_info->live_out) add_shared_result(ploop, temp);
-      for (const TUSE* use : VEC_Real_Uses(loop, def))
+      for (const TUSE* use : def->reached_uses)
         if (crosses_to(loop, ploop, use->stat, temp)) TEMP_Set_Add(ploop->temp_out, temp);
     }
   }

@@ -5,7 +5,7 @@
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
 #include "p2vec/analysis/analysis.h"
-#include "p2vec/analysis/flow_through_fences.h"
+#include "p2vec/analysis/data_uses.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "symtab/var.h"

@@ -9,7 +9,7 @@
 #include "disamb/disamb.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
-#include "p2vec/analysis/flow_through_fences.h"
+#include "p2vec/analysis/data_uses.h"
 #include "p2vec/generate/work_area.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"

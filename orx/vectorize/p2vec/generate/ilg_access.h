@@ -60,6 +60,10 @@ bool ILG_Steps_By_One_Index(const VSTAT* vstat);
 // 64 bits wide, and `out_stride` the index's increment as SI64.
 void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
                                   VALUE** base, VALUE** out_stride, POSITION* position);
+// Whether the statement sees the index after its update; marks which of its values the index must keep.
+bool ILG_Induction_Needs_Copy(const VSTAT* reader, INDEX_INFO* index);
+// The value of the index in the first iteration of an access that the outer loop's memory motion moved, at `at`.
+VALUE* ILG_Moved_Index_Start(const ILG_cursor& at, const VSTAT* vstat, INDEX_INFO* index, VALUE* part);
 // The vector of the addresses of an access whose parts are given, in the body's `block` under `mask` for `vl` elements,
 // at `position`. A sum of two vectors gives its addends back too. A vector that is a multiple of a power of two is
 // shifted and added to the rest unless `no_vsfa`.

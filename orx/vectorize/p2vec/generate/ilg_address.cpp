@@ -663,15 +663,41 @@ TEMP* ILG_Gather_Statement_Addresses(vector_piece& piece, const VSTAT* vstat, bo
                               at.mask, op->var(), piece.ploop, at.position, &addend1, &addend2, no_vsfa);
 }
 
+VALUE* ILG_Moved_Index_Start(const ILG_cursor& at, const VSTAT* vstat, INDEX_INFO* index, VALUE* part) {
+  // The index's start from its linear form; a form that holds a product is computed as the start's own chain.
+  VALUE* start = index->Init_de ? ILG_Sum_Value(at.block, index->Init_de, part) : nullptr;
+  if (!start) {
+    const STAT* init = index->Init_Stat;
+    const TUSE* use = VALUE_Is_Const(index->Init) ? nullptr : VEC_Use_Of_Value(init, init->oper->src1());
+    start = use                           ? DERIV_Lookup_Reaching_Value(at.block, use, at.loop()->parent)
+            : VALUE_Is_Const(index->Init) ? index->Init
+                                          : init->oper->src1();
+  }
+  TEMP* first = ILG_Emit_Assign(at, ILG_New_Vector_Temp(part->dtype), start);
+  // A packed loop still learns which of the index's values its statements read.
+  const bool follows = at.packed_form() ? ILG_Induction_Needs_Copy(vstat, index)
+                                        : vstat->before_isn > index->Def_Stat->vstat->before_isn;
+  // An access after the index's step reads the start moved on by one step.
+  if (follows) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
+  return first;
+}
+
 void ILG_Prepare_Address_Operands(const ILG_cursor& body, const VSTAT* vstat, VALUE** displacement, VALUE** offset,
                                   VALUE** base, VALUE** out_stride, POSITION* position) {
   ILG_cursor at = body;
   at.position = position;
+  // The outer loop's memory motion moves only accesses of loops that run in one strip, which starts at the index's
+  // start.
+  const bool from_start = vstat->moved;
   for (VALUE** part : {displacement, offset, base}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (VEC_Is_Induction(*part)) {
-      const INDEX_INFO* index = VTEMP_Info_Of(*part)->index_info;
+      INDEX_INFO* index = VTEMP_Info_Of(*part)->index_info;
       *out_stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
+      if (from_start) {
+        *part = widened(at, ILG_Moved_Index_Start(at, vstat, index, *part));
+        continue;
+      }
     }
     *part = widened(at, ILG_Scalar_Operand(at, vstat, *part));
   }

@@ -136,25 +136,17 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
   at.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(piece.length->dtype), piece.info().loop_length);
 
   vector_access access = ILG_Directed_Access(piece, load);
+  memory_address& address = access.address;
   start_values known;
   const scoped_value remembered(ILG_known_starts, &known);
-  for (VALUE** part : {&access.address.base, &access.address.offset, &access.address.displacement}) {
-    const INDEX_INFO* index = VEC_Index_Info_Of(piece.loop, *part);
-    if (!index) continue;
-    // The index's start from its linear form; a form that holds a product is computed as the start's own chain.
-    VALUE* start = index->Init_de ? ILG_Sum_Value(at.block, index->Init_de, *part) : nullptr;
-    if (!start) {
-      const STAT* init = index->Init_Stat;
-      const TUSE* use = VALUE_Is_Const(index->Init) ? nullptr : VEC_Use_Of_Value(init, init->oper->src1());
-      start = use                           ? DERIV_Lookup_Reaching_Value(at.block, use, piece.loop->parent)
-              : VALUE_Is_Const(index->Init) ? index->Init
-                                            : init->oper->src1();
-    }
-    TEMP* first = ILG_Emit_Assign(at, ILG_New_Vector_Temp((*part)->dtype), start);
-    if (load->before_isn > index->Def_Stat->vstat->before_isn) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
-    *part = first;
+  if (ILG_Steps_By_One_Index(load)) {
+    ILG_Prepare_Address_Operands(at, load, &address.displacement, &address.offset, &address.base, &address.stride,
+                                 at.position);
+  } else {
+    for (VALUE** part : {&address.base, &address.offset, &address.displacement})
+      if (INDEX_INFO* index = VEC_Index_Info_Of(piece.loop, *part)) *part = ILG_Moved_Index_Start(at, load, index, *part);
+    address.stride = ILG_Stride_Of_Sum(at, piece.loop, sum, known);
   }
-  access.address.stride = ILG_Stride_Of_Sum(at, piece.loop, sum, known);
   load->vmem_group->vector = ILG_New_Vector_Reg_Temp(at, load->oper()->dest()->dtype);
   ILG_Emit_Vload(at, load->vmem_group->vector, access);
 }

@@ -14,6 +14,8 @@ WORK_VECTOR* work_vector_of(const VALUE* value) {
 
 bool is_filled_by_copy(const VALUE* value) { return work_vector_of(value) && work_vector_of(value)->fill == FILL_COPY; }
 
+}  // namespace
+
 // Whether the statement sees the index after its update.
 bool ILG_Induction_Needs_Copy(const VSTAT* reader, INDEX_INFO* index) {
   const bool follows = reader->before_isn > index->Def_Stat->vstat->before_isn;
@@ -21,6 +23,8 @@ bool ILG_Induction_Needs_Copy(const VSTAT* reader, INDEX_INFO* index) {
   if (follows && !index->Index_Temp2) index->Index_Temp2 = ILG_New_Vector_Temp(index->Index_Temp->dtype);
   return follows;
 }
+
+namespace {
 
 TEMP* stride_vector(vector_piece& piece, INDEX_INFO* index) {
   if (!index->stride_vector) {

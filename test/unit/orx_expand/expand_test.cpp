@@ -633,6 +633,30 @@ TEST_F(ExpandTest, PackedAbsoluteValuesAndComparisonsOfScalars) {
   }
 }
 
+// Two constants are compared when the routine is compiled, and the order broadcast; a NaN among them leaves them
+// unordered, and so is the NaN that is broadcast, against zero.
+TEST_F(ExpandTest, ComparisonsOfTwoConstantsBroadcastTheirOrder) {
+  TEMP* tested = IL_New_Mask_Temp();
+  const auto bits = [](const VALUE* constant) { return uint64_t(CONST_Int_Value(CONST_Float_Bits(constant))); };
+  const struct {
+    VALUE *a, *b, *order;
+  } cases[] = {
+      {CONST_Float(DTYPE_F64, 1.0), CONST_Float(DTYPE_F64, 2.0), CONST_Make(DTYPE_F64, -1)},
+      {CONST_Quiet_NaN(DTYPE_F64), CONST_Float(DTYPE_F64, 2.0), CONST_Quiet_NaN(DTYPE_F64)},
+      {CONST_Float(DTYPE_F32, 1.0), CONST_Quiet_NaN(DTYPE_F32), CONST_Quiet_NaN(DTYPE_F32)},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const operation_word word(OP_VFMASK, row.a->dtype == DTYPE_F32 ? TC_F32 : TC_F64, CMP_EQ);
+    append(block, OPER_New_Binary(word, tested, row.a, row.b, {CONST_No_Mask(), temp(DTYPE_SI32)}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), "VBRD VFM");
+    const VALUE* broadcast = block->first_stat->oper->src1();
+    EXPECT_EQ(broadcast->dtype, row.order->dtype);
+    EXPECT_EQ(bits(broadcast), bits(row.order));
+  }
+}
+
 // The vector forms that the machine lacks, and a packed scalar, which comes first where the order does not matter.
 TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
   TEMP *x = IL_New_Vector_Temp(DTYPE_SI64), *s = temp(DTYPE_SI64), *n = temp(DTYPE_SI32);

@@ -56,11 +56,23 @@ class ExpandTest : public RoutineTest {
     IL2_Expand_Arithmetic_Ops();
     IL3_Expand_IL2();
     if (shape) *shape = outline();
+    return run(result);
+  }
+
+  // Runs the block's IL-3, which it empties.
+  int64_t run(const VALUE* result) {
     for (STAT* stat : block->stats()) {
       registers[stat->oper->dest()] = execute(stat->oper);
       STAT_Remove(stat);
     }
     return registers.at(result);
+  }
+
+  // A temp whose register holds the bits as they are, whether or not they are in its type's form.
+  VALUE* register_of(DTYPE dtype, uint64_t bits) {
+    TEMP* holder = temp(dtype);
+    registers[holder] = int64_t(bits);
+    return holder;
   }
 
   // The block's groups, each with its half and its constant stride.
@@ -200,6 +212,24 @@ TEST_F(ExpandTest, IntegerConversionsExtendTheirRegister) {
     EXPECT_EQ(finish_and_run(result, &shape), held_as(row.to, held_as(row.from, row.value)))
         << int(row.to) << " from " << int(row.from);
     EXPECT_EQ(shape, row.outline) << int(row.to) << " from " << int(row.from);
+  }
+}
+
+// A conversion to its own type is made as one from a type of the same width, and leaves the register in the type's
+// form whatever its upper bits held.
+TEST_F(ExpandTest, ConversionsToTheirOwnTypeExtendAgain) {
+  const uint64_t bits = 0x123456789abcdef0;
+  const struct {
+    DTYPE dtype;
+    const char* outline;
+  } cases[] = {{DTYPE_I8, "BANDOR"}, {DTYPE_I32, "BANDOR"}, {DTYPE_SI16, "LSHIFT LSHIFT"}, {DTYPE_SI32, "ADD"},
+               {DTYPE_SI64, "ASSIGN"}};
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* result = temp(row.dtype);
+    IL3_Expand_Stat(append(block, OPER_New_Conversion(OP_CONV, result, register_of(row.dtype, bits))));
+    EXPECT_EQ(outline(), row.outline) << int(row.dtype);
+    EXPECT_EQ(run(result), held_as(row.dtype, bits)) << int(row.dtype);
   }
 }
 

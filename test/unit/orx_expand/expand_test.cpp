@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "../routine_fixture.h"
 #include "expand_phases.h"
@@ -812,6 +813,40 @@ TEST_F(ExpandTest, ArrayLoadsBecomeTheirSubscriptArithmetic) {
 }
 
 // Each phase hands on only what the level it leaves may hold, and names the phase that has left the rest behind.
+// The groups that the IL-3 expansion must remove and those that only it makes; the transitional forms and the IL-1
+// forms are legal at neither level.
+TEST(ExpansionLevels, GroupsAreLegalWhereTheExpansionsLeaveThem) {
+  const std::set<operation_group> only_il2 = {
+      OP_ALD,        OP_ALD2,           OP_AST,        OP_AST2,        OP_LD,           OP_ST,
+      OP_LENTRY_XA,  OP_LCALL_XA,       OP_LCALL_XA_V, OP_LRET,        OP_CONV,         OP_RECIP,
+      OP_FABS,       OP_FSQRT,          OP_NOP,        OP_DERIV_FENCE, OP_DERIV_ASSIGN, OP_ASSERT_EQT,
+      OP_ASSERT_REL, OP_ASSERT_EQT_MOD, OP_VLOAD,      OP_VSTORE,      OP_VNEG,         OP_VGADD,
+      OP_VGIMUL,     OP_VGANDOR,        OP_VGBANDOR,   OP_VGBXOROP,    OP_VSHIFT,       OP_VGFMUL,
+      OP_VCONV,      OP_VFABS,          OP_VFMASK,     OP_PVLOAD,      OP_PVSTORE,      OP_PVNEG,
+      OP_PVGADD,     OP_PVGIMUL,        OP_PVGANDOR,   OP_PVGBANDOR,   OP_PVGBXOROP,    OP_PVSHIFT,
+      OP_PVGFMUL,    OP_PVCONV,         OP_PVFABS,     OP_PVFMASK,     OP_PSE};
+  const std::set<operation_group> only_il3 = {
+      OP_LD2,   OP_ST2,   OP_LI,    OP_LENTRY_AU, OP_LCALL_AU, OP_LCALL_AU_V, OP_LRET_AU, OP_IF_CMPZ,
+      OP_FCNV,  OP_FADD,  OP_FSUB,  OP_FMUL,      OP_FDIV,     OP_FCMP,       OP_LDZ,     OP_PCNT,
+      OP_BRV,   OP_BSWP,  OP_FCMOV, OP_VFADD,     OP_VFSUB,    OP_VFMUL,      OP_VFDIV,   OP_VFCMP,
+      OP_VFMAX, OP_VFMIN, OP_VFSUM, OP_VFMAXIMUM, OP_VFMINIMUM};
+  const std::set<operation_group> transitional = {OP_TENTRY_XA, OP_TCALL, OP_TCALL_V, OP_TRET};
+  int both = 0, neither = 0;
+  for (int n = 0; n < operation_group_count; ++n) {
+    const operation_group group = operation_group(n);
+    const uint64_t flags = OPER_property_table[group].flags;
+    const bool il2 = flags & OPER_PROP_IL2, il3 = flags & OPER_PROP_IL3;
+    EXPECT_EQ(il2 && !il3, only_il2.count(group) == 1) << operation_group_names[n];
+    EXPECT_EQ(il3 && !il2, only_il3.count(group) == 1) << operation_group_names[n];
+    if (transitional.count(group)) EXPECT_FALSE(flags & (OPER_PROP_IL1 | OPER_PROP_IL2 | OPER_PROP_IL3));
+    both += il2 && il3;
+    neither += !il2 && !il3;
+  }
+  EXPECT_EQ(operation_group_count, 281);
+  EXPECT_EQ(both, 163);
+  EXPECT_EQ(neither, 42);
+}
+
 TEST_F(ExpandTest, PhasesStopAtGroupsOfTheWrongLevel) {
   const memory_address address(variable(DTYPE_SI64));
   const auto field = [&] { return OPER_New_Address(OP_DOT_FIELD, temp(DTYPE_P64), address); };

@@ -215,6 +215,20 @@ TEST_F(Constants, DebugTexts) {
   EXPECT_EQ(CONST_Format_Float64({0x3fd0000000000000}) + CONST_Format_Float32({0xff800000}), "0.25-Inf");
 }
 
+// The bounded forms write what fits, and give the buffer's end once it is full.
+TEST_F(Constants, TextsIntoABoundedBuffer) {
+  char buffer[16];
+  char* const end = std::end(buffer);
+  char* at = DTYPE_Append(buffer, end, DTYPE_SI32);
+  at = CONST_Append_Value(at, end, i64(-1), true);
+  at = VALUE_Append_Asm(at, end, si32(-7));
+  EXPECT_STREQ(buffer, "SI32(0)0-7");
+  EXPECT_EQ(VALUE_Append(at, end, nullptr), end);
+  EXPECT_EQ(std::string(buffer, std::size(buffer)), "SI32(0)0-7(ERROR");
+  EXPECT_STREQ((DTYPE_Append(buffer, end, DTYPE_Make(BTYPE_STRING, 0)), buffer), "string");
+  EXPECT_DEATH(DTYPE_Text(DTYPE_Make(BTYPE(BTYPE_REC + 1), 0)), "Unrecognized BTYPE.");
+}
+
 TEST_F(Constants, StaticAddressesStaySymbolic) {
   LTCONST* address = LTCONST_Var_Address(DTYPE_P64, variable("a", 64, 4, ALLOC_STATIC));
   EXPECT_EQ(address, LTCONST_Var_Address(DTYPE_SI64, address->var));

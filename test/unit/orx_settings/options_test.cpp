@@ -252,7 +252,7 @@ TEST(Options, OutputFileFailures) {
     close_asm_output_file();
   };
   EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1),
-              "^simdgen: Internal Error: Assembler source file is not specified.\n$");
+              "^simdgen: Internal Error: Assembler source file is not specified. \\(input 'a.ll'\\)\n$");
   EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
   EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
 }

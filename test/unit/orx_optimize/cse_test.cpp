@@ -2,6 +2,7 @@
 
 #include "p2cse/cse.h"
 
+#include <deque>
 #include <sstream>
 #include <tuple>
 
@@ -184,6 +185,27 @@ TEST_F(CseTest, SumsShareTheirCommonTerms) {
   EXPECT_EQ(after({t("x"), t("y"), t("z"), t("p"), t("q")}),
             "new=GADD(a,b) x=GADD(new,d) m=NEG(d) p=GADD(m,c) q=ASSIGN(p)");
   EXPECT_EQ(listing(b[1]), "y=GADD(c,new) z=GADD(p,e) LRET(x,y,z,p,p)");
+}
+
+// The sum that shares the most terms is looked for among all readers of the terms, however many they have, and of two
+// that share as many, the newer reader of the first term wins: here the one with a and c, although b's only reader
+// shares a and b.
+TEST_F(CseTest, SharedTermsAreFoundAmongAllReaders) {
+  constexpr int kNewerReaders = 40;
+  make_graph({{}});
+  sum(0, t("x"), {t("a"), t("b"), t("d")});
+  sum(0, t("w"), {t("a"), t("c"), t("e")});
+  std::vector<VALUE*> returned = {t("x"), t("w"), t("y")};
+  std::deque<std::string> names;  // the temps keep their names
+  for (int k = 0; k < kNewerReaders; ++k) {
+    VALUE* reader = t(names.emplace_back("r" + std::to_string(k)).c_str());
+    sum(0, reader, {t("a"), t(names.emplace_back("f" + std::to_string(k)).c_str())});
+    returned.push_back(reader);
+  }
+  sum(0, t("y"), {t("a"), t("b"), t("c")});
+  const std::string listed = after(returned);
+  EXPECT_EQ(listed.substr(0, listed.find(" r0=")), "x=GADD(a,b,d) new=GADD(a,c) w=GADD(new,e)");
+  EXPECT_NE(listed.find("y=GADD(b,new) LRET"), std::string::npos) << listed;
 }
 
 // ~(~(a ^ b) ^ c) is a ^ b ^ c: a complemented exclusive or neither takes an earlier one whole nor lends itself whole,

@@ -664,6 +664,10 @@ TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {
   EXPECT_NE(MI_Format(call).find("(no call_stat)"), std::string::npos);
   EXPECT_NE(MI_Format(ret).find("(no return_stat)"), std::string::npos);
   EXPECT_EQ(MI_Format(cycle).find("_stat)"), std::string::npos);
+  // The cycle whose branches complete in another names that one last.
+  ret->split_target = cycle;
+  const std::string text = MI_Format(ret);
+  EXPECT_NE(text.find(format_text("(no return_stat)mi(%d)\n", cycle->number)), std::string::npos) << text;
 }
 
 // A cycle's operations name the mis they came from, by the numbers those had: the mis themselves go with their trace.

@@ -414,6 +414,16 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   ASSERT_EQ(split->edge_probs.size(), 1);
   EXPECT_FLOAT_EQ(split->edge_probs[0], 0.75f);
   EXPECT_TRUE(nowhere->preds.empty());
+
+  // Put below an mi, another takes over only the successors that it is given, in their order.
+  mi *top = made(), *below = made(), *kept = made(), *a = made(), *b = made();
+  link({{top, a}, {top, kept}, {top, b}});
+  MI_Insert_Below(top, below, {b, a});
+  EXPECT_EQ(EDGELIST_Mis(top->succs), (mi_vector{kept, below}));
+  EXPECT_EQ(EDGELIST_Mis(below->succs), (mi_vector{b, a}));
+  EXPECT_EQ(EDGELIST_Mis(below->preds), mi_vector{top});
+  EXPECT_EQ(EDGELIST_Mis(a->preds), mi_vector{below});
+  EXPECT_EQ(EDGELIST_Mis(kept->preds), mi_vector{top});
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {

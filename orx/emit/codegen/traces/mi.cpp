@@ -460,9 +460,12 @@ void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to) {
   m->back_edge_path = to->back_edge_path;
 }
 
-void MI_Insert_Below(mi* from, mi* m) {
-  for (mi* succ : from->succs) LIST_Substitute(succ->preds, from, m);
-  m->succs = std::exchange(from->succs, {});
+void MI_Insert_Below(mi* from, mi* m, const mi_vector& succs) {
+  for (mi* succ : succs) {
+    LIST_Substitute(succ->preds, from, m);
+    remove_edges(from->succs, succ);
+    LIST_Append(m->succs, succ, P3MEM_List_Cell_Pool);
+  }
   MI_Link(from, m);
 }
 

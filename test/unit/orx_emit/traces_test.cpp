@@ -414,6 +414,16 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   ASSERT_EQ(split->edge_probs.size(), 1);
   EXPECT_FLOAT_EQ(split->edge_probs[0], 0.75f);
   EXPECT_TRUE(nowhere->preds.empty());
+
+  // Put below an mi, another takes over only the successors that it is given, in their order.
+  mi *top = made(), *below = made(), *kept = made(), *a = made(), *b = made();
+  link({{top, a}, {top, kept}, {top, b}});
+  MI_Insert_Below(top, below, {b, a});
+  EXPECT_EQ(EDGELIST_Mis(top->succs), (mi_vector{kept, below}));
+  EXPECT_EQ(EDGELIST_Mis(below->succs), (mi_vector{b, a}));
+  EXPECT_EQ(EDGELIST_Mis(below->preds), mi_vector{top});
+  EXPECT_EQ(EDGELIST_Mis(a->preds), mi_vector{below});
+  EXPECT_EQ(EDGELIST_Mis(kept->preds), mi_vector{top});
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
@@ -664,6 +674,10 @@ TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {
   EXPECT_NE(MI_Format(call).find("(no call_stat)"), std::string::npos);
   EXPECT_NE(MI_Format(ret).find("(no return_stat)"), std::string::npos);
   EXPECT_EQ(MI_Format(cycle).find("_stat)"), std::string::npos);
+  // The cycle whose branches complete in another names that one last.
+  ret->split_target = cycle;
+  const std::string text = MI_Format(ret);
+  EXPECT_NE(text.find(format_text("(no return_stat)mi(%d)\n", cycle->number)), std::string::npos) << text;
 }
 
 // A cycle's operations name the mis they came from, by the numbers those had: the mis themselves go with their trace.

@@ -236,8 +236,8 @@ void MI_Link(mi* from, mi* to);
 // `m` has no edges yet. The edges that it takes over keep their places.
 void MI_Insert_On_Edge(mi* from, mi* m, mi* to);
 void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to);
-// `m` takes over all successors.
-void MI_Insert_Below(mi* from, mi* m);
+// `m` takes over the listed successors of `from`, in their order, and `from` leads to `m` last.
+void MI_Insert_Below(mi* from, mi* m, const mi_vector& succs);
 // The first hands its predecessors to its one successor (an mi without one takes the edges into it away), the second
 // its successors to its one predecessor.
 void MI_Bypass(mi* m);

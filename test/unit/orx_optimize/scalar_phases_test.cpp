@@ -1000,6 +1000,8 @@ class PartialTypeTest : public PartialInvariantTest, public testing::WithParamIn
 // The combined part takes the type of the operation, as its table gives it.
 TEST_P(PartialTypeTest, InvariantOperandsCombineInThePreHeaderInTheOperationsType) {
   const PartialCase& c = GetParam();
+  // Floating sums regroup only where the program allows it.
+  scoped_value regroup(P2OPT_associative_transformation, true);
   split({c.group, c.type}, c.dtype);
   const STAT* part = b[0]->last_stat;
   ASSERT_TRUE(part->oper->has(SLOT_dest)) << listing(b[0]);

@@ -1023,37 +1023,33 @@ TEST_F(PartialInvariantTest, APartInATypeOutsideTheTableIsAnInternalError) {
   EXPECT_DEATH(split({OP_GADD, TC_SI16}, DTYPE_SI16), "Illegal arith op part\\.");
 }
 
-class InductionShiftTest : public ScalarPhaseTest {
- protected:
-  // t = i << amount in a loop over i, stored in every iteration.
-  const STAT* shift_by(int amount) {
-    start({{1}, {1, 2}, {}});
-    copy(0, x, number(0));
-    const STAT* shift =
-        put(1, OPER_New_Binary(operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_LSL), t, x, number(amount)));
-    store(1, t, number(0));
-    nary(1, OP_GADD, x, {x, number(1)});
-    test(1, TC_SI64, CMP_LT, x, y);
-    return shift;
-  }
+struct ShiftCase {
+  int amount;
+  bool followed;
+  const char* warning;
 };
 
-// A shift by up to 31 scales the counter; by more, the shift stays and the compiler says why.
-TEST_F(InductionShiftTest, AShiftByUpTo31BitsIsFollowed) {
-  const STAT* followed = shift_by(31);
+class InductionShiftTest : public ScalarPhaseTest, public testing::WithParamInterface<ShiftCase> {};
+
+// t = i << amount in a loop over i, stored in every iteration. A shift by up to 31 scales the counter; by more, the
+// shift stays and the compiler says why.
+TEST_P(InductionShiftTest, OnlyShiftsOfUpTo31BitsAreFollowed) {
+  start({{1}, {1, 2}, {}});
+  copy(0, x, number(0));
+  const STAT* shift = put(
+      1, OPER_New_Binary(operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_LSL), t, x, number(GetParam().amount)));
+  store(1, t, number(0));
+  nary(1, OP_GADD, x, {x, number(1)});
+  test(1, TC_SI64, CMP_LT, x, y);
   testing::internal::CaptureStderr();
   run_phase(PHASE_IVS_Simplify_Induction_Variables);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(followed->oper->is(OP_SHIFT));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().warning);
+  EXPECT_EQ(!shift->oper->is(OP_SHIFT), GetParam().followed);
 }
 
-TEST_F(InductionShiftTest, AShiftByMoreIsNotFollowedAndWarns) {
-  const STAT* kept = shift_by(40);
-  testing::internal::CaptureStderr();
-  run_phase(PHASE_IVS_Simplify_Induction_Variables);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Phase 2 warning:  Illegal left shift amount 40.\n");
-  EXPECT_TRUE(kept->oper->is(OP_SHIFT));
-}
+INSTANTIATE_TEST_SUITE_P(Amounts, InductionShiftTest,
+                         testing::Values(ShiftCase{31, true, ""},
+                                         ShiftCase{40, false, "Phase 2 warning:  Illegal left shift amount 40.\n"}));
 
 // The element sizes by memory part, over every part there is.
 TEST(InductionMemoryTest, ElementSizesFollowTheMemoryPart) {

@@ -114,9 +114,9 @@ bool shift_is_followed(const OPER* op) {
   const bool is_left = op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL;
   if (!is_left || !CONST_Is_Int(op->src2())) return true;
   const uint64_t count = CONST_Unsigned_Value(op->src2());
-  if (count >= uint64_t(DTYPE_Width(op->dest()->dtype)))
-    fprintf(stderr, "Phase 2 warning:  Illegal left shift amount %d.\n", int(count));
-  return count <= largest_followed_shift;
+  if (count <= largest_followed_shift) return true;
+  fprintf(stderr, "Phase 2 warning:  Illegal left shift amount %d.\n", int(count));
+  return false;
 }
 
 // A temp that is known to hold a function of the variable from `source` on; the variable itself has no source.
@@ -288,7 +288,7 @@ class Follower {
     }
     if (!met) return;
 
-    const MemoryGroup wanted{*address, DIS_Access_Size(op), op->has(SLOT_array_displacement)};
+    const MemoryGroup wanted{*address, IVS_Element_Size(op->type()), op->has(SLOT_array_displacement)};
     std::deque<MemoryGroup>& groups = variable_.groups;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const MemoryGroup& other) {
       return other.size == wanted.size && other.array_form == wanted.array_form &&
@@ -329,6 +329,23 @@ class Follower {
 };
 
 }  // namespace
+
+int64_t IVS_Element_Size(operand_type_code memory_part) {
+  switch (memory_part) {
+    case TC_I8:
+    case TC_SI8: return 1;
+    case TC_I16:
+    case TC_SI16: return 2;
+    case TC_I32:
+    case TC_SI32:
+    case TC_F32: return 4;
+    case TC_F128: return 16;
+    case TC_I128: break;
+    default:
+      if (memory_part < TC_C64) return 8;
+  }
+  internal_error("Illegal mem op part for LD or ST.");
+}
 
 void IVS_Collect(LoopReduction& reduction) {
   find_basic_variables(reduction);

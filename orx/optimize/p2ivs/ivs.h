@@ -106,6 +106,9 @@ const SUM_PAIR* IVS_Pointer_Term(const SUM* sum);
 // The sum without the term that IVS_Pointer_Term found, given as a sum of its own.
 const SUM* IVS_Strip_Symbol(const SUM* sum, const SUM* symbol);
 
+// The bytes of one element of an access of the memory part: the accesses of one size make one group.
+int64_t IVS_Element_Size(operand_type_code memory_part);
+
 TEMP* IVS_New_Temp(DTYPE dtype, const TEMP* namesake = nullptr);
 
 // Where the statements that compute a sum go.

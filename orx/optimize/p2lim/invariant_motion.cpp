@@ -92,11 +92,28 @@ bool is_in_routine_word(const OPER* op, VALUE* const* slot) {
   return false;
 }
 
+// The logical groups carry no type of their own, and work in that of their destination.
+operand_type_code part_type(const OPER* op) { return op->has(MOD_type) ? op->type() : VALUE_Type_Code(op->dest()); }
+
+// The combined operands take the type of the operation: sums of any scalar type but the narrow integers, products and
+// logical operations of word integers, floating products of floating types.
+bool combines_in_type(const OPER* op) {
+  switch (part_type(op)) {
+    case TC_P64: return op->is(OP_GADD);
+    case TC_I32:
+    case TC_SI32:
+    case TC_I64:
+    case TC_SI64: return !op->is(OP_GFMUL);
+    case TC_F32:
+    case TC_F64:
+    case TC_F128: return op->is(OP_GADD, OP_GFMUL);
+    default: return false;
+  }
+}
+
 DTYPE dtype_of_partial_result(const OPER* op) {
-  const DTYPE dtype = op->dest()->dtype;
-  const bool legal = DTYPE_Is_Float(dtype) ? op->is(OP_GADD, OP_GFMUL) : !op->is(OP_GFMUL);
-  require(legal, "Illegal arith op part.");
-  return dtype;
+  require(combines_in_type(op), "Illegal arith op part.");
+  return TC_Dtype(part_type(op));
 }
 
 // The operands of an n-ary operation that are to go one way.

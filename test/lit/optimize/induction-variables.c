@@ -56,7 +56,9 @@ void converted(long n) {
   for (long i = 1; i < n; i += 2) a[i] = n;
 }
 
-// A long shift is valid, and is left alone.
+// A shift past 31 bits is left alone, and the compiler says so at each pass over the loop.
+// CHECK: Phase 2 warning:  Illegal left shift amount 32.
+// CHECK-NEXT: Phase 2 warning:  Illegal left shift amount 32.
 // CHECK-LABEL: LENTRY{{.*}} long_shift
 // CHECK: SHIFT{{.*}} 32=0x20
 void long_shift(long n) {

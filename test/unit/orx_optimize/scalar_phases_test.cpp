@@ -1,6 +1,7 @@
 // The scalar phases on shapes that C does not readily give them.
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -12,6 +13,7 @@
 #include "p2dcr/needed_stats.h"
 #include "il/directive_text.h"
 #include "p2ivr/ivn.h"
+#include "p2ivs/ivs.h"
 #include "p2peephole/peephole.h"
 #include "symtab/internal_variables.h"
 #include "symtab/sym_info.h"
@@ -969,3 +971,99 @@ TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   EXPECT_EQ(pre_header(), "t?2lim_f.1=GADD(x,y)");
   EXPECT_EQ(listing(b[2]), "t=ASSIGN(t?2lim_f.1)");
 }
+
+namespace {
+
+// In the loop, t = x + y + u with x and y fixed and u a counter; after it, z = t.
+class PartialInvariantTest : public InvariantMotionTest {
+ protected:
+  void split(operation_word word, DTYPE dtype) {
+    start({{1}, {1, 2}, {}});
+    TEMP *a = temp(dtype, "a"), *c = temp(dtype, "c"), *counter = temp(dtype, "i"), *sum = temp(dtype, "s");
+    nary(1, OP_GADD, counter, {counter, number(1, dtype)});
+    put(1, OPER_New_Nary(word, sum, {a, c, counter}));
+    copy(2, temp(dtype, "w"), sum);
+    LIM_Reset();
+    run_phase(PHASE_LIM_Move_Loop_Invariants);
+  }
+};
+
+struct PartialCase {
+  operation_group group;
+  operand_type_code type;
+  DTYPE dtype;
+  const char* combined;
+};
+
+class PartialTypeTest : public PartialInvariantTest, public testing::WithParamInterface<PartialCase> {};
+
+// The combined part takes the type of the operation, as its table gives it.
+TEST_P(PartialTypeTest, InvariantOperandsCombineInThePreHeaderInTheOperationsType) {
+  const PartialCase& c = GetParam();
+  // Floating sums regroup only where the program allows it.
+  scoped_value regroup(P2OPT_associative_transformation, true);
+  split({c.group, c.type}, c.dtype);
+  const STAT* part = b[0]->last_stat;
+  ASSERT_TRUE(part->oper->has(SLOT_dest)) << listing(b[0]);
+  EXPECT_EQ(listing(b[0]).substr(listing(b[0]).rfind(' ') + 1), std::string("new=") + c.combined);
+  EXPECT_EQ(part->oper->dest()->dtype, c.dtype);
+  EXPECT_NE(std::string(VALUE_As_Temp(part->oper->dest())->name).find("lim_p"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PartialTypeTest,
+                         testing::Values(PartialCase{OP_GADD, TC_SI64, DTYPE_SI64, "GADD(a,c)"},
+                                         PartialCase{OP_GADD, TC_P64, DTYPE_P64, "GADD(a,c)"},
+                                         PartialCase{OP_GIMUL, TC_I32, DTYPE_I32, "GIMUL(a,c)"},
+                                         PartialCase{OP_GANDOR, TC_SI32, DTYPE_SI32, "GANDOR(a,c)"},
+                                         PartialCase{OP_GADD, TC_F64, DTYPE_F64, "GADD(a,c)"}));
+
+// Another type is refused.
+TEST_F(PartialInvariantTest, APartInATypeOutsideTheTableIsAnInternalError) {
+  EXPECT_DEATH(split({OP_GIMUL, TC_P64}, DTYPE_P64), "Illegal arith op part\\.");
+  EXPECT_DEATH(split({OP_GADD, TC_SI16}, DTYPE_SI16), "Illegal arith op part\\.");
+}
+
+struct ShiftCase {
+  int amount;
+  bool followed;
+  const char* warning;
+};
+
+class InductionShiftTest : public ScalarPhaseTest, public testing::WithParamInterface<ShiftCase> {};
+
+// t = i << amount in a loop over i, stored in every iteration. A shift by up to 31 scales the counter; by more, the
+// shift stays and the compiler says why.
+TEST_P(InductionShiftTest, OnlyShiftsOfUpTo31BitsAreFollowed) {
+  start({{1}, {1, 2}, {}});
+  copy(0, x, number(0));
+  const STAT* shift = put(
+      1, OPER_New_Binary(operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_LSL), t, x, number(GetParam().amount)));
+  store(1, t, number(0));
+  nary(1, OP_GADD, x, {x, number(1)});
+  test(1, TC_SI64, CMP_LT, x, y);
+  testing::internal::CaptureStderr();
+  run_phase(PHASE_IVS_Simplify_Induction_Variables);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().warning);
+  EXPECT_EQ(!shift->oper->is(OP_SHIFT), GetParam().followed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, InductionShiftTest,
+                         testing::Values(ShiftCase{31, true, ""},
+                                         ShiftCase{40, false, "Phase 2 warning:  Illegal left shift amount 40.\n"}));
+
+// The element sizes by memory part, over every part there is.
+TEST(InductionMemoryTest, ElementSizesFollowTheMemoryPart) {
+  const std::map<operand_type_code, int64_t> sizes = {
+      {TC_P64, 8}, {TC_I8, 1},  {TC_SI8, 1}, {TC_I16, 2}, {TC_SI16, 2}, {TC_I32, 4},
+      {TC_SI32, 4}, {TC_I64, 8}, {TC_SI64, 8}, {TC_F32, 4}, {TC_F64, 8},  {TC_F128, 16},
+  };
+  for (int part = 0; part <= TC_REC; ++part) {
+    const operand_type_code code = operand_type_code(part);
+    if (sizes.count(code))
+      EXPECT_EQ(IVS_Element_Size(code), sizes.at(code)) << part;
+    else
+      EXPECT_DEATH(IVS_Element_Size(code), "Illegal mem op part for LD or ST\\.") << part;
+  }
+}
+
+}  // namespace

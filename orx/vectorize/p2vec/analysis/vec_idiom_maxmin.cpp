@@ -698,8 +698,11 @@ void IDIOM_Combine_Max_Min(QLOOP* loop) {
     if (!first || !first->assignment->is(VS_NORMAL) || !first->test->is(VS_NORMAL)) continue;
     const std::optional<SecondExtreme> second = second_extreme(*first, BBLOCK_Second_Succ(d));
     if (!second || second->keeps_maximum == first->keeps_maximum || first->variable == second->variable) continue;
+    // Both orders are those of one type, which the generator's maximum and minimum take from the values.
     const DTYPE dtype = first->variable->dtype;
-    if (second->variable->dtype != dtype || first->value->dtype != dtype) continue;
+    if (second->variable->dtype != dtype || first->value->dtype != dtype ||
+        first->test->oper()->type() != second->statement->oper()->type())
+      continue;
     if (!start_out_equal(loop, first->variable, second->variable)) continue;
     const VSTAT* second_blocker = second->assignment ? second->assignment : second->statement;
     if (!unvectorizable_only_into(first->assignment, first->test) ||

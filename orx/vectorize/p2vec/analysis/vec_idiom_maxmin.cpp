@@ -541,7 +541,9 @@ std::optional<FirstExtreme> first_extreme(const BBLOCK* d) {
   if (!branch || !branch->oper->is(OP_IF_REL) || !branch->vstat || LIST_Length(d->succs) != 2) return std::nullopt;
   const BBLOCK* a = BBLOCK_First_Succ(d);
   const BBLOCK* e = BBLOCK_Second_Succ(d);
-  if (a->qloop != d->qloop || e->qloop != d->qloop || a == e) return std::nullopt;
+  // Nothing else may enter the two arms, which the vector code takes for D's alone.
+  if (a->qloop != d->qloop || e->qloop != d->qloop || a == e || BBLOCK_Only_Pred(a) != d || BBLOCK_Only_Pred(e) != d)
+    return std::nullopt;
 
   const std::vector<VSTAT*> vstats = working_statements(a);
   if (vstats.empty() || vstats.size() > 2) return std::nullopt;
@@ -550,6 +552,7 @@ std::optional<FirstExtreme> first_extreme(const BBLOCK* d) {
   first.assignment = vstats.back();
   const OPER* assignment = first.assignment->oper();
   if (vstats.size() == 1 ? !assignment->is(OP_ASSIGN, OP_ALD) : !assignment->is(OP_ALD)) return std::nullopt;
+  if (first.test->unsupported || first.assignment->unsupported) return std::nullopt;
   first.variable = assignment->dest();
   if (vstats.size() == 2) {
     // The conversion is not generated, so that nothing may read what it computes.

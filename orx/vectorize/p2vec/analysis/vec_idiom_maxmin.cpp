@@ -252,7 +252,8 @@ class Search {
     running_value_ = IDIOM_Find_Compared_Value(candidate_, test_);
     if (test_->stat->tuses.size() != 2) internal_error("Too many TUSE in IF_REL STAT.");
     new_value_ = test->src1() == running_value_ ? test->src2() : test->src1();
-    if (!VEC_Use_Of_Value(test_->stat, new_value_)) internal_error("Evaluated Temporary's TUSE cannot be found in STAT.");
+    if (!VEC_Use_Of_Value(test_->stat, new_value_))
+      internal_error("Evaluated Temporary's TUSE cannot be found in STAT.");
     if (!IDIOM_Unique_Loop_Def(loop_, test_->stat, new_value_))
       internal_error("Evaluated value has more than two definitions.");
     return Operand(loop_, test_->stat, new_value_).definition;
@@ -394,8 +395,7 @@ bool reads_known_values(const IdiomCandidate& candidate, const BBLOCK* guarded, 
   for (const TUSE* use : vstat->stat->tuses) {
     const VALUE* temp = use->value();
     if (VEC_Is_Induction(temp) || VEC_Is_Invariant(temp) || temp == compare->src1() || temp == compare->src2() ||
-        (magnitude_of && temp == magnitude_of) ||
-        (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
+        (magnitude_of && temp == magnitude_of) || (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
       continue;
     for (const TDEF* def : use->reaching_defs)
       if (def->stat->bblock != guarded || !def->stat->vstat || def->stat->vstat->isn >= vstat->isn) return false;
@@ -464,7 +464,6 @@ bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
   return true;
 }
 
-
 // ---- A maximum and a minimum of the same values, kept side by side:
 //
 //   D:  if (L < O) goto A; else goto E        A:  L = O;  goto J
@@ -507,8 +506,7 @@ bool keeps_to(const QLOOP* loop, const VSTAT* assignment, std::initializer_list<
   for (const TDEF* def : VALUE_As_Temp(assignment->oper()->dest())->defining_tdefs)
     if (loop->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && def->stat != assignment->stat) return false;
   for (const DEP_INFO* dep : assignment->deps)
-    if (dep->has(DEF_REF_TEMP) && std::find(readers.begin(), readers.end(), dep->target) == readers.end())
-      return false;
+    if (dep->has(DEF_REF_TEMP) && std::find(readers.begin(), readers.end(), dep->target) == readers.end()) return false;
   return true;
 }
 
@@ -559,7 +557,8 @@ std::optional<FirstExtreme> first_extreme(const BBLOCK* d) {
     first.conversion = vstats[0];
     const OPER* conv = first.conversion->oper();
     const TUSE* use = conv->is(OP_CONV) ? VEC_Use_Of_Value(first.conversion->stat, conv->src1()) : nullptr;
-    if (!use || use->reaching_defs.empty() || conv->dest() == first.variable || is_address_operand(assignment, conv->dest()))
+    if (!use || use->reaching_defs.empty() || conv->dest() == first.variable ||
+        is_address_operand(assignment, conv->dest()))
       return std::nullopt;
     for (const TDEF* def : use->reaching_defs)
       if (def->stat != first.assignment->stat) return std::nullopt;
@@ -574,10 +573,9 @@ std::optional<FirstExtreme> first_extreme(const BBLOCK* d) {
   first.value_def = only_reaching_def(branch, first.value);
   if (!first.value_def || first.value_def->bblock != d) return std::nullopt;
   const OPER* def = first.value_def->oper;
-  const bool assigns_value = assignment->is(OP_ASSIGN)
-                                 ? assignment->src1() == first.value
-                                 : OPER_Is_Load(def) && def->type() == assignment->type() &&
-                                       address_operands(def) == address_operands(assignment);
+  const bool assigns_value = assignment->is(OP_ASSIGN) ? assignment->src1() == first.value
+                                                       : OPER_Is_Load(def) && def->type() == assignment->type() &&
+                                                             address_operands(def) == address_operands(assignment);
   first.join = BBLOCK_Only_Succ(a);
   if (!assigns_value || !first.join || first.join->qloop != a->qloop) return std::nullopt;
   // With L on the left, a greater comparison assigns the new value when it is less.
@@ -613,8 +611,7 @@ std::optional<SecondExtreme> second_extreme(const FirstExtreme& first, const BBL
     if (!assign->is(OP_ASSIGN)) return std::nullopt;
     const VALUE* w = assign->dest();
     const std::optional<bool> greater = holds_if_greater_on_left(op, w);
-    if (assign->src1() != o || !greater || (op->src1() == w ? op->src2() : op->src1()) != o)
-      return std::nullopt;
+    if (assign->src1() != o || !greater || (op->src1() == w ? op->src2() : op->src1()) != o) return std::nullopt;
     // The search of its own that the first round found there brings the generator what it needs of the test; a test
     // that assigns when it fails takes a NaN, which the vector code would pass by, and the first round refuses it.
     if (!only->is(VS_MAXMIN) || !assignment->is(VS_MAXMIN_VAL) || only->running_value != w) return std::nullopt;
@@ -710,8 +707,7 @@ void IDIOM_Combine_Max_Min(QLOOP* loop) {
     const VSTAT* second_blocker = second->assignment ? second->assignment : second->statement;
     if (!unvectorizable_only_into(first->assignment, first->test) ||
         !unvectorizable_only_into(second_blocker, second->statement) ||
-        !keeps_to(loop, first->assignment, {first->test}) ||
-        !keeps_to(loop, second_blocker, {second->statement}))
+        !keeps_to(loop, first->assignment, {first->test}) || !keeps_to(loop, second_blocker, {second->statement}))
       continue;
     record_combined(*first, *second);
   }

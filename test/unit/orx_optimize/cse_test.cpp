@@ -585,6 +585,49 @@ TEST_F(CseTest, AFoldedConstantKeepsItsPlace) {
   }
 }
 
+// Constants of a sum or product fold into one, or into a shift where that is the same; a signed quotient does not
+// become a shift, which would round towards minus infinity, and float constants stay apart without reciprocal math.
+TEST_F(CseTest, ConstantsFoldIntoOneOrIntoAShift) {
+  struct Case {
+    const char* expected;
+    bool reciprocal_math;
+  };
+  const Case cases[] = {
+      {"p=ASSIGN(x)", true}, {"p=GADD(x,-6)", true}, {"p=SHIFT(x,3)", true}, {"p=ASSIGN(0)", true},
+      {"p=ASSIGN(x)", true}, {"q=SHIFT(u,3)", true}, {"p=DIV(x,8)", true},   {"d=GFMUL(#,g,#)", false},
+  };
+  const shift_kind kinds[] = {SHIFT_ASHL, SHIFT_LSR};
+  int shifts = 0;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_reciprocal_math = cases[i].reciprocal_math;
+    make_graph({{}});
+    VALUE *x = t("x", DTYPE_SI32), *p = t("p", DTYPE_SI32), *u = t("u", DTYPE_I32);
+    auto n = [&](int64_t value) { return number(value, DTYPE_SI32); };
+    auto ops = [&](int which) -> OPER* {
+      switch (which) {
+        case 0: return OPER_New_Nary({OP_GADD, TC_SI32}, p, {x, n(3), n(3)}, {0, 0, 1});
+        case 1: return OPER_New_Nary({OP_GADD, TC_SI32}, p, {x, n(3), n(3)}, {0, 1, 1});
+        case 2: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(8)});
+        case 3: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(0)});
+        case 4: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(1)});
+        case 5: return OPER_New_Binary({OP_DIV, TC_I32}, t("q", DTYPE_I32), u, number(8, DTYPE_I32));
+        case 6: return OPER_New_Binary({OP_DIV, TC_SI32}, p, x, n(8));
+        default:
+          return OPER_New_Nary({OP_GFMUL, TC_F64}, f("d"),
+                               {CONST_Make(DTYPE_F64, 2), f("g"), CONST_Make(DTYPE_F64, 3)});
+      }
+    };
+    STAT* stat = put(0, ops(i));
+    stat->oper = CSE_Fold(stat->oper);
+    EXPECT_EQ(listing(b[0]), cases[i].expected) << i;
+    const OPER* op = stat->oper;
+    if (op->is(OP_SHIFT)) EXPECT_EQ(op->shift(), kinds[shifts++]) << i;
+    if (i == 1) EXPECT_TRUE(op->inverted()[1] && CONST_Is_Int(op->operands()[1], 6));
+  }
+  EXPECT_EQ(shifts, int(std::size(kinds)));
+}
+
 // An operation that merges into its destination is keyed by what that destination held: a constant zero mask, which
 // stands for all lanes, is what the key leaves out.
 TEST_F(CseTest, AMergingVectorOperationIsKeyedByItsDestination) {

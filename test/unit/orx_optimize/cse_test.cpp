@@ -628,6 +628,17 @@ TEST_F(CseTest, ConstantsFoldIntoOneOrIntoAShift) {
   EXPECT_EQ(shifts, int(std::size(kinds)));
 }
 
+// A packed load is never replaced by an earlier equal one; a vector load is.
+TEST_F(CseTest, PackedLoadsAreNotShared) {
+  make_graph({{}});
+  const vector_lanes lanes = {nullptr, t("n", DTYPE_SI32)};
+  const memory_address place(variable(DTYPE_F64, ALLOC_TEMPLATE), t("p", DTYPE_P64));
+  for (auto [group, dest] : {std::pair{OP_PVLOAD, "X"}, {OP_PVLOAD, "Y"}, {OP_VLOAD, "Z"}, {OP_VLOAD, "W"}})
+    put(0, OPER_New_Load({group, TC_F64}, t(dest, DTYPE_F64), place, lanes));
+  EXPECT_EQ(after({t("X"), t("Y"), t("Z"), t("W")}),
+            "X=PVLOAD(p,n) Y=PVLOAD(p,n) Z=VLOAD(p,n) W=VASSIGN(Z,n) LRET(X,Y,Z,W)");
+}
+
 // An operation that merges into its destination is keyed by what that destination held: a constant zero mask, which
 // stands for all lanes, is what the key leaves out.
 TEST_F(CseTest, AMergingVectorOperationIsKeyedByItsDestination) {

@@ -2,6 +2,7 @@
 
 #include "p2cse/cse.h"
 
+#include <cmath>
 #include <deque>
 #include <sstream>
 #include <tuple>
@@ -626,6 +627,30 @@ TEST_F(CseTest, ConstantsFoldIntoOneOrIntoAShift) {
     if (i == 1) EXPECT_TRUE(op->inverted()[1] && CONST_Is_Int(op->operands()[1], 6));
   }
   EXPECT_EQ(shifts, int(std::size(kinds)));
+}
+
+// A NaN compares true only under the codes that hold for unordered operands; a branch on two constants becomes a
+// branch on 0 whose outcome is fixed, and stays for dead-code removal.
+TEST_F(CseTest, ComparisonsOfConstantsFold) {
+  for (int code = CMP_EQ; code <= CMP_CNUM; ++code) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    const bool unordered_holds = code >= CMP_EQNAN && code != CMP_CNUM;
+    STAT* stat = put(0, OPER_New_Binary({OP_REL, TC_F64, comparison_code(code)}, t("r", DTYPE_I32),
+                                        CONST_Float(DTYPE_F64, NAN), CONST_Float(DTYPE_F64, 1)));
+    stat->oper = CSE_Fold(stat->oper);
+    EXPECT_EQ(listing(b[0]), unordered_holds ? "r=ASSIGN(1)" : "r=ASSIGN(0)") << code;
+  }
+  for (auto [code, taken] : {std::pair{CMP_LT, true}, {CMP_GE, false}}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    STAT* stat =
+        put(0, OPER_New_Branch({OP_IF_REL, TC_SI32, code}, number(2, DTYPE_SI32), number(3, DTYPE_SI32), 0.5f));
+    stat->oper = CSE_Fold(stat->oper);
+    const OPER* branch = stat->oper;
+    ASSERT_TRUE(branch->is(OP_IF_EQT));
+    EXPECT_EQ(OPER_Comp_Holds(branch->comparison(), CONST_Compare(branch->src1(), branch->src2())), taken) << code;
+  }
 }
 
 // A packed load is never replaced by an earlier equal one; a vector load is.

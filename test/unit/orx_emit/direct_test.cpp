@@ -498,8 +498,14 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
     VOM_Captured_Text([&] { number = FCG_Bound_Result_Register(another).number; });
     return number;
   };
-  const int first = evicted();
-  EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
+  // Once round the pool and one more: after the lowest pair the top one comes again.
+  const int POOL_PAIRS = (SCALARS - REG_FIRST_PRESERVED) / 2;
+  int previous = evicted();
+  for (int i = 0; i < POOL_PAIRS; ++i) {
+    const int number = evicted();
+    EXPECT_EQ(number, previous == REG_FIRST_PRESERVED ? SCALARS - 2 : previous - 2);
+    previous = number;
+  }
 }
 
 // A pair that one 128-bit value fills is stored whole; otherwise each register that holds a value is stored alone, and

@@ -1083,6 +1083,33 @@ TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
     EXPECT_NE(body.find(line), body.npos) << line << "\n" << text;
 }
 
+// A block that branches to a join stores its live-out values by ascending temp number, whatever their registers.
+TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
+  BBLOCK *left = new_bblock(), *right = new_bblock(), *join = new_bblock();
+  TEMP *first = temp(), *second = temp();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, first, base, number(1)));
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, second, base, number(2)));
+  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+  add_flow_edge(block, left);
+  add_flow_edge(block, right);
+  const memory_address at = memory_address(nullptr, base).displaced(number(0)).indexed(number(0));
+  for (BBLOCK* side : {left, right}) {
+    append(side, OPER_New_Store({OP_ST2, TC_SI64}, base, at));
+    add_flow_edge(side, join);
+  }
+  append(join, OPER_New_Store({OP_ST2, TC_SI64}, first, at));
+  append(join, OPER_New_Store({OP_ST2, TC_SI64}, second, at));
+  append(join, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  const size_t from = text.find(VOM_Block_Label(left->number) + ":");
+  ASSERT_NE(from, text.npos) << text;
+  const std::string code = one_line(text.substr(from, text.find(VOM_Block_Label(join->number) + ":") - from));
+  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s61,");
+  ASSERT_NE(first_store, code.npos) << text;
+  ASSERT_NE(second_store, code.npos) << text;
+  EXPECT_LT(first_store, second_store) << text;
+}
+
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
   BBLOCK *circle = new_bblock(), *empty = new_bblock(), *target = new_bblock();
   STAT* reached = append(target, OPER_New_Return(OP_LRET_AU, {}));

@@ -52,6 +52,14 @@ class DirectGenerator : public RoutineTest {
   }
 
   void add(OPER* op) { append(block, op); }
+  // The entry block computes two sums and branches to two successors, as likely each.
+  void two_sums_then_branch(TEMP* first, TEMP* second, BBLOCK* taken, BBLOCK* other) {
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, first, base, number(1)));
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, second, base, number(2)));
+    add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+    add_flow_edge(block, taken);
+    add_flow_edge(block, other);
+  }
   memory_address address() const { return memory_address(nullptr, base).strided(number(8)); }
   static TEMP* vector() { return IL_New_Vector_Temp(DTYPE_SI64); }
 
@@ -1062,11 +1070,7 @@ TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
 TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
   BBLOCK *next = new_bblock(), *later = new_bblock(), *join = new_bblock();
   TEMP *sum = temp(), *other = temp();
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, sum, base, number(1)));
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, other, base, number(2)));
-  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
-  add_flow_edge(block, next);
-  add_flow_edge(block, later);
+  two_sums_then_branch(sum, other, next, later);
   auto store = [&](BBLOCK* at, TEMP* value) {
     append(at, OPER_New_Store({OP_ST2, TC_SI64}, value,
                               memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
@@ -1087,11 +1091,7 @@ TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
 TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
   BBLOCK *left = new_bblock(), *right = new_bblock(), *join = new_bblock();
   TEMP *first = temp(), *second = temp();
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, first, base, number(1)));
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, second, base, number(2)));
-  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
-  add_flow_edge(block, left);
-  add_flow_edge(block, right);
+  two_sums_then_branch(first, second, left, right);
   const memory_address at = memory_address(nullptr, base).displaced(number(0)).indexed(number(0));
   for (BBLOCK* side : {left, right}) {
     append(side, OPER_New_Store({OP_ST2, TC_SI64}, base, at));

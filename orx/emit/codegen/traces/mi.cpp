@@ -364,6 +364,8 @@ void TSCG_Build_Routine_Mis() {
   TSCG_Link_Predecessors(mis);
   TSCG_Make_Entry_Dummies(mis);
   TSCG_Remove_Redundant_Branches(redundant_branches(mis));
+  routine_graph.ops_left_at_setup = routine_graph.ops_left;
+  routine_graph.copy_count = 0;
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
 }
 

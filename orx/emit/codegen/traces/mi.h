@@ -151,6 +151,7 @@ struct mi_graph {
   mi_vector entry_dummies;
   mi* exit_dummy = nullptr;
   int ops_left = 0;  // mis that wait for a trace
+  int ops_left_at_setup = 0;  // the uncompact mis that the routine's statements gave
   int copy_count = 0;
   int copy_limit = 0;
   // The mis marked empty, with their numbers, in no order; complete unless one of them has been deleted. Once the

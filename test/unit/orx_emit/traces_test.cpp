@@ -1000,6 +1000,15 @@ TEST_F(Traces, StaleMisWorkOutTheirLiveTempsFromBelow) {
   MI_Link(next, known({t}));
   expect_live(live_before(head), {u, v, x});
   EXPECT_TRUE(head->stale_live_info && next->stale_live_info);
+
+  // A stale split whose trace successor answers at once still needs what its other way reads.
+  mi *last = stale(defines_t), *on = known({t});
+  last->on_trace = on->on_trace = true;
+  last->trace_succ = on;
+  on->trace_pred = last;
+  MI_Link(last, on);
+  MI_Link(last, known({v}));
+  expect_live(live_before(last), {u, v});
 }
 
 // An mi that stands where its statement stood has its statement's live-after set; a copy has its successors'.

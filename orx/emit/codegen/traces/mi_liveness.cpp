@@ -183,6 +183,10 @@ void MI_Recompute_Live_Before(mi* m, bit_set* result) {
   for (mi* at = m;;) {
     if (!(MI_Is_Uncompact(at) && at->stale_live_info)) {
       if (!MI_Is_Compact(at)) MI_Live_Before(at, result);
+      // The walk up begins with the move from here to the last stale mi, its trace predecessor; a split there adds its
+      // other successors as every other split on the way up does, or what is live only off the trace would be lost
+      // above it and its register given away while the value is still wanted there.
+      if (at == last_stale->trace_succ && MI_Is_Split(last_stale)) unite_successors(last_stale, at, result);
       break;
     }
     last_stale = at;

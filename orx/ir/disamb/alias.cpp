@@ -13,6 +13,13 @@
 
 namespace {
 
+// The property words and bits of the groups that the rules tell apart.
+constexpr int GROUP_FLAG_WORD = 1, ADDRESS_FLAG_WORD = 2;
+constexpr int GATHER_OR_SCATTER_BIT = 27;                     // of the group flag word
+constexpr int BASE_OPERAND_BIT = 26, FIELD_REFERENCE_BIT = 31;  // of the address flag word
+
+bool has_property(const OPER* op, int word, int bit) { return OPER_property_word(op->group(), word) >> bit & 1; }
+
 // The name of the rule that decided, and its answer.
 struct Verdict {
   const char* reason;
@@ -59,7 +66,9 @@ bool is_named_variable(const VAR* var) { return !SYM_Info_Flag1_Of(var) && !is_w
 // The rules that look at the operations and their packets; no reason if none applies.
 Verdict by_storage(const OPER* op_a, const OPER* op_b) {
   const VAR *a = op_a->var(), *b = op_b->var();
-  auto may_be_reordered = [](const OPER* op) { return OPER_Is_Gather_Or_Scatter(op) && !op->no_reorder(); };
+  auto may_be_reordered = [](const OPER* op) {
+    return has_property(op, GROUP_FLAG_WORD, GATHER_OR_SCATTER_BIT) && !op->no_reorder();
+  };
   auto unless_apart = [&](DIS_ANSWER answer) {
     return DIS_Same_Address_Disjoint(op_a, op_b) ? DIS_NO_CONFLICT : answer;
   };
@@ -95,17 +104,16 @@ Verdict by_symbols(const VAR* a, const VAR* b, bool same_base) {
 
 // The groups whose field reference takes part in the same-address test, as their property word says; the field
 // reference of the others does not bound the memory that they reach.
-bool compares_field_reference(const OPER* op) {
-  constexpr int FIELD_REFERENCE_WORD = 2, FIELD_REFERENCE_BIT = 31;
-  return OPER_property_word(op->group(), FIELD_REFERENCE_WORD) >> FIELD_REFERENCE_BIT & 1;
-}
+bool compares_field_reference(const OPER* op) { return has_property(op, ADDRESS_FLAG_WORD, FIELD_REFERENCE_BIT); }
+
+bool addresses_through_base(const OPER* op) { return has_property(op, ADDRESS_FLAG_WORD, BASE_OPERAND_BIT); }
 
 }  // namespace
 
 DIS_ANSWER DIS_Alias_Conflict(const OPER* a, const OPER* b) {
   if (Verdict verdict = by_storage(a, b); verdict.reason) return trace(verdict, a->var(), b->var());
   const VAR *whole_a = whole_of(a->var()), *whole_b = whole_of(b->var());
-  const bool same_base = a->has(SLOT_base) && b->has(SLOT_base) && a->base() == b->base();
+  const bool same_base = addresses_through_base(a) && addresses_through_base(b) && a->base() == b->base();
   return trace(by_symbols(whole_a, whole_b, same_base), whole_a, whole_b);
 }
 

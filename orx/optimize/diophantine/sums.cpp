@@ -163,13 +163,16 @@ SUM* DE_Shift_Add_Sums(pool_record& pool, DE_LIMIT limit, int64_t count, const S
 
 SUM* DE_Multiply_Sums(pool_record& pool, DE_LIMIT limit, const SUM* a, const SUM* b) {
   Pairs products{{0, unit_TERM}};
+  // Only a zero constant takes no part; a product of two other pairs that wraps to zero is dropped once its term has
+  // been made, so a term beyond the limit still ends the product.
   for (const SUM_PAIR& x : a->pairs) {
+    if (x.coefficient == 0) continue;
     for (const SUM_PAIR& y : b->pairs) {
-      const int64_t coefficient = wrapping_product(x.coefficient, y.coefficient);
-      if (coefficient == 0) continue;
+      if (y.coefficient == 0) continue;
       TERM* term = TERM_Multiply(limit, x.term, y.term);
       if (!term) return nullptr;
-      products.push_back({coefficient, term});
+      const int64_t coefficient = wrapping_product(x.coefficient, y.coefficient);
+      if (coefficient != 0) products.push_back({coefficient, term});
     }
   }
   std::sort(products.begin(), products.end(), comes_before);

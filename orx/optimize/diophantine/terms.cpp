@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int smallest_table = 100;
+constexpr int table_growth_percent = 200;
 constexpr int64_t pointer_alignment = 8;
 
 template <class T>
@@ -123,8 +124,8 @@ bool TERM_Equal(Span<DE_FACTOR*> a, Span<DE_FACTOR*> b) { return std::equal(a.be
 void DE_Init() {
   for (pool_record* pool : {&DE_table_pool_a, &DE_table_pool_b, &DE_entry_pool}) pool_rewind(*pool);
   const int size = std::max(STAT_Table_Live_Count(), smallest_table);
-  HASH_Create(tables.factors, size, DE_table_pool_a, DE_entry_pool);
-  HASH_Create(tables.terms, size, DE_table_pool_b, DE_entry_pool);
+  HASH_Create(tables.factors, size, DE_table_pool_a, DE_entry_pool, table_growth_percent);
+  HASH_Create(tables.terms, size, DE_table_pool_b, DE_entry_pool, table_growth_percent);
   tables.factor_count = 0;
   unit_TERM = TERM_Intern({});
 

@@ -150,7 +150,8 @@ void share_common_part(STAT* first, bit_set* handled) {
   for (int i = 0; i < first->oper->operands().size(); ++i)
     if (i != position) common.add(first->oper, i);
   TEMP* shared = IL_New_Temp(first->oper->dest()->dtype);
-  STAT_Insert_Before(first, new_stat(common.like(first->oper, shared)));
+  STAT_Insert_Before(first,
+                     new_stat(common.like(operation_word(OP_GADD, first->oper->type()), shared, first->oper)));
 
   for (STAT* sum : sums) {
     Terms terms;
@@ -161,16 +162,19 @@ void share_common_part(STAT* first, bit_set* handled) {
   }
 }
 
-void multiply_by_shifting(STAT* stat) {
+// Tells whether it made the shift.
+bool multiply_by_shifting(STAT* stat) {
   const OPER* op = stat->oper;
   for (int i : {0, 1}) {
     for (int count = 1; count <= largest_shift; ++count) {
       if (!CONST_Is_Int(op->operands()[i], 1 << count)) continue;
       const operation_word word = operation_word(OP_LSHIFT, TC_SI64).with_shift(SHIFT_ASHL);
       OPER* shift = OPER_New_Binary(word, op->dest(), op->operands()[1 - i], CONST_Int(DTYPE_SI32, count));
-      return STAT_Replace_Oper(stat, OPER_Inherit(shift, op));
+      STAT_Replace_Oper(stat, OPER_Inherit(shift, op));
+      return true;
     }
   }
+  return false;
 }
 
 // Null where a step overflows: the sum is then left as it is.
@@ -179,7 +183,8 @@ VALUE* fold_term(VALUE* folded, VALUE* term, bool subtract) {
   return subtract ? CONST_Subtract_Checked(folded, term) : CONST_Add_Checked(folded, term);
 }
 
-void fold_constant_terms(STAT* stat) {
+// Tells whether it folded.
+bool fold_constant_terms(STAT* stat) {
   const OPER* op = stat->oper;
   Terms terms;
   VALUE* folded = nullptr;
@@ -189,22 +194,23 @@ void fold_constant_terms(STAT* stat) {
     if (!VALUE_Is_Const(term) || term->dtype != DTYPE_SI64) {
       terms.add(op, i);
     } else if (!(folded = fold_term(folded, term, op->inverted()[i]))) {
-      return;
+      return false;
     } else {
       ++constants;
     }
   }
-  if (constants < 2) return;
+  if (constants < 2) return false;
 
   // The one term left, copied or negated, in a 64-bit signed operation whatever the sum's own type.
   if (terms.values.size() == 1 && CONST_Is_Int(folded, 0)) {
     const operation_word word =
         terms.inverted[0] ? operation_word(OP_NEG, TC_SI64) : operation_word(OP_ASSIGN, TC_SI64);
     STAT_Replace_Oper(stat, OPER_Inherit(OPER_New_Unary(word, op->dest(), terms.values[0]), op));
-    return;
+    return true;
   }
   terms.add(folded, false);
   STAT_Replace_Oper(stat, terms.like(operation_word(OP_GADD, op->type()), op->dest(), op));
+  return true;
 }
 
 }  // namespace
@@ -237,12 +243,14 @@ void PEEPHOLE_Optimization5_2() {
 }
 
 void PEEPHOLE_Optimization6() {
+  bool changed = false;
   for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
     if (is_address_sum(op))
-      fold_constant_terms(stat);
+      changed |= fold_constant_terms(stat);
     else if (op->word() == operation_word(OP_GIMUL, TC_SI64) && op->operands().size() == 2)
-      multiply_by_shifting(stat);
+      changed |= multiply_by_shifting(stat);
   }
-  invalidate_data_infos();
+  // Records that nothing touched are those that building them again would give.
+  if (changed) invalidate_data_infos();
 }

@@ -115,7 +115,15 @@ void PEEPHOLE_Optimization4() {
   for (int index = 0; index < order.blocks(); index++) {
     reuse.start_block();
     for (STAT* stat : order.walk_block(index, stat_reads::operands)) {
-      if (stat->oper->is(OP_ADD)) changed |= drop_zero_operand(stat);
+      // An addition of zero that leaves its destination as it was goes before the repeated additions are looked for,
+      // so it defines nothing between two of them.
+      if (stat->oper->is(OP_ADD) && drop_zero_operand(stat)) {
+        changed = true;
+        if (is_self_copy(stat->oper)) {
+          STAT_Remove(stat);
+          continue;
+        }
+      }
       changed |= reuse.step(stat);
       if (is_self_copy(stat->oper)) {
         STAT_Remove(stat);

@@ -232,6 +232,81 @@ TEST_F(Disamb, StrictAliasing) {
   EXPECT_FALSE(may_alias("*d", "d"));
 }
 
+// The rules of the alias test in the order in which they are tried, each with the reason that it traces.
+TEST_F(Disamb, AliasRulesAnswerInTheirOrder) {
+  P2OPT_dis_show_alias_result = true;
+  auto traced = [](const OPER* a, const OPER* b) { return printed_by([&] { DIS_Alias_Conflict(a, b); }); };
+  VAR *x = variable(DTYPE_SI64, ALLOC_STATIC, "x"), *y = variable(DTYPE_SI64, ALLOC_STATIC, "y");
+  VAR* work = variable(DTYPE_SI64, ALLOC_STATIC, "W.1");
+  OPER *on_x = store(x), *on_y = store(y), *on_work = store(work);
+  EXPECT_EQ(traced(on_x, on_y), "possible conflict : Final       : x - y\n");
+  {
+    const scoped_value always(P2OPT_dis_alias_always_possible_conflict, true);
+    const scoped_value force(P2OPT_dis_alias_force_noconflict, true);
+    EXPECT_EQ(traced(on_x, on_y), "possible conflict : Always      : x - y\n");
+  }
+
+  // Named variables are apart only inside the vectoriser, and a work area is not one of them.
+  {
+    const scoped_value named(P2OPT_dis_named_alias, false);
+    EXPECT_EQ(traced(on_x, on_y), "possible conflict : Final       : x - y\n");
+    const scoped_value vectorizing(PHASE2_in_vectorizer, true);
+    EXPECT_EQ(traced(on_x, on_y), "no conflict       : Vector      : x - y\n");
+    EXPECT_EQ(traced(on_x, on_work), "possible conflict : Final       : x - W.1\n");
+    // Code generation puts every two symbols in one group, before the rule for named variables is reached.
+    const scoped_value generating(PHASE2_in_phase3, true);
+    EXPECT_EQ(traced(on_x, on_y), "definite conflict : Alias Group : x - y\n");
+  }
+
+  // Two gathers that may be reordered never conflict, unless a variable says it must.
+  VALUE* lanes = temp(DTYPE_SI32);
+  auto gather = [&](VAR* var, bool keeps_place) {
+    return OPER_New_Load(operation_word(OP_VGT, TC_SI64).with_no_reorder(keeps_place), temp(),
+                         memory_address(var, temp(DTYPE_P64)), {nullptr, lanes});
+  };
+  EXPECT_EQ(traced(gather(x, false), gather(y, false)), "no conflict       : Gather reorder : x - y\n");
+  EXPECT_EQ(traced(gather(x, false), gather(y, true)), "possible conflict : Final       : x - y\n");
+
+  // Through one base, an unknown alias stays possible; elsewhere it is reached only after the groups and types.
+  y->has_unknown_alias = true;
+  EXPECT_EQ(traced(on_x, on_y), "possible conflict : Unknown Alias : x - y\n");
+  on_y->base() = on_x->base();
+  EXPECT_EQ(traced(on_x, on_y), "possible conflict : Same base   : x - y\n");
+  y->has_unknown_alias = false;
+  y->restricted = true;
+  EXPECT_EQ(traced(on_x, on_y), "no conflict       : Restrict    : x - y\n");
+  x->definite_conflict = true;
+  EXPECT_EQ(traced(on_x, on_work), "definite conflict : Definite conflict : x - W.1\n");
+}
+
+// Two accesses through one address in one packet: of an argument block they conflict unless their fields are apart,
+// of another packet they only may.
+TEST_F(Disamb, AccessesInOnePacketAreApartOnlyByTheirFields) {
+  P2OPT_dis_show_alias_result = true;
+  PACK* pack = PACK_Create("r", 8, 64, ALLOC_AUTO, LINFO_INTERN);
+  VAR* record = VAR_Create_Record("r", 64, 0, 64, 0, 8);
+  VAR_Set_Pack(pack, record);
+  VALUE *base = temp(DTYPE_P64), *offset = temp();
+  auto access = [&](VAR* var) {
+    OPER* op =
+        OPER_New_Store({OP_AST, TC_SI32}, temp(DTYPE_SI32), memory_address(var, base, offset).displaced(number(0)));
+    op->derivation() = &derivations.emplace_back();
+    return op;
+  };
+  OPER *first = access(member(record, 0, 4)), *second = access(member(record, 4, 4));
+  OPER* overlapping = access(member(record, 2, 4));
+  auto answer = [&](const OPER* a, const OPER* b) {
+    DIS_ANSWER found = DIS_NO_CONFLICT;
+    const std::string text = printed_by([&] { found = DIS_Alias_Conflict(a, b); });
+    return std::to_string(found) + text.substr(text.find(':') + 1, text.find(" : m") - text.find(':') - 1);
+  };
+  EXPECT_EQ(answer(first, second), "0 Unique pack");
+  EXPECT_EQ(answer(first, overlapping), "1 Unique pack");
+  pack->parg_block = true;
+  EXPECT_EQ(answer(first, second), "0 Argument   ");
+  EXPECT_EQ(answer(first, overlapping), "2 Argument   ");
+}
+
 TEST_F(Disamb, EmptiedGroupsAreReused) {
   sym_info symbol{};
   ALIAS_Reset_Groups();

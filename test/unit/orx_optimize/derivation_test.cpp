@@ -82,6 +82,13 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
   EXPECT_EQ(DE_Multiply_Sums(pool, DE_LIMITED, i_plus(2), i_plus(3)), nullptr);
   EXPECT_EQ(TERM_Multiply(DE_LIMITED, square->pairs[2].term, square->pairs[1].term), nullptr);
   EXPECT_NE(DE_Multiply_Sums(pool, DE_UNLIMITED, square, square), nullptr);
+
+  // A product whose coefficient wraps to zero is dropped, but its term is made first and may be beyond the limit.
+  constexpr int64_t half_word = int64_t{1} << 32;
+  const SUM* wide_i = DE_Make_Linear_Factor_Sum(pool, 0, half_word, DE_Factor_Temp(i));
+  const SUM* wide_square = DE_Make_Linear_Sum(pool, 0, half_word, square->pairs[2].term);
+  EXPECT_EQ(DE_Multiply_Sums(pool, DE_LIMITED, wide_i, wide_square), nullptr);
+  EXPECT_EQ(numbers(DE_Multiply_Sums(pool, DE_UNLIMITED, wide_i, wide_square)), Numbers{0});
 }
 
 // A static area starts at its alignment word's offset plus a multiple of its modulus; a frame's size is a multiple of

@@ -673,6 +673,12 @@ TEST_F(ScalarPhaseTest, RepeatedOperationsReuseOnlyAResultThatStillStands) {
   binary(OP_ADD, real, real, CONST_Float(DTYPE_F64, 0));
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization4), "t=ADD(x,y) u=ASSIGN(t) x=ADD(x,z) u=ADD(x,z) r=ADD(r,#)");
 
+  // An addition of zero that is dropped writes nothing between two additions; a copy of a value to itself does.
+  for (STAT* stat : stats_from(b[0]->first_stat->next)) STAT_Remove(stat);
+  binary(OP_ADD, t, x, y), binary(OP_ADD, y, y, number(0)), binary(OP_ADD, u, x, y);
+  copy(0, y, y), binary(OP_ADD, z, x, y);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization4), "t=ADD(x,y) u=ASSIGN(t) z=ADD(x,y)");
+
   for (STAT* stat : stats_from(b[0]->first_stat->next)) STAT_Remove(stat);
   auto pack = [&](VALUE* dest) { put(0, OPER_New_Unary({OP_PSE, TC_SI32}, dest, x)); };
   pack(t), pack(u), copy(0, t, y), pack(z);
@@ -763,43 +769,50 @@ TEST_F(ScalarPhaseTest, ConversionsMoveOnlyOverStatementsThatDoNotCare) {
             "t=LD(p,0) old=ASSIGN(b) b=CONV(t) w=LD(p,0) x=CONV(w) y=ADD(w,w) w=ADD(w,w) z=ADD(x,y) u=BANDOR(u,255)");
 }
 
-// A narrowing of a loaded value becomes a narrower load, by the table of load types below; a dash leaves the pair.
+// A narrowing of a loaded value becomes a narrower load, by the table of load types below; a dash leaves the pair. A
+// load that may run speculatively is narrowed only to 32 bits or more, as the last column says.
 TEST_F(ScalarPhaseTest, NarrowingsIntoLoadsFollowTheTable) {
   const operand_type_code codes[] = {TC_P64, TC_I8, TC_SI8, TC_I16, TC_SI16, TC_I32, TC_SI32, TC_I64, TC_SI64};
   const char* const names[] = {"P64", "I8", "SI8", "I16", "SI16", "I32", "SI32", "I64", "SI64"};
   const char* const table[] = {
-      // result: load types P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64
-      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64",      // P64
-      "I8 I8 I8 I8 I8 I8 I8 I8 I8",                 // I8
-      "SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8",        // SI8
-      "I16 I8 - I16 I16 I16 I16 I16 I16",           // I16
-      "SI16 I8 SI8 SI16 SI16 SI16 SI16 SI16 SI16",  // SI16
-      "I32 I8 - I16 - I32 I32 I32 I32",             // I32
-      "SI32 I8 SI8 I16 SI16 SI32 SI32 SI32 SI32",   // SI32
-      "P64 I8 - I16 - I32 - I64 SI64",              // I64
-      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64",      // SI64
+      // result: load types P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64, and whether bit 11 must be clear
+      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64 no",      // P64
+      "I8 I8 I8 I8 I8 I8 I8 I8 I8 yes",                // I8
+      "SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8 yes",       // SI8
+      "I16 I8 - I16 I16 I16 I16 I16 I16 yes",          // I16
+      "SI16 I8 SI8 SI16 SI16 SI16 SI16 SI16 SI16 yes", // SI16
+      "I32 I8 - I16 - I32 I32 I32 I32 no",             // I32
+      "SI32 I8 SI8 I16 SI16 SI32 SI32 SI32 SI32 no",   // SI32
+      "P64 I8 - I16 - I32 - I64 SI64 no",              // I64
+      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64 no",      // SI64
   };
   start();
-  std::vector<std::pair<TEMP*, std::string>> expected;
-  for (size_t row = 0; row < std::size(codes); ++row) {
-    std::istringstream loads(table[row]);
-    for (const operand_type_code loaded : codes) {
-      TEMP *value = temp(TC_Dtype(loaded), "v"), *result = temp(TC_Dtype(codes[row]), "r");
-      put(0, OPER_New_Load({OP_LD, loaded}, value, memory_address(array, p, number(0))));
-      convert(0, result, value);
-      std::string load;
-      loads >> load;
-      expected.emplace_back(result, load);
+  for (const bool speculative : {false, true}) {
+    std::vector<std::pair<TEMP*, std::string>> expected;
+    for (size_t row = 0; row < std::size(codes); ++row) {
+      std::istringstream loads(table[row]);
+      std::vector<std::string> cells(std::size(codes) + 1);
+      for (std::string& cell : cells) loads >> cell;
+      for (size_t column = 0; column < std::size(codes); ++column) {
+        const operand_type_code loaded = codes[column];
+        TEMP *value = temp(TC_Dtype(loaded), "v"), *result = temp(TC_Dtype(codes[row]), "r");
+        put(0, OPER_New_Load(operation_word(OP_LD, loaded).with_dismissable(speculative), value,
+                             memory_address(array, p, number(0))));
+        convert(0, result, value);
+        expected.emplace_back(result, speculative && cells.back() == "yes" ? "-" : cells[column]);
+      }
     }
-  }
-  run_phase(PHASE_ACE_Eliminate_Arithmetic_Conversion);
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const auto& [result, load] = expected[i];
-    std::string found = "-";
-    for (const STAT* stat : b[0]->stats())
-      if (stat->oper->is(OP_LD) && stat->oper->dest() == result)
-        found = names[std::find(std::begin(codes), std::end(codes), stat->oper->type()) - std::begin(codes)];
-    EXPECT_EQ(found, load) << "to " << names[i / std::size(codes)] << " from " << names[i % std::size(codes)];
+    invalidate_all_infos();
+    run_phase(PHASE_ACE_Eliminate_Arithmetic_Conversion);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const auto& [result, load] = expected[i];
+      std::string found = "-";
+      for (const STAT* stat : b[0]->stats())
+        if (stat->oper->is(OP_LD) && stat->oper->dest() == result)
+          found = names[std::find(std::begin(codes), std::end(codes), stat->oper->type()) - std::begin(codes)];
+      EXPECT_EQ(found, load) << "to " << names[i / std::size(codes)] << " from " << names[i % std::size(codes)]
+                             << (speculative ? ", speculative" : "");
+    }
   }
 }
 

@@ -343,6 +343,29 @@ TEST_F(VectorCleanupTest, SharedTermsAreLinedUpWithTheFirstListThatHasThem) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "ADD VADD VGT VST ADD VADD VGT VST ADD VADD VGT VST");
 }
 
+// A pointer and an index scaled by 2 to the power 0 to 7, by a product or by the vectoriser's left shift, are added by
+// one shift and add; another factor leaves the addition as it is.
+TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerOfTwo) {
+  const struct {
+    operation_group group;
+    int64_t amount;
+    const char* expected;
+  } rows[] = {
+      {OP_VMUL, 1, "VSFA VGT VST"},
+      {OP_VMUL, 128, "VSFA VGT VST"},
+      {OP_VMUL, 256, "VMUL VADD VGT VST"},
+      {OP_VMUL, 12, "VMUL VADD VGT VST"},
+      {OP_VLSHIFT, 3, "VSFA VGT VST"},
+      {OP_VLSHIFT, 8, "VLSHIFT.LSL VADD VGT VST"},
+  };
+  for (const auto& row : rows) {
+    VALUE* scaled = binary(row.group, vector(DTYPE_SI64), vector(DTYPE_SI64), number(row.amount));
+    const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, scaled));
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {nullptr, length}))->oper->dest());
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.amount;
+  }
+}
+
 TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
   VAR* array = variable(DTYPE_F64);
   const auto fill_and_copy = [&](uint64_t size) {

@@ -308,20 +308,6 @@ class BlockExchange {
     return schedule;
   }
 
-  void EXCH_Update_Loop_Bounds(VSTAT* first, VSTAT* last) const {
-    auto update = [&](VSTAT*& from, VSTAT*& to) {
-      if (from == vstats_.front()) from = first;
-      if (to == vstats_.back()) to = last;
-    };
-    for (const QLOOP* loop = loop_; loop; loop = loop->parent) {
-      update(loop->info->first_vstat, loop->info->last_vstat);
-      if (loop->info->first_vstat)
-        for (PLOOP* ploop : loop->info->ploops) update(ploop->first, ploop->last);
-    }
-    first->loop_first = std::exchange(vstats_.front()->loop_first, false);
-    last->loop_last = std::exchange(vstats_.back()->loop_last, false);
-  }
-
   void relink(std::vector<VSTAT*> schedule) {
     require(!schedule.empty(), "not all vstat scheduled!");
     VSTAT *previous = vstats_.front()->prev, *following = vstats_.back()->next;
@@ -339,7 +325,6 @@ class BlockExchange {
       require(previous->loop_last, "invalid vstat sequence!");
     for (const VSTAT* vstat : vstats_) require(vstat->ddp_scheduled, "not all vstat scheduled!");
     if (following) following->prev = previous;
-    EXCH_Update_Loop_Bounds(schedule.front(), schedule.back());
     vstats_ = std::move(schedule);
   }
 
@@ -350,6 +335,25 @@ class BlockExchange {
 };
 
 // ---- The loop
+
+// The ends of the loop's list, and of the pieces that share them, are where the exchange has put its statements.
+void EXCH_Update_Loop_Bounds(QLOOP* loop, VSTAT* old_first, VSTAT* old_last) {
+  auto in_loop = [&](const VSTAT* vstat) { return vstat && loop->contains(vstat->block()); };
+  VSTAT *first = old_first, *last = old_last;
+  while (in_loop(first->prev)) first = first->prev;
+  while (in_loop(last->next)) last = last->next;
+  first->loop_first = std::exchange(old_first->loop_first, false);
+  last->loop_last = std::exchange(old_last->loop_last, false);
+  loop->info->first_vstat = first;
+  loop->info->last_vstat = last;
+  for (const QLOOP* around = loop; around; around = around->parent) {
+    if (!around->info) continue;
+    for (PLOOP* ploop : around->info->ploops) {
+      if (ploop->first == old_first) ploop->first = first;
+      if (ploop->last == old_last) ploop->last = last;
+    }
+  }
+}
 
 void EXCH_Init_Vstats(QLOOP* loop) {
   for (VSTAT* vstat : loop->info->vstats()) {
@@ -393,10 +397,12 @@ void VEC_Exchange_Statements(QLOOP* loop) {
 
   const ExchangeDump dump(loop);
   EXCH_Init_Vstats(loop);
+  VSTAT *old_first = loop->info->first_vstat, *old_last = loop->info->last_vstat;
   for (const BBLOCK* block : loop->blocks()) {
     if (block->qloop != loop || BBLOCK_Is_Empty(block)) continue;
     std::vector<VSTAT*> vstats;
     for (const STAT* stat : block->stats()) vstats.push_back(stat->vstat);
     BlockExchange(loop, std::move(vstats)).run(advancing, dump);
   }
+  EXCH_Update_Loop_Bounds(loop, old_first, old_last);
 }

@@ -17,7 +17,7 @@ LOOP(forward) { L a[i + 3] = b[i], c[i] = a[i] + 1; return 0; }  // vector
 LOOP(exchanged) { L c[i] = a[i] + 1, a[i + 3] = b[i]; return 0; }  // vector
 LOOP(exchanged_anti) { L a[i] = b[i] + 1, c[i] = a[i + 2] * 2; return 0; }  // vector
 LOOP(exchanged_output) { L a[i] = b[i], a[i + 2] = c[i]; return 0; }  // vector
-LOOP(exchanged_past_counter) { L a[i] = b[i], b[i] += c[i], a[i + 1] = b[i] + a[i + 1] * c[i]; return 0; }  // vector
+LOOP(exchanged_past_counter) { L a[i] = b[i], b[i] += c[i], a[i + 1] = b[i] + a[i + 1] * c[i]; return 0; }  // dependent
 LOOP(cycle) { L c[i] = a[i] + 1, a[i + 2] = c[i] + b[i]; return 0; }  // dependent
 LOOP(downwards_ahead) { for (long i = n; i > 0; i--) a[i + 2] = a[i] + 1; return 0; }  // vector
 LOOP(downwards_behind) { for (long i = n; i > 0; i--) a[i] = a[i + 2] + 1; return 0; }  // dependent

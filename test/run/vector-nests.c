@@ -35,7 +35,19 @@ LOOP(row_totals) {
   return 0;
 }
 
+// A total kept in a vector for the whole nest must start afresh with each row, where it is set.
+double row_total;
+LOOP(total_set_for_each_row) {
+  for (int j = 0; j < 40; j++) {
+    row_total = 0;
+    SHORT row_total += b[i + j];
+    a[j] = row_total;
+  }
+  return 0;
+}
+
 int main(void) {
   RUN(counter_started_in_another_piece); RUN(call_between_rows); RUN(copy_between_rows); RUN(store_between_rows);
   RUN(shifted_rows); RUN(masked_rows); RUN(some_rows); RUN(triangle); RUN(row_totals);
+  RUN(total_set_for_each_row);
 }

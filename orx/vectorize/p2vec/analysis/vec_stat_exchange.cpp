@@ -92,8 +92,10 @@ class Phases {
         turn_to(nullptr);
       else if (gather && blocking && ++taken_ >= P2OPT_vec_advance_vgt_blocking_vgt)
         turn_to(&VSTAT::Scatter_Distance);
-    } else if (goal_ && (scatters_ == 0 || (scatter && ++taken_ >= scatter_block_))) {
+    } else if (goal_ && scatters_ == 0) {
       turn_to(gathers_ > 0 ? &VSTAT::Gather_Distance : nullptr);
+    } else if (goal_ && scatter && ++taken_ >= scatter_block_) {
+      turn_to(&VSTAT::Gather_Distance);
     }
   }
 
@@ -112,28 +114,9 @@ class Phases {
 
 // ---- One block
 
-bool is_chain_head(const VSTAT* vstat) {
-  return vstat->is(VS_SUM, VS_PROD, VS_BITOP_MAC, VS_MAXMIN_F) || VS_TYPE_Is_Iteration(vstat->vs_type);
-}
-
-// The members of a reduction or a recurrence, in order.
-using IdiomChain = std::vector<VSTAT*>;
-
-std::vector<IdiomChain> chains_of(const QLOOP* loop) {
-  std::vector<IdiomChain> chains;
-  for (VSTAT* head : loop->info->vstats()) {
-    if (!is_chain_head(head) || head->block()->qloop != loop) continue;
-    IdiomChain& members = chains.emplace_back(1, head->macro_next);
-    while (members.back() != head) members.push_back(members.back()->macro_next);
-  }
-  return chains;
-}
-
 class BlockExchange {
  public:
-  BlockExchange(QLOOP* loop, std::vector<VSTAT*> vstats) : loop_(loop), vstats_(std::move(vstats)) {
-    EXCH_Init_Vstats();
-  }
+  BlockExchange(QLOOP* loop, std::vector<VSTAT*> vstats) : loop_(loop), vstats_(std::move(vstats)) {}
 
   // The predecessors stay for the generation of the loop, which trusts a value as a mask only where its definition
   // was placed after something.
@@ -141,10 +124,10 @@ class BlockExchange {
     for (VSTAT* vstat : vstats_) vstat->vdirection = {};
   }
 
-  void run(Advancing advancing, const std::vector<IdiomChain>& chains, const ExchangeDump& dump) {
+  void run(Advancing advancing, const ExchangeDump& dump) {
     dump.block(ExchangeDump::BLOCK_BEFORE, vstats_);
     if (vstats_.size() == 1) return;
-    EXCH_Order_Unmovable(chains);
+    EXCH_Order_Unmovable();
     dump.block(ExchangeDump::FIXED_ORDER, vstats_);
     EXCH_Order_Movable();
     dump.block(ExchangeDump::MOVABLE_ORDER, vstats_);
@@ -171,56 +154,18 @@ class BlockExchange {
     ++second->Dep_Counter;
   }
 
-  // A reader gets the value of an index that it had in its first place, wherever it goes. That is not so if the loop
-  // stays scalar within one that is vectorised, and is copied in the order of the list.
-  bool steps_freely(const VSTAT* vstat) const {
-    for (const QLOOP* outer = loop_->parent; outer; outer = outer->parent)
-      if (VEC_Is_Attempted(outer)) return false;
-    return vstat->is(VS_INDEX) && VEC_Index_Is_Plain(loop_, vstat->oper()->dest());
-  }
-  void keep_order(VSTAT* a, VSTAT* b) {
-    if (!steps_freely(a) && !steps_freely(b)) a->isn < b->isn ? order(a, b) : order(b, a);
-  }
+  void keep_order(VSTAT* a, VSTAT* b) { a->isn < b->isn ? order(a, b) : order(b, a); }
 
   static bool is_movable(const DEP_INFO* dep) {
     return !dep->has(DI_ORDER) && dep->Dep_Flags.has_all(DI_UNVEC_DEP | DI_UNVEC_MOVE);
   }
 
-  // The branch stays last. A search's test is generated together with what follows it, to the end of its assignments.
-  void fix_tail() {
-    auto tail = std::find_if(vstats_.begin(), vstats_.end(), [](const VSTAT* vstat) {
-      return OPER_Is_Branch(vstat->oper()) ||
-             vstat->is(VS_MAXMIN, VS_MAXMIN_LOC, VS_MAXMIN_VAL, VS_MAXMIN_INDEX, VS_MAXMIN_ABS_VAL, VS_MAXMIN_PARA);
-    });
-    if (tail == vstats_.end()) return;
-    for (auto at = vstats_.begin(); at != tail; ++at) order(*at, *tail);
-    for (; tail + 1 != vstats_.end(); ++tail) order(tail[0], tail[1]);
-  }
-
-  // A chain is generated as a whole, together with the readers that stand within it. So what depends on any of these
-  // stays behind all the members that it follows now.
-  void fix_chain(const IdiomChain& members) {
-    auto hold_back_dependents = [&](const VSTAT* source) {
-      for (const DEP_INFO* dep : source->deps)
-        if (auto next = std::lower_bound(members.begin(), members.end(), dep->target, ByPlace());
-            next != members.begin())
-          order(next[-1], dep->target);
-    };
-    for (const VSTAT* member : members) {
-      hold_back_dependents(member);
-      for (const DEP_INFO* dep : member->deps)
-        if (dep->target->it_used && dep->target->isn < members.back()->isn) hold_back_dependents(dep->target);
-    }
-  }
-
-  void EXCH_Order_Unmovable(const std::vector<IdiomChain>& chains) {
+  void EXCH_Order_Unmovable() {
     for (size_t i = 0; i + 1 < vstats_.size(); ++i)
       if (vstats_[i]->stat == vstats_[i + 1]->stat) order(vstats_[i], vstats_[i + 1]);
     for (VSTAT* vstat : vstats_)
       for (const DEP_INFO* dep : vstat->deps)
         if (dep->has(DI_ORDER)) keep_order(vstat, dep->target);
-    for (const IdiomChain& members : chains) fix_chain(members);
-    fix_tail();
   }
 
   bool EXCH_Path_Exists(VSTAT* from, const VSTAT* to) const {
@@ -244,15 +189,6 @@ class BlockExchange {
         order(vstat, dep->target);
         dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_MAC | DI_UNVEC_ITER);
       }
-  }
-
-  void EXCH_Init_Vstats() const {
-    for (VSTAT* vstat : vstats_) {
-      vstat->rev_vdirection = {};
-      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
-      vstat->Dep_Counter = 0;
-      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
-    }
   }
 
   std::vector<VSTAT*> EXCH_Count_Gathers() const {
@@ -357,9 +293,8 @@ class BlockExchange {
       if (vstat->Dep_Counter == 0) ready.insert(vstat);
 
     std::vector<VSTAT*> schedule;
-    const bool starts_loop = vstats_.front() == loop_->info->first_vstat;
-    const VSTAT* previous = starts_loop ? nullptr : vstats_.front()->prev;
-    bool vector_class = is_vector_class(starts_loop ? vstats_.front() : previous);
+    const VSTAT* previous = vstats_.front()->prev;
+    bool vector_class = is_vector_class(vstats_.front()->loop_first || !previous ? vstats_.front() : previous);
     while (VSTAT* chosen = EXCH_Pick_Next(ready, previous, vector_class, phases.goal(), advancing)) {
       ready.erase(chosen);
       chosen->ddp_scheduled = true;
@@ -371,20 +306,6 @@ class BlockExchange {
       vector_class = is_vector_class(chosen);
     }
     return schedule;
-  }
-
-  void EXCH_Update_Loop_Bounds(VSTAT* first, VSTAT* last) const {
-    auto update = [&](VSTAT*& from, VSTAT*& to) {
-      if (from == vstats_.front()) from = first;
-      if (to == vstats_.back()) to = last;
-    };
-    for (const QLOOP* loop = loop_; loop; loop = loop->parent) {
-      update(loop->info->first_vstat, loop->info->last_vstat);
-      if (loop->info->first_vstat)
-        for (PLOOP* ploop : loop->info->ploops) update(ploop->first, ploop->last);
-    }
-    first->loop_first = std::exchange(vstats_.front()->loop_first, false);
-    last->loop_last = std::exchange(vstats_.back()->loop_last, false);
   }
 
   void relink(std::vector<VSTAT*> schedule) {
@@ -404,7 +325,6 @@ class BlockExchange {
       require(previous->loop_last, "invalid vstat sequence!");
     for (const VSTAT* vstat : vstats_) require(vstat->ddp_scheduled, "not all vstat scheduled!");
     if (following) following->prev = previous;
-    EXCH_Update_Loop_Bounds(schedule.front(), schedule.back());
     vstats_ = std::move(schedule);
   }
 
@@ -415,6 +335,35 @@ class BlockExchange {
 };
 
 // ---- The loop
+
+// The ends of the loop's list, and of the pieces that share them, are where the exchange has put its statements.
+void EXCH_Update_Loop_Bounds(QLOOP* loop, VSTAT* old_first, VSTAT* old_last) {
+  auto in_loop = [&](const VSTAT* vstat) { return vstat && loop->contains(vstat->block()); };
+  VSTAT *first = old_first, *last = old_last;
+  while (in_loop(first->prev)) first = first->prev;
+  while (in_loop(last->next)) last = last->next;
+  first->loop_first = std::exchange(old_first->loop_first, false);
+  last->loop_last = std::exchange(old_last->loop_last, false);
+  loop->info->first_vstat = first;
+  loop->info->last_vstat = last;
+  for (const QLOOP* around = loop; around; around = around->parent) {
+    if (!around->info) continue;
+    for (PLOOP* ploop : around->info->ploops) {
+      if (ploop->first == old_first) ploop->first = first;
+      if (ploop->last == old_last) ploop->last = last;
+    }
+  }
+}
+
+void EXCH_Init_Vstats(QLOOP* loop) {
+  for (VSTAT* vstat : loop->info->vstats()) {
+    vstat->vdirection = vstat->rev_vdirection = {};
+    vstat->ddp_scheduled = vstat->vdirection_reachable = false;
+    vstat->Dep_Counter = 0;
+    vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
+    if (vstat->oper()->is(OP_ALD, OP_AST, OP_LD, OP_ST)) EXCH_Load_Is_Linear(loop, vstat);
+  }
+}
 
 struct Findings {
   bool scalar_statement = false;
@@ -446,12 +395,14 @@ void VEC_Exchange_Statements(QLOOP* loop) {
   if (!found.scalar_statement && !found.gather) return;
   advancing.on &= !found.scalar_statement;
 
-  const std::vector<IdiomChain> chains = chains_of(loop);
   const ExchangeDump dump(loop);
+  EXCH_Init_Vstats(loop);
+  VSTAT *old_first = loop->info->first_vstat, *old_last = loop->info->last_vstat;
   for (const BBLOCK* block : loop->blocks()) {
     if (block->qloop != loop || BBLOCK_Is_Empty(block)) continue;
     std::vector<VSTAT*> vstats;
     for (const STAT* stat : block->stats()) vstats.push_back(stat->vstat);
-    BlockExchange(loop, std::move(vstats)).run(advancing, chains, dump);
+    BlockExchange(loop, std::move(vstats)).run(advancing, dump);
   }
+  EXCH_Update_Loop_Bounds(loop, old_first, old_last);
 }

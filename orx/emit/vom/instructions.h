@@ -48,13 +48,14 @@ void VOM_Emit_Op_Two_Operands(operation_word word, machine_operand a, machine_op
 // LSV and LVS: "v(element),scalar" and "scalar,v(element)".
 void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_operand element,
                           machine_operand scalar);
-// The double shifts, "dest,(a,b),count[,mask]".
-void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands);
 // The vector forms of the direct generator, each after the "lvl" that its length needs: the length and where it is now.
 struct vector_length_operand {
   const VALUE* length;
   machine_operand place;
 };
+// The double shifts, "dest,(a,b),c" and ",d" when given.
+void VOM_Emit_Vector_Op_Address(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                machine_operand c, std::optional<machine_operand> d, vector_length_operand length);
 // A vector load or store: "%vN,stride,address", a mask when one is given, and the memory comment.
 void VOM_Emit_Vector_Memory(const OPER* op, int vector, machine_operand stride, machine_operand address,
                             vector_length_operand length);

@@ -224,11 +224,11 @@ void VOM_Emit_Instruction_Text(std::string_view text) { emit_pieces('\t', text, 
 void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
 void VOM_Text(std::string_view text) { asm_write(text); }
 
-void VOM_Emit_Comm_Short(const char* name, int alignment, int size) {
+void VOM_Emit_Comm_Short(const char* name, int alignment, int /*unread*/, int size) {
   emit(".comm %s, %d, %d\n", name, size, alignment);
 }
 
-void VOM_Emit_Lcomm(const char* name, bool global) {
+void VOM_Emit_Lcomm(const char* name, int /*unread*/, bool global) {
   emit(".lcomm\t%s\n", name);
   if (global) emit(".globl\t%s\n", name);
 }

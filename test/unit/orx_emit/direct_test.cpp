@@ -372,6 +372,10 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
        "\tlvl\t%s1\n\tvbrd\t%v0,0\n\t" + mnemonic(vgt) + "\t%v0,%v1,0,0,%vm1\n"},
       {[&] { VOM_Emit_Vector_Op_Register(word_of(OP_VSEQUENCE), v2, none); },
        "\t" + mnemonic(word_of(OP_VSEQUENCE)) + "\t%v2\n"},
+      {[&] { VOM_Emit_Vector_Op_Address(word_of(OP_VSLD), v0, v1, v2, five, m1, in_s1); },
+       "\tlvl\t%s1\n\t" + mnemonic(word_of(OP_VSLD)) + "\t%v0,(%v1,%v2),5,%vm1\n"},
+      {[&] { VOM_Emit_Vector_Op_Address(word_of(OP_VSRD), v0, v1, v2, scalar_reg(3), std::nullopt, none); },
+       "\t" + mnemonic(word_of(OP_VSRD)) + "\t%v0,(%v1,%v2),%s3\n"},
       {[&] { VOM_Emit_Reg_Address(word_of(OP_LSV), v2, five, low32); }, "\tlsv\t%v2(5),(32)0\n"},
       {[&] { VOM_Emit_Reg_Address(word_of(OP_LVS), v2, scalar_reg(4), scalar_reg(3)); }, "\tlvs\t%s3,%v2(%s4)\n"},
   };

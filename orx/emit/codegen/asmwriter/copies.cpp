@@ -576,11 +576,12 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
     if (address_apart) text += vector_slot_address_text(copy, comment_line);
     MOP* address = MOP_New(copy.mop_kind(), OC(LEA), nullptr, std::exchange(text, {}));
     SCH_Record_Cycles(vn, cycle, cycle, address);
+    MOP_Set_Traffic_Class(address, copy.traffic_class());
+    MOP_Set_Value(address, copy.in_memory->value);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
     if (address_apart && !sets_length) {
       MOP_Set_Is_Spill(address, !copy.restores);
       MOP_Set_Is_Restore(address, copy.restores);
-      MOP_Set_Value(address, copy.in_memory->value);
     }
     cycle++;
   }

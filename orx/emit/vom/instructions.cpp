@@ -216,7 +216,7 @@ void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand 
 void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
                                       std::optional<machine_operand> mask, vector_length_operand length) {
   if (!mask) return VOM_Emit_Vector_Zero_Form(word, vector, source, std::nullopt, length);
-  VOM_Emit_Vector_Op_Operand(operation_word(OP_VBRD), {bank, vector}, machine_operand(0), length);
+  VOM_Emit_Vector_Op_Operand(VOM_ZERO_BROADCAST, {bank, vector}, machine_operand(0), length);
   VOM_Emit_Vector_Zero_Form(word, vector, source, mask, length);
 }
 

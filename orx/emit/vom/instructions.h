@@ -65,6 +65,8 @@ void VOM_Emit_Vector_Memory_Masked(const OPER* op, int vector, machine_operand s
 // destination, so that the lanes outside the mask hold 0.
 void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand source,
                                std::optional<machine_operand> second, vector_length_operand length);
+// The broadcast that clears it, of the unsigned 64-bit 0.
+constexpr operation_word VOM_ZERO_BROADCAST(OP_VBRD, TC_I64);
 void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
                                       std::optional<machine_operand> mask, vector_length_operand length);
 void VOM_Emit_Vector_Op_Register(operation_word word, machine_register reg, vector_length_operand length);

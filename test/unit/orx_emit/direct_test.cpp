@@ -383,6 +383,8 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
     VOM_Reset_Vector_Length();
     EXPECT_EQ(VOM_Captured_Text(emit), text);
   }
+  // The word that the masked gather's broadcast carries.
+  EXPECT_EQ(VOM_ZERO_BROADCAST.bits(), 0xe0007au);
 }
 
 TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {

@@ -1,0 +1,184 @@
+// The operations that the register copies and the spills of pairs make: their texts, their cycles, and the opcode and
+// records by which the listings and the trace writer know them.
+
+#include <string>
+
+#include "codegen/asmwriter/printers.h"
+#include "codegen/machine/me.h"
+#include "codegen/machine/mop.h"
+#include "codegen/traces/schedule_record.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "codegen/valuenodes/vn.h"
+#include "dag_fixture.h"
+#include "symtab/var.h"
+
+namespace {
+
+class CopyPrinters : public SchedulerTest {
+ protected:
+  static constexpr int CYCLES = 8, FIRST = 2, FINAL = 4;
+
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    MOP_Process_Begin();
+    MOP_Module_Begin();
+    VN_Routine_Init();
+    VN_Trace_Init();
+    slots = pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, CYCLES);
+    SCHED_slots = slots;
+    SCHED_slot_count = CYCLES;
+  }
+
+  void TearDown() override {
+    SCHED_slots = nullptr;
+    SCHED_slot_count = 0;
+    MOP_Module_End();
+    SchedulerTest::TearDown();
+  }
+
+  // A copy from `from` to `to`, scheduled from FIRST to FINAL.
+  static VN* copy(LOC to, LOC from) {
+    VN* source = VN_Allocate(VN_DEF, 0);
+    source->value = temp();
+    source->location = from;
+    source->me = LOC_Bank(from);
+    VN* vn = VN_Allocate(VN_COPY, 1);
+    vn->value = source->value;
+    vn->location = to;
+    vn->me = LOC_Bank(to);
+    VN_Add_Operand(vn, source);
+    vn->scheduled_cycle = FIRST;
+    vn->final_cycle = FINAL;
+    return vn;
+  }
+
+  // The operation that the node's printer entered in the cycle, or null.
+  const MOP* at(const VN* vn, int cycle) const {
+    const SCHED_SLOT& slot = slots[cycle];
+    for (int i = 0; i < slot.count; i++)
+      if (slot.items[i] == vn && slot.mops[i] != nop_mop) return slot.mops[i];
+    return nullptr;
+  }
+
+  static const operand_record* record_of(LOC loc) { return LOC_Register_Operand(loc); }
+
+  SCHED_SLOT* slots = nullptr;
+};
+
+TEST_F(CopyPrinters, RegisterCopiesAreOrsOfTheirRegisters) {
+  VN* single = copy(LOC_Scalar(7), LOC_Scalar(5));
+  ASM_Print_Scalar_Copy(single);
+  const MOP* mop = at(single, FIRST);
+  ASSERT_TRUE(mop);
+  EXPECT_EQ(MOP_Text(mop), "\tor\t%s7,0,%s5\n");
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(BANDOR_OR_NN));
+  EXPECT_EQ(mop->operand[0], record_of(LOC_Scalar(7)));
+  EXPECT_EQ(mop->operand[1], Fixed_Register_Operand(0));
+  EXPECT_EQ(mop->operand[2], record_of(LOC_Scalar(5)));
+  // The scheduler made it: a transfer between scalar registers.
+  EXPECT_EQ(MOP_Get_Traffic_Class(mop), TRAFFIC_SCALAR_TRANSFER);
+
+  // A pair in two operations, the first registers' at the first cycle and the second registers' from the next on.
+  VN* pair = copy(LOC_Make_Register(REG_BANK_SCALAR, 6, 2), LOC_Make_Register(REG_BANK_SCALAR, 4, 2));
+  ASM_Print_Scalar_Pair_Copy(pair);
+  const MOP *first = at(pair, FIRST), *second = at(pair, FIRST + 1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(MOP_Text(first), "\tor\t%s6,0,%s4\n");
+  EXPECT_EQ(MOP_Text(second), "\tor\t%s7,0,%s5\n");
+  EXPECT_EQ(MOP_Get_Last_Cycle(second), FINAL);
+  for (const MOP* each : {first, second}) {
+    EXPECT_EQ(MOP_Get_Opcode(each), OC(BANDOR_OR_NN));
+    EXPECT_EQ(each->operand[1], Fixed_Register_Operand(0));
+  }
+  EXPECT_EQ(first->operand[0], Scalar_Bank_Register_Operand(6));
+  EXPECT_EQ(second->operand[2], Scalar_Bank_Register_Operand(5));
+}
+
+TEST_F(CopyPrinters, VectorAndMaskCopiesNameTheirSources) {
+  TEMP* lanes = temp();
+  lanes->vector_reg = true;
+  VN* vector = copy(LOC_Make_Register(REG_BANK_VECTOR, 3), LOC_Make_Register(REG_BANK_VECTOR, 2));
+  vector->value = vector->operands[0]->value = lanes;
+  ASM_Print_Vector_Copy(vector);
+  const MOP* mop = at(vector, FIRST);
+  ASSERT_TRUE(mop);
+  EXPECT_EQ(MOP_Text(mop), "\tvor\t%v3,(0)1,%v2\n");
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(VBOR));
+  EXPECT_EQ(mop->operand[1], Fixed_Register_Operand(0));
+  EXPECT_EQ(mop->operand[2], record_of(LOC_Make_Register(REG_BANK_VECTOR, 2)));
+
+  const LOC from = LOC_Make_Register(REG_BANK_MASK, 2, 2);
+  VN* masks = copy(LOC_Make_Register(REG_BANK_MASK, 4, 2), from);
+  ASM_Print_Mask_Copy(masks);
+  mop = at(masks, FIRST);
+  ASSERT_TRUE(mop);
+  EXPECT_EQ(MOP_Text(mop), "\torm\t%vm4,%vm2,%vm2\n\torm\t%vm5,%vm3,%vm3\n");
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(MOR));
+  EXPECT_EQ(mop->operand[1], record_of(from));
+  EXPECT_EQ(mop->operand[2], record_of(from));
+}
+
+// A pair's slot holds the first register at +8 and the second at +0. The spill writes both lines in its first
+// operation and leaves the second one's text empty; the restore writes one line each.
+TEST_F(CopyPrinters, PairsSpillAndRestoreWordByWord) {
+  memory_location slot;
+  slot.slot = VAR_Create_Scalar("slot", 16, -48, 16, 0, DTYPE_F128);
+  const LOC memory = MEMLOC_Tag(&slot), pair = LOC_Make_Register(REG_BANK_SCALAR, 4, 2);
+
+  VN* spill = copy(memory, pair);
+  ASM_Print_F128_Store_Spill(spill);
+  const MOP *first = at(spill, FIRST), *second = at(spill, FIRST + 2);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(MOP_Text(first), "\tst\t%s4,-48(8,%fp)\t# spill\n\tst\t%s5,-48(0,%fp)\t# spill\n");
+  EXPECT_EQ(MOP_Text(second), "");
+  EXPECT_EQ(MOP_Get_Last_Cycle(first), FIRST + 1);
+  EXPECT_EQ(MOP_Get_Opcode(first), OC(ST2_F128));
+  // The loop listing does not count it.
+  for (const MOP* each : {first, second}) EXPECT_EQ(MOP_Get_Traffic_Class(each), TRAFFIC_NONE);
+
+  VN* restore = copy(pair, memory);
+  ASM_Print_F128_Load_Restore(restore);
+  first = at(restore, FIRST), second = at(restore, FIRST + 1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(MOP_Text(first), "\tld\t%s4,-48(8,%fp)\t# restore\n");
+  EXPECT_EQ(MOP_Text(second), "\tld\t%s5,-48(0,%fp)\t# restore\n");
+  EXPECT_EQ(MOP_Get_Last_Cycle(first), FIRST);
+  for (const MOP* each : {first, second}) {
+    EXPECT_EQ(MOP_Get_Opcode(each), OC(LD2_ND_F128));
+    EXPECT_EQ(MOP_Get_Traffic_Class(each), TRAFFIC_SCALAR_RESTORE);
+  }
+}
+
+// A vector restore that sets a length of its own puts that in an operation at its first cycle, which the listing counts
+// with the restore, and the lanes in the next; both name the value, but only the lanes may go with a useless restore.
+TEST_F(CopyPrinters, AVectorRestoreSetsItsLengthApart) {
+  TEMP* lanes = temp();
+  lanes->vector_reg = true;
+  memory_location slot;
+  slot.slot = VAR_Create_Scalar("slot", 8, -64, 8, 0, DTYPE_F64);
+  VN* restore = copy(LOC_Make_Register(REG_BANK_VECTOR, 3), MEMLOC_Tag(&slot));
+  restore->value = restore->operands[0]->value = lanes;
+  VN* length = VN_Allocate(VN_DEF, 0);
+  length->value = temp();
+  length->location = LOC_Scalar(20);
+  restore->need_lvl = true;
+  restore->vl_containing_vn = length;
+  ASM_Print_Vector_Mask_Spill_Restore(restore);
+
+  const MOP *address = at(restore, FIRST), *data = at(restore, FIRST + 1);
+  ASSERT_TRUE(address && data);
+  EXPECT_EQ(MOP_Text(address), "\tlvl\t%s20\n");
+  EXPECT_EQ(MOP_Text(data), "\tlea\t%s13,-64(,%fp)\t# restore\n\tvld\t%v3,8,%s13 \t# restore\n");
+  EXPECT_EQ(MOP_Get_Opcode(address), OC(LEA));
+  EXPECT_EQ(MOP_Get_Opcode(data), OC(VLD_C_I64));
+  for (const MOP* each : {address, data}) {
+    EXPECT_EQ(MOP_Get_Traffic_Class(each), TRAFFIC_VECTOR_RESTORE);
+    EXPECT_EQ(each->value, lanes);
+  }
+  EXPECT_FALSE(address->is_restore);
+  EXPECT_TRUE(data->is_restore);
+  EXPECT_EQ(DAG_Record_Get_Memory_Op_Count(DAG_Record_Of_Value(lanes)), 1);
+}
+
+}  // namespace

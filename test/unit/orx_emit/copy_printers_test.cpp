@@ -12,6 +12,7 @@
 #include "codegen/valuenodes/vn.h"
 #include "dag_fixture.h"
 #include "symtab/var.h"
+#include "util/text.h"
 
 namespace {
 
@@ -179,6 +180,49 @@ TEST_F(CopyPrinters, AVectorRestoreSetsItsLengthApart) {
   EXPECT_FALSE(address->is_restore);
   EXPECT_TRUE(data->is_restore);
   EXPECT_EQ(DAG_Record_Get_Memory_Op_Count(DAG_Record_Of_Value(lanes)), 1);
+}
+
+// A constant comes from its generator: a small one by "or" with the constant and all bits clear.
+TEST_F(CopyPrinters, ASmallConstantIsAnOrWithNoBits) {
+  const ME* small = nullptr;
+  for (int number = 0; number < ME_COUNT; number++)
+    if (ME_Table()[number].name == std::string_view("SI7#")) small = &ME_Table()[number];
+  ASSERT_TRUE(small);
+  VN* vn = copy(LOC_Scalar(2), LOC_NULL);
+  VN* constant = vn->operands[0];
+  constant->value = number(-3);
+  constant->me = const_cast<ME*>(small);
+  ASM_Print_Load_Small_Immediate(vn);
+  const MOP* mop = at(vn, FIRST);
+  ASSERT_TRUE(mop);
+  EXPECT_EQ(MOP_Text(mop), "\tor\t%s2,-3,(0)1\n");
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(BANDOR_OR_NN));
+  EXPECT_EQ(mop->operand[1], Register_One_Operand());
+  constexpr int ONES_FORM = 1;
+  EXPECT_EQ(mop->operand[2], Register_Operand_Record(ONES_FORM, 0));
+}
+
+// A pair of masks moves word by word through %s13: the first register's words from the slot's offset, the second's
+// 32 bytes on.
+TEST_F(CopyPrinters, MasksAreRestoredWordByWord) {
+  TEMP* bits = temp();
+  bits->mask_reg = true;
+  memory_location slot;
+  slot.slot = VAR_Create_Scalar("slot", 64, -32, 8, 0, DTYPE_I64);
+  VN* restore = copy(LOC_Make_Register(REG_BANK_MASK, 2, 2), MEMLOC_Tag(&slot));
+  restore->value = restore->operands[0]->value = bits;
+  ASM_Print_Vector_Mask_Spill_Restore(restore);
+  const MOP* mop = at(restore, FIRST);
+  ASSERT_TRUE(mop);
+  std::string expected;
+  for (int part = 0; part < 2; part++)
+    for (int word = 0; word < 4; word++)
+      expected += format_text("\tld\t%%s13,%d(%d,%%fp)\t# restore\n\tlvm\t%%vm%d,%d,%%s13\n", -32 + 32 * part,
+                              8 * word, 2 + part, word);
+  EXPECT_EQ(MOP_Text(mop), expected);
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(LD2_ND_I64));
+  EXPECT_EQ(MOP_Get_Traffic_Class(mop), TRAFFIC_SCALAR_RESTORE);
+  EXPECT_TRUE(mop->is_restore);
 }
 
 }  // namespace

@@ -363,6 +363,9 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
        "\t" + mnemonic(vdiv) + "\t%v0,%v1,5,%vm1\n"},
       {[&] { VOM_Emit_Vector_Op_Three_Operands(vfiam, v0, scalar_reg(3), v1, v2, none); },
        "\t" + mnemonic(vfiam) + "\t%v0,%v1,%v2,%s3\n"},
+      // The assembler takes no mask immediate for a fused operation's second source.
+      {[&] { VOM_Emit_Vector_Op_Three_Operands(word_of(OP_VFMADD), v0, v1, machine_operand(0), v2, none); },
+       "\t" + mnemonic(word_of(OP_VFMADD)) + "\t%v0,%v1,0,%v2\n"},
       {[&] { VOM_Emit_Vector_Op_Three_Operands(vsfa, v0, v1, five, low32, none); },
        "\t" + mnemonic(vsfa) + "\t%v0,%v1,5,(32)0\n"},
       {[&] { VOM_Emit_Vector_Op_Four_Operands(vsfa, v0, v1, five, low32, m1, none); },

@@ -182,6 +182,41 @@ TEST_F(CopyPrinters, AVectorRestoreSetsItsLengthApart) {
   EXPECT_EQ(DAG_Record_Get_Memory_Op_Count(DAG_Record_Of_Value(lanes)), 1);
 }
 
+// The full length that a restore sets stays when the trace writer leaves out the restore as useless, unless the next
+// node that needs a length sets its own: only then does it go with the lanes.
+TEST_F(CopyPrinters, AFullLengthGoesWithARestoreOnlyWhereNothingCountsOnIt) {
+  TEMP* lanes = temp();
+  lanes->vector_reg = true;
+  memory_location slot;
+  slot.slot = VAR_Create_Scalar("slot", 8, -64, 8, 0, DTYPE_F64);
+  const std::string full = "\tsmvl\t%s13\n\tlvl\t%s13\n",
+                    lanes_text = "\tlea\t%s13,-64(,%fp)\t# restore\n\tvld\t%v3,8,%s13 \t# restore\n";
+  auto restore_of = [&] {
+    VN* restore = copy(LOC_Make_Register(REG_BANK_VECTOR, 3), MEMLOC_Tag(&slot));
+    restore->value = restore->operands[0]->value = lanes;
+    restore->need_lvl = restore->need_maxvl = true;
+    return restore;
+  };
+
+  VN* counted_on = restore_of();
+  ASM_Print_Vector_Mask_Spill_Restore(counted_on);
+  const MOP *length = at(counted_on, FIRST), *data = at(counted_on, FIRST + 1);
+  ASSERT_TRUE(length && data);
+  EXPECT_EQ(MOP_Text(length), full);
+  EXPECT_FALSE(length->is_restore);
+  EXPECT_EQ(MOP_Text(data), lanes_text);
+
+  VN* replaced = restore_of();
+  VN* next = VN_Allocate(VN_OPERATION, 0);
+  next->need_lvl = true;
+  replaced->vl_user = next;
+  ASM_Print_Vector_Mask_Spill_Restore(replaced);
+  data = at(replaced, FIRST);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(MOP_Text(data), full + lanes_text);
+  EXPECT_TRUE(data->is_restore);
+}
+
 // A constant comes from its generator: a small one by "or" with the constant and all bits clear.
 TEST_F(CopyPrinters, ASmallConstantIsAnOrWithNoBits) {
   const ME* small = nullptr;

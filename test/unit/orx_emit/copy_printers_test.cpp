@@ -252,8 +252,8 @@ TEST_F(CopyPrinters, MasksAreRestoredWordByWord) {
   std::string expected;
   for (int part = 0; part < 2; part++)
     for (int word = 0; word < 4; word++)
-      expected += format_text("\tld\t%%s13,%d(%d,%%fp)\t# restore\n\tlvm\t%%vm%d,%d,%%s13\n", -32 + 32 * part,
-                              8 * word, 2 + part, word);
+      expected += format_text("\tld\t%%s13,%d(%d,%%fp)\t# restore\n\tlvm\t%%vm%d,%d,%%s13\n", -32 + 32 * part, 8 * word,
+                              2 + part, word);
   EXPECT_EQ(MOP_Text(mop), expected);
   EXPECT_EQ(MOP_Get_Opcode(mop), OC(LD2_ND_I64));
   EXPECT_EQ(MOP_Get_Traffic_Class(mop), TRAFFIC_SCALAR_RESTORE);

@@ -211,8 +211,8 @@ void ASM_Print_Scalar_Pair_Copy(VN* vn) {
 }
 
 // "or" with the constant and "(0)1", "lea" with a constant of 32 bits, and whatever a wider constant takes: the
-// shortest form of the loader is the one of each.
-// The operations stand for "or" with the constant 1 and "(0)1", "lea" of the address alone, and "lea" with 0.
+// shortest form of the loader is the one of each. Their operations name "or" with the constant 1 and "(0)1", "lea" of
+// the address alone, and "lea" with 0 and the constant.
 constexpr int MIMM_ONES_FORM = 1;
 void ASM_Print_Load_Small_Immediate(VN* vn) {
   with_copy_records(print_scalar_copy(vn, OC(BANDOR_OR_NN)), vn, Register_One_Operand(),

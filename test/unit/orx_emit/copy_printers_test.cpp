@@ -1,7 +1,9 @@
 // The operations that the register copies and the spills of pairs make: their texts, their cycles, and the opcode and
 // records by which the listings and the trace writer know them.
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "codegen/asmwriter/printers.h"
 #include "codegen/machine/me.h"
@@ -62,6 +64,16 @@ class CopyPrinters : public SchedulerTest {
     return nullptr;
   }
 
+  // The node's operations at FIRST and at `next`, which hold these texts.
+  std::array<const MOP*, 2> two_operations(const VN* vn, int next, std::string_view first_text,
+                                           std::string_view second_text) const {
+    const std::array<const MOP*, 2> mops = {at(vn, FIRST), at(vn, next)};
+    EXPECT_TRUE(mops[0] && mops[1]);
+    if (mops[0]) EXPECT_EQ(MOP_Text(mops[0]), first_text);
+    if (mops[1]) EXPECT_EQ(MOP_Text(mops[1]), second_text);
+    return mops;
+  }
+
   static const operand_record* record_of(LOC loc) { return LOC_Register_Operand(loc); }
 
   SCHED_SLOT* slots = nullptr;
@@ -83,10 +95,8 @@ TEST_F(CopyPrinters, RegisterCopiesAreOrsOfTheirRegisters) {
   // A pair in two operations, the first registers' at the first cycle and the second registers' from the next on.
   VN* pair = copy(LOC_Make_Register(REG_BANK_SCALAR, 6, 2), LOC_Make_Register(REG_BANK_SCALAR, 4, 2));
   ASM_Print_Scalar_Pair_Copy(pair);
-  const MOP *first = at(pair, FIRST), *second = at(pair, FIRST + 1);
+  const auto [first, second] = two_operations(pair, FIRST + 1, "\tor\t%s6,0,%s4\n", "\tor\t%s7,0,%s5\n");
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(MOP_Text(first), "\tor\t%s6,0,%s4\n");
-  EXPECT_EQ(MOP_Text(second), "\tor\t%s7,0,%s5\n");
   EXPECT_EQ(MOP_Get_Last_Cycle(second), FINAL);
   for (const MOP* each : {first, second}) {
     EXPECT_EQ(MOP_Get_Opcode(each), OC(BANDOR_OR_NN));
@@ -129,21 +139,19 @@ TEST_F(CopyPrinters, PairsSpillAndRestoreWordByWord) {
 
   VN* spill = copy(memory, pair);
   ASM_Print_F128_Store_Spill(spill);
-  const MOP *first = at(spill, FIRST), *second = at(spill, FIRST + 2);
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(MOP_Text(first), "\tst\t%s4,-48(8,%fp)\t# spill\n\tst\t%s5,-48(0,%fp)\t# spill\n");
-  EXPECT_EQ(MOP_Text(second), "");
-  EXPECT_EQ(MOP_Get_Last_Cycle(first), FIRST + 1);
-  EXPECT_EQ(MOP_Get_Opcode(first), OC(ST2_F128));
+  const auto [stored, empty] =
+      two_operations(spill, FIRST + 2, "\tst\t%s4,-48(8,%fp)\t# spill\n\tst\t%s5,-48(0,%fp)\t# spill\n", "");
+  ASSERT_TRUE(stored && empty);
+  EXPECT_EQ(MOP_Get_Last_Cycle(stored), FIRST + 1);
+  EXPECT_EQ(MOP_Get_Opcode(stored), OC(ST2_F128));
   // The loop listing does not count it.
-  for (const MOP* each : {first, second}) EXPECT_EQ(MOP_Get_Traffic_Class(each), TRAFFIC_NONE);
+  for (const MOP* each : {stored, empty}) EXPECT_EQ(MOP_Get_Traffic_Class(each), TRAFFIC_NONE);
 
   VN* restore = copy(pair, memory);
   ASM_Print_F128_Load_Restore(restore);
-  first = at(restore, FIRST), second = at(restore, FIRST + 1);
+  const auto [first, second] =
+      two_operations(restore, FIRST + 1, "\tld\t%s4,-48(8,%fp)\t# restore\n", "\tld\t%s5,-48(0,%fp)\t# restore\n");
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(MOP_Text(first), "\tld\t%s4,-48(8,%fp)\t# restore\n");
-  EXPECT_EQ(MOP_Text(second), "\tld\t%s5,-48(0,%fp)\t# restore\n");
   EXPECT_EQ(MOP_Get_Last_Cycle(first), FIRST);
   for (const MOP* each : {first, second}) {
     EXPECT_EQ(MOP_Get_Opcode(each), OC(LD2_ND_F128));

@@ -57,7 +57,10 @@ void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine
 void VOM_Append_Memory_Comment(std::string& text, const OPER* op) { append_memory_comment(text, op); }
 
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
-  if (op->is(OP_VSLD, OP_VSRD)) return VOM_Emit_Vector_Op_Address(*op, operands);
+  // The caller has set the length already.
+  if (op->is(OP_VSLD, OP_VSRD))
+    return VOM_Emit_Vector_Op_Address(*op, operands[0].reg, operands[1], operands[2], operands[3],
+                                      operands.size() > 4 ? std::optional(operands[4]) : std::nullopt, {nullptr, {}});
   std::string comment;
   append_memory_comment(comment, op);
   VOM_Emit_Instruction(mnemonic_of(*op), operands, comment);
@@ -159,12 +162,6 @@ void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_
   VOM_Emit_Line("%s\t%s,%s", mnemonic_of(word), first.c_str(), second.c_str());
 }
 
-void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands) {
-  std::string rest = ",(" + VOM_Operand_Text(operands[1]) + "," + VOM_Operand_Text(operands[2]) + ")";
-  for (int i = 3; i < operands.size(); ++i) Emit_Operand(rest += ',', operands[i]);
-  VOM_Emit_Instruction(mnemonic_of(word), {operands[0]}, rest);
-}
-
 void VOM_Emit_Vector_Store(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
                            machine_register mask) {
   if (!OPER_Is_Masked(op))
@@ -219,7 +216,7 @@ void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand 
 void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
                                       std::optional<machine_operand> mask, vector_length_operand length) {
   if (!mask) return VOM_Emit_Vector_Zero_Form(word, vector, source, std::nullopt, length);
-  VOM_Emit_Vector_Op_Operand(operation_word(OP_VBRD), {bank, vector}, machine_operand(0), length);
+  VOM_Emit_Vector_Op_Operand(VOM_ZERO_BROADCAST, {bank, vector}, machine_operand(0), length);
   VOM_Emit_Vector_Zero_Form(word, vector, source, mask, length);
 }
 
@@ -257,6 +254,15 @@ void VOM_Emit_Vector_Op_Three_Operands(operation_word word, machine_register reg
   if (word.is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS)) return emit_to_numbered(word, reg, {b, c, a});
   if (word.is(OP_VSFA)) return emit_to_numbered(word, reg, {a, b, in_mask_form(c)});
   emit_to_numbered(word, reg, {a, in_mask_form(b), c});
+}
+
+void VOM_Emit_Vector_Op_Address(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                machine_operand c, std::optional<machine_operand> d, vector_length_operand length) {
+  check_length(length);
+  std::string text = VOM_Numbered_Register_Text(reg) + ",(" + VOM_Operand_Text(a) + "," + VOM_Operand_Text(b) + ")";
+  Emit_Operand(text += ',', c);
+  if (d) Emit_Operand(text += ',', *d);
+  VOM_Emit_Instruction(mnemonic_of(word), {}, "\t" + text);
 }
 
 void VOM_Emit_Vector_Op_Four_Operands(operation_word word, machine_register reg, machine_operand a,

@@ -48,13 +48,14 @@ void VOM_Emit_Op_Two_Operands(operation_word word, machine_operand a, machine_op
 // LSV and LVS: "v(element),scalar" and "scalar,v(element)".
 void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_operand element,
                           machine_operand scalar);
-// The double shifts, "dest,(a,b),count[,mask]".
-void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands);
 // The vector forms of the direct generator, each after the "lvl" that its length needs: the length and where it is now.
 struct vector_length_operand {
   const VALUE* length;
   machine_operand place;
 };
+// The double shifts, "dest,(a,b),c" and ",d" when given.
+void VOM_Emit_Vector_Op_Address(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                machine_operand c, std::optional<machine_operand> d, vector_length_operand length);
 // A vector load or store: "%vN,stride,address", a mask when one is given, and the memory comment.
 void VOM_Emit_Vector_Memory(const OPER* op, int vector, machine_operand stride, machine_operand address,
                             vector_length_operand length);
@@ -64,6 +65,8 @@ void VOM_Emit_Vector_Memory_Masked(const OPER* op, int vector, machine_operand s
 // destination, so that the lanes outside the mask hold 0.
 void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand source,
                                std::optional<machine_operand> second, vector_length_operand length);
+// The broadcast that clears it, of the unsigned 64-bit 0.
+constexpr operation_word VOM_ZERO_BROADCAST(OP_VBRD, TC_I64);
 void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
                                       std::optional<machine_operand> mask, vector_length_operand length);
 void VOM_Emit_Vector_Op_Register(operation_word word, machine_register reg, vector_length_operand length);

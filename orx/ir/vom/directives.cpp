@@ -167,8 +167,8 @@ void VOM_Emit_Set_Value(const char* name, uint64_t value, const char* comment) {
 
 void VOM_Emit_Balign(int alignment) { emit_pieces("\t.balign ", int64_t{alignment}, '\n'); }
 void VOM_Emit_Balign_Plain(int alignment) { emit(".balign %d\n", alignment); }
-void VOM_Emit_Byte(uint8_t value) { emit_pieces("\t.byte\t", uint64_t{value}, '\n'); }
-void VOM_Emit_Short(uint16_t value) { emit_pieces("\t.short\t", uint64_t{value}, '\n'); }
+void VOM_Emit_Byte(int value) { emit_pieces("\t.byte\t", uint64_t{uint8_t(value)}, '\n'); }
+void VOM_Emit_Short(int value) { emit_pieces("\t.short\t", uint64_t{uint16_t(value)}, '\n'); }
 void VOM_Emit_Int(uint32_t value) { emit_pieces("\t.int\t", uint64_t{value}, '\n'); }
 void VOM_Emit_Long(uint64_t value) { emit_pieces("\t.long\t", value, '\n'); }
 void VOM_Emit_Long_Symbol(const char* expression) { emit_pieces("\t.long\t", expression, '\n'); }
@@ -224,11 +224,11 @@ void VOM_Emit_Instruction_Text(std::string_view text) { emit_pieces('\t', text, 
 void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
 void VOM_Text(std::string_view text) { asm_write(text); }
 
-void VOM_Emit_Comm_Short(const char* name, int alignment, int size) {
+void VOM_Emit_Comm_Short(const char* name, int alignment, int /*unread*/, int size) {
   emit(".comm %s, %d, %d\n", name, size, alignment);
 }
 
-void VOM_Emit_Lcomm(const char* name, bool global) {
+void VOM_Emit_Lcomm(const char* name, int /*unread*/, bool global) {
   emit(".lcomm\t%s\n", name);
   if (global) emit(".globl\t%s\n", name);
 }

@@ -55,4 +55,4 @@ void VOM_Emit_Text_Number(const char* text, int number);
 // As it stands: no tab, no newline.
 void VOM_Text(std::string_view text);
 
-void VOM_Emit_Comm_Short(const char* name, int alignment, int size);
+void VOM_Emit_Comm_Short(const char* name, int alignment, int unread, int size);

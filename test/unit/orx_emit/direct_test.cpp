@@ -363,6 +363,9 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
        "\t" + mnemonic(vdiv) + "\t%v0,%v1,5,%vm1\n"},
       {[&] { VOM_Emit_Vector_Op_Three_Operands(vfiam, v0, scalar_reg(3), v1, v2, none); },
        "\t" + mnemonic(vfiam) + "\t%v0,%v1,%v2,%s3\n"},
+      // The assembler takes no mask immediate for a fused operation's second source.
+      {[&] { VOM_Emit_Vector_Op_Three_Operands(word_of(OP_VFMADD), v0, v1, machine_operand(0), v2, none); },
+       "\t" + mnemonic(word_of(OP_VFMADD)) + "\t%v0,%v1,0,%v2\n"},
       {[&] { VOM_Emit_Vector_Op_Three_Operands(vsfa, v0, v1, five, low32, none); },
        "\t" + mnemonic(vsfa) + "\t%v0,%v1,5,(32)0\n"},
       {[&] { VOM_Emit_Vector_Op_Four_Operands(vsfa, v0, v1, five, low32, m1, none); },
@@ -372,6 +375,10 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
        "\tlvl\t%s1\n\tvbrd\t%v0,0\n\t" + mnemonic(vgt) + "\t%v0,%v1,0,0,%vm1\n"},
       {[&] { VOM_Emit_Vector_Op_Register(word_of(OP_VSEQUENCE), v2, none); },
        "\t" + mnemonic(word_of(OP_VSEQUENCE)) + "\t%v2\n"},
+      {[&] { VOM_Emit_Vector_Op_Address(word_of(OP_VSLD), v0, v1, v2, five, m1, in_s1); },
+       "\tlvl\t%s1\n\t" + mnemonic(word_of(OP_VSLD)) + "\t%v0,(%v1,%v2),5,%vm1\n"},
+      {[&] { VOM_Emit_Vector_Op_Address(word_of(OP_VSRD), v0, v1, v2, scalar_reg(3), std::nullopt, none); },
+       "\t" + mnemonic(word_of(OP_VSRD)) + "\t%v0,(%v1,%v2),%s3\n"},
       {[&] { VOM_Emit_Reg_Address(word_of(OP_LSV), v2, five, low32); }, "\tlsv\t%v2(5),(32)0\n"},
       {[&] { VOM_Emit_Reg_Address(word_of(OP_LVS), v2, scalar_reg(4), scalar_reg(3)); }, "\tlvs\t%s3,%v2(%s4)\n"},
   };
@@ -379,6 +386,8 @@ TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
     VOM_Reset_Vector_Length();
     EXPECT_EQ(VOM_Captured_Text(emit), text);
   }
+  // The word that the masked gather's broadcast carries.
+  EXPECT_EQ(VOM_ZERO_BROADCAST.bits(), 0xe0007au);
 }
 
 TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {

@@ -93,6 +93,8 @@ TEST_F(OperandTextTest, MaskImmediatesCountTheRunFromTheTop) {
   VALUE* wide = CONST_New_Wide(DTYPE_F128, {0, ~uint64_t(0)});
   EXPECT_EQ(Const_Mimm_Text(wide, true), "(0)0");
   EXPECT_EQ(Const_Mimm_Text(wide, false), "(0)1");
+  // A single-precision value lies in the upper half of its register, where the immediate has to put it.
+  EXPECT_EQ(Const_Mimm_Text(CONST_Float(DTYPE_F32, -0.0), true), "(1)1");
   const VN generated_ones = generated(number(0xff, DTYPE_I64));
   EXPECT_EQ(VN_Operand_Text_Mimm(&generated_ones), "(56)0");
 }

@@ -199,7 +199,9 @@ TEST_F(DataOutput, EachDirectiveRowThroughItsWriter) {
       {[] { VOM_Emit_Balign(8); }, "\t.balign 8\n"},
       {[] { VOM_Emit_Balign_Plain(8); }, ".balign 8\n"},
       {[] { VOM_Emit_Byte(200); }, "\t.byte\t200\n"},
+      {[] { VOM_Emit_Byte(0x1c8); }, "\t.byte\t200\n"},
       {[] { VOM_Emit_Short(65535); }, "\t.short\t65535\n"},
+      {[] { VOM_Emit_Short(-1); }, "\t.short\t65535\n"},
       {[] { VOM_Emit_Int(4000000000u); }, "\t.int\t4000000000\n"},
       {[] { VOM_Emit_Long(UINT64_MAX); }, "\t.long\t18446744073709551615\n"},
       {[] { VOM_Emit_Long_Symbol("x+8"); }, "\t.long\tx+8\n"},
@@ -218,6 +220,11 @@ TEST_F(DataOutput, EachDirectiveRowThroughItsWriter) {
       {[] { VOM_Emit_Instruction_Text("nop"); }, "\tnop\n"},
       {[] { VOM_Emit_Cfi(CFI_OFFSET, 9, 0); }, "\t.cfi_offset\t9,0\n"},
       {[] { VOM_Emit_Cfi(CFI_STARTPROC); }, "\t.cfi_startproc\n"},
+      {[] { VOM_Emit_Cfi(CFI_ENDPROC, 1, 2); }, "\t.cfi_endproc\n"},
+      {[] { VOM_Emit_Cfi(CFI_DEF_CFA_OFFSET, 176, 2); }, "\t.cfi_def_cfa_offset\t176\n"},
+      {[] { VOM_Emit_Cfi(CFI_DEF_CFA_REGISTER, 9, 2); }, "\t.cfi_def_cfa_register\t9\n"},
+      {[] { VOM_Emit_Cfi(CFI_SECTIONS, 1, 2); }, "\t.cfi_sections\t1\n"},
+      {[] { VOM_Emit_Cfi_Sections(".debug_frame"); }, "\t.cfi_sections\t.debug_frame\n"},
   };
   for (const auto& [write, text] : rows) {
     write();
@@ -227,8 +234,8 @@ TEST_F(DataOutput, EachDirectiveRowThroughItsWriter) {
 
 // No part of the compiler writes the second dialect yet, so only here are its forms checked.
 TEST_F(DataOutput, SecondDialectAndClassChecks) {
-  VOM_Emit_Comm_Short("c", 8, 24);
-  VOM_Lcomm("l", true);
+  VOM_Emit_Comm_Short("c", 8, 0, 24);
+  VOM_Lcomm("l", 0, true);
   VOM_Define_Symbol("a", DEFINE_GLOBAL, 16);
   VOM_Define_Symbol("b", DEFINE_LOCAL, 16);
   VOM_Define_Symbol("c", DEFINE_COMMON, 16);

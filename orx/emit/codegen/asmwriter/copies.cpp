@@ -20,8 +20,19 @@
 
 namespace {
 
-MOP* print_scalar_copy(VN* vn) {
-  return VN_Print(vn, MOP_COPY, OC_NULL, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+// A copy's operation names its destination register and its sources; its text never reads them back.
+MOP* with_copy_records(MOP* mop, const VN* vn, const operand_record* first, const operand_record* second) {
+  return MOP_Set_Operands(mop, VN_Result_Operand(vn), const_cast<operand_record*>(first),
+                          const_cast<operand_record*>(second));
+}
+
+const operand_record* zero_record() { return Fixed_Register_Operand(0); }
+
+// The record of the register that the node is in.
+const operand_record* register_record_of(const VN* vn) { return LOC_Register_Operand(LOC_Resolve(vn->location)); }
+
+MOP* print_scalar_copy(VN* vn, OPCODE opcode) {
+  return VN_Print(vn, MOP_COPY, opcode, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
 }
 
 bool is_in(const VN* vn, machine_register reg) { return LOC_Is_Register(vn->location) && VN_Register(vn) == reg; }
@@ -172,14 +183,15 @@ void ASM_Print_Register_Bank_Copy(VN* vn) {
 void ASM_Print_Scalar_Copy(VN* vn) {
   const VN* source = vn->operands[0];
   const bool from_register = VN_Has_Temp_Value(source) || LOC_Is_Register(source->location);
-  MOP* mop = from_register ? VN_Print(vn, MOP_COPY, OC_NULL,
+  MOP* mop = from_register ? VN_Print(vn, MOP_COPY, OC(BANDOR_OR_NN),
                                       [&] {
                                         require(VN_Register(source).count == 1 && VN_Register(vn).count == 1,
                                                 "A scalar copy changes its shape.");
                                         VOM_Instruction("or\t" + VN_Register_Text(vn) + ",0," +
                                                         VN_Register_Text(source));
                                       })
-                           : print_scalar_copy(vn);
+                           : print_scalar_copy(vn, OC(BANDOR_OR_NN));
+  with_copy_records(mop, vn, zero_record(), VN_Operand_Record(source));
   if (!VN_Has_Mi(vn) && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
 }
 
@@ -188,21 +200,37 @@ void ASM_Print_Scalar_Copy(VN* vn) {
 void ASM_Print_Scalar_Pair_Copy(VN* vn) {
   const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
   const int first = vn->scheduled_cycle;
-  for (int part = 0; part < 2; part++)
-    VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle), part == 0 ? first : vn->final_cycle,
-                  true, [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
+  for (int part = 0; part < 2; part++) {
+    MOP* mop =
+        VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle), part == 0 ? first : vn->final_cycle,
+                      true, [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
+    mop->opcode = OC(BANDOR_OR_NN);
+    MOP_Set_Operands(mop, pair_word_operand(dest, part), const_cast<operand_record*>(zero_record()),
+                     pair_word_operand(source, part));
+  }
 }
 
 // "or" with the constant and "(0)1", "lea" with a constant of 32 bits, and whatever a wider constant takes: the
-// shortest form of the loader is the one of each.
-void ASM_Print_Load_Small_Immediate(VN* vn) { print_scalar_copy(vn); }
-void ASM_Print_Load_Address(VN* vn) { print_scalar_copy(vn); }
-void ASM_Print_Load_Immediate(VN* vn) { print_scalar_copy(vn); }
+// shortest form of the loader is the one of each. Their operations name "or" with the constant 1 and "(0)1", "lea" of
+// the address alone, and "lea" with 0 and the constant.
+constexpr int MIMM_ONES_FORM = 1;
+void ASM_Print_Load_Small_Immediate(VN* vn) {
+  with_copy_records(print_scalar_copy(vn, OC(BANDOR_OR_NN)), vn, Register_One_Operand(),
+                    Register_Operand_Record(MIMM_ONES_FORM, 0));
+}
+void ASM_Print_Load_Address(VN* vn) {
+  with_copy_records(print_scalar_copy(vn, OC(LEA)), vn, VN_Copy_Operand_Record(nullptr, nullptr, vn->operands[0]),
+                    OPERAND_NONE);
+}
+void ASM_Print_Load_Immediate(VN* vn) {
+  with_copy_records(print_scalar_copy(vn, OC(LEA)), vn, zero_record(), VN_Operand_Record(vn->operands[0]));
+}
 
 void ASM_Print_Load_Mask_Immediate(VN* vn) {
-  VN_Print(vn, MOP_COPY, OC_NULL, [&] {
+  MOP* mop = VN_Print(vn, MOP_COPY, OC(BANDOR_OR_NN), [&] {
     VOM_Emit_Instruction("or", {VN_Register(vn), machine_operand(0), operand_reader(vn)(vn->operands[0], FORM_Z)});
   });
+  with_copy_records(mop, vn, zero_record(), VN_Operand_Record(vn->operands[0]));
 }
 
 // The classes of a vector and of a mask register copy.
@@ -215,6 +243,7 @@ void ASM_Print_Vector_Copy(VN* vn) {
     VOM_Instruction("vor\t" + VN_Vector_Register_Text(vn) + ",(0)1," + VN_Vector_Register_Text(vn->operands[0]));
   });
   mop->vector_class = VECTOR_COPY_CLASS;
+  with_copy_records(mop, vn, zero_record(), register_record_of(vn->operands[0]));
 }
 
 // One operation for both masks of a pair, each an "orm" of its source with itself, written like the other register
@@ -234,6 +263,7 @@ void ASM_Print_Mask_Copy(VN* vn) {
     }
   });
   mop->vector_class = MASK_COPY_CLASS;
+  if (VN_In_Register(source)) with_copy_records(mop, vn, register_record_of(source), register_record_of(source));
 }
 
 namespace {
@@ -546,11 +576,12 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
     if (address_apart) text += vector_slot_address_text(copy, comment_line);
     MOP* address = MOP_New(copy.mop_kind(), OC(LEA), nullptr, std::exchange(text, {}));
     SCH_Record_Cycles(vn, cycle, cycle, address);
+    MOP_Set_Traffic_Class(address, copy.traffic_class());
+    MOP_Set_Value(address, copy.in_memory->value);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
     if (address_apart && !sets_length) {
       MOP_Set_Is_Spill(address, !copy.restores);
       MOP_Set_Is_Restore(address, copy.restores);
-      MOP_Set_Value(address, copy.in_memory->value);
     }
     cycle++;
   }

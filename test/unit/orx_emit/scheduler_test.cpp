@@ -17,6 +17,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -1028,5 +1029,63 @@ TEST_F(SchedulerParts, ACallWaitsUntilEveryEarlierOperationHasCompleted) {
   SCH_Remove_From_Queue(load);
   sch.clock.SCH_current_cycle = 7;
   EXPECT_TRUE(SCH_Clear_Of_Call(sch.clock, load, 2, refused));
+  end_routine();
+}
+
+// A store that may write what a repeated load reads waits for that load, unless the load waits for the store; a store
+// after a load's issue, or a barrier after a node, tells re-issue that the load would read something else now.
+TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {
+  begin_scheduling();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  SCH_Memory_Order_Trace_Begin();
+  BBLOCK* block = new_bblock();
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat load_stat, store_stat, later_store_stat, call_stat;
+  load_stat.stat = append(block, OPER_New_Load({OP_SLOAD, TC_SI64}, temp(), memory_address(a)));
+  store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  later_store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  call_stat.stat = store_stat.stat;
+  auto node = [](VN_TYPE type, trace_stat* at) {
+    VN* vn = VN_Allocate(type, 0);
+    vn->trace_stat = at;
+    return vn;
+  };
+  VN *load = node(VN_OPERATION, &load_stat), *store = node(VN_OPERATION, &store_stat);
+  VN *later_store = node(VN_OPERATION, &later_store_stat), *call = node(VN_CALL, &call_stat);
+  SCH_Pending_Load_Add(load);
+  EXPECT_FALSE(SCH_Memory_Order_Ready(sch.clock, store));
+  EXPECT_EQ(VN_Constraint_Kind(load, store), STRICTLY_AFTER);
+  VN_Add_Constraint(load, later_store, NOT_BEFORE);
+  EXPECT_TRUE(SCH_Memory_Order_Ready(sch.clock, later_store));  // following the load would close a cycle
+  EXPECT_EQ(VN_Constraint_Kind(load, later_store), NO_CONSTRAINT);
+
+  // Issued at 3, the load has seen no store until one issues at 5.
+  load->scheduled = true;
+  load->scheduled_cycle = 3;
+  SCH_Memory_Order_Note_Scheduled(load);
+  EXPECT_FALSE(SCH_Store_Since(load));
+  store->scheduled = true;
+  store->scheduled_cycle = 5;
+  SCH_Memory_Order_Note_Scheduled(store);
+  EXPECT_TRUE(SCH_Store_Since(load));
+  load->scheduled_cycle = 6;
+  EXPECT_FALSE(SCH_Store_Since(load));
+
+  // A node that has not issued compares the barrier's place with the first call or branch that it stands before.
+  EXPECT_FALSE(SCH_Barrier_Since(load));
+  call->scheduled = true;
+  call->scheduled_cycle = 6;
+  SCH_Memory_Order_Note_Scheduled(call);
+  EXPECT_TRUE(SCH_Barrier_Since(load));
+  load->scheduled_cycle = 7;
+  EXPECT_FALSE(SCH_Barrier_Since(load));
+  VN* waiting = node(VN_OPERATION, &load_stat);
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));  // nothing stands after it
+  waiting->following_branch = node(VN_OPERATION, &later_store_stat);  // numbered after the call
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));
+  waiting->following_call = call;
+  EXPECT_TRUE(SCH_Barrier_Since(waiting));
+  SCH_Memory_Order_Trace_End();
   end_routine();
 }

@@ -69,6 +69,7 @@ bool MEMBANK_Bus_Card_Disambiguation() { return GLOB_machine_type == PROTOTYPE_M
 
 // Its address may be nonsense.
 bool MEMBANK_Speculative_Access(const VN* vn, int cycle) {
+  if (!vn->trace_stat) return false;
   return TSTAT_Is_Moved(vn->trace_stat) ||
          (VN_Is_Load(vn) && VN_Oper(vn)->has(MOD_dismissable) && VN_Oper(vn)->dismissable()) ||
          (vn->preceding_branch && VN_Result_Pending(vn->preceding_branch, cycle));

@@ -1089,3 +1089,86 @@ TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {
   SCH_Memory_Order_Trace_End();
   end_routine();
 }
+
+// A scalar load may be issued again while nothing since its first issue can have changed what it read: no call after
+// it has issued, and no store that may write its memory.
+TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
+  begin_scheduling();
+  SCH_Memory_Order_Trace_Begin();
+  BBLOCK* block = new_bblock();
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat load_stat, store_stat;
+  load_stat.stat = append(block, OPER_New_Load({OP_SLOAD, TC_SI64}, temp(), memory_address(a)));
+  store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  VN* load = VN_Allocate(VN_OPERATION, 0);
+  load->trace_stat = &load_stat;
+  load->scheduled = true;
+  load->scheduled_cycle = 2;
+  EXPECT_TRUE(VN_Reissue_Allowed_A(load));
+  EXPECT_TRUE(VN_Reissue_Allowed_B(load));
+  {
+    scoped_value off(P3OPT_x_mode, false);
+    EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+    EXPECT_FALSE(VN_Reissue_Allowed_B(load));
+  }
+  {
+    scoped_value off(P3OPT_node_split_for_register_transfers, false);
+    EXPECT_TRUE(VN_Reissue_Allowed_A(load));
+    EXPECT_FALSE(VN_Reissue_Allowed_B(load));
+  }
+  VN* call = VN_Allocate(VN_CALL, 0);
+  load->following_call = call;
+  EXPECT_TRUE(VN_Reissue_Allowed_A(load));
+  call->scheduled = true;
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  load->following_call = nullptr;
+
+  VN* store = VN_Allocate(VN_OPERATION, 0);
+  store->trace_stat = &store_stat;
+  store->scheduled = true;
+  store->scheduled_cycle = 4;
+  SCH_Memory_Order_Note_Scheduled(store);
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  SCH_Memory_Order_Trace_End();
+  end_routine();
+}
+
+// The second issue takes over every reader that has not issued, and the readers of a copy made for the first, which
+// goes; it follows the node that asked for it, and the first issue, read by nothing now, becomes a nop.
+TEST_F(SchedulerParts, ASecondIssueTakesOverTheReadersAndTheCopiesOfTheFirst) {
+  begin_scheduling();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  const ME* unit = nullptr;
+  for (int number = 0; number < ME_COUNT; number++)
+    if (ME_Table()[number].name && std::string(ME_Table()[number].name) == "s_ialu_si64") unit = &ME_Table()[number];
+  ASSERT_NE(unit, nullptr);
+  VN* first = VN_Allocate(VN_OPERATION, 0);
+  first->value = temp();
+  first->me = const_cast<ME*>(unit);
+  first->scheduled = true;
+  first->scheduled_cycle = first->aux_cycle = 1;
+  auto reader_of = [](VN* vn, VN_TYPE type) {
+    VN* reader = VN_Allocate(type, 1);
+    reader->value = vn->value;
+    VN_Add_Operand(reader, vn);
+    return reader;
+  };
+  VN *reader = reader_of(first, VN_OPERATION), *copy = reader_of(first, VN_COPY);
+  VN* through_copy = reader_of(copy, VN_OPERATION);
+  VN* requester = VN_Allocate(VN_OPERATION, 0);
+  VN_Link_Dag_Lists();
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Reissue_For(sch.clock, requester, first);
+
+  VN* again = reader->operands[0];
+  EXPECT_NE(again, first);
+  EXPECT_TRUE(VN_Is_Reissued(again));
+  EXPECT_EQ(through_copy->operands[0], again);
+  EXPECT_TRUE(copy->dead);
+  EXPECT_EQ(VN_Constraint_Kind(requester, again), NOT_BEFORE);
+  EXPECT_EQ(first->me, ME_NOP);
+  EXPECT_EQ(first->final_cycle, 1);
+  EXPECT_TRUE(first->dead);
+  end_routine();
+}

@@ -1134,32 +1134,46 @@ TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
 }
 
 // The second issue takes over every reader that has not issued, and the readers of a copy made for the first, which
-// goes; it follows the node that asked for it, and the first issue, read by nothing now, becomes a nop.
+// goes; it follows the node that asked for it, and the first issue, read by nothing now, becomes a nop. Unless a branch
+// that issued after it has left the trace with its value, which it reads on the way out.
 TEST_F(SchedulerParts, ASecondIssueTakesOverTheReadersAndTheCopiesOfTheFirst) {
   begin_scheduling();
   trace_dag dag;
   sch_context sch{dag, {}};
-  const ME* unit = nullptr;
+  ME* unit = nullptr;
   for (int number = 0; number < ME_COUNT; number++)
     if (ME_Table()[number].name && std::string(ME_Table()[number].name) == "s_ialu_si64") unit = &ME_Table()[number];
   ASSERT_NE(unit, nullptr);
-  VN* first = VN_Allocate(VN_OPERATION, 0);
-  first->value = temp();
-  first->me = const_cast<ME*>(unit);
-  first->scheduled = true;
-  first->scheduled_cycle = first->aux_cycle = 1;
+  auto issued = [&] {
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    vn->value = temp();
+    vn->me = unit;
+    vn->scheduled = true;
+    vn->scheduled_cycle = vn->aux_cycle = 1;
+    return vn;
+  };
   auto reader_of = [](VN* vn, VN_TYPE type) {
     VN* reader = VN_Allocate(type, 1);
     reader->value = vn->value;
     VN_Add_Operand(reader, vn);
     return reader;
   };
+  VN *first = issued(), *kept = issued();
   VN *reader = reader_of(first, VN_OPERATION), *copy = reader_of(first, VN_COPY);
   VN* through_copy = reader_of(copy, VN_OPERATION);
+  VN* kept_reader = reader_of(kept, VN_OPERATION);
+  VN* exit = VN_Allocate(VN_OPERATION, 0);
+  exit->scheduled = true;
+  exit->scheduled_cycle = 2;
+  exit->register_cycle = 3;
+  VN_Add_Off_Live(exit, kept);
   VN* requester = VN_Allocate(VN_OPERATION, 0);
   VN_Link_Dag_Lists();
+  VN_Dec_Readers_Left(kept);  // as the exit did when it issued
+  scoped_value picker(CG_Routine().TS_heuristic, TS_ANY_COMPENSATION);
   sch.clock.SCH_current_cycle = 3;
   SCH_Reissue_For(sch.clock, requester, first);
+  SCH_Reissue_For(sch.clock, requester, kept);
 
   VN* again = reader->operands[0];
   EXPECT_NE(again, first);
@@ -1170,5 +1184,9 @@ TEST_F(SchedulerParts, ASecondIssueTakesOverTheReadersAndTheCopiesOfTheFirst) {
   EXPECT_EQ(first->me, ME_NOP);
   EXPECT_EQ(first->final_cycle, 1);
   EXPECT_TRUE(first->dead);
+
+  EXPECT_NE(kept_reader->operands[0], kept);
+  EXPECT_TRUE(kept->dead);
+  EXPECT_EQ(kept->me, unit);
   end_routine();
 }

@@ -117,14 +117,16 @@ void SCH_Reissue_Rewire(const sch_cycle_state& clock, VN* again, VN* load, VN* r
   VN_Move_Pending_Off_Live_Readings(load, again, clock.SCH_current_cycle);
   SCH_Wait_For(again, reader);
 
-  const bool read_in_vain =
-      !VN_Has_Live_Reading(load) && !VN_Off_Live_Reading_Pending(load, load->scheduled_cycle);
-  if (read_in_vain) turn_into_nop(clock, load);
+  // A branch that has left the trace since the first issue reads its register on the way out, so the first issue
+  // writes it even when nothing on the trace reads it any more.
+  const bool leaves_with_it = VN_Off_Live_Reading_Pending(load, load->scheduled_cycle);
+  if (!VN_Has_Live_Reading(load) && !leaves_with_it) turn_into_nop(clock, load);
   if (load->readers_left == 0) {
     VN_Release_Location(load);
     if (load->reading.empty()) {
       load->dead = true;
-      if (CG_Routine().TS_heuristic != TS_BASIC_BLOCK && load->me != ME_NOP) turn_into_nop(clock, load);
+      if (CG_Routine().TS_heuristic != TS_BASIC_BLOCK && load->me != ME_NOP && !leaves_with_it)
+        turn_into_nop(clock, load);
     }
   }
   SCH_Reconsider(clock, again);

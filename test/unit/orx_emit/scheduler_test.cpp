@@ -1060,23 +1060,22 @@ TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {
   EXPECT_TRUE(SCH_Memory_Order_Ready(sch.clock, later_store));  // following the load would close a cycle
   EXPECT_EQ(VN_Constraint_Kind(load, later_store), NO_CONSTRAINT);
 
+  auto issue = [](VN* vn, int cycle) {
+    vn->scheduled = true;
+    vn->scheduled_cycle = cycle;
+    SCH_Memory_Order_Note_Scheduled(vn);
+  };
   // Issued at 3, the load has seen no store until one issues at 5.
-  load->scheduled = true;
-  load->scheduled_cycle = 3;
-  SCH_Memory_Order_Note_Scheduled(load);
+  issue(load, 3);
   EXPECT_FALSE(SCH_Store_Since(load));
-  store->scheduled = true;
-  store->scheduled_cycle = 5;
-  SCH_Memory_Order_Note_Scheduled(store);
+  issue(store, 5);
   EXPECT_TRUE(SCH_Store_Since(load));
   load->scheduled_cycle = 6;
   EXPECT_FALSE(SCH_Store_Since(load));
 
   // A node that has not issued compares the barrier's place with the first call or branch that it stands before.
   EXPECT_FALSE(SCH_Barrier_Since(load));
-  call->scheduled = true;
-  call->scheduled_cycle = 6;
-  SCH_Memory_Order_Note_Scheduled(call);
+  issue(call, 6);
   EXPECT_TRUE(SCH_Barrier_Since(load));
   load->scheduled_cycle = 7;
   EXPECT_FALSE(SCH_Barrier_Since(load));
@@ -1106,15 +1105,18 @@ TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
   load->scheduled_cycle = 2;
   EXPECT_TRUE(VN_Reissue_Allowed_A(load));
   EXPECT_TRUE(VN_Reissue_Allowed_B(load));
-  {
-    scoped_value off(P3OPT_x_mode, false);
-    EXPECT_FALSE(VN_Reissue_Allowed_A(load));
-    EXPECT_FALSE(VN_Reissue_Allowed_B(load));
-  }
-  {
-    scoped_value off(P3OPT_node_split_for_register_transfers, false);
-    EXPECT_TRUE(VN_Reissue_Allowed_A(load));
-    EXPECT_FALSE(VN_Reissue_Allowed_B(load));
+  const struct {
+    bool* setting;
+    bool for_allocation, for_transfers;
+  } switched_off[] = {
+      {&P3OPT_x_mode, false, false},
+      {&P3OPT_node_split_for_register_allocation, false, true},
+      {&P3OPT_node_split_for_register_transfers, true, false},
+  };
+  for (const auto& [setting, for_allocation, for_transfers] : switched_off) {
+    scoped_value off(*setting, false);
+    EXPECT_EQ(VN_Reissue_Allowed_A(load), for_allocation);
+    EXPECT_EQ(VN_Reissue_Allowed_B(load), for_transfers);
   }
   VN* call = VN_Allocate(VN_CALL, 0);
   load->following_call = call;

@@ -230,7 +230,6 @@ void SCH_Schedule_Entry(sch_context& sch, VN* vn) {
   REG_Hold_For_Vn(vn, LOC_sp, clock.SCH_current_cycle);
   assign_vn_location(vn, LOC_sp);
   SCH_Mark_Scheduled(clock, vn, time.result, time.completion);
-  SCH_Issue_Alone(clock, vn);
 }
 
 void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {

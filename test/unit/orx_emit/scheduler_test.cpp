@@ -1089,8 +1089,8 @@ TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {
   end_routine();
 }
 
-// A scalar load may be issued again while nothing since its first issue can have changed what it read: no call after
-// it has issued, and no store that may write its memory.
+// A scalar load that is not volatile may be issued again while nothing since its first issue can have changed what it
+// read: no call after it has issued, and no store that may write its memory.
 TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
   begin_scheduling();
   SCH_Memory_Order_Trace_Begin();
@@ -1118,6 +1118,10 @@ TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
     EXPECT_EQ(VN_Reissue_Allowed_A(load), for_allocation);
     EXPECT_EQ(VN_Reissue_Allowed_B(load), for_transfers);
   }
+  load_stat.stat->oper->set_volatility(MEM_VOL);
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  EXPECT_FALSE(VN_Reissue_Allowed_B(load));
+  load_stat.stat->oper->set_volatility(NV);
   VN* call = VN_Allocate(VN_CALL, 0);
   load->following_call = call;
   EXPECT_TRUE(VN_Reissue_Allowed_A(load));

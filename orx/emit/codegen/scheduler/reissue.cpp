@@ -28,6 +28,8 @@ bool VN_Operand_Reissuable(VN* operand) {
 // address came from.
 bool VN_Reissuable(const VN* vn) {
   if (!vn->is(VN_OPERATION) || !VN_Is_Load(vn) || VN_Has_Property(vn, OPER_PROP_VECTOR)) return false;
+  // A volatile object is read exactly as often as the program reads it.
+  if (OPER_Is_Volatile(VN_Oper(vn))) return false;
   if (SCH_Barrier_Since(vn)) return false;
   if (!std::all_of(vn->operands.begin(), vn->operands.end(), VN_Operand_Reissuable)) return false;
   if (vn->following_call && vn->following_call->scheduled) return false;

@@ -17,6 +17,7 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -1028,5 +1029,170 @@ TEST_F(SchedulerParts, ACallWaitsUntilEveryEarlierOperationHasCompleted) {
   SCH_Remove_From_Queue(load);
   sch.clock.SCH_current_cycle = 7;
   EXPECT_TRUE(SCH_Clear_Of_Call(sch.clock, load, 2, refused));
+  end_routine();
+}
+
+// A store that may write what a repeated load reads waits for that load, unless the load waits for the store; a store
+// after a load's issue, or a barrier after a node, tells re-issue that the load would read something else now.
+TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {
+  begin_scheduling();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  SCH_Memory_Order_Trace_Begin();
+  BBLOCK* block = new_bblock();
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat load_stat, store_stat, later_store_stat, call_stat;
+  load_stat.stat = append(block, OPER_New_Load({OP_SLOAD, TC_SI64}, temp(), memory_address(a)));
+  store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  later_store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  call_stat.stat = store_stat.stat;
+  auto node = [](VN_TYPE type, trace_stat* at) {
+    VN* vn = VN_Allocate(type, 0);
+    vn->trace_stat = at;
+    return vn;
+  };
+  VN *load = node(VN_OPERATION, &load_stat), *store = node(VN_OPERATION, &store_stat);
+  VN *later_store = node(VN_OPERATION, &later_store_stat), *call = node(VN_CALL, &call_stat);
+  SCH_Pending_Load_Add(load);
+  EXPECT_FALSE(SCH_Memory_Order_Ready(sch.clock, store));
+  EXPECT_EQ(VN_Constraint_Kind(load, store), STRICTLY_AFTER);
+  VN_Add_Constraint(load, later_store, NOT_BEFORE);
+  EXPECT_TRUE(SCH_Memory_Order_Ready(sch.clock, later_store));  // following the load would close a cycle
+  EXPECT_EQ(VN_Constraint_Kind(load, later_store), NO_CONSTRAINT);
+
+  auto issue = [](VN* vn, int cycle) {
+    vn->scheduled = true;
+    vn->scheduled_cycle = cycle;
+    SCH_Memory_Order_Note_Scheduled(vn);
+  };
+  // Issued at 3, the load has seen no store until one issues at 5.
+  issue(load, 3);
+  EXPECT_FALSE(SCH_Store_Since(load));
+  issue(store, 5);
+  EXPECT_TRUE(SCH_Store_Since(load));
+  load->scheduled_cycle = 6;
+  EXPECT_FALSE(SCH_Store_Since(load));
+
+  // A node that has not issued compares the barrier's place with the first call or branch that it stands before.
+  EXPECT_FALSE(SCH_Barrier_Since(load));
+  issue(call, 6);
+  EXPECT_TRUE(SCH_Barrier_Since(load));
+  load->scheduled_cycle = 7;
+  EXPECT_FALSE(SCH_Barrier_Since(load));
+  VN* waiting = node(VN_OPERATION, &load_stat);
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));  // nothing stands after it
+  waiting->following_branch = node(VN_OPERATION, &later_store_stat);  // numbered after the call
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));
+  waiting->following_call = call;
+  EXPECT_TRUE(SCH_Barrier_Since(waiting));
+  SCH_Memory_Order_Trace_End();
+  end_routine();
+}
+
+// A scalar load that is not volatile may be issued again while nothing since its first issue can have changed what it
+// read: no call after it has issued, and no store that may write its memory.
+TEST_F(SchedulerParts, ALoadIsRepeatedOnlyWhileItsMemoryStandsStill) {
+  begin_scheduling();
+  SCH_Memory_Order_Trace_Begin();
+  BBLOCK* block = new_bblock();
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat load_stat, store_stat;
+  load_stat.stat = append(block, OPER_New_Load({OP_SLOAD, TC_SI64}, temp(), memory_address(a)));
+  store_stat.stat = append(block, OPER_New_Store({OP_SSTORE, TC_SI64}, temp(), memory_address(a)));
+  VN* load = VN_Allocate(VN_OPERATION, 0);
+  load->trace_stat = &load_stat;
+  load->scheduled = true;
+  load->scheduled_cycle = 2;
+  EXPECT_TRUE(VN_Reissue_Allowed_A(load));
+  EXPECT_TRUE(VN_Reissue_Allowed_B(load));
+  const struct {
+    bool* setting;
+    bool for_allocation, for_transfers;
+  } switched_off[] = {
+      {&P3OPT_x_mode, false, false},
+      {&P3OPT_node_split_for_register_allocation, false, true},
+      {&P3OPT_node_split_for_register_transfers, true, false},
+  };
+  for (const auto& [setting, for_allocation, for_transfers] : switched_off) {
+    scoped_value off(*setting, false);
+    EXPECT_EQ(VN_Reissue_Allowed_A(load), for_allocation);
+    EXPECT_EQ(VN_Reissue_Allowed_B(load), for_transfers);
+  }
+  load_stat.stat->oper->set_volatility(MEM_VOL);
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  EXPECT_FALSE(VN_Reissue_Allowed_B(load));
+  load_stat.stat->oper->set_volatility(NV);
+  VN* call = VN_Allocate(VN_CALL, 0);
+  load->following_call = call;
+  EXPECT_TRUE(VN_Reissue_Allowed_A(load));
+  call->scheduled = true;
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  load->following_call = nullptr;
+
+  VN* store = VN_Allocate(VN_OPERATION, 0);
+  store->trace_stat = &store_stat;
+  store->scheduled = true;
+  store->scheduled_cycle = 4;
+  SCH_Memory_Order_Note_Scheduled(store);
+  EXPECT_FALSE(VN_Reissue_Allowed_A(load));
+  SCH_Memory_Order_Trace_End();
+  end_routine();
+}
+
+// The second issue takes over every reader that has not issued, and the readers of a copy made for the first, which
+// goes; it follows the node that asked for it, and the first issue, read by nothing now, becomes a nop. Unless a branch
+// that issued after it has left the trace with its value, which it reads on the way out.
+TEST_F(SchedulerParts, ASecondIssueTakesOverTheReadersAndTheCopiesOfTheFirst) {
+  begin_scheduling();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  ME* unit = nullptr;
+  for (int number = 0; number < ME_COUNT; number++)
+    if (ME_Table()[number].name && std::string(ME_Table()[number].name) == "s_ialu_si64") unit = &ME_Table()[number];
+  ASSERT_NE(unit, nullptr);
+  auto issued = [&] {
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    vn->value = temp();
+    vn->me = unit;
+    vn->scheduled = true;
+    vn->scheduled_cycle = vn->aux_cycle = 1;
+    return vn;
+  };
+  auto reader_of = [](VN* vn, VN_TYPE type) {
+    VN* reader = VN_Allocate(type, 1);
+    reader->value = vn->value;
+    VN_Add_Operand(reader, vn);
+    return reader;
+  };
+  VN *first = issued(), *kept = issued();
+  VN *reader = reader_of(first, VN_OPERATION), *copy = reader_of(first, VN_COPY);
+  VN* through_copy = reader_of(copy, VN_OPERATION);
+  VN* kept_reader = reader_of(kept, VN_OPERATION);
+  VN* exit = VN_Allocate(VN_OPERATION, 0);
+  exit->scheduled = true;
+  exit->scheduled_cycle = 2;
+  exit->register_cycle = 3;
+  VN_Add_Off_Live(exit, kept);
+  VN* requester = VN_Allocate(VN_OPERATION, 0);
+  VN_Link_Dag_Lists();
+  VN_Dec_Readers_Left(kept);  // as the exit did when it issued
+  scoped_value picker(CG_Routine().TS_heuristic, TS_ANY_COMPENSATION);
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Reissue_For(sch.clock, requester, first);
+  SCH_Reissue_For(sch.clock, requester, kept);
+
+  VN* again = reader->operands[0];
+  EXPECT_NE(again, first);
+  EXPECT_TRUE(VN_Is_Reissued(again));
+  EXPECT_EQ(through_copy->operands[0], again);
+  EXPECT_TRUE(copy->dead);
+  EXPECT_EQ(VN_Constraint_Kind(requester, again), NOT_BEFORE);
+  EXPECT_EQ(first->me, ME_NOP);
+  EXPECT_EQ(first->final_cycle, 1);
+  EXPECT_TRUE(first->dead);
+
+  EXPECT_NE(kept_reader->operands[0], kept);
+  EXPECT_TRUE(kept->dead);
+  EXPECT_EQ(kept->me, unit);
   end_routine();
 }

@@ -97,7 +97,7 @@ SPILL_TYPE occupant_kind(const VN* requester, const VN* occupant, int now) {
     if (branch->register_cycle > now) kind = std::max(kind, spill_SCHEDULED_OFF_LIVE_READ_ONLY);
   }
   if (!VN_Has_Temp_Value(occupant)) kind = std::min(kind, spill_CONSTANT);
-  if (now != occupant->scheduled_cycle && VN_Reissue_Allowed_A(occupant, requester) &&
+  if (now != occupant->scheduled_cycle && VN_Reissue_Allowed_A(occupant) &&
       (!requester || !VN_Next_Reader_Depends(requester, occupant)))
     kind = std::min(kind, spill_SPLITABLE);
   return kind;

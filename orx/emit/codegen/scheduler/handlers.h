@@ -174,10 +174,10 @@ bool SCH_Save_Across_Call(const sch_context& sch, VN* call);
 // ---- reissue.cpp: a load is repeated, instead of its value being spilled
 
 inline bool VN_Is_Reissued(const VN* vn) { return vn->where_to_born == BORN_DT_SpliceReIssuedVn; }
-// Whether the load may be issued again for the requester (which may be null): when registers run short (A), or when
-// one is wanted that the load holds (B). C: whether its first issue can also be undone, with its write port.
-bool VN_Reissue_Allowed_A(const VN* load, const VN* requester);
-bool VN_Reissue_Allowed_B(const VN* load, const VN* requester);
+// Whether the load may be issued again: when registers run short (A), or when one is wanted that the load holds (B).
+// C: whether its first issue can also be undone, with its write port.
+bool VN_Reissue_Allowed_A(const VN* load);
+bool VN_Reissue_Allowed_B(const VN* load);
 bool VN_Reissue_Allowed_C(const VN* load, int now);
 // The second issue follows `reader`, if there is one. It takes over all that has not yet read the load.
 // A second issue of the load that reads what the first read; it has no readers yet.

@@ -69,6 +69,7 @@ bool MEMBANK_Bus_Card_Disambiguation() { return GLOB_machine_type == PROTOTYPE_M
 
 // Its address may be nonsense.
 bool MEMBANK_Speculative_Access(const VN* vn, int cycle) {
+  if (!vn->trace_stat) return false;
   return TSTAT_Is_Moved(vn->trace_stat) ||
          (VN_Is_Load(vn) && VN_Oper(vn)->has(MOD_dismissable) && VN_Oper(vn)->dismissable()) ||
          (vn->preceding_branch && VN_Result_Pending(vn->preceding_branch, cycle));
@@ -387,10 +388,20 @@ int MEMBANK_Next_Cycle(const sch_cycle_state& clock, int next) {
   return next;
 }
 
+// The operations go first, then the stores; a request after both finds nothing and starts over.
 int MEMBANK_Release_Deferred(const sch_cycle_state& clock) {
-  if (release(clock, membank_deferred_operations, OPERATIONS_RELEASED) ||
-      release(clock, membank_deferred_stores, STORES_RELEASED))
-    return clock.SCH_current_cycle;
+  auto answer = [&](bool any) { return any ? clock.SCH_current_cycle : LAST_CYCLE; };
+  switch (membank_state) {
+    case NOTHING_RELEASED:
+      if (!membank_deferred_operations.empty())
+        return answer(release(clock, membank_deferred_operations, OPERATIONS_RELEASED));
+      return answer(release(clock, membank_deferred_stores, STORES_RELEASED));
+    case OPERATIONS_RELEASED:
+      if (!membank_deferred_stores.empty()) return answer(release(clock, membank_deferred_stores, STORES_RELEASED));
+      break;
+    case STORES_RELEASED:
+      break;
+  }
   membank_state = NOTHING_RELEASED;
   return LAST_CYCLE;
 }

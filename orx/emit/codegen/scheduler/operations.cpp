@@ -143,6 +143,8 @@ bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int length, int& fa
 void SCH_Schedule_Operation(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   if (vn->dead) return SCH_Stats().op_successes++, SCH_Retire_Dead_Vn(sch, vn);
+  // The address of a thread-local variable is the answer of a call to the run-time library, which destroys what
+  // calls destroy and leaves it in the result register: it is placed as a call.
   if (VN_Is_Tls_Address(vn)) return SCH_Schedule_Call(sch, vn);
   if (!may_start(clock, vn)) return;
 
@@ -208,14 +210,26 @@ void SCH_Schedule_Call_Result(sch_context& sch, VN* vn) {
   VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
 }
 
+// The routine's first cycle is the entry's whatever else it holds: it sets the stack pointer, which all the rest reads.
 void SCH_Schedule_Entry(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
-  RES_Book_Now(vn->me->resources, clock.SCH_current_cycle);
+  constexpr int FIRST_CYCLE = 0;
+  RES_Book_Now(vn->me->resources, FIRST_CYCLE);
+  timing time = {vn->me->latency, RES_Get_Length(vn->me->resources)};
+  if (!vn->operands.empty() && !vn->me->ports.empty()) {
+    const VN* frame_size = vn->operands[0];
+    const ME* holder = VN_Get_Holding_Me(frame_size);
+    RES_Book_Now(holder->resources, FIRST_CYCLE);
+    RES_Book_Now(ME_Find_Port_Resource(holder, vn->me->ports[0], VN_Value_Bits(frame_size)), FIRST_CYCLE);
+  }
+  const me_port* sp_port = LOC_Bank(LOC_sp)->ports[0];
+  const resource_request* write = ME_Find_Port_Resource(vn->me, sp_port, VN_Value_Bits(vn));
+  RES_Book_Now(write, FIRST_CYCLE);
+  time.completion = std::max(time.completion, RES_Get_Length(write));
+  time.result += ME_Port_Delay(vn->me, sp_port, VN_Value_Bits(vn));
   REG_Hold_For_Vn(vn, LOC_sp, clock.SCH_current_cycle);
   assign_vn_location(vn, LOC_sp);
-  const int length = RES_Get_Length(vn->me->resources);
-  SCH_Mark_Scheduled(clock, vn, length + 1, length);
-  SCH_Issue_Alone(clock, vn);
+  SCH_Mark_Scheduled(clock, vn, time.result, time.completion);
 }
 
 void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {

@@ -15,43 +15,36 @@
 
 namespace {
 
-// Part of the address must cost no register that is not held anyway, and must keep its value to the end of the trace.
+// The address must come from a constant generator, or from a register that the temp still holds and that no later
+// definition of the temp has taken over.
 bool VN_Operand_Reissuable(VN* operand) {
-  if (ME_Is_Constant_Generator(operand->me)) return true;
-  const VN* last_definition = VN_Record(operand)->current_def;
-  if (last_definition && last_definition != VN_Copy_Source(operand)) return false;
-  return LOC_Is_Special_Register(operand->location) || REG_Vn_Still_Holds(operand);
+  if (!VN_Has_Temp_Value(operand)) return ME_Is_Constant_Generator(operand->me);
+  if (!REG_Vn_Still_Holds(operand)) return false;
+  const VN* owner = VN_Record(operand)->owner_vn;
+  return owner && (owner->is(VN_DEF) || owner == VN_Copy_Source(operand));
 }
 
-// A second issue stays between the same branches and calls, so that no other path has to know of it.
+// A scalar load can be repeated later when nothing may have changed the memory that it read or the registers that its
+// address came from.
 bool VN_Reissuable(const VN* vn) {
   if (!vn->is(VN_OPERATION) || !VN_Is_Load(vn) || VN_Has_Property(vn, OPER_PROP_VECTOR)) return false;
-  if (OPER_Is_Volatile(VN_Oper(vn)) || VN_Is_Reissued(vn)) return false;
-  if (vn->following_branch && vn->following_branch->scheduled) return false;
-  if (vn->preceding_call != REG_Last_Call() || (vn->preceding_branch && !vn->preceding_branch->scheduled)) return false;
-  return !SCH_Barrier_Since(vn) && std::all_of(vn->operands.begin(), vn->operands.end(), VN_Operand_Reissuable) &&
-         !SCH_Store_Since(vn);
+  // A volatile object is read exactly as often as the program reads it.
+  if (OPER_Is_Volatile(VN_Oper(vn))) return false;
+  if (SCH_Barrier_Since(vn)) return false;
+  if (!std::all_of(vn->operands.begin(), vn->operands.end(), VN_Operand_Reissuable)) return false;
+  if (vn->following_call && vn->following_call->scheduled) return false;
+  return !SCH_Store_Since(vn);
 }
 
-bool is_reissue_worth_it(const VN* load, const VN* requester) {
-  if (!VN_Reissuable(load)) return false;
-  // A value that only leaves the trace would need a register again just for that.
-  auto will_read = [](const VN* reader) {
-    return !reader->scheduled && (reader->trace_stat || VN_Is_Argument(reader));
-  };
-  if (std::none_of(load->reading.begin(), load->reading.end(), will_read)) return false;
-  // The requester would only have to wait for the second issue, or would read it and wait for it at once.
-  return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch &&
-                        !VN_Reads(requester, load));
-}
-
-// Whether the first issue can be undone without a trace of it: nothing has read its result, and no branch that leaves
-// the trace, and takes the value from its register, has issued since.
+// The register is still the load's: someone occupies or holds it, and nothing has read the result.
 bool VN_Reissue_Candidate(const VN* vn, int now) {
-  if (!is_reissue_worth_it(vn, nullptr) || !REG_Vn_Still_Holds(vn)) return false;
+  if (!VN_Reissuable(vn)) return false;
+  const LOC loc = vn->location;
+  if (LOC_Is_Register(loc) && !REG_Occupant(loc) && REG_Distinct_Holder_Count(loc) == 0) return false;
   if (std::any_of(vn->reading.begin(), vn->reading.end(),
                   [](const VN* reader) { return reader->scheduled && !reader->dead; }))
     return false;
+  // A branch that has left the trace since the first issue took the value from its register.
   return std::none_of(vn->off_live_reading.begin(), vn->off_live_reading.end(), [&](const VN* branch) {
     return VN_Result_Pending(branch, vn->scheduled_cycle) && !VN_Result_Pending(branch, now);
   });
@@ -66,18 +59,38 @@ const resource_request* write_port_booking(const VN* load, int* cycle) {
 // Only a booking that starts no earlier than the cycle being filled is given back: the cycles before it are placed.
 bool books_ahead(int cycle, const resource_request* request, int now) { return request && cycle >= now; }
 
-}  // namespace
-
-bool VN_Reissue_Allowed_A(const VN* load, const VN* requester) {
-  return P3OPT_x_mode && P3OPT_node_split_for_register_allocation && is_reissue_worth_it(load, requester);
+// The first issue writes nothing now: its write port and its place among the memory accesses are given back.
+void turn_into_nop(const sch_cycle_state& clock, VN* load) {
+  if (load->is(VN_OPERATION)) {
+    int booked_at = 0;
+    const resource_request* write = write_port_booking(load, &booked_at);
+    if (books_ahead(booked_at, write, clock.SCH_current_cycle)) RES_Release(booked_at, write);
+    if (VN_Has_Property(load, OPER_PROP_MEMREF)) MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+  }
+  load->me = ME_NOP;
+  load->register_cycle = load->final_cycle = load->scheduled_cycle;
 }
 
-bool VN_Reissue_Allowed_B(const VN* load, const VN* requester) {
-  return P3OPT_x_mode && P3OPT_node_split_for_register_transfers && is_reissue_worth_it(load, requester);
+// A copy made for the first issue's value is not needed: what it would have passed on, the second issue gives.
+void dissolve_copy(const sch_cycle_state& clock, VN* copy, VN* again, VN* load) {
+  VN_Move_All_Readers(copy, again);
+  VN_Move_Pending_Off_Live_Readings(copy, again, clock.SCH_current_cycle);
+  VN_Move_Off_Live_Readings(copy, load, clock.SCH_current_cycle);
+  SCH_Discard_Copy(clock, copy);
+}
+
+}  // namespace
+
+bool VN_Reissue_Allowed_A(const VN* load) {
+  return P3OPT_node_split_for_register_allocation && P3OPT_x_mode && VN_Reissuable(load);
+}
+
+bool VN_Reissue_Allowed_B(const VN* load) {
+  return P3OPT_node_split_for_register_transfers && P3OPT_x_mode && VN_Reissuable(load);
 }
 
 bool VN_Reissue_Allowed_C(const VN* load, int now) {
-  return P3OPT_x_mode && P3OPT_node_split_for_register_allocation && VN_Reissue_Candidate(load, now);
+  return P3OPT_node_split_for_register_allocation && P3OPT_x_mode && VN_Reissue_Candidate(load, now);
 }
 
 VN* SCH_Reissue_Duplicate(VN* load) {
@@ -88,26 +101,43 @@ VN* SCH_Reissue_Duplicate(VN* load) {
     if (LOC_Is_Register(operand->location)) REG_Mark_Held(operand);
   for (const VN_EDGE edge : source->constrained.snapshot())
     SCH_Wait_For(edge.vn(), again, VN_Constraint_Kind(source, edge.vn()));
-  if (VN_Is_Load(source)) SCH_Pending_Load_Add(again);
+  if (source->is(VN_OPERATION) && VN_Is_Load(source)) SCH_Pending_Load_Add(again);
   return again;
 }
 
 void SCH_Reissue_Rewire(const sch_cycle_state& clock, VN* again, VN* load, VN* reader) {
-  int booked_at = 0;
-  const resource_request* write = write_port_booking(load, &booked_at);
-  SCH_Wait_For(again, reader);
-  SCH_Wait_For(load->following_branch, again);
-  SCH_Hand_Over(clock, load, again);
-  if (load->me == ME_NOP) {
-    // The first issue writes nothing now.
-    if (books_ahead(booked_at, write, clock.SCH_current_cycle)) RES_Release(booked_at, write);
-    MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+  const int generation = ++VN_Store().VN_search_generation;
+  const Span<VN*> readers = load->reading.snapshot();
+  for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
+    VN* later = *at;
+    if (later->search_mark == generation || later->scheduled) continue;
+    later->search_mark = generation;
+    SCH_Remove_From_Queue(later);
+    if (later->is(VN_COPY) && !later->trace_stat) dissolve_copy(clock, later, again, load);
   }
-  // The second issue stays before the call that follows it, unless a reader of it is that call or comes before it. A
-  // call that may write what the load reads follows the first issue, and so the second, already.
+  VN_Move_Unscheduled_Readers(load, again);
+  VN_Move_Pending_Off_Live_Readings(load, again, clock.SCH_current_cycle);
+  SCH_Wait_For(again, reader);
+
+  // A branch that has left the trace since the first issue reads its register on the way out, so the first issue
+  // writes it even when nothing on the trace reads it any more.
+  const bool leaves_with_it = VN_Off_Live_Reading_Pending(load, load->scheduled_cycle);
+  if (!VN_Has_Live_Reading(load) && !leaves_with_it) turn_into_nop(clock, load);
+  if (load->readers_left == 0) {
+    VN_Release_Location(load);
+    if (load->reading.empty()) {
+      load->dead = true;
+      if (CG_Routine().TS_heuristic != TS_BASIC_BLOCK && load->me != ME_NOP && !leaves_with_it)
+        turn_into_nop(clock, load);
+    }
+  }
+  SCH_Reconsider(clock, again);
   if (CG_Routine().TS_heuristic == TS_BASIC_BLOCK) return;
+
+  // The second issue stays before the call that follows it, unless the call, or a reader that stands before it,
+  // waits for it already.
   VN* call = again->following_call;
-  if (!call || call->scheduled || VN_Constraint_Kind(again, call) >= NOT_BEFORE) return;
+  if (!call || call->scheduled || VN_Constraint_Kind(again, call) != NO_CONSTRAINT) return;
   for (const VN* later : again->reading)
     if (later == call || later->following_call == call) return;
   SCH_Wait_For(call, again);
@@ -118,7 +148,7 @@ void SCH_Reissue_For(const sch_cycle_state& clock, VN* reader, VN* load) {
 }
 
 bool SCH_Reissue_For_Reader(const sch_cycle_state& clock, VN* load, VN* reader) {
-  if (!load->constant && !VN_Reissue_Allowed_A(load, reader)) return false;
+  if (VN_Has_Temp_Value(load) && !VN_Reissue_Allowed_A(load)) return false;
   SCH_Reissue_For(clock, reader, load);
   return true;
 }

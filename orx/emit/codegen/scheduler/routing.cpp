@@ -58,7 +58,7 @@ class router {
       : source_(source),
         location_(source->location),
         bank_(LOC_Is_Register(location_) ? LOC_Bank(location_) : source->me),
-        reissue_allowed_(routing_trace && VN_Reissue_Allowed_B(source, nullptr)),
+        reissue_allowed_(routing_trace && VN_Reissue_Allowed_B(source)),
         mark_(CG_Next_Mark()),
         memo_(CG_Next_Memo()),
         heap_(HEAP_Next_Generation()) {}

@@ -311,9 +311,9 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   branch->off_live = set_of({x, y, z});
   build();
   const auto nodes = branch->cg_ptr->off_live.snapshot();
-  VN_Move_Off_Live_Readings(nodes[0], nodes[1], FIRST_CYCLE);
+  VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
-  VN_Move_Pending_Off_Live_Readings(nodes[2], copy, FIRST_CYCLE);
+  VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
   const Span<VN*> now = branch->cg_ptr->off_live.snapshot();
   EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);
@@ -1217,39 +1217,55 @@ TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
   }
 }
 
-// Only an integer or pointer 0 after the sources of a vector form lets the operation write every element.
+// Only an integer or pointer 0 in the operand after the sources of a vector form lets the operation write every
+// element; where that operand is depends on the form.
 TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
   TEMP *dest = vector(), *a = vector(), *length = temp(DTYPE_SI32);
   const struct {
     OPCODE opcode;
     VALUE* mask;
+    int at;  // the operand that holds it
     bool full;
   } cases[] = {
-      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), true},  // the low 32 bits are read
-      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), false},
-      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), false},
-      {OC(VADD_SI64), vector(), false},
-      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), false},
-      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), 2, true},  // the low 32 bits are read
+      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), 2, false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), 2, false},
+      {OC(VADD_SI64), vector(), 2, false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 1, false},  // a source is no mask
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 4, false},  // nor is an operand that the node does not have
+      {OC(VSEQUENCE), CONST_Int(DTYPE_SI64, 0), 0, true},
+      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), 1, true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), 3, true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), 2, false},
+      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), 2, false},
+      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), 2, false},
   };
   build();
-  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  auto node_for = [&](OPCODE opcode, VALUE* mask, int at, const trace_stat* tstat) {
+    VN* vn = VN_Allocate(VN_OPERATION, 4);
+    vn->trace_stat = const_cast<trace_stat*>(tstat);
+    vn->opcode = opcode;
+    for (int slot = 0; slot < 4; slot++) {
+      VN* operand = VN_Allocate(VN_DEF, 0);
+      operand->value = slot == at ? mask : a;
+      VN_Add_Operand(vn, operand);
+    }
+    return vn;
+  };
+  const trace_stat* plain = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {CONST_Int(DTYPE_SI64, 0), length}));
   for (size_t k = 0; k < std::size(cases); ++k) {
-    vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {cases[k].mask, length}));
-    vn->opcode = cases[k].opcode;
+    const VN* vn = node_for(cases[k].opcode, cases[k].mask, cases[k].at, plain);
     EXPECT_EQ(VN_Should_Use_Maxvl(vn), cases[k].full) << k;
     scoped_value kept(P3OPT_reduce_read_written, false);
     EXPECT_FALSE(VN_Should_Use_Maxvl(vn)) << k;
   }
   // An accumulator is updated in place.
-  vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
-  vn->opcode = OC(VADD_SI64);
-  EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
+  const trace_stat* accumulator =
+      add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
+  EXPECT_FALSE(VN_Should_Use_Maxvl(node_for(OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 2, accumulator)));
 }
 
 // One class that issues one node a cycle: a full class makes the scheduler wait a cycle; a node enqueued for a later
@@ -1729,6 +1745,7 @@ TEST_F(Dag, ACopyBackIntoAVacatedBankFollowsWhatIsReadBeforeIt) {
 // the paths keep the value where it is.
 TEST_F(Dag, BranchesTakeTheValueFromTheCopyThatTheExitOrAReaderHas) {
   build();
+  VN_Trace_Init();  // a DAG of its own, whose lists are counted until it is linked
   const ME* adder = OC_Units(OC(ADD_SI64))[0];
   auto constant_with_branch = [&](VN** branch) {
     VN* constant = VN_Allocate(VN_DEF1, 0);

@@ -2,6 +2,8 @@
 
 #include "dag_fixture.h"
 
+#include "codegen/scheduler/release.h"
+
 namespace {
 
 TEST_F(Dag, OrdersOnlyTheAccessesThatMayConflict) {
@@ -1215,6 +1217,70 @@ TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
                             VN_Is_Three_Source_Form(vn)};
     for (int each = 0; each < 4; ++each) EXPECT_EQ(in_form[each], each == form) << OC_Name(opcode) << " " << each;
   }
+}
+
+// The questions about one node: distinct unscheduled readers, the register that a location marks as used, the
+// element that holds the value, what counts as an operation of the program or a memory reference, and the readers
+// that an issued node retires.
+TEST_F(Dag, TheQueriesOfANodeAnswerByItsListsValueAndLocation) {
+  build();
+  VN_Trace_Init();
+  alignas(8) static char home[64];
+  const LOC memory = MEMLOC_Tag(reinterpret_cast<memory_location*>(home));
+
+  VN* value = VN_Allocate(VN_DEF, 0);
+  VN *twice = VN_Allocate(VN_OPERATION, 2), *issued = VN_Allocate(VN_OPERATION, 1);
+  VN *branch = VN_Allocate(VN_OPERATION, 0), *argument = VN_Allocate(VN_CALL_ARG, 1);
+  VN_Add_Operand(twice, value);
+  VN_Add_Operand(twice, value);
+  VN_Add_Operand(issued, value);
+  VN_Add_Off_Live(twice, value);
+  VN_Add_Off_Live(branch, value);
+  VN_Add_Operand(argument, value);
+  VN_Link_Dag_Lists();
+  issued->scheduled = true;
+  EXPECT_EQ(VN_Count_Unscheduled_Readers(value), 3);  // twice, branch, argument: each once
+  VN_Retire_Operands(twice);
+  EXPECT_EQ(value->readers_left, 6 - 2);  // four readers and two branches, less the two slots of one reader
+  VN* call = VN_Allocate(VN_CALL, 1);
+  VN_Add_Reader(argument, call);
+  const int arguments_readers = argument->readers_left;
+  VN_Retire_Operands(call);
+  EXPECT_EQ(argument->readers_left, arguments_readers);
+
+  auto& used = CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number];
+  const auto before = used;
+  VN_Set_Location(value, LOC_Scalar(33));
+  EXPECT_EQ(used, before);
+  {
+    scoped_value listing(P3OPT_output_list, true);
+    VN_Set_Location(value, memory);
+    EXPECT_EQ(used, before);
+    VN_Set_Location(value, LOC_Scalar(33));
+    EXPECT_TRUE(used[33]);
+  }
+
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  EXPECT_EQ(VN_Get_Holding_Me(value), ME_Bank(REG_BANK_SCALAR));
+  value->me = adder->ports[0]->generators[0];
+  EXPECT_EQ(VN_Get_Holding_Me(value), value->me);
+  value->me = nullptr;
+  value->location = memory;
+  EXPECT_EQ(VN_Get_Holding_Me(value), nullptr);
+
+  VN *scalar_reload = VN_Allocate(VN_COPY, 1), *vector_reload = VN_Allocate(VN_COPY, 1);
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  VN_Add_Reader(value, scalar_reload);
+  VN_Add_Reader(value, vector_reload);
+  VN_Add_Reader(twice, spill);
+  scalar_reload->value = temp();
+  vector_reload->value = vector();
+  spill->location = memory;
+  EXPECT_FALSE(VN_Is_Real_Operation(scalar_reload));
+  EXPECT_TRUE(VN_Is_Real_Operation(vector_reload));
+  EXPECT_TRUE(VN_Is_Memory_Reference(scalar_reload) && VN_Is_Memory_Reference(spill));
+  EXPECT_FALSE(VN_Is_Real_Operation(twice) || VN_Is_Memory_Reference(twice));  // no statement
+  EXPECT_FALSE(VN_Is_Conditional_Branch(branch) || VN_Has_Conditional_Branch_Reader(value));
 }
 
 // Only an integer or pointer 0 in the operand after the sources of a vector form lets the operation write every

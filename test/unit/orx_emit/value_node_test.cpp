@@ -417,13 +417,18 @@ TEST_F(ValueNode, SpillKindsAreNumberedInOrderOfCost) {
 
 // Every name that a node stores by number, in the order of its numbers; a number beyond them has the fallback name.
 TEST_F(ValueNode, TheNamesOfKindsCreatorsPlacesAndReasonsAreTheirTables) {
-  const std::vector<std::string> kinds = {
-      "VN_DEF",      "VN_DEF1",   "VN_OPERATION", "VN_USE",       "VN_USE1",         "VN_COPY",
-      "VN_CALL",     "VN_CALL_ARG", "VN_CALL_RV", "VN_ENTRY",     "VN_RETURN",       "VN_IGOTO",
-      "VN_PSEUDO_OP", "VN_WIND_DOWN_PS", "VN_WIND_UP_PS", "VN_ASM", "VN_ASM_ARG", "VN_ASM_RV", "UNKNOWN"};
-  const std::vector<std::string> born = {"unknown",          "splice_new_reading_vn", "DT_SpliceDuplicateVn",
-                                         "DT_SpliceReIssuedVn", "DT_CreateWindDownPsVn", "DT_CreateWindUpPsVn",
-                                         "DC_CreateVn",      "unsetting"};
+  const std::vector<std::string> kinds = {"VN_DEF",    "VN_DEF1",    "VN_OPERATION", "VN_USE",          "VN_USE1",
+                                          "VN_COPY",   "VN_CALL",    "VN_CALL_ARG",  "VN_CALL_RV",      "VN_ENTRY",
+                                          "VN_RETURN", "VN_IGOTO",   "VN_PSEUDO_OP", "VN_WIND_DOWN_PS", "VN_WIND_UP_PS",
+                                          "VN_ASM",    "VN_ASM_ARG", "VN_ASM_RV",    "UNKNOWN"};
+  const std::vector<std::string> born = {"unknown",
+                                         "splice_new_reading_vn",
+                                         "DT_SpliceDuplicateVn",
+                                         "DT_SpliceReIssuedVn",
+                                         "DT_CreateWindDownPsVn",
+                                         "DT_CreateWindUpPsVn",
+                                         "DC_CreateVn",
+                                         "unsetting"};
   const std::vector<std::string> placed = {"unknown",
                                            "bug_FixDef1LocToUse1PreservedReg",
                                            "bug_ProcessDelayedBindings_def1",
@@ -512,18 +517,17 @@ TEST_F(ValueNode, TheDumpWritesItsMembersInTheirOrder) {
   vn->me = ME_NOP;
   VN* constraining[2] = {other, nullptr};
   vn->operand_constraining = constraining;
-  for (VN** link : {&vn->preceding_branch, &vn->following_branch, &vn->preceding_call, &vn->following_call,
-                    &vn->previous_leaf, &vn->next_leaf, &vn->delay_slot, &vn->rd_next_vn, &vn->dest_vn,
-                    &vn->vl_define_vn, &vn->vl_containing_vn})
+  for (VN** link :
+       {&vn->preceding_branch, &vn->following_branch, &vn->preceding_call, &vn->following_call, &vn->previous_leaf,
+        &vn->next_leaf, &vn->delay_slot, &vn->rd_next_vn, &vn->dest_vn, &vn->vl_define_vn, &vn->vl_containing_vn})
     *link = other;
   for (int* number : {&vn->predecessors_left, &vn->successor_count, &vn->successors_left, &vn->depth, &vn->height,
-                      &vn->bug_cycle, &vn->cycle, &vn->scheduled_cycle, &vn->register_cycle,
-                      &vn->final_register_cycle, &vn->final_cycle, &vn->rd_number, &vn->sch_priority,
-                      &vn->search_mark})
+                      &vn->bug_cycle, &vn->cycle, &vn->scheduled_cycle, &vn->register_cycle, &vn->final_register_cycle,
+                      &vn->final_cycle, &vn->rd_number, &vn->sch_priority, &vn->search_mark})
     *number = 3;
   for (bool* flag : {&vn->need_preserved_loc, &vn->enqueued, &vn->scheduled, &vn->constant, &vn->spill, &vn->restore,
-                     &vn->call_restore, &vn->vacate, &vn->dead, &vn->constrains_mem_ref, &vn->open,
-                     &vn->pseudo_vmad, &vn->need_mvmc, &vn->need_lvl, &vn->need_maxvl})
+                     &vn->call_restore, &vn->vacate, &vn->dead, &vn->constrains_mem_ref, &vn->open, &vn->pseudo_vmad,
+                     &vn->need_mvmc, &vn->need_lvl, &vn->need_maxvl})
     *flag = true;
 
   const std::string text = VN_Dump_Json(vn);
@@ -594,9 +598,9 @@ TEST_F(ValueNode, TheDumpWritesItsMembersInTheirOrder) {
       << text;
   EXPECT_NE(text.find("\n  \"opcode\"  : \"OC_VADD_SI64(874)\",\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  \"me\"      : \"nop\",\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(format_text("\n  \"constraining\":{\"list\":[(%d 1)], \"count\": 1,\"alloc\": 8},\n",
-                                  other->number)),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(format_text("\n  \"constraining\":{\"list\":[(%d 1)], \"count\": 1,\"alloc\": 8},\n", other->number)),
+      std::string::npos)
       << text;
 }
 
@@ -647,9 +651,10 @@ TEST_F(ValueNode, AMergingOperationKeepsTheOperandOfItsForm) {
     int operands;
     int merge;  // -1 for none
   } cases[] = {
-      {OC(CMOV_EQ_SI32), 3, 2}, {OC(FCMOV_LENAN_F64), 3, 2}, {OC(LSV), 3, 2},       {OC(VSEQUENCE), 3, 2},
-      {OC(VFSUM_F32), 4, 3},    {OC(VADD_SI32), 5, 4},       {OC(VADD_SI32), 4, -1}, {OC(PVMRG_PN), 5, 4},
-      {OC(VFMADD_F64), 6, 5},   {OC(VSRD), 6, 5},            {OC(VLD_C_F64), 6, -1}, {OC_NULL, 6, -1},
+      {OC(CMOV_EQ_SI32), 3, 2}, {OC(FCMOV_LENAN_F64), 3, 2}, {OC(LSV), 3, 2},
+      {OC(VSEQUENCE), 3, 2},    {OC(VFSUM_F32), 4, 3},       {OC(VADD_SI32), 5, 4},
+      {OC(VADD_SI32), 4, -1},   {OC(PVMRG_PN), 5, 4},        {OC(VFMADD_F64), 6, 5},
+      {OC(VSRD), 6, 5},         {OC(VLD_C_F64), 6, -1},      {OC_NULL, 6, -1},
   };
   for (const auto& each : cases) {
     VN* vn = VN_Allocate(VN_OPERATION, each.operands);
@@ -664,6 +669,29 @@ TEST_F(ValueNode, AMergingOperationKeepsTheOperandOfItsForm) {
     EXPECT_EQ(VN_Merge_Operand_Location(vn), each.merge < 0 ? LOC_NULL : LOC_Scalar(20 + each.merge))
         << OC_Name(each.opcode) << " " << each.operands;
   }
+}
+
+// A node taken out of the DAG makes its followers wait for its operands that are still to issue, since the order
+// leaves out an edge that a path through the node implies; an operand that has issued adds nothing, as nothing would
+// count the follower's wait for it down again.
+TEST_F(ValueNode, ARemovedNodesFollowersWaitForItsUnissuedOperandsOnly) {
+  trace_stat statement{};
+  VN *issued = VN_Allocate(VN_OPERATION, 0), *pending = VN_Allocate(VN_OPERATION, 0);
+  VN* removed = VN_Allocate(VN_OPERATION, 2);
+  VN* follower = VN_Allocate(VN_OPERATION, 0);
+  issued->trace_stat = pending->trace_stat = &statement;
+  VN_Add_Operand(removed, issued);
+  VN_Add_Operand(removed, pending);
+  VN_Add_Constraint_Counted(follower, removed, NOT_BEFORE);
+  VN_Link_Dag_Lists();
+  issued->scheduled = true;
+  VN_Remove_From_Dag(removed);
+  EXPECT_EQ(follower->predecessors_left, 1);
+  ASSERT_EQ(follower->constraining.size(), 1);
+  EXPECT_EQ(VN_Untag(follower->constraining[0]), pending);
+  EXPECT_EQ(VN_Constraint_Kind(pending, follower), STRICTLY_AFTER);
+  EXPECT_TRUE(issued->reading.empty() && pending->reading.empty());
+  EXPECT_EQ(VN_Table_Entry(removed->number), nullptr);
 }
 
 }  // namespace

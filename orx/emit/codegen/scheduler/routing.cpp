@@ -356,8 +356,7 @@ class router {
     const int now = routing_trace ? routing_trace->clock.SCH_current_cycle : 0;
     if (use1_restore_) return VN_Move_Pending_Off_Live_Readings(source_, use1_restore_);
     if (keep_) return;
-    if (VN* copy = register_copy_ ? register_copy_ : spill_)
-      return VN_Move_Pending_Off_Live_Readings(source_, copy);
+    if (VN* copy = register_copy_ ? register_copy_ : spill_) return VN_Move_Pending_Off_Live_Readings(source_, copy);
     VN_Route_Off_Live_Readings(now);
   }
 

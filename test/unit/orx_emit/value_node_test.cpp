@@ -694,4 +694,19 @@ TEST_F(ValueNode, ARemovedNodesFollowersWaitForItsUnissuedOperandsOnly) {
   EXPECT_EQ(VN_Table_Entry(removed->number), nullptr);
 }
 
+// A branch that keeps a value live twice has both of its entries moved to the new node, each by its own position.
+TEST_F(ValueNode, ABranchThatKeepsAValueLiveTwiceHasBothEntriesMoved) {
+  VN *from = VN_Allocate(VN_OPERATION, 0), *to = VN_Allocate(VN_OPERATION, 0), *other = VN_Allocate(VN_OPERATION, 0);
+  VN* branch = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Off_Live(branch, from);
+  VN_Add_Off_Live(branch, other);
+  VN_Add_Off_Live(branch, from);
+  VN_Link_Dag_Lists();
+  VN_Move_Off_Live_Readings(from, to);
+  EXPECT_EQ(std::vector<VN*>(branch->off_live.begin(), branch->off_live.end()), (std::vector<VN*>{to, other, to}));
+  EXPECT_TRUE(from->off_live_reading.empty());
+  EXPECT_EQ(from->readers_left, 0);
+  EXPECT_EQ(to->readers_left, 2);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "dag_fixture.h"
 
+#include "codegen/scheduler/release.h"
+
 namespace {
 
 TEST_F(Dag, OrdersOnlyTheAccessesThatMayConflict) {
@@ -311,9 +313,9 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   branch->off_live = set_of({x, y, z});
   build();
   const auto nodes = branch->cg_ptr->off_live.snapshot();
-  VN_Move_Off_Live_Readings(nodes[0], nodes[1], FIRST_CYCLE);
+  VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
-  VN_Move_Pending_Off_Live_Readings(nodes[2], copy, FIRST_CYCLE);
+  VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
   const Span<VN*> now = branch->cg_ptr->off_live.snapshot();
   EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);
@@ -1217,39 +1219,119 @@ TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
   }
 }
 
-// Only an integer or pointer 0 after the sources of a vector form lets the operation write every element.
+// The questions about one node: distinct unscheduled readers, the register that a location marks as used, the
+// element that holds the value, what counts as an operation of the program or a memory reference, and the readers
+// that an issued node retires.
+TEST_F(Dag, TheQueriesOfANodeAnswerByItsListsValueAndLocation) {
+  build();
+  VN_Trace_Init();
+  alignas(8) static char home[64];
+  const LOC memory = MEMLOC_Tag(reinterpret_cast<memory_location*>(home));
+
+  VN* value = VN_Allocate(VN_DEF, 0);
+  VN *twice = VN_Allocate(VN_OPERATION, 2), *issued = VN_Allocate(VN_OPERATION, 1);
+  VN *branch = VN_Allocate(VN_OPERATION, 0), *argument = VN_Allocate(VN_CALL_ARG, 1);
+  VN_Add_Operand(twice, value);
+  VN_Add_Operand(twice, value);
+  VN_Add_Operand(issued, value);
+  VN_Add_Off_Live(twice, value);
+  VN_Add_Off_Live(branch, value);
+  VN_Add_Operand(argument, value);
+  VN_Link_Dag_Lists();
+  issued->scheduled = true;
+  EXPECT_EQ(VN_Count_Unscheduled_Readers(value), 3);  // twice, branch, argument: each once
+  VN_Retire_Operands(twice);
+  EXPECT_EQ(value->readers_left, 6 - 2);  // four readers and two branches, less the two slots of one reader
+  VN* call = VN_Allocate(VN_CALL, 1);
+  VN_Add_Reader(argument, call);
+  const int arguments_readers = argument->readers_left;
+  VN_Retire_Operands(call);
+  EXPECT_EQ(argument->readers_left, arguments_readers);
+
+  auto& used = CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number];
+  const auto before = used;
+  VN_Set_Location(value, LOC_Scalar(33));
+  EXPECT_EQ(used, before);
+  {
+    scoped_value listing(P3OPT_output_list, true);
+    VN_Set_Location(value, memory);
+    EXPECT_EQ(used, before);
+    VN_Set_Location(value, LOC_Scalar(33));
+    EXPECT_TRUE(used[33]);
+  }
+
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  EXPECT_EQ(VN_Get_Holding_Me(value), ME_Bank(REG_BANK_SCALAR));
+  value->me = adder->ports[0]->generators[0];
+  EXPECT_EQ(VN_Get_Holding_Me(value), value->me);
+  value->me = nullptr;
+  value->location = memory;
+  EXPECT_EQ(VN_Get_Holding_Me(value), nullptr);
+
+  VN *scalar_reload = VN_Allocate(VN_COPY, 1), *vector_reload = VN_Allocate(VN_COPY, 1);
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  VN_Add_Reader(value, scalar_reload);
+  VN_Add_Reader(value, vector_reload);
+  VN_Add_Reader(twice, spill);
+  scalar_reload->value = temp();
+  vector_reload->value = vector();
+  spill->location = memory;
+  EXPECT_FALSE(VN_Is_Real_Operation(scalar_reload));
+  EXPECT_TRUE(VN_Is_Real_Operation(vector_reload));
+  EXPECT_TRUE(VN_Is_Memory_Reference(scalar_reload) && VN_Is_Memory_Reference(spill));
+  EXPECT_FALSE(VN_Is_Real_Operation(twice) || VN_Is_Memory_Reference(twice));  // no statement
+  EXPECT_FALSE(VN_Is_Conditional_Branch(branch) || VN_Has_Conditional_Branch_Reader(value));
+}
+
+// Only an integer or pointer 0 in the operand after the sources of a vector form lets the operation write every
+// element; where that operand is depends on the form.
 TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
   TEMP *dest = vector(), *a = vector(), *length = temp(DTYPE_SI32);
   const struct {
     OPCODE opcode;
     VALUE* mask;
+    int at;  // the operand that holds it
     bool full;
   } cases[] = {
-      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), true},
-      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), true},  // the low 32 bits are read
-      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), false},
-      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), false},
-      {OC(VADD_SI64), vector(), false},
-      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), true},
-      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), false},
-      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), 2, true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), 2, true},  // the low 32 bits are read
+      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), 2, false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), 2, false},
+      {OC(VADD_SI64), vector(), 2, false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 1, false},  // a source is no mask
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 4, false},  // nor is an operand that the node does not have
+      {OC(VSEQUENCE), CONST_Int(DTYPE_SI64, 0), 0, true},
+      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), 1, true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), 3, true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), 2, false},
+      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), 2, false},
+      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), 2, false},
   };
   build();
-  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  auto node_for = [&](OPCODE opcode, VALUE* mask, int at, const trace_stat* tstat) {
+    VN* vn = VN_Allocate(VN_OPERATION, 4);
+    vn->trace_stat = const_cast<trace_stat*>(tstat);
+    vn->opcode = opcode;
+    for (int slot = 0; slot < 4; slot++) {
+      VN* operand = VN_Allocate(VN_DEF, 0);
+      operand->value = slot == at ? mask : a;
+      VN_Add_Operand(vn, operand);
+    }
+    return vn;
+  };
+  const trace_stat* plain = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {CONST_Int(DTYPE_SI64, 0), length}));
   for (size_t k = 0; k < std::size(cases); ++k) {
-    vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {cases[k].mask, length}));
-    vn->opcode = cases[k].opcode;
+    const VN* vn = node_for(cases[k].opcode, cases[k].mask, cases[k].at, plain);
     EXPECT_EQ(VN_Should_Use_Maxvl(vn), cases[k].full) << k;
     scoped_value kept(P3OPT_reduce_read_written, false);
     EXPECT_FALSE(VN_Should_Use_Maxvl(vn)) << k;
   }
   // An accumulator is updated in place.
-  vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
-  vn->opcode = OC(VADD_SI64);
-  EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
+  const trace_stat* accumulator =
+      add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
+  EXPECT_FALSE(VN_Should_Use_Maxvl(node_for(OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), 2, accumulator)));
 }
 
 // One class that issues one node a cycle: a full class makes the scheduler wait a cycle; a node enqueued for a later
@@ -1729,6 +1811,7 @@ TEST_F(Dag, ACopyBackIntoAVacatedBankFollowsWhatIsReadBeforeIt) {
 // the paths keep the value where it is.
 TEST_F(Dag, BranchesTakeTheValueFromTheCopyThatTheExitOrAReaderHas) {
   build();
+  VN_Trace_Init();  // a DAG of its own, whose lists are counted until it is linked
   const ME* adder = OC_Units(OC(ADD_SI64))[0];
   auto constant_with_branch = [&](VN** branch) {
     VN* constant = VN_Allocate(VN_DEF1, 0);

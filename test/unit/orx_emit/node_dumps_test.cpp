@@ -52,4 +52,36 @@ TEST_F(Dag, AListingThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open /nonexistent/all for output.\n");
 }
 
+// The listing walks back from each anchor, predecessors first, and lists each operation once: a cancelled one is
+// listed without a number, and a component of nothing but cancelled ones takes no number from the count.
+TEST_F(Dag, TheComponentsListingNumbersWhatIssuedOnceEach) {
+  TEMP *x = temp(), *y = temp(), *z = temp(), *w = temp(), *v = temp();
+  trace_stat *first = sum(y, x), *second = sum(z, y), *cancelled = sum(w, x), *last = sum(v, w);
+  trace_dag dag = build({z, v});
+  DAG_Trace_Begin(dag);
+  ME* adder = OC_Units(OC(ADD_SI64))[0];
+  const struct {
+    trace_stat* statement;
+    int cycle;
+  } issued[] = {{first, 1}, {second, 4}, {cancelled, 2}, {last, 6}};
+  for (const auto& [statement, cycle] : issued) {
+    statement->cg_ptr->me = statement == cancelled ? ME_NOP : adder;
+    statement->cg_ptr->scheduled_cycle = cycle;
+  }
+  VN* anchors[] = {second->cg_ptr, first->cg_ptr, cancelled->cg_ptr, last->cg_ptr};
+  dag.dag_anchor_nodes = anchors;
+  dag.dag_anchor_count = 4;
+
+  auto line = [&](int component, int index, const trace_stat* statement) {
+    const VN* vn = statement->cg_ptr;
+    return format_text("%3d.%3d  %4d  %-9s  %4d  %s\n", component, index, vn->scheduled_cycle, adder->name, vn->number,
+                       OPER_Text(VN_Oper(vn)).c_str());
+  };
+  EXPECT_EQ(printed_by([&] { SCH_Print_Scheduled_Components(dag); }),
+            format_text("\nScheduled components for Trace %d:\n", TSCG_Trace().TSCG_trace_number) + line(0, 0, first) +
+                line(0, 1, second) +
+                format_text("  -1. -1  %4d  %-9s %s\n", 2, "CANCELED", OPER_Text(VN_Oper(cancelled->cg_ptr)).c_str()) +
+                line(1, 0, last));
+}
+
 }  // namespace

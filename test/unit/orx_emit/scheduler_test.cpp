@@ -487,7 +487,7 @@ TEST_F(SchedulerParts, APlainValueTakesTheFirstScratchRegisterAndAPreservedOneIt
 }
 
 // A conditional move leaves its result in the register of its scheduled operand 2 when that register is free; while
-// another value holds it the attempt gives way, and the choice goes on to the other steps.
+// another value holds it, that register is still the one the move wants, and it waits for it.
 TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree) {
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy);
@@ -510,8 +510,8 @@ TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree
       REG_Hold_For_Vn(other, third, 0);
     }
     const register_choice choice = REG_Reserve_For_Vn_Now(cmov, scalar, 0);
-    EXPECT_EQ(choice.code, REG_CHOSEN);
-    EXPECT_EQ(choice.location == third, !busy) << LOC_Format(choice.location);
+    EXPECT_EQ(choice.code, busy ? REG_WANTED_BUSY : REG_CHOSEN);
+    EXPECT_EQ(choice.location, third) << LOC_Format(choice.location);
     end_routine();
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/queries.h"
@@ -233,7 +234,7 @@ TEST_F(ValueNode, MovingReadersKeepsBothEndsAndTheCounts) {
   EXPECT_TRUE(from->reading.size() == 1 && from->reading[0] == done);
 
   // Not yet issued branches keep `to` live instead; the first merges its two entries.
-  VN_Move_Off_Live_Readings(from, to, 0);
+  VN_Move_Off_Live_Readings(from, to);
   EXPECT_TRUE(from->off_live_reading.empty());
   EXPECT_EQ(branches[0]->off_live.size(), 2);
   EXPECT_EQ(to->off_live_reading.size(), 3);
@@ -412,6 +413,300 @@ TEST_F(ValueNode, SpillKindsAreNumberedInOrderOfCost) {
   }
   // No kind lies beyond the search's start value.
   EXPECT_STREQ(SPILL_Type_Name(SPILL_TYPE(spill_MAXIMUM + 1)), "UNKNOWN");
+}
+
+// Every name that a node stores by number, in the order of its numbers; a number beyond them has the fallback name.
+TEST_F(ValueNode, TheNamesOfKindsCreatorsPlacesAndReasonsAreTheirTables) {
+  const std::vector<std::string> kinds = {"VN_DEF",    "VN_DEF1",    "VN_OPERATION", "VN_USE",          "VN_USE1",
+                                          "VN_COPY",   "VN_CALL",    "VN_CALL_ARG",  "VN_CALL_RV",      "VN_ENTRY",
+                                          "VN_RETURN", "VN_IGOTO",   "VN_PSEUDO_OP", "VN_WIND_DOWN_PS", "VN_WIND_UP_PS",
+                                          "VN_ASM",    "VN_ASM_ARG", "VN_ASM_RV",    "UNKNOWN"};
+  const std::vector<std::string> born = {"unknown",
+                                         "splice_new_reading_vn",
+                                         "DT_SpliceDuplicateVn",
+                                         "DT_SpliceReIssuedVn",
+                                         "DT_CreateWindDownPsVn",
+                                         "DT_CreateWindUpPsVn",
+                                         "DC_CreateVn",
+                                         "unsetting"};
+  const std::vector<std::string> placed = {"unknown",
+                                           "bug_FixDef1LocToUse1PreservedReg",
+                                           "bug_ProcessDelayedBindings_def1",
+                                           "bug_ProcessDelayedBindings_use1",
+                                           "bug_ProcessDelayedBindings_def1_1",
+                                           "bug_ProcessDelayedBindings_def1_2",
+                                           "bug_ProcessDelayedBindings_def1_3",
+                                           "bug_ProcessDelayedBindings_def1_4",
+                                           "bug_ProcessDelayedBindings_def1_5",
+                                           "bug_ProcessDelayedBindings_def1_6",
+                                           "make_close_use1",
+                                           "make_del_bind_def1",
+                                           "bug_SpliceNewReadingDef1_first",
+                                           "bug_SpliceNewReadingDef1_vreg",
+                                           "bug_SpliceNewReadingDef1_no_mem_to_var",
+                                           "bug_SpliceNewReadingDef1_1",
+                                           "bug_SpliceNewReadingDef1_2",
+                                           "bug_SpliceNewReadingDef1_3",
+                                           "bug_MatchOpenDef1Use1_has_location",
+                                           "bug_MatchOpenDef1Use1_has_no_location",
+                                           "dag_CreateOperationVn_tls",
+                                           "dag_CreateEasmVn",
+                                           "dag_CreateCallVn_arg",
+                                           "dag_CreateCallVn_rv",
+                                           "dag_SetVnOperands_EASM",
+                                           "dag_SetVnOperands_EASM_1",
+                                           "dag_SetVnReadings_EASM",
+                                           "dag_SetVnReadings_EASM_1",
+                                           "del_bind_Loc_Bind_operand",
+                                           "del_bind_Loc_Bind_reading",
+                                           "del_bind_Loc_Bind",
+                                           "SCH_NS_CreateMemDef1ForOpenLoopInvariant",
+                                           "sch_CloseInductionTempUse1",
+                                           "schedule_use1",
+                                           "assign_vn_location",
+                                           "unsetting"};
+  const std::vector<std::string> reasons = {"unknown",
+                                            "bug_SpliceNewReadingDef1",
+                                            "bug_MatchOpenDef1Use1",
+                                            "spill_free_register",
+                                            "call_restore",
+                                            "splice_copy_SpliceSpillCopy",
+                                            "splice_copy_SpliceSpillCopy_DEF1_USE1",
+                                            "splice_copy_SpliceSpillCopy_DEF1_Location",
+                                            "splice_copy_SpliceSpillCopy_USE1_MEM_LOC",
+                                            "splice_copy_SpliceSpillCopy_CALL",
+                                            "bug_SpliceNewReadingDef1_3",
+                                            "operand_is_def1_memloc",
+                                            "unsetting"};
+  VN* vn = VN_Allocate(VN_DEF, 0);
+  auto member = [&](const char* key) {
+    const std::string text = VN_Dump_Json(vn), start = format_text("\"%s\"", key);
+    const size_t at = text.find(start);
+    const size_t quote = text.find('"', text.find(':', at));
+    return text.substr(quote + 1, text.find('"', quote + 1) - quote - 1);
+  };
+  for (size_t value = 0; value < kinds.size(); value++) {
+    vn->type = VN_TYPE(value);
+    EXPECT_EQ(VN_Type_Name(vn), kinds[value]);
+  }
+  vn->type = VN_DEF;
+  for (size_t value = 0; value < born.size(); value++) {
+    vn->where_to_born = WHERE_TO_BORN_TYPE(value);
+    EXPECT_EQ(member("where_to_born"), born[value]);
+  }
+  for (size_t value = 0; value < placed.size(); value++) {
+    vn->where_to_location = WHERE_TO_LOCATION_TYPE(value);
+    EXPECT_EQ(member("where_to_location"), placed[value]);
+  }
+  for (size_t value = 0; value < reasons.size(); value++)
+    EXPECT_EQ(VN_Reason_Name(REASON_SPILL_RESTORE_TYPE(value)), reasons[value]);
+}
+
+// The members of a node with every field set, in the order in which the dump writes them.
+TEST_F(ValueNode, TheDumpWritesItsMembersInTheirOrder) {
+  VN* vn = VN_Allocate(VN_OPERATION, 2);
+  VN *other = VN_Allocate(VN_OPERATION, 1), *branch = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Operand(vn, other);
+  VN_Add_Operand(other, vn);
+  VN_Add_Constraint_Counted(vn, other, STRICTLY_AFTER);
+  VN_Add_Constraint_Counted(branch, vn, NOT_BEFORE);
+  VN_Add_Off_Live(vn, other);
+  VN_Add_Off_Live(branch, vn);
+  VN_Link_Dag_Lists();
+  vn->opcode = OC(VADD_SI64);
+  vn->me = ME_NOP;
+  VN* constraining[2] = {other, nullptr};
+  vn->operand_constraining = constraining;
+  for (VN** link :
+       {&vn->preceding_branch, &vn->following_branch, &vn->preceding_call, &vn->following_call, &vn->previous_leaf,
+        &vn->next_leaf, &vn->delay_slot, &vn->rd_next_vn, &vn->dest_vn, &vn->vl_define_vn, &vn->vl_containing_vn})
+    *link = other;
+  for (int* number : {&vn->predecessors_left, &vn->successor_count, &vn->successors_left, &vn->depth, &vn->height,
+                      &vn->bug_cycle, &vn->cycle, &vn->scheduled_cycle, &vn->register_cycle, &vn->final_register_cycle,
+                      &vn->final_cycle, &vn->rd_number, &vn->sch_priority, &vn->search_mark})
+    *number = 3;
+  for (bool* flag : {&vn->need_preserved_loc, &vn->enqueued, &vn->scheduled, &vn->constant, &vn->spill, &vn->restore,
+                     &vn->call_restore, &vn->vacate, &vn->dead, &vn->constrains_mem_ref, &vn->open, &vn->pseudo_vmad,
+                     &vn->need_mvmc, &vn->need_lvl, &vn->need_maxvl})
+    *flag = true;
+
+  const std::string text = VN_Dump_Json(vn);
+  std::vector<std::string> keys;
+  for (size_t at = text.find("\n  \""); at != std::string::npos; at = text.find("\n  \"", at + 1))
+    keys.push_back(text.substr(at + 4, text.find('"', at + 4) - at - 4));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "number",
+                      "trace",
+                      "type",
+                      "opcode",
+                      "me",
+                      "operand",
+                      "reading",
+                      "constraining",
+                      "constrained",
+                      "off_live",
+                      "off_live_reading",
+                      "operand_constraining",
+                      "preceding_branch",
+                      "following_branch",
+                      "preceding_call",
+                      "following_call",
+                      "previous_leaf",
+                      "next_leaf",
+                      "delay_slot",
+                      "need_preserved_loc",
+                      "readers_left",
+                      "predecessors_left",
+                      "successor_count",
+                      "successors_left",
+                      "depth",
+                      "height",
+                      "bug_cycle",
+                      "cycle",
+                      "scheduled_cycle",
+                      "register_cycle",
+                      "final_register_cycle",
+                      "final_cycle",
+                      "enqueued",
+                      "scheduled",
+                      "constant",
+                      "spill",
+                      "restore",
+                      "call_restore",
+                      "vacate",
+                      "dead",
+                      "constrains_mem_ref",
+                      "open",
+                      "pseudo_vmad",
+                      "need_mvmc",
+                      "need_lvl",
+                      "need_maxvl",
+                      "rd_number",
+                      "rd_next_vn",
+                      "sch_priority",
+                      "search_mark",
+                      "dest_vn",
+                      "vl_define_vn",
+                      "vl_containing_vn",
+                      "reason_spill_restore",
+                      "where_to_location",
+                      "where_to_born",
+                  }))
+      << text;
+  EXPECT_EQ(text.rfind("{\n  \"number\"  : ", 0), 0u) << text;
+  EXPECT_NE(text.find(format_text("\n  \"operand_constraining\": \" %d ---\",\n", other->number)), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  \"opcode\"  : \"OC_VADD_SI64(874)\",\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  \"me\"      : \"nop\",\n"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find(format_text("\n  \"constraining\":{\"list\":[(%d 1)], \"count\": 1,\"alloc\": 8},\n", other->number)),
+      std::string::npos)
+      << text;
+}
+
+// A duplicate and a re-issued copy have the room, the value, the unit and the neighbours of their original and read its
+// operands; only the duplicate waits as the original does and is followed by what follows it. Each counts as one more
+// node before the original's branch, which the scheduler counts down for every node that names it, statement or not.
+TEST_F(ValueNode, SplicedCopiesTakeTheRoomAndTheFollowersOfTheirOriginal) {
+  VN *a = VN_Allocate(VN_DEF, 0), *b = VN_Allocate(VN_DEF, 0), *branch = VN_Allocate(VN_OPERATION, 0);
+  VN* original = VN_Allocate(VN_DEF1, 3);
+  VN* follower = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Operand(original, a);
+  VN_Add_Operand(original, b);
+  VN_Add_Constraint_Counted(follower, original, STRICTLY_AFTER);
+  VN_Link_Dag_Lists();
+  original->following_branch = branch;
+  original->opcode = OC(VADD_SI64);
+  original->me = ME_NOP;
+
+  VN* duplicate = DT_SpliceDuplicateVn(original);
+  EXPECT_EQ(duplicate->type, VN_DEF1);
+  EXPECT_TRUE(duplicate->open);
+  EXPECT_EQ(duplicate->where_to_born, BORN_DT_SpliceDuplicateVn);
+  EXPECT_EQ(duplicate->operands.capacity, 3);
+  EXPECT_EQ(std::vector<VN*>(duplicate->operands.begin(), duplicate->operands.end()), (std::vector<VN*>{a, b}));
+  EXPECT_EQ(duplicate->predecessors_left, original->predecessors_left);
+  EXPECT_TRUE(duplicate->opcode == original->opcode && duplicate->me == ME_NOP);
+  EXPECT_EQ(duplicate->following_branch, branch);
+  EXPECT_EQ(VN_Constraint_Kind(duplicate, follower), STRICTLY_AFTER);
+  EXPECT_EQ(a->reading.back(), duplicate);
+  EXPECT_EQ(a->readers_left, 2);
+  EXPECT_EQ(branch->branch_predecessors_left, 1);
+
+  original->type = VN_OPERATION;
+  VN* again = DT_SpliceReIssuedVn(original);
+  EXPECT_FALSE(again->open);
+  EXPECT_EQ(again->where_to_born, BORN_DT_SpliceReIssuedVn);
+  EXPECT_EQ(again->predecessors_left, 0);
+  EXPECT_TRUE(again->constrained.empty());
+  EXPECT_EQ(b->readers_left, 3);
+  EXPECT_EQ(branch->branch_predecessors_left, 2);
+}
+
+// The result of a merging operation keeps what it does not write of the register of one operand: operand 2 of a
+// conditional move or an element insert, else the operand two after the one that follows the sources of its form.
+TEST_F(ValueNode, AMergingOperationKeepsTheOperandOfItsForm) {
+  const struct {
+    OPCODE opcode;
+    int operands;
+    int merge;  // -1 for none
+  } cases[] = {
+      {OC(CMOV_EQ_SI32), 3, 2}, {OC(FCMOV_LENAN_F64), 3, 2}, {OC(LSV), 3, 2},
+      {OC(VSEQUENCE), 3, 2},    {OC(VFSUM_F32), 4, 3},       {OC(VADD_SI32), 5, 4},
+      {OC(VADD_SI32), 4, -1},   {OC(PVMRG_PN), 5, 4},        {OC(VFMADD_F64), 6, 5},
+      {OC(VSRD), 6, 5},         {OC(VLD_C_F64), 6, -1},      {OC_NULL, 6, -1},
+  };
+  for (const auto& each : cases) {
+    VN* vn = VN_Allocate(VN_OPERATION, each.operands);
+    vn->opcode = each.opcode;
+    for (int slot = 0; slot < each.operands; slot++) {
+      VN* operand = VN_Allocate(VN_DEF, 0);
+      operand->location = LOC_Scalar(20 + slot);
+      VN_Add_Operand(vn, operand);
+    }
+    const bool in_family = each.opcode != OC(VLD_C_F64) && each.opcode != OC_NULL;
+    EXPECT_EQ(VN_Is_Merging_Op(vn), in_family) << OC_Name(each.opcode);
+    EXPECT_EQ(VN_Merge_Operand_Location(vn), each.merge < 0 ? LOC_NULL : LOC_Scalar(20 + each.merge))
+        << OC_Name(each.opcode) << " " << each.operands;
+  }
+}
+
+// A node taken out of the DAG makes its followers wait for its operands that are still to issue, since the order
+// leaves out an edge that a path through the node implies; an operand that has issued adds nothing, as nothing would
+// count the follower's wait for it down again.
+TEST_F(ValueNode, ARemovedNodesFollowersWaitForItsUnissuedOperandsOnly) {
+  trace_stat statement{};
+  VN *issued = VN_Allocate(VN_OPERATION, 0), *pending = VN_Allocate(VN_OPERATION, 0);
+  VN* removed = VN_Allocate(VN_OPERATION, 2);
+  VN* follower = VN_Allocate(VN_OPERATION, 0);
+  issued->trace_stat = pending->trace_stat = &statement;
+  VN_Add_Operand(removed, issued);
+  VN_Add_Operand(removed, pending);
+  VN_Add_Constraint_Counted(follower, removed, NOT_BEFORE);
+  VN_Link_Dag_Lists();
+  issued->scheduled = true;
+  VN_Remove_From_Dag(removed);
+  EXPECT_EQ(follower->predecessors_left, 1);
+  ASSERT_EQ(follower->constraining.size(), 1);
+  EXPECT_EQ(VN_Untag(follower->constraining[0]), pending);
+  EXPECT_EQ(VN_Constraint_Kind(pending, follower), STRICTLY_AFTER);
+  EXPECT_TRUE(issued->reading.empty() && pending->reading.empty());
+  EXPECT_EQ(VN_Table_Entry(removed->number), nullptr);
+}
+
+// A branch that keeps a value live twice has both of its entries moved to the new node, each by its own position.
+TEST_F(ValueNode, ABranchThatKeepsAValueLiveTwiceHasBothEntriesMoved) {
+  VN *from = VN_Allocate(VN_OPERATION, 0), *to = VN_Allocate(VN_OPERATION, 0), *other = VN_Allocate(VN_OPERATION, 0);
+  VN* branch = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Off_Live(branch, from);
+  VN_Add_Off_Live(branch, other);
+  VN_Add_Off_Live(branch, from);
+  VN_Link_Dag_Lists();
+  VN_Move_Off_Live_Readings(from, to);
+  EXPECT_EQ(std::vector<VN*>(branch->off_live.begin(), branch->off_live.end()), (std::vector<VN*>{to, other, to}));
+  EXPECT_TRUE(from->off_live_reading.empty());
+  EXPECT_EQ(from->readers_left, 0);
+  EXPECT_EQ(to->readers_left, 2);
 }
 
 }  // namespace

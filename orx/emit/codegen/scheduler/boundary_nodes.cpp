@@ -139,7 +139,7 @@ VN* special_register_holder(const VN* vn) {
 void merge_away(sch_context& sch, VN* vn, VN* occupant) {
   sch_CloseInductionTempUse1(vn, occupant->location);
   SCH_Merge_Into_Occupant(sch, vn, occupant);
-  VN_Move_Off_Live_Readings(vn, occupant, sch.clock.SCH_current_cycle);
+  VN_Move_Off_Live_Readings(vn, occupant);
   VN_Remove_From_Dag(vn);
 }
 

@@ -245,7 +245,7 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
       VN_Move_Reader(vn, source, reader, VN_Find_Operand(reader, vn));
       SCH_Reconsider(clock, reader);
     }
-    VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
+    VN_Move_Off_Live_Readings(vn, source);
     vn->dead = true;
     SCH_Retire_Dead_Vn(sch, vn);
     return SCH_Rollback();

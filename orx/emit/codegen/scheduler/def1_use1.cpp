@@ -386,7 +386,7 @@ void SplitDefByReaderBank(VN* def) {
   const Span<VN*> left = def->reading.snapshot();
   for (auto at = std::make_reverse_iterator(left.end()); at != std::make_reverse_iterator(left.begin()); ++at)
     if (passes_on(*at)) move_operand(def, def1, *at, 0);
-  VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
+  VN_Move_Off_Live_Readings(def, def1);
 }
 
 // The reader expected to issue first decides between a register and memory; the latest of those that pass the value
@@ -407,7 +407,7 @@ void make_del_bind_def1(VN* def) {
   VN_Set_Open(def1, false);
   for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at)
     move_operand(def, def1, *at, VN_Find_Operand(*at, def));
-  VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
+  VN_Move_Off_Live_Readings(def, def1);
   hold_first_call(def1);
 }
 

@@ -192,17 +192,16 @@ bool reader_waits_for(const VN* vn, VN* reader) {
 
 // What a copy or its spill copy passed on, the spill copy passes on instead: their readers and the branches that
 // still wait read it, the branches that have their value the victim.
-void pass_readers_on(VN* from, VN* spill, VN* victim, int now) {
+void pass_readers_on(VN* from, VN* spill, VN* victim) {
   VN_Move_All_Readers(from, spill);
-  VN_Move_Pending_Off_Live_Readings(from, spill, now);
-  VN_Move_Off_Live_Readings(from, victim, now);
+  VN_Move_Pending_Off_Live_Readings(from, spill);
+  VN_Move_Off_Live_Readings(from, victim);
 }
 
 // The copies that the victim's readers were given would read a register that is about to change, so the spill copy
 // takes over from each of them, and from the spill copies that they have themselves, and they go. The readers that
 // move wait for the spill copy and leave their queues.
 void fold_copies_into_spill(const sch_cycle_state& clock, VN* victim, VN* spill, const VN* staying) {
-  const int now = clock.SCH_current_cycle;
   const Span<VN*> readers = victim->reading.snapshot();
   for (int i = readers.size() - 1; i >= 0; i--) {
     VN* reader = readers[i];
@@ -210,8 +209,8 @@ void fold_copies_into_spill(const sch_cycle_state& clock, VN* victim, VN* spill,
     if (reader->enqueued) SCH_Remove_From_Queue(reader);
     if (!VN_Is_Added_Copy(reader)) continue;
     for (VN* copy : reader->reading.snapshot())
-      if (is_spill_copy(copy) && !copy->dead) pass_readers_on(copy, spill, victim, now);
-    pass_readers_on(reader, spill, victim, now);
+      if (is_spill_copy(copy) && !copy->dead) pass_readers_on(copy, spill, victim);
+    pass_readers_on(reader, spill, victim);
     SCH_Discard_Copy(clock, reader);
   }
 }

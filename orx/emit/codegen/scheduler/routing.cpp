@@ -354,10 +354,9 @@ class router {
   // the register takes it from memory. Nothing moves where the value already leaves where its exit wants it.
   void route_off_live_readings() {
     const int now = routing_trace ? routing_trace->clock.SCH_current_cycle : 0;
-    if (use1_restore_) return VN_Move_Pending_Off_Live_Readings(source_, use1_restore_, now);
+    if (use1_restore_) return VN_Move_Pending_Off_Live_Readings(source_, use1_restore_);
     if (keep_) return;
-    if (VN* copy = register_copy_ ? register_copy_ : spill_)
-      return VN_Move_Pending_Off_Live_Readings(source_, copy, now);
+    if (VN* copy = register_copy_ ? register_copy_ : spill_) return VN_Move_Pending_Off_Live_Readings(source_, copy);
     VN_Route_Off_Live_Readings(now);
   }
 
@@ -416,7 +415,7 @@ void take_back_promises(const sch_cycle_state& clock, VN* vn, const VN* kept) {
     if (copy == kept || !is_promised_copy(copy)) continue;
     take_back_promises(clock, copy, nullptr);
     VN_Move_All_Readers(copy, vn);
-    VN_Move_Off_Live_Readings(copy, vn, clock.SCH_current_cycle);
+    VN_Move_Off_Live_Readings(copy, vn);
     SCH_Discard_Copy(clock, copy);
   }
 }
@@ -453,7 +452,7 @@ void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* sta
     if (reader != to && !SCH_Reader_Stays(reader, staying))
       VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
   }
-  VN_Move_Pending_Off_Live_Readings(from, to, clock.SCH_current_cycle);
+  VN_Move_Pending_Off_Live_Readings(from, to);
 
   const std::vector<VN*> readers = unscheduled_readers(to);
   if (to->scheduled) VN_Prepare_Spill_Search(to);

@@ -131,7 +131,7 @@ void VN_Kill(const sch_cycle_state& clock, VN* root) {
     if (VN_Is_Added_Copy(vn) && !vn->off_live_reading.empty()) {
       VN* source = vn->operands[0];
       if (VN_Is_Added_Copy(source) && !source->scheduled && source->readers_left == 1) source = source->operands[0];
-      VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
+      VN_Move_Off_Live_Readings(vn, source);
     }
     for (VN* operand : vn->operands)
       if (!operand->scheduled && VN_Is_Dead_Definition(operand)) work.push_back(operand);

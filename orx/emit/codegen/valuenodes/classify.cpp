@@ -6,16 +6,19 @@
 #include "const/const.h"
 
 bool VN_Has_Conditional_Branch_Reader(const VN* vn) {
-  return std::any_of(vn->reading.begin(), vn->reading.end(), VN_Is_Conditional_Branch);
+  for (const VN* reader : vn->reading.reversed())
+    if (VN_Is_Conditional_Branch(reader)) return true;
+  return false;
 }
 
 bool VN_Is_Real_Operation(const VN* vn) {
-  return vn->is(VN_OPERATION) ? vn->trace_stat != nullptr : VN_Is_Copy_From_Memory(vn) && VN_Value_Is_Vector_Temp(vn);
+  if (vn->is(VN_OPERATION)) return vn->trace_stat != nullptr;
+  return vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn) && VN_Is_Copy_From_Memory(vn);
 }
 
 bool VN_Is_Memory_Reference(const VN* vn) {
-  return vn->is(VN_OPERATION) ? VN_Has_Property(vn, OPER_PROP_MEMREF)
-                              : VN_Is_Memory_Copy(vn) || VN_Is_Copy_From_Memory(vn);
+  if (vn->is(VN_OPERATION)) return vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF);
+  return VN_Is_Memory_Copy(vn) || VN_Is_Copy_From_Memory(vn);
 }
 
 namespace {
@@ -30,12 +33,33 @@ constexpr opcode_range FAMILY_RANGES[] = {
 #include "codegen/valuenodes/opcode_families.def"
 };
 
+// The operand forms in the order in which they are tested: the operand that follows the sources, and the one that
+// holds what the result keeps of the old destination.
+struct operand_form {
+  bool (*in_form)(const VN*);
+  int after_sources, merge;
+};
+constexpr operand_form OPERAND_FORMS[] = {
+    {VN_Is_Sequence_Form, 0, 2},
+    {VN_Is_One_Source_Form, 1, 3},
+    {VN_Is_Two_Source_Form, 2, 4},
+    {VN_Is_Three_Source_Form, 3, 5},
+};
+// Conditional moves and element inserts come before the forms.
+constexpr int SCALAR_MERGE_OPERAND = 2;
+
+const operand_form* form_of(const VN* vn) {
+  for (const operand_form& form : OPERAND_FORMS)
+    if (form.in_form(vn)) return &form;
+  return nullptr;
+}
+
 // The operand after the sources is the mask; the constant 0 there means that every element is written.
 const VALUE* operand_after_sources(const VN* vn) {
-  const bool has_form = VN_Is_Sequence_Form(vn) || VN_Is_One_Source_Form(vn) || VN_Is_Two_Source_Form(vn) ||
-                        VN_Is_Three_Source_Form(vn);
-  const OPER* op = has_form ? VN_Oper(vn) : nullptr;
-  return op ? op->value_in(SLOT_mask) : nullptr;
+  const operand_form* form = form_of(vn);
+  if (!form || form->after_sources >= vn->operands.size()) return nullptr;
+  const VN* operand = vn->operands[form->after_sources];
+  return VN_Has_Constant_Value(operand) ? operand->value : nullptr;
 }
 
 // Only a pointer or an integer of a whole number of bytes up to 128 bits is read; anything else gives no value.
@@ -67,21 +91,23 @@ bool VN_Is_Two_Source_Form(const VN* vn) {
 
 bool VN_Is_Three_Source_Form(const VN* vn) { return VN_Is_Vfma_Op(vn) || VN_Is_Vsfa_Op(vn) || VN_Is_Vslide_Op(vn); }
 
-bool VN_Is_Merging_Op(const VN* vn) { return vn->is(VN_OPERATION) && VN_Has_Property(vn, OPER_PROP_UPDATES_DEST); }
+bool VN_Is_Merging_Op(const VN* vn) { return VN_Is_Cmov_Op(vn) || VN_Is_Lsv_Op(vn) || form_of(vn); }
 
 LOC VN_Merge_Operand_Location(const VN* vn) {
-  const VN* kept = VN_Is_Merging_Op(vn) ? VN_Operand_In(vn, SLOT_dest) : nullptr;
-  return kept ? kept->location : LOC_NULL;
+  const operand_form* form = form_of(vn);
+  const int merge = VN_Is_Cmov_Op(vn) || VN_Is_Lsv_Op(vn) ? SCALAR_MERGE_OPERAND : form ? form->merge : -1;
+  return merge >= 0 && merge < vn->operands.size() ? vn->operands[merge]->location : LOC_NULL;
 }
 
 bool VN_Should_Use_Maxvl(const VN* vn) {
   if (!P3OPT_reduce_read_written) return false;
   const VALUE* mask = operand_after_sources(vn);
-  if (!mask || !VALUE_Is_Const(mask) || !is_read_as_word(mask->dtype)) return false;
+  if (!mask || !is_read_as_word(mask->dtype)) return false;
   if (uint32_t(CONST_Unsigned_Value(mask)) != 0) return false;
   // An accumulator updated in place keeps the elements beyond a short last strip, which the full-length sum after
   // the loop reads: without its old value as an operand, its result may land in another register.
   const OPER* op = VN_Oper(vn);
+  if (!op) return true;
   int reads = 0;
   for (const VALUE* value : op->uses()) reads += value == op->dest();
   return reads <= 1;

@@ -6,7 +6,7 @@
 inline bool VN_Is_Load(const VN* vn) { return VN_Has_Property(vn, OPER_PROP_LOAD); }
 inline bool VN_Is_Store(const VN* vn) { return VN_Has_Property(vn, OPER_PROP_STORE); }
 inline bool VN_Is_Mask_Group_Op(const VN* vn) { return VN_Has_Property(vn, OPER_PROP_MASK); }
-inline bool VN_Is_Conditional_Branch(const VN* vn) { return VN_Has_Property(vn, OPER_PROP_CBRANCH); }
+inline bool VN_Is_Conditional_Branch(const VN* vn) { return vn->trace_stat && VN_Has_Property(vn, OPER_PROP_CBRANCH); }
 bool VN_Has_Conditional_Branch_Reader(const VN* vn);
 
 // An operation of the program, or the restore of a vector.

@@ -86,11 +86,9 @@ void remove_off_live_entry(VN* branch, int position) {
   if (!last) shifted->off_live_reading_position[last_index(shifted->off_live_reading, branch)] = position;
 }
 
-// Makes the branch at `index` among the off-live readers of `from` keep `to` live instead, unless it does already,
-// and tells whether `to` has gained a reader by that. The branch stays in the list of `from`.
-bool redirect_off_live(VN* from, VN* to, int index, bool keeps_to) {
-  VN* branch = from->off_live_reading[index];
-  const int position = from->off_live_reading_position[index];
+// Makes the branch keep `to` live in place of its entry at `position`, unless it does already, and tells whether `to`
+// has gained a reader by that.
+bool redirect_off_live(VN* branch, VN* to, int position, bool keeps_to) {
   if (keeps_to) {
     remove_off_live_entry(branch, position);
     return false;
@@ -101,12 +99,12 @@ bool redirect_off_live(VN* from, VN* to, int index, bool keeps_to) {
 }
 
 VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
-  VN* copy = VN_Allocate(vn->type, vn->operands.size());
+  VN* copy = VN_Allocate(vn->type, vn->operands.capacity);
   copy->where_to_born = born;
   copy->value = vn->value;
   copy->opcode = vn->opcode;
   copy->me = vn->me;
-  VN_Set_Open(copy, vn->is(VN_DEF1));
+  if (copy->is(VN_DEF1)) VN_Set_Open(copy, true);
   copy->preceding_call = vn->preceding_call;
   copy->following_call = vn->following_call;
   copy->preceding_branch = vn->preceding_branch;
@@ -151,12 +149,15 @@ void VN_Add_Off_Live(VN* vn, VN* live) {
 void VN_Link_Dag_Lists() {
   VN_Store().VN_lists_linked = true;
   for (VN* vn : VN_Store().VN_table) {
-    for (VN* operand : vn->operands) append_reader(operand, vn);
-    for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
-    for (int position = 0; position < vn->off_live.size(); position++) {
-      append_off_live_reader(vn->off_live[position], vn, position);
-      VN_Inc_Readers_Left(vn->off_live[position]);
+    for (VN* operand : vn->operands) {
+      VN_Grow_Reading(operand, operand->reading.size() + 1);
+      operand->reading.append(vn);
     }
+    for (int position = 0; position < vn->off_live.size(); position++)
+      append_off_live_reader(vn->off_live[position], vn, position);
+    for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
+    // The counted room is what the node's lists will hold once every node has been through here.
+    vn->readers_left = vn->reading.capacity + vn->off_live_reading.capacity;
   }
 }
 
@@ -170,7 +171,7 @@ void VN_Add_Constraint(VN* vn, VN* by, int kind) {
   add_constraining(vn, by, kind);
   by->constrained.append({vn, kind});
   vn->predecessors_built = false;
-  if (VN_Has_Property(vn, OPER_PROP_MEMREF)) by->constrains_mem_ref = true;
+  if (vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF)) by->constrains_mem_ref = true;
 }
 
 void VN_Remove_Constraint(VN* by, VN* vn) {
@@ -219,14 +220,16 @@ void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
   clear_destination(to);
 }
 
-void VN_Move_Off_Live_Readings(VN* from, VN* to, int now) {
+void VN_Move_Off_Live_Readings(VN* from, VN* to) {
   if (from->off_live_reading.empty()) return;
   const int generation = stamp_off_live_readers(to, from->off_live_reading.size());
   int pending_moved = 0, pending_merged = 0;
   for (int i = 0; i < from->off_live_reading.size(); i++) {
     VN* branch = from->off_live_reading[i];
-    const bool moved = redirect_off_live(from, to, i, branch->memo_key == generation);
-    if (VN_Result_Pending(branch, now)) (moved ? pending_moved : pending_merged)++;
+    // By the entry's own position: a branch that keeps the node live twice has both entries redirected.
+    const int position = from->off_live_reading_position[i];
+    const bool moved = redirect_off_live(branch, to, position, branch->memo_key == generation);
+    if (VN_Result_Pending_Now(branch)) (moved ? pending_moved : pending_merged)++;
   }
   from->readers_left -= pending_moved + pending_merged;
   to->readers_left += pending_moved;
@@ -242,25 +245,22 @@ void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
   remove_off_live_reader(from, index);
   VN_Dec_Readers_Left(from);
   clear_destination(from);
-  if (VN_Keeps_Live(to, branch)) {
-    remove_off_live_entry(branch, position);
-    return;
+  if (redirect_off_live(branch, to, position, VN_Keeps_Live(to, branch))) {
+    VN_Inc_Readers_Left(to);
+    clear_destination(to);
   }
-  branch->off_live[position] = to;
-  append_off_live_reader(to, branch, position);
-  VN_Inc_Readers_Left(to);
-  clear_destination(to);
 }
 
-void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to, int now) {
+void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to) {
   if (from->off_live_reading.empty() || from->readers_left == 0) return;
   const int generation = stamp_off_live_readers(to, from->off_live_reading.size());
   int moved = 0, merged = 0;
   for (int i = from->off_live_reading.size() - 1; i >= 0; i--) {
     VN* branch = from->off_live_reading[i];
-    if (!VN_Result_Pending(branch, now)) continue;
-    (redirect_off_live(from, to, i, branch->memo_key == generation) ? moved : merged)++;
+    if (!VN_Result_Pending_Now(branch)) continue;
+    const int position = from->off_live_reading_position[i];
     remove_off_live_reader(from, i);
+    (redirect_off_live(branch, to, position, branch->memo_key == generation) ? moved : merged)++;
   }
   from->readers_left -= moved + merged;
   to->readers_left += moved;

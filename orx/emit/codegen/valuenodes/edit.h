@@ -26,10 +26,10 @@ void VN_Move_All_Readers(VN* from, VN* to);
 // All but `to` itself and `except`. Those that had counted `from` as done wait again.
 void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except = nullptr);
 
-// A branch whose result is still pending in the cycle `now` keeps the value alive.
-void VN_Move_Off_Live_Readings(VN* from, VN* to, int now);
+// A branch whose result is still pending in the cycle in hand keeps the value alive.
+void VN_Move_Off_Live_Readings(VN* from, VN* to);
 void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch);
-void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to, int now);
+void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to);
 
 // A new node that reads `vn`, waits for it and has its value.
 VN* splice_new_reading_vn(VN* vn, VN_TYPE type);

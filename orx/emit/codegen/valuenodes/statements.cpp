@@ -98,9 +98,9 @@ class result_registers {
 // integers and the complex values come back in registers too, in a pair where they are wide.
 register_need register_need_of(const VALUE* value) { return DTYPE_Width(value->dtype) > 64 ? NEEDS_PAIR : NEEDS_ONE; }
 
-// The old destination of a merging operation, if anything of it has to be kept.
+// The old destination of a merging operation that reads it, if anything of it has to be kept.
 void add_merge_operand(const trace_dag& dag, VN* vn) {
-  if (!VN_Is_Merging_Op(vn) || VN_Should_Use_Maxvl(vn)) return;
+  if (!VN_Has_Property(vn, OPER_PROP_UPDATES_DEST) || !VN_Is_Merging_Op(vn) || VN_Should_Use_Maxvl(vn)) return;
   VALUE* dest = VN_Oper(vn)->dest();
   VN* old =
       CG_Routine().TS_heuristic == TS_BASIC_BLOCK ? DAG_Value_Producer(dest) : DAG_Value_Producer_If_Live(dag, dest);

@@ -182,25 +182,39 @@ TEST_F(Dag, WithoutAnExitOrLiveAfterSetEntryValuesLeaveWhereTheyEntered) {
   EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().cg_ptr);
 }
 
-// A masked operation keeps the old elements of its destination. Where the code above has said which values come in,
-// a destination that is not among them has none to keep; where it has not, the old value may well be live, and is
-// kept however its readers' lengths agree.
+// A masked operation keeps the old elements of its destination, and so reads the old value, unless that is known not
+// to come in: it has no entry location, and every vector operation reads it under one length.
 TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
   // Traces of one block keep every old destination.
   scoped_value traces(CG_Routine().TS_heuristic, TS_MUTUAL_MOST_LIKELY);
-  for (const bool entries_known : {false, true}) {
-    SCOPED_TRACE(entries_known ? "entry list" : "no entry list");
+  const struct {
+    const char* name;
+    bool has_entry_list;
+    bool enters;       // the destination is on the entry list
+    bool two_lengths;  // a later reader takes it under another length
+    bool kept;
+  } cases[] = {
+      {"no entry list", false, false, false, false},
+      {"not on the entry list", true, false, false, false},
+      {"on the entry list", true, true, false, true},
+      {"read under two lengths", true, false, true, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
     tstats.clear();
-    TEMP *result = vector(), *term = vector(), *total = vector();
+    TEMP *result = vector(), *term = vector(), *total = vector(), *part = vector();
     VALUE *mask = CONST_Int(DTYPE_SI64, 1), *length = number(8);
     const trace_stat* masked = add(OPER_New_Binary({OP_VFADD, TC_F64}, result, term, term, {mask, length}));
     add(OPER_New_Binary({OP_VFADD, TC_F64}, total, result, result, {nullptr, length}));
+    if (each.two_lengths) add(OPER_New_Binary({OP_VFADD, TC_F64}, part, result, result, {nullptr, number(4)}));
     def_use_list* entry = DEFUSE_New_Def(0, 1, 0, 0);
     DEFUSE_Add(entry, term, LOC_Make_Register(REG_BANK_VECTOR, 0));
-    build({total}, entries_known ? entry : nullptr);
-    ASSERT_TRUE(DAG_Record_Of_Value(result)->vl_value_unique);
+    if (each.enters) DEFUSE_Add(entry, result, LOC_Make_Register(REG_BANK_VECTOR, 1));
+    build(each.two_lengths ? std::initializer_list<TEMP*>{total, part} : std::initializer_list<TEMP*>{total},
+          each.has_entry_list ? entry : nullptr);
+    EXPECT_EQ(DAG_Record_Of_Value(result)->vl_value_unique, !each.two_lengths);
     const VN* old = VN_Operand_In(masked->cg_ptr, SLOT_dest);
-    EXPECT_EQ(old != nullptr, !entries_known);
+    EXPECT_EQ(old != nullptr, each.kept);
     if (old) EXPECT_EQ(old, DAG_Record_Of_Value(result)->entry_def);
     VN_Routine_Fini();
   }
@@ -232,6 +246,24 @@ TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
   EXPECT_EQ(ret_vn->operands[0], entry_vn);
   EXPECT_EQ(ret_vn->operands[1], entry_vn->operands[0]);
   EXPECT_EQ(DAG_Record_Of_Value(result)->exit_use->operands[0]->value, result);
+}
+
+// What the caller left in a preserved register is a value like any other: live after the trace, it leaves through an
+// exit use that reads the entry's definition of it.
+TEST_F(Dag, APreservedValueLiveAfterTheTraceLeavesThroughAnExitUse) {
+  TEMP *stack = temp(DTYPE_P64), *frame_size = temp(), *saved = temp();
+  OPER* entry = OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("f"), {}, {});
+  entry->stack_pointer() = stack;
+  entry->frame_size() = frame_size;
+  OPER_Resize(entry, SLOT_preserved, 1);
+  entry->preserved()[0] = saved;
+  add(entry);
+  build({saved});
+  const VN* use = DAG_Record_Of_Value(saved)->exit_use;
+  ASSERT_NE(use, nullptr);
+  EXPECT_TRUE(use->open);
+  ASSERT_EQ(use->operands.size(), 1);
+  EXPECT_EQ(use->operands[0]->value, saved);
 }
 
 // The kinds of the edges from a node to an earlier one, in the order they were added.

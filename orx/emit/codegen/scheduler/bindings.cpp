@@ -114,7 +114,10 @@ bool is_read_in_a_register(const VN* vn) {
 }  // namespace
 
 bool DAG_Needs_Location(const VN* def1) {
-  if (VN_Value_Is_Special_Register_Temp(def1)) return true;
+  return VN_Value_Is_Special_Register_Temp(def1) || DAG_Readers_Need_Location(def1);
+}
+
+bool DAG_Readers_Need_Location(const VN* def1) {
   return std::any_of(def1->reading.begin(), def1->reading.end(), [](const VN* reader) {
     return !reader->is(VN_USE1) || (!reader->open && !LOC_Is_Delayed_Binding(reader->location));
   });

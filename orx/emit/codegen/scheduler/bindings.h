@@ -8,6 +8,8 @@
 
 // Whether a VN_DEF1 holds a pointer of its own register, is read in the trace, or must leave it in a known place.
 bool DAG_Needs_Location(const VN* def1);
+// Whether a reader of it is no exit, or an exit whose place is settled.
+bool DAG_Readers_Need_Location(const VN* def1);
 // The binding stays if the node needs no location. It holds the register that it gets from the cycle in hand on.
 LOC DAG_Choose_Register_Location(VN* def1);
 // The value has arrived in `location`, so it had best leave there.

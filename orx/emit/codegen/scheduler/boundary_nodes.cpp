@@ -24,17 +24,20 @@ void sch_CloseInductionTempUse1(const VN* def1, LOC location) {
     if (!exit->open || exit->me != def1->me || !matches || exit->predecessors_left == 0) continue;
     VN_Set_Location(exit, location, PLACED_sch_CloseInductionTempUse1);
     VN_Set_Open(exit, false);
-    exit->me = LOC_Bank(location);
-    if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
+    if (LOC_Is_Register(location))
+      REG_Claim_Use_Location(location);
+    else
+      exit->me = nullptr;
     return;
   }
 }
 
-int entry_ready_cycle(const VN* def1) {
+// Until when the code above keeps busy the place in which the value enters.
+int entry_ready_cycle(const VN* def1, LOC bound) {
   const dag_record* record = VN_Record(def1);
   auto cycle = record->entry_ready_cycles.begin();
   for (LOC location : record->entry_locations) {
-    if (LOC_Resolve(location) == def1->location) return std::max(*cycle, 0);
+    if (LOC_Resolve(location) == bound) return std::max(*cycle, 0);
     ++cycle;
   }
   return 0;
@@ -105,7 +108,7 @@ void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
     VN_Decrement_Predecessors_Left(def1);
     if (has_settled_location(def, def1)) {
       SCH_Schedule_Def1(sch, def1);
-    } else if (!DAG_Needs_Location(def1)) {
+    } else if (!DAG_Readers_Need_Location(def1)) {
       assign_vn_location(def1, def1->location);
       SCH_Mark_Scheduled(sch.clock, def1, 0, 0);
     } else if (earliest_reader_cycle(def1) == LAST_CYCLE) {
@@ -136,8 +139,9 @@ VN* special_register_holder(const VN* vn) {
 }
 
 // The value is held already: the node's readers are served by the holder, and it leaves the DAG.
-void merge_away(sch_context& sch, VN* vn, VN* occupant) {
-  sch_CloseInductionTempUse1(vn, occupant->location);
+// `held` is where: the value's home, or the fixed register.
+void merge_away(sch_context& sch, VN* vn, VN* occupant, LOC held) {
+  sch_CloseInductionTempUse1(vn, held);
   SCH_Merge_Into_Occupant(sch, vn, occupant);
   VN_Move_Off_Live_Readings(vn, occupant);
   VN_Remove_From_Dag(vn);
@@ -163,13 +167,14 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
       location = VN_Bind_Location(vn, LOC_Resolve(vn->location), now);
       // Where the value's home already has an occupant, the node shares it: both read the same memory.
       if (!location) location = VN_Acquire_Memory_Location(vn);
-      delay = entry_ready_cycle(vn);
+      delay = entry_ready_cycle(vn, location);
       sch_CloseInductionTempUse1(vn, location);
     }
     assign_vn_location(vn, location);
   } else if (vn->operands[0]->constant) {
     LOC taken;
-    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken())) {
+    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn ||
+        !(taken = REG_Choose_For_Me(vn, now).taken())) {
       vn->me = constant_generator_for(vn);
       VN_Prepare_Spill_Search(vn);
     } else {
@@ -180,8 +185,10 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
     if (!location) {
       const LOC home = VN_Memory_Location_Ref(vn);
       VN* occupant = home ? LOC_Memory_Slot(home)->occupant : nullptr;
-      if (!occupant && VN_Value_Is_Special_Register_Temp(vn)) occupant = special_register_holder(vn);
-      if (occupant && occupant != vn) return merge_away(sch, vn, occupant);
+      VN* special_holder = nullptr;
+      if (!occupant && VN_Value_Is_Special_Register_Temp(vn)) occupant = special_holder = special_register_holder(vn);
+      if (occupant && occupant != vn)
+        return merge_away(sch, vn, occupant, occupant == special_holder ? occupant->location : home);
       location = VN_Acquire_Memory_Location(vn);
     }
     sch_CloseInductionTempUse1(vn, location);
@@ -190,10 +197,12 @@ void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
   SCH_Mark_Scheduled(clock, vn, delay, delay);
 }
 
+// An open exit leaves where its operand is, even for a value with a register of its own: nothing has moved it into
+// that register, and the code after the trace would read one that does not hold it.
 void schedule_use1(VN* vn) {
   if (vn->open) VN_Set_Location(vn, vn->operands[0]->location, PLACED_schedule_use1);
-  for (VN* use : vn->reading)
-    if (VN_Decrement_Predecessors_Left(use) == 0) use->scheduled = true;
+  for (VN* use : vn->reading.reversed())
+    if (VN_Decrement_Predecessors_Left(use) == 0) VN_Mark_Scheduled(use);
   vn->scheduled = true;
 }
 

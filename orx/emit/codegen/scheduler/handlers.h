@@ -81,6 +81,8 @@ void SCH_Merge_Into_Occupant(sch_context& sch, VN* vn, VN* occupant);
 void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def);
 void SCH_Schedule_Def1(sch_context& sch, VN* vn);
 void schedule_use1(VN* vn);
+// Off the queues, and past in the ready order: for a node that takes no cycle.
+void VN_Mark_Scheduled(VN* vn);
 
 // A scheduled node from which the value of `vn` can be had without a register to keep it in: a constant generator, the
 // fixed register of a pointer, or its home in memory. Null if the value would have to be stored first.

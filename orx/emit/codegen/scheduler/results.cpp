@@ -459,8 +459,11 @@ void assign_vn_location(VN* vn, LOC location) {
   if (LOC_Is_Delayed_Binding(location)) return;
 
   for (VN* reader : vn->reading.reversed())
-    if (has_delayed_exit_location(reader)) DAG_Fix_Register_Location(reader, location);
-  if (vn->trace_stat || VN_Is_Call_Result(vn)) DAG_Record_Set_Owner_Vn(VN_Record(vn), vn);
+    if (has_delayed_exit_location(reader)) {
+      DAG_Fix_Register_Location(reader, location);
+      break;
+    }
+  if ((vn->trace_stat && VN_Has_Temp_Value(vn)) || VN_Is_Call_Result(vn)) DAG_Record_Set_Owner_Vn(VN_Record(vn), vn);
   VN_Prepare_Spill_Search(vn);
 }
 

@@ -30,10 +30,10 @@ constexpr int64_t MAX_ATTEMPTS = 2000;
 SCH_STATS stats;
 
 struct loop_state {
-  int first_open_cycle = 0;   // nothing is tried before it
+  int first_open_cycle = 0;  // nothing is tried before it
   // Issued nodes that still keep their off-live values alive, until their register cycle: the earliest first.
   priority_heap<VN> SCH_reg_cycle_heap;
-  VN* must_end = nullptr;     // held back until all else has issued
+  VN* must_end = nullptr;  // held back until all else has issued
   bool is_ending = false;
   const VN* watched_cursor = nullptr;
   int64_t attempts = 0;  // since the cursor last moved
@@ -177,13 +177,13 @@ bool waits_for_its_turn(VN* vn) {
   return earlier;
 }
 
+}  // namespace
+
 void VN_Mark_Scheduled(VN* vn) {
   SCH_Remove_From_Queue(vn);
   VN_Set_Scheduled(vn, true);
   SCH_Rd_Vn_Scheduled(vn);
 }
-
-}  // namespace
 
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
@@ -336,8 +336,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   }
   if (vn->readers_left == 0) VN_Release_Location(vn);
   // What lies in the value's home is out of date now.
-  if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && vn->trace_stat)
-    VN_Release_Memory_Location_Occupant(vn, now);
+  if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && vn->trace_stat) VN_Release_Memory_Location_Occupant(vn, now);
   if (!vn->off_live.empty()) BHEAP_Push(loop.SCH_reg_cycle_heap, vn);
 }
 
@@ -454,8 +453,8 @@ void SCH_Print_Stats(const sch_cycle_state& clock) {
                 s.op_fail_ns, s.op_fail_if, s.op_fail_pair);
   append_format(report, "Sch sp copy successes %d failures:  fu %d cg %d call %d reg %d\n", s.sp_copy_successes,
                 s.sp_fail_fu, s.sp_fail_cg, s.sp_fail_call, s.sp_fail_reg);
-  append_format(report, "Sch res copy successes %d failures: fu %d cg %d call %d rw %d reg %d\n",
-                s.res_copy_successes, s.res_fail_fu, s.res_fail_cg, s.res_fail_call, s.res_fail_rw, s.res_fail_reg);
+  append_format(report, "Sch res copy successes %d failures: fu %d cg %d call %d rw %d reg %d\n", s.res_copy_successes,
+                s.res_fail_fu, s.res_fail_cg, s.res_fail_call, s.res_fail_rw, s.res_fail_reg);
   append_format(report, "Sch reg copy successes %d failures: copy %d cg %d call %d reg %d\n", s.reg_copy_successes,
                 s.reg_fail_copy, s.reg_fail_cg, s.reg_fail_call, s.reg_fail_reg);
   fputs(report.c_str(), info_output_file);

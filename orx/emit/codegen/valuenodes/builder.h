@@ -21,7 +21,7 @@ int DAG_Exit_Location_Count(VALUE* value);
 // The value leaves the trace in this location, and in those named before.
 void dag_CreateExitUseVn(VALUE* value, LOC location);
 // Null instead of a VN_DEF for a vector that is known not to enter the trace.
-VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value);
+VN* DAG_Value_Producer_If_Live(VALUE* value);
 
 // ---- node_arrays.cpp: the nodes of the trace as they are made, valid while its DAG is built
 

@@ -16,6 +16,9 @@ namespace {
 // Whether every value that enters the trace has its entry locations.
 bool entries_are_known = false;
 
+// A value's arrival reads nothing in the DAG, but keeps a slot for the node that a later pass may put before it.
+constexpr int ENTRY_DEF_SLOTS = 1;
+
 // The construction state of a new trace: its lists and facts empty, and the ordering of its nodes begun. The lists
 // keep their capacity from the trace before, which spares a trace the growth of each of them.
 void dag_TraceBegin(trace_dag& dag) {
@@ -59,7 +62,6 @@ VN* exit_use_of(VALUE* value, int capacity) {
 // A value that the prologue saves leaves by the epilogue, and gets none.
 VN* DAG_Exit_Use_Open(VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
-  if (record->saved_by_prologue) return nullptr;
   if (const LOC home = DAG_Record_Get_Location(record)) REG_Claim_Read_Home(home);
   if (record->exit_use) return record->exit_use;
   VN* use = exit_use_of(value, record->entry_reader_count + 2);
@@ -128,7 +130,7 @@ VN* DAG_Value_Producer(VALUE* value) {
   dag_record* record = DAG_Record_Of_Value(value);
   if (record->current_def) return record->current_def;
   if (!record->entry_def) {
-    VN* def = record->entry_def = DC_CreateVn(VN_DEF, 0);
+    VN* def = record->entry_def = DC_CreateVn(VN_DEF, ENTRY_DEF_SLOTS);
     def->value = value;
     def->constant = !VALUE_Is_Temp(value);
     def->locations = record->entry_locations;
@@ -136,12 +138,10 @@ VN* DAG_Value_Producer(VALUE* value) {
   return record->entry_def;
 }
 
-// A missing entry location says that the value does not come in only where the code above has listed what does, or
-// at the routine's entry; elsewhere the old value may be live, and an operation that keeps part of it must read it.
-VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
+VN* DAG_Value_Producer_If_Live(VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   const bool is_absent = !record->current_def && !record->entry_def && record->entry_locations.empty();
-  if (is_absent && record->vl_value_unique && (entries_are_known || dag.dag_entry_vn)) return nullptr;
+  if (is_absent && record->vl_value_unique) return nullptr;
   return DAG_Value_Producer(value);
 }
 
@@ -153,7 +153,9 @@ bool DAG_Track_Node(trace_dag& dag, VN* vn) {
   DAG_Node_Array_Append(vn);
   if (!VN_Is_Call_Result(vn)) {
     for (const VN* operand : vn->operands) {
-      dag_record* record = VN_Record(operand);
+      // An argument node stands between a call and the value that it passes.
+      const VN* source = operand->is(VN_CALL_ARG, VN_ASM_ARG) ? operand->operands[0] : operand;
+      dag_record* record = VN_Record(source);
       note_reader(record->current_readers, vn);
       if (record->def_count == 0) record->entry_reader_count++;
     }
@@ -175,7 +177,6 @@ int DAG_Exit_Location_Count(VALUE* value) { return DAG_Record_Of_Value(value)->e
 
 void dag_CreateExitUseVn(VALUE* value, LOC location) {
   const dag_record* record = DAG_Record_Of_Value(value);
-  if (record->saved_by_prologue) return;
   VN* use = exit_use_of(value, record->exit_location_count);
   if (!LIST_Add_Unique(use->locations, location, P3MEM_Scheduler_Pool)) return;
   if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);

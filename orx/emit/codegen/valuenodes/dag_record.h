@@ -29,7 +29,7 @@ struct dag_record : dag_record_trace_part {
   int memory_use_count = 0;  // nodes that took the slot
   int memory_op_count = 0;   // vector and mask spills and restores that were printed
 
-  // It stands for what the caller left in a preserved register. The prologue saves that, so it gets no nodes.
+  // It stands for what the caller left in a preserved register. The prologue saves that, so no branch keeps it live.
   bool saved_by_prologue = false;
 
   // Of a vector temp: the length under which it is first read, and whether all its readers use that one.

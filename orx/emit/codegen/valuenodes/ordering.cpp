@@ -37,6 +37,7 @@ struct search_queue {
 
 void DAG_Leaf_Push(VN* vn) {
   vn->next_leaf = std::exchange(state.dag_leaf_list, vn);
+  vn->previous_leaf = nullptr;
   if (vn->next_leaf) vn->next_leaf->previous_leaf = vn;
 }
 

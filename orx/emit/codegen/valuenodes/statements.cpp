@@ -99,11 +99,10 @@ class result_registers {
 register_need register_need_of(const VALUE* value) { return DTYPE_Width(value->dtype) > 64 ? NEEDS_PAIR : NEEDS_ONE; }
 
 // The old destination of a merging operation that reads it, if anything of it has to be kept.
-void add_merge_operand(const trace_dag& dag, VN* vn) {
+void add_merge_operand(VN* vn) {
   if (!VN_Has_Property(vn, OPER_PROP_UPDATES_DEST) || !VN_Is_Merging_Op(vn) || VN_Should_Use_Maxvl(vn)) return;
   VALUE* dest = VN_Oper(vn)->dest();
-  VN* old =
-      CG_Routine().TS_heuristic == TS_BASIC_BLOCK ? DAG_Value_Producer(dest) : DAG_Value_Producer_If_Live(dag, dest);
+  VN* old = CG_Routine().TS_heuristic == TS_BASIC_BLOCK ? DAG_Value_Producer(dest) : DAG_Value_Producer_If_Live(dest);
   if (old) VN_Add_Operand(vn, old);
 }
 
@@ -120,7 +119,7 @@ void add_off_live_values(VN* branch) {
 void dag_CreateOperationVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   VN* vn = dag_NewStatVn(dag, op->is(OP_ASSIGN) ? VN_COPY : VN_OPERATION, tstat);
-  add_merge_operand(dag, vn);
+  add_merge_operand(vn);
   for (VALUE* result : op->defs()) {
     require(!vn->value, "An operation with several results cannot be scheduled.");
     vn->value = result;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The argument of pow and powf that holds the exponent.
+constexpr int EXPONENT_ARGUMENT = 1;
+
 constexpr root_power root_powers[] = {
 #define ROOT_POWER(numerator, denominator, exponent, root, exponent_f, root_f, squared, multiplications) \
   {numerator, denominator, exponent, root, exponent_f, root_f, squared, multiplications},
@@ -29,13 +32,15 @@ constexpr masked_form masked_table[] = {
 #undef MASKED_ROUTINE
 };
 
-// `at` gives the lanes; the call goes to the body.
+// `at` gives the lanes; the call goes to the body. The arguments take the memory references of the model's, from its
+// argument `first_argument` on.
 STAT* emit_call(vector_piece& piece, const ILG_cursor& at, operation_group group, const OPER* model, RDECL* routine,
-                Span<VALUE* const> results, Span<VALUE* const> values) {
+                Span<VALUE* const> results, Span<VALUE* const> values, int first_argument) {
   require(routine, "The routine has no vector form.");
   std::vector<call_argument> arguments;
   arguments.reserve(values.size());
-  for (int i = 0; i < values.size(); ++i) arguments.emplace_back(values[i], model->argument_vars()[i]);
+  for (int i = 0; i < values.size(); ++i)
+    arguments.emplace_back(values[i], model->argument_vars()[first_argument + i]);
   OPER* call = OPER_New_Call(model->with_group(group), LTCONST_Rdecl_Address(model->callee()->dtype, routine), results,
                              arguments, at.lanes());
   call->stack_pointer() = model->stack_pointer();
@@ -191,7 +196,8 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
   return value;
 }
 
-// x^y as exp(y * log(x)). The inactive elements take 1.0 into both routines.
+// x^y as exp(y * log(x)). Both routines run under the mask on arguments whose inactive elements are 1.0, for which
+// they are harmless.
 TEMP* power_by_logarithm(vector_piece& piece, const VSTAT* vstat, TEMP* result) {
   const ILG_cursor& at = piece.body;
   const OPER* call = vstat->oper();
@@ -204,16 +210,14 @@ TEMP* power_by_logarithm(vector_piece& piece, const VSTAT* vstat, TEMP* result) 
   TEMP* logarithm;
   if (VALUE_Is_Vector_Temp(base)) {
     logarithm = ILG_New_Vector_Reg_Temp(at, result->dtype);
-    const vector_call logged = routine_call(at, log, form, length);
-    ILG_Emit_Vector_Call(piece, logged.at, call, logged.routine, {logarithm}, {base});
+    ILG_Emit_Vector_Call(piece, at, call, INTRIN_Vector_Variant(log), {logarithm}, {base});
   } else {
     logarithm = ILG_New_Vector_Temp(result->dtype);
     ILG_Emit_Scalar_Call(piece, call, INTRIN_Routine(log), {logarithm}, {base});
   }
   VALUE* times = product(at, {at, result->dtype}, logarithm, ILG_Vector_Operand(piece, vstat, call->arguments()[1]));
   if (at.mask) times = ILG_Emit_Vmrg(at, {at, result->dtype}, times, fill_value(exp, result->dtype));
-  const vector_call exponential = routine_call(at, exp, form, length);
-  ILG_Emit_Vector_Call(piece, exponential.at, call, exponential.routine, {result}, {times});
+  ILG_Emit_Vector_Call(piece, at, call, INTRIN_Vector_Variant(exp), {result}, {times}, EXPONENT_ARGUMENT);
   return result;
 }
 
@@ -278,13 +282,13 @@ Span<const scalar_variants> ILG_Scalar_Variants() { return {variant_table, std::
 Span<const masked_form> ILG_Masked_Routines() { return {masked_table, std::size(masked_table)}; }
 
 STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
-                           Span<VALUE* const> results, Span<VALUE* const> arguments) {
-  return emit_call(piece, at, OP_TCALL_V, model, routine, results, arguments);
+                           Span<VALUE* const> results, Span<VALUE* const> arguments, int first_argument) {
+  return emit_call(piece, at, OP_TCALL_V, model, routine, results, arguments, first_argument);
 }
 
 STAT* ILG_Emit_Scalar_Call(vector_piece& piece, const OPER* model, RDECL* routine, Span<VALUE* const> results,
                            Span<VALUE* const> arguments) {
-  return emit_call(piece, piece.body.unmasked().with_length(nullptr), OP_TCALL, model, routine, results, arguments);
+  return emit_call(piece, piece.body.unmasked().with_length(nullptr), OP_TCALL, model, routine, results, arguments, 0);
 }
 
 std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vstat, builtin_kind routine,

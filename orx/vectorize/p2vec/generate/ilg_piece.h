@@ -185,9 +185,9 @@ std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vs
                                             call_form form, bool broadcast, Span<VALUE* const> arguments,
                                             VALUE** length);
 // A TCALL_V at the lanes of `at`, or a TCALL, of `routine` in place of the one that `model` calls, with its linkage.
-// Either is appended to the body.
+// Either is appended to the body. The arguments take the memory references of the model's from `first_argument` on.
 STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
-                           Span<VALUE* const> results, Span<VALUE* const> arguments);
+                           Span<VALUE* const> results, Span<VALUE* const> arguments, int first_argument = 0);
 STAT* ILG_Emit_Scalar_Call(vector_piece& piece, const OPER* model, RDECL* routine, Span<VALUE* const> results,
                            Span<VALUE* const> arguments);
 // Any of the three.

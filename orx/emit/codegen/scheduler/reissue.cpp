@@ -74,8 +74,8 @@ void turn_into_nop(const sch_cycle_state& clock, VN* load) {
 // A copy made for the first issue's value is not needed: what it would have passed on, the second issue gives.
 void dissolve_copy(const sch_cycle_state& clock, VN* copy, VN* again, VN* load) {
   VN_Move_All_Readers(copy, again);
-  VN_Move_Pending_Off_Live_Readings(copy, again, clock.SCH_current_cycle);
-  VN_Move_Off_Live_Readings(copy, load, clock.SCH_current_cycle);
+  VN_Move_Pending_Off_Live_Readings(copy, again);
+  VN_Move_Off_Live_Readings(copy, load);
   SCH_Discard_Copy(clock, copy);
 }
 
@@ -116,7 +116,7 @@ void SCH_Reissue_Rewire(const sch_cycle_state& clock, VN* again, VN* load, VN* r
     if (later->is(VN_COPY) && !later->trace_stat) dissolve_copy(clock, later, again, load);
   }
   VN_Move_Unscheduled_Readers(load, again);
-  VN_Move_Pending_Off_Live_Readings(load, again, clock.SCH_current_cycle);
+  VN_Move_Pending_Off_Live_Readings(load, again);
   SCH_Wait_For(again, reader);
 
   // A branch that has left the trace since the first issue reads its register on the way out, so the first issue

@@ -142,6 +142,40 @@ TEST_F(Dag, AnOrdinaryCallDestroysWhatTheConventionDoesNotPreserve) {
   EXPECT_FALSE(destroyed[LOC_Scalar(20).index()]);
 }
 
+// A value read beyond two calls must keep clear of what either destroys; one read before the first, or by the first
+// call itself, has nothing to fear. Only registers can be destroyed.
+TEST_F(Dag, ALocationConflictsWithTheCallsBetweenAValueAndItsReader) {
+  TEMP *x = temp(), *early = temp(), *late = temp();
+  const trace_stat* made = sum(x, base);
+  const trace_stat* before = sum(early, x);
+  const trace_stat* first = call();
+  call();
+  const trace_stat* after = sum(late, x);
+  build({early, late});
+  const VN *vn = made->cg_ptr, *reader_before = before->cg_ptr, *reader_after = after->cg_ptr;
+  ASSERT_EQ(vn->following_call, first->cg_ptr);
+  const struct {
+    const VN* reader;
+    LOC location;
+    bool conflicts;
+  } cases[] = {
+      {reader_after, LOC_Scalar(5), true},
+      {reader_after, LOC_Make_Register(REG_BANK_VECTOR, 3), true},
+      {reader_after, LOC_Scalar(20), false},
+      {reader_after, LOC_NULL, false},
+      {reader_after, DELAYED_New(), false},
+      {reader_before, LOC_Scalar(5), false},
+      {first->cg_ptr, LOC_Scalar(5), false},
+      {nullptr, LOC_Scalar(5), false},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(VN_Location_Conflicts_Call(vn, each.reader, each.location), each.conflicts)
+        << (each.reader ? each.reader->number : -1) << " " << LOC_Format(each.location);
+  EXPECT_TRUE(VN_Readers_Cross_Call(vn));
+  EXPECT_TRUE(VN_Location_Conflicts_Later_Call(vn, LOC_Scalar(5)));
+  EXPECT_FALSE(VN_Location_Conflicts_Later_Call(vn, LOC_Scalar(20)));
+}
+
 // Callers find a result in the convention's result registers, so a return puts its values there whether or not the
 // routine's prologue saves the preserved registers.
 TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {

@@ -268,6 +268,41 @@ TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
   EXPECT_EQ(DAG_Record_Of_Value(result)->exit_use->operands[0]->value, result);
 }
 
+// Each kind of statement makes its own kind of node, or none; under the sequencing setting each statement's node
+// follows the one before it by a cycle and by nothing else.
+TEST_F(Dag, EachStatementMakesTheNodeOfItsKind) {
+  for (const bool in_sequence : {false, true}) {
+    SCOPED_TRACE(in_sequence);
+    scoped_value sequence(P3OPT_constrain_in_sequence, in_sequence);
+    tstats.clear();
+    TEMP *x = temp(), *y = temp();
+    const trace_stat* added = sum(x, base);
+    const trace_stat* copied = add(OPER_New_Assign(y, x));
+    const trace_stat* marker = add(OPER_New_Loop_Marker(OP_QLOOP_EXIT, 1));
+    const trace_stat* asserted = add(OPER_New_Assertion({OP_ASSERT_EQT, TC_SI64}, x, y));
+    const trace_stat* text = add(OPER_New_Asm("nop"));
+    const trace_dag dag = build({y});
+    const VN *operation = added->cg_ptr, *copy = copied->cg_ptr, *assertion = asserted->cg_ptr, *asm_vn = text->cg_ptr;
+    EXPECT_TRUE(operation->is(VN_OPERATION));
+    EXPECT_EQ(operation->opcode, OC_Number(added->stat->oper->word()));
+    EXPECT_TRUE(copy->is(VN_COPY));
+    EXPECT_EQ(copy->opcode, 0);
+    EXPECT_EQ(marker->cg_ptr, nullptr);
+    EXPECT_TRUE(assertion->is(VN_PSEUDO_OP));
+    EXPECT_EQ(assertion->operands.capacity, 0);
+    EXPECT_TRUE(asm_vn->is(VN_ASM));
+    EXPECT_EQ(asm_vn->operands.capacity, 1);
+    EXPECT_EQ(dag.dag_first_call, asm_vn);
+    EXPECT_EQ(copy->preceding_call, nullptr);
+    if (!in_sequence) continue;
+    for (const auto& [later, earlier] : {std::pair{copy, operation}, std::pair{asm_vn, copy}}) {
+      ASSERT_EQ(later->constraining.size(), 1);
+      EXPECT_EQ(later->constraining[0].vn(), earlier);
+      EXPECT_EQ(later->constraining[0].kind(), 1);
+    }
+  }
+}
+
 // The kinds of the edges from a node to an earlier one, in the order they were added.
 std::vector<int> branch_edges(const VN* vn, const VN* branch) {
   std::vector<int> kinds;

@@ -176,6 +176,33 @@ TEST_F(Dag, ALocationConflictsWithTheCallsBetweenAValueAndItsReader) {
   EXPECT_FALSE(VN_Location_Conflicts_Later_Call(vn, LOC_Scalar(20)));
 }
 
+// Whether a value's readers reach past its calls, and whether those calls follow the general convention.
+TEST_F(Dag, ReadersPastCallsAreAskedWhatTheCallsBetweenFollow) {
+  RDECL* routine = RDECL_Create("load");
+  routine->intrinsic = BFK_atomic_load;
+  TEMP *x = temp(), *early = temp(), *late = temp(), *last = temp();
+  const trace_stat* made = sum(x, base);
+  const trace_stat* before = sum(early, x);
+  call();
+  const trace_stat* special = add(OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, routine), {}, {}));
+  const trace_stat* after = sum(late, x);
+  const trace_stat* beyond = sum(last, late);
+  build({early, last});
+  const VN *vn = made->cg_ptr, *reader_after = after->cg_ptr;
+  ASSERT_TRUE(VN_Is_Intrinsic_Call_With_Usage(special->cg_ptr));
+  EXPECT_TRUE(VN_Calls_Between_Lack_Usage(vn, before->cg_ptr));
+  EXPECT_FALSE(VN_Calls_Between_Lack_Usage(vn, reader_after));
+  EXPECT_FALSE(VN_Readers_Calls_Lack_Usage(vn));
+  // The first reader lies before the second call.
+  EXPECT_FALSE(VN_First_Reader_Call_Chain_Test(vn));
+  EXPECT_FALSE(VN_Readers_Past_Calls_Ok(vn));
+  // After the last call there is no chain to walk.
+  EXPECT_TRUE(VN_First_Reader_Call_Chain_Test(reader_after));
+  EXPECT_TRUE(VN_Readers_Calls_Lack_Usage(reader_after));
+  EXPECT_FALSE(VN_Readers_Past_Calls_Ok(reader_after));
+  EXPECT_FALSE(VN_Readers_Cross_Call(beyond->cg_ptr));
+}
+
 // Callers find a result in the convention's result registers, so a return puts its values there whether or not the
 // routine's prologue saves the preserved registers.
 TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {

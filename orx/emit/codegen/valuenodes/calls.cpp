@@ -121,10 +121,11 @@ bool VN_Is_Scalar_Register_Result(const VN* vn) {
   return vn->is(VN_DEF1) && !preserved;
 }
 
-// The preserved registers are not taken on trust: an assembly statement may name one as destroyed, and a routine that
-// is left unoptimised loses them all to a long jump, so every call on the way is asked.
+// A preserved register is not lost to a call: the prologue saves one that an assembly statement destroys, and the
+// register state has spilled the values that it holds before the statement issues.
 bool VN_Location_Conflicts_Call(const VN* vn, const VN* reader, LOC location) {
   if (!reader || !LOC_Is_Register(location)) return false;
+  if (REG_Location_Has_Preserved(location)) return false;
   if (!vn->following_call || vn->following_call == reader) return false;
   const VN* stop = reader->following_call;
   for (const VN* call : VN_Following_Calls(vn)) {

@@ -149,6 +149,9 @@ TEST_F(Dag, AMemoryOperationIsNotedWithItsVariablesName) {
   EXPECT_EQ(VN_Asm_Comment(first->cg_ptr), "\t# x");
   EXPECT_EQ(VN_Oper_Text(second->cg_ptr), "__x");
   EXPECT_EQ(VN_Asm_Comment(second->cg_ptr), "");
+  // The comment ends the line: a name that holds a line feed would put the rest of it where an instruction goes.
+  shown->user_defined_name = "y\nadd";
+  EXPECT_EQ(VN_Asm_Comment(first->cg_ptr), "\t# y");
 }
 
 }  // namespace

@@ -142,6 +142,67 @@ TEST_F(Dag, AnOrdinaryCallDestroysWhatTheConventionDoesNotPreserve) {
   EXPECT_FALSE(destroyed[LOC_Scalar(20).index()]);
 }
 
+// A value read beyond two calls must keep clear of what either destroys; one read before the first, or by the first
+// call itself, has nothing to fear. Only registers can be destroyed.
+TEST_F(Dag, ALocationConflictsWithTheCallsBetweenAValueAndItsReader) {
+  TEMP *x = temp(), *early = temp(), *late = temp();
+  const trace_stat* made = sum(x, base);
+  const trace_stat* before = sum(early, x);
+  const trace_stat* first = call();
+  call();
+  const trace_stat* after = sum(late, x);
+  build({early, late});
+  const VN *vn = made->cg_ptr, *reader_before = before->cg_ptr, *reader_after = after->cg_ptr;
+  ASSERT_EQ(vn->following_call, first->cg_ptr);
+  const struct {
+    const VN* reader;
+    LOC location;
+    bool conflicts;
+  } cases[] = {
+      {reader_after, LOC_Scalar(5), true},
+      {reader_after, LOC_Make_Register(REG_BANK_VECTOR, 3), true},
+      {reader_after, LOC_Scalar(20), false},
+      {reader_after, LOC_NULL, false},
+      {reader_after, DELAYED_New(), false},
+      {reader_before, LOC_Scalar(5), false},
+      {first->cg_ptr, LOC_Scalar(5), false},
+      {nullptr, LOC_Scalar(5), false},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(VN_Location_Conflicts_Call(vn, each.reader, each.location), each.conflicts)
+        << (each.reader ? each.reader->number : -1) << " " << LOC_Format(each.location);
+  EXPECT_TRUE(VN_Readers_Cross_Call(vn));
+  EXPECT_TRUE(VN_Location_Conflicts_Later_Call(vn, LOC_Scalar(5)));
+  EXPECT_FALSE(VN_Location_Conflicts_Later_Call(vn, LOC_Scalar(20)));
+}
+
+// Whether a value's readers reach past its calls, and whether those calls follow the general convention.
+TEST_F(Dag, ReadersPastCallsAreAskedWhatTheCallsBetweenFollow) {
+  RDECL* routine = RDECL_Create("load");
+  routine->intrinsic = BFK_atomic_load;
+  TEMP *x = temp(), *early = temp(), *late = temp(), *last = temp();
+  const trace_stat* made = sum(x, base);
+  const trace_stat* before = sum(early, x);
+  call();
+  const trace_stat* special = add(OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, routine), {}, {}));
+  const trace_stat* after = sum(late, x);
+  const trace_stat* beyond = sum(last, late);
+  build({early, last});
+  const VN *vn = made->cg_ptr, *reader_after = after->cg_ptr;
+  ASSERT_TRUE(VN_Is_Intrinsic_Call_With_Usage(special->cg_ptr));
+  EXPECT_TRUE(VN_Calls_Between_Lack_Usage(vn, before->cg_ptr));
+  EXPECT_FALSE(VN_Calls_Between_Lack_Usage(vn, reader_after));
+  EXPECT_FALSE(VN_Readers_Calls_Lack_Usage(vn));
+  // The first reader lies before the second call.
+  EXPECT_FALSE(VN_First_Reader_Call_Chain_Test(vn));
+  EXPECT_FALSE(VN_Readers_Past_Calls_Ok(vn));
+  // After the last call there is no chain to walk.
+  EXPECT_TRUE(VN_First_Reader_Call_Chain_Test(reader_after));
+  EXPECT_TRUE(VN_Readers_Calls_Lack_Usage(reader_after));
+  EXPECT_FALSE(VN_Readers_Past_Calls_Ok(reader_after));
+  EXPECT_FALSE(VN_Readers_Cross_Call(beyond->cg_ptr));
+}
+
 // Callers find a result in the convention's result registers, so a return puts its values there whether or not the
 // routine's prologue saves the preserved registers.
 TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {
@@ -264,6 +325,41 @@ TEST_F(Dag, APreservedValueLiveAfterTheTraceLeavesThroughAnExitUse) {
   EXPECT_TRUE(use->open);
   ASSERT_EQ(use->operands.size(), 1);
   EXPECT_EQ(use->operands[0]->value, saved);
+}
+
+// Each kind of statement makes its own kind of node, or none; under the sequencing setting each statement's node
+// follows the one before it by a cycle and by nothing else.
+TEST_F(Dag, EachStatementMakesTheNodeOfItsKind) {
+  for (const bool in_sequence : {false, true}) {
+    SCOPED_TRACE(in_sequence);
+    scoped_value sequence(P3OPT_constrain_in_sequence, in_sequence);
+    tstats.clear();
+    TEMP *x = temp(), *y = temp();
+    const trace_stat* added = sum(x, base);
+    const trace_stat* copied = add(OPER_New_Assign(y, x));
+    const trace_stat* marker = add(OPER_New_Loop_Marker(OP_QLOOP_EXIT, 1));
+    const trace_stat* asserted = add(OPER_New_Assertion({OP_ASSERT_EQT, TC_SI64}, x, y));
+    const trace_stat* text = add(OPER_New_Asm("nop"));
+    const trace_dag dag = build({y});
+    const VN *operation = added->cg_ptr, *copy = copied->cg_ptr, *assertion = asserted->cg_ptr, *asm_vn = text->cg_ptr;
+    EXPECT_TRUE(operation->is(VN_OPERATION));
+    EXPECT_EQ(operation->opcode, OC_Number(added->stat->oper->word()));
+    EXPECT_TRUE(copy->is(VN_COPY));
+    EXPECT_EQ(copy->opcode, 0);
+    EXPECT_EQ(marker->cg_ptr, nullptr);
+    EXPECT_TRUE(assertion->is(VN_PSEUDO_OP));
+    EXPECT_EQ(assertion->operands.capacity, 0);
+    EXPECT_TRUE(asm_vn->is(VN_ASM));
+    EXPECT_EQ(asm_vn->operands.capacity, 1);
+    EXPECT_EQ(dag.dag_first_call, asm_vn);
+    EXPECT_EQ(copy->preceding_call, nullptr);
+    if (!in_sequence) continue;
+    for (const auto& [later, earlier] : {std::pair{copy, operation}, std::pair{asm_vn, copy}}) {
+      ASSERT_EQ(later->constraining.size(), 1);
+      EXPECT_EQ(later->constraining[0].vn(), earlier);
+      EXPECT_EQ(later->constraining[0].kind(), 1);
+    }
+  }
 }
 
 // The kinds of the edges from a node to an earlier one, in the order they were added.

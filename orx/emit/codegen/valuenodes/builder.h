@@ -52,7 +52,10 @@ VN* dag_NewBareStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat, int
 int STAT_Slot_Operand_Count(const OPER* op);
 // A node for the statement, with the operands that VN_Slot_Operands names.
 VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat);
-// Orders and tracks a node that has all its operands.
+// A node that has all its operands is ordered, then tracked in the records of its values and the node array; an
+// operation sets its branch lists and its result between the two.
+void dag_OrderStatVn(trace_dag& dag, VN* vn);
+void dag_TrackStatVn(trace_dag& dag, VN* vn);
 void dag_FinishStatVn(trace_dag& dag, VN* vn);
 VN* dag_AddArgumentVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);
 VN* dag_AddResultVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);

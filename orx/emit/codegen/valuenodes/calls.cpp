@@ -115,17 +115,21 @@ bool VN_Location_Unsafe_Across_Call(const VN* vn, LOC location) {
 }
 
 bool VN_Is_Scalar_Register_Result(const VN* vn) {
-  if (!LOC_Is_Scalar_Bank(vn->location) || ME_Is_Constant_Generator(vn->me)) return false;
+  if (!LOC_Is_Scalar_Bank(vn->location)) return false;
   const bool preserved = LOC_Is_Callee_Saved_Scalar(vn->location);
   if (vn->is(VN_CALL_RV) || (vn->is(VN_COPY) && vn->trace_stat)) return preserved;
   return vn->is(VN_DEF1) && !preserved;
 }
 
+// A preserved register is not lost to a call: the prologue saves one that an assembly statement destroys, and the
+// register state has spilled the values that it holds before the statement issues.
 bool VN_Location_Conflicts_Call(const VN* vn, const VN* reader, LOC location) {
-  // A reader that has been overtaken by its call waits for no other.
-  if (!reader || (reader->following_call && reader->following_call->scheduled)) return false;
+  if (!reader || !LOC_Is_Register(location)) return false;
+  if (REG_Location_Has_Preserved(location)) return false;
+  if (!vn->following_call || vn->following_call == reader) return false;
+  const VN* stop = reader->following_call;
   for (const VN* call : VN_Following_Calls(vn)) {
-    if (call == reader || call == reader->following_call) break;
+    if (call == stop) break;
     if (VN_Call_Destroys(call, location)) return true;
   }
   return false;

@@ -194,7 +194,11 @@ dag_register_lists DAG_Register_Lists_Init() {
   dag_register_lists lists;
   const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
   append_registers(lists.dag_param_queue, scalar, scalar->parameter_registers, ARGUMENT_REGISTERS);
-  append_groups(lists.dag_vparam_queue, vector, vector->parameter_registers, ARGUMENT_REGISTERS);
+  // Registers narrower than a double hold half as many arguments.
+  constexpr int FULL_FLOATING_WIDTH = 64;
+  size_t vector_parameters = flagged_count(vector->parameter_registers) / std::max(vector->bank_order, 1);
+  if (GLOB_floating_regs_width < FULL_FLOATING_WIDTH) vector_parameters /= 2;
+  append_groups(lists.dag_vparam_queue, vector, vector->parameter_registers, vector_parameters);
   DAG_Build_Result_Register_Arrays(lists);
   return lists;
 }

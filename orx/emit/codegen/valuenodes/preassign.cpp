@@ -216,15 +216,19 @@ int arrival_of(const VN* vn, const ME* unit, int start, destination dest) {
 }
 
 // The slowest of the operands that already have an element, from there to the unit's ports; and the operand most like
-// the unit: the last one on an element of the unit's class, else the last on an element of its resource index.
+// the unit: the highest-numbered one on an element of the unit's class, else the highest-numbered on an element of
+// its resource index.
 void weigh_operands(const VN* vn, candidate& c) {
   const VN *same_class = nullptr, *same_index = nullptr;
+  auto later = [](const VN* held, const VN* operand) { return !held || operand->number > held->number; };
   for (int i = 0; i < paired_operands(vn, c.unit); i++) {
     const VN* operand = vn->operands[i];
     if (!operand->me) continue;
     c.operand_delay = std::max(c.operand_delay, ME_Port_Delay(operand->me, c.unit->ports[i], VN_Value_Bits(operand)));
-    if (ME_Get_Class_Index(operand->me) == ME_Get_Class_Index(c.unit)) same_class = operand;
-    if (ME_Get_Resource_Index(operand->me) == ME_Get_Resource_Index(c.unit)) same_index = operand;
+    if (ME_Get_Class_Index(operand->me) == ME_Get_Class_Index(c.unit) && later(same_class, operand))
+      same_class = operand;
+    if (ME_Get_Resource_Index(operand->me) == ME_Get_Resource_Index(c.unit) && later(same_index, operand))
+      same_index = operand;
   }
   c.representative = same_class ? same_class : same_index;
 }

@@ -120,14 +120,17 @@ void dag_CreateOperationVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   VN* vn = dag_NewStatVn(dag, op->is(OP_ASSIGN) ? VN_COPY : VN_OPERATION, tstat);
   add_merge_operand(vn);
+  dag_OrderStatVn(dag, vn);
+  if (OPER_Is_Branch(op)) {
+    add_off_live_values(vn);
+    dag.dag_last_branch = vn;
+  }
   for (VALUE* result : op->defs()) {
     require(!vn->value, "An operation with several results cannot be scheduled.");
     vn->value = result;
   }
-  if (OPER_Is_Branch(op)) add_off_live_values(vn);
-  dag_FinishStatVn(dag, vn);
+  dag_TrackStatVn(dag, vn);
 
-  if (OPER_Is_Branch(op)) dag.dag_last_branch = vn;
   if (VN_Is_Tls_Address(vn)) {
     VN_Set_Location(vn, LOC_tls_result, PLACED_dag_CreateOperationVn_tls);
     PHASE2_routine_has_calls = true;
@@ -167,8 +170,9 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   VN* entry = dag_NewBareStatVn(dag, VN_ENTRY, tstat, 1);
   if (VALUE* linkage = remember_linkage(op)) DAG_Add_Value_Operand(entry, linkage);
+  dag_OrderStatVn(dag, entry);
   entry->value = op->stack_pointer();
-  dag_FinishStatVn(dag, entry);
+  dag_TrackStatVn(dag, entry);
   dag.dag_entry_vn = entry;
 
   parameter_registers registers;
@@ -200,7 +204,10 @@ void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
 }
 
 // An assembly statement without operands: it only destroys what any call may.
-void dag_CreateAsmVn(trace_dag& dag, trace_stat* tstat) { dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_ASM, tstat)); }
+void dag_CreateAsmVn(trace_dag& dag, trace_stat* tstat) {
+  constexpr int ASM_NODE_CAPACITY = 1;
+  dag_FinishStatVn(dag, dag_NewBareStatVn(dag, VN_ASM, tstat, ASM_NODE_CAPACITY));
+}
 
 void dag_CreateAssertVn(trace_stat* tstat) {
   tstat->cg_ptr = DC_CreateVn(VN_PSEUDO_OP, 0);
@@ -235,9 +242,17 @@ void DAG_Routine_Reset_Linkage() { dag_routine_linkage = nullptr; }
 
 int STAT_Used_Operand_Count(const STAT* stat) { return VN_Slot_Operands(stat->oper).size(); }
 
-void dag_FinishStatVn(trace_dag& dag, VN* vn) {
+void dag_OrderStatVn(trace_dag& dag, VN* vn) {
   // The loop's directive lets these gathers and scatters run in any order: their operands order them.
   if (!VN_Is_Rd_Vector_Memory_Op(vn)) dag_OrderNewVn(dag, vn);
+}
+
+void dag_FinishStatVn(trace_dag& dag, VN* vn) {
+  dag_OrderStatVn(dag, vn);
+  dag_TrackStatVn(dag, vn);
+}
+
+void dag_TrackStatVn(trace_dag& dag, VN* vn) {
   DAG_Track_Node(dag, vn);
   if (!VN_Is_Call_Like(vn)) return;
   dag.dag_last_call = vn;

@@ -55,16 +55,10 @@ int VN_Pending_Predecessors(const VN* vn) {
   return vn->predecessors_left - std::count_if(vn->operands.begin(), vn->operands.end(), is_ready_argument);
 }
 
-// Where other code enters the trace, what has completed must not depend on anything that has not.
-int completion_order_cycle(const VN* vn, const VN* successor) {
-  if (!TSCG_Trace().dag_trace_joined) return 0;
-  return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
-}
-
 // An argument is read by its call, which may issue the call's own latency before the value can be read.
-int operand_ready_cycle(const VN* vn, const VN* reader) {
+int operand_ready_cycle(const sch_cycle_state& clock, const VN* vn, const VN* reader) {
   const int early = VN_Is_Argument(reader) ? VN_Me_Cycle_Offset(VN_Get_First_Reader(reader)) : 0;
-  return std::max(vn->register_cycle - early, completion_order_cycle(vn, reader));
+  return std::max(vn->register_cycle - early, clock.SCH_current_cycle);
 }
 
 // A ready cycle only grows.
@@ -104,7 +98,7 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
       reader->spill = reader->vacate = true;
     }
     VN_Decrement_Predecessors_Left(reader);
-    SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
+    SCH_Make_Ready(clock, reader, operand_ready_cycle(clock, vn, reader));
   }
   SCH_Release_Followers(clock, vn);
 }
@@ -230,12 +224,18 @@ void try_best_node(sch_context& sch) {
   SCH_Rd_Pass_Over(vn);
 }
 
-// The queues, the memory ordering and the registers whose off-live readers are done move on to the cycle.
-void make_current(sch_cycle_state& clock, int cycle) {
-  if (cycle <= clock.SCH_current_cycle) return;
+// The queues and the memory ordering move on to the cycle.
+bool advance_clock(sch_cycle_state& clock, int cycle) {
+  if (cycle <= clock.SCH_current_cycle) return false;
   clock.SCH_current_cycle = cycle;
   SCH_Advance_Cycle(clock);
   SCH_Memory_Order_Cycle(clock.SCH_current_cycle);
+  return true;
+}
+
+// And so do the registers whose off-live readers are done.
+void make_current(sch_cycle_state& clock, int cycle) {
+  if (!advance_clock(clock, cycle)) return;
   auto& heap = loop.SCH_reg_cycle_heap;
   while (!heap.empty() && BHEAP_First(heap)->register_cycle <= clock.SCH_current_cycle)
     SCH_Release_Off_Live(clock, BHEAP_Pop(heap));
@@ -268,12 +268,12 @@ void schedule_must_end(sch_context& sch) {
   loop.is_ending = true;
   for (;;) {
     const int start = std::max({clock.SCH_current_cycle, vn->cycle, clock.SCH_trace_end_cycle, loop.first_open_cycle});
-    make_current(clock, start);
+    advance_clock(clock, start);
     check_progress();
     if (VN_Pending_Predecessors(vn) == 0) SCH_Schedule_Vn(sch, vn);
     if (queues_are_empty(clock)) return;
     const int next = SCH_Next_Cycle(clock);
-    if (next != LAST_CYCLE) make_current(clock, next);
+    if (next != LAST_CYCLE) advance_clock(clock, next);
     vn = SCH_Dequeue_Best(clock);
   }
 }
@@ -318,7 +318,6 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
   VN_Set_Scheduled(vn, true);
-  SCH_Rd_Vn_Scheduled(vn);
   // A pseudo copy stands for its operand's own issue.
   const VN* made = vn->pseudo_vmad && !vn->dead ? vn->operands[0] : nullptr;
   vn->scheduled_cycle = made && vn->spill ? made->scheduled_cycle : now;
@@ -327,6 +326,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
 
   SCH_Note_Vl_User(vn);
   SCH_Release_Successors(clock, vn);
+  SCH_Rd_Vn_Scheduled(vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
   if (!vn->is(VN_DEF, VN_DEF1, VN_USE, VN_USE1)) {
@@ -379,7 +379,7 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
   vn->predecessors_left = 0;
   for (const VN* operand : vn->operands) {
     vn->predecessors_left += !operand->scheduled;
-    if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(operand, vn));
+    if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(clock, operand, vn));
   }
   for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn()->scheduled;
   SCH_Make_Ready(clock, vn, cycle);
@@ -416,12 +416,12 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   SCH_Memory_Order_Trace_Begin();
   SCH_Va0_Trace_Scan();
 
-  for (VN* root : dag.dag_roots)
-    if (root->is(VN_DEF)) SCH_Schedule_Live_In_Def(sch, root);
-  // No register may be written, nor the frame touched, before the prologue has run.
-  if (dag.dag_entry_vn) SCH_Schedule_Vn(sch, dag.dag_entry_vn);
-  for (VN* root : dag.dag_roots)
-    if (!root->is(VN_DEF) && root != dag.dag_first_call) SCH_Reconsider(sch.clock, root);
+  for (VN* root : dag.dag_roots) {
+    if (root->is(VN_DEF))
+      SCH_Schedule_Live_In_Def(sch, root);
+    else if (root != dag.dag_first_call)
+      SCH_Enqueue_Vn(sch.clock, root, FIRST_CYCLE);
+  }
   // Last, since the live-in values that the trace reads have made it wait for them.
   VN* call = dag.dag_first_call;
   if (call && !call->scheduled && call->predecessors_left == 0 && !call->enqueued) SCH_Enqueue_Vn(sch.clock, call, 0);

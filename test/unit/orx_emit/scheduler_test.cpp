@@ -49,6 +49,10 @@ class SchedulerParts : public RoutineTest {
     REG_Schedule_Begin(nullptr);
   }
 
+  // The trace of the tests that place nodes by hand.
+  trace_dag empty_dag;
+  sch_context placing{empty_dag, {}};
+
   static void end_routine() {
     VN_Routine_Fini();
     pool_release(P3MEM_Scheduler_Pool);
@@ -1089,8 +1093,6 @@ TEST_F(SchedulerParts, ANodesPriorityFollowsItsKindAndItsTurn) {
 // wait for another operand; a pseudo copy becomes the spill that vacates the register.
 TEST_F(SchedulerParts, AScheduledNodeReadiesItsReadersFromTheirReadCycle) {
   start_trace();
-  trace_dag dag;
-  sch_context sch{dag, {}};
   VN* made = VN_Allocate(VN_OPERATION, 0);
   VN* early = VN_Allocate(VN_OPERATION, 1);
   VN* waiting = VN_Allocate(VN_OPERATION, 2);
@@ -1100,9 +1102,9 @@ TEST_F(SchedulerParts, AScheduledNodeReadiesItsReadersFromTheirReadCycle) {
   pseudo->pseudo_vmad = true;
   made->scheduled = true;
 
-  sch.clock.SCH_current_cycle = 4;
+  placing.clock.SCH_current_cycle = 4;
   made->register_cycle = 7;
-  SCH_Release_Successors(sch.clock, made);
+  SCH_Release_Successors(placing.clock, made);
   EXPECT_TRUE(early->enqueued);
   EXPECT_EQ(early->cycle, 7);
   EXPECT_FALSE(waiting->enqueued);
@@ -1116,7 +1118,7 @@ TEST_F(SchedulerParts, AScheduledNodeReadiesItsReadersFromTheirReadCycle) {
   VN_Add_Reader(VN_Allocate(VN_OPERATION, 0), reader);
   past->scheduled = true;
   past->register_cycle = 2;
-  SCH_Release_Successors(sch.clock, past);
+  SCH_Release_Successors(placing.clock, past);
   EXPECT_FALSE(reader->enqueued);
   EXPECT_EQ(reader->cycle, 4);
   end_routine();
@@ -1126,16 +1128,14 @@ TEST_F(SchedulerParts, AScheduledNodeReadiesItsReadersFromTheirReadCycle) {
 // once, to be retired; a volatile load is not a value that can die, for the read itself must happen.
 TEST_F(SchedulerParts, AKilledValueTakesItsUnreadOperandsWithIt) {
   start_trace();
-  trace_dag dag;
-  sch_context sch{dag, {}};
   VN* source = VN_Allocate(VN_COPY, 0);
   VN* copy = VN_Allocate(VN_COPY, 1);
   VN_Add_Reader(source, copy);
   source->readers_left = 1;
   VN_Retire_Operands(copy);
-  sch.clock.SCH_current_cycle = 3;
-  SCH_Enqueue_Vn(sch.clock, copy, 9);
-  VN_Kill(sch.clock, copy);
+  placing.clock.SCH_current_cycle = 3;
+  SCH_Enqueue_Vn(placing.clock, copy, 9);
+  VN_Kill(placing.clock, copy);
   EXPECT_TRUE(copy->dead && source->dead);
   EXPECT_TRUE(copy->enqueued);
   EXPECT_EQ(copy->cycle, 9);
@@ -1149,7 +1149,7 @@ TEST_F(SchedulerParts, AKilledValueTakesItsUnreadOperandsWithIt) {
   VN* load = VN_Allocate(VN_OPERATION, 0);
   load->trace_stat = &read;
   load->value = temp();
-  VN_Kill(sch.clock, load);
+  VN_Kill(placing.clock, load);
   EXPECT_FALSE(load->dead);
   end_routine();
 }
@@ -1157,15 +1157,13 @@ TEST_F(SchedulerParts, AKilledValueTakesItsUnreadOperandsWithIt) {
 // A use only marks its node scheduled: the value is where the code after the trace looks for it.
 TEST_F(SchedulerParts, AUseIsOnlyMarkedScheduled) {
   start_trace();
-  trace_dag dag;
-  sch_context sch{dag, {}};
   VN* use = VN_Allocate(VN_USE, 0);
-  sch.clock.SCH_current_cycle = 5;
-  SCH_Enqueue_Vn(sch.clock, use, 0);
+  placing.clock.SCH_current_cycle = 5;
+  SCH_Enqueue_Vn(placing.clock, use, 0);
   EXPECT_EQ(use->cycle, LAST_CYCLE);
-  SCH_Schedule_Vn(sch, use);
+  SCH_Schedule_Vn(placing, use);
   EXPECT_TRUE(use->scheduled);
   EXPECT_FALSE(use->enqueued);
-  EXPECT_EQ(sch.clock.SCH_last_issue_cycle, NO_CYCLE);
+  EXPECT_EQ(placing.clock.SCH_last_issue_cycle, NO_CYCLE);
   end_routine();
 }

@@ -113,13 +113,13 @@ void SCH_Release_Followers(const sch_cycle_state& clock, VN* vn) {
 // A value that only a branch off the trace needed, once that branch has issued without it: it runs off the trace
 // alone, and so do the operands that it alone read. A copy that dies hands the branches that take the value from it
 // to its source, or to the source's own source where that copy too is a copy that has not issued and feeds only it.
+// The operands wait on the stack first to last, and each is looked at only once those before it have died with theirs.
 void VN_Kill(const sch_cycle_state& clock, VN* root) {
-  // A volatile load stays, whoever reads it.
-  if (!VN_Is_Dead_Definition(root)) return;
   for (std::vector<VN*> work = {root}; !work.empty();) {
     VN* vn = work.back();
     work.pop_back();
-    if (vn->dead) continue;
+    // A volatile load stays, whoever reads it.
+    if (vn->dead || !VN_Is_Dead_Definition(vn)) continue;
     vn->dead = true;
     VN_Requeue(clock, vn);
     if (VN_Is_Added_Copy(vn) && !vn->off_live_reading.empty()) {
@@ -127,8 +127,8 @@ void VN_Kill(const sch_cycle_state& clock, VN* root) {
       if (VN_Is_Added_Copy(source) && !source->scheduled && source->readers_left == 1) source = source->operands[0];
       VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
     }
-    for (VN* operand : vn->operands)
-      if (!operand->scheduled && VN_Is_Dead_Definition(operand)) work.push_back(operand);
+    for (VN* operand : vn->operands.reversed())
+      if (!operand->scheduled) work.push_back(operand);
   }
 }
 
@@ -155,22 +155,6 @@ void report_attempt(const sch_cycle_state& clock, const VN* vn) {
   fprintf(info_output_file, "    ### LOC_va0(#VN%d:%s) occupant ###\n", occupant->number, name);
 }
 
-// A restore, a constant or a repeated load can be had at any time. Before it is due, it takes only a register that
-// nothing else is likely to want.
-bool waits_while_registers_are_short(const VN* vn) {
-  const bool is_added = VN_Is_Added_Copy(vn) || VN_Is_Reissued(vn);
-  return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
-}
-
-// In a long trace thousands of nodes may be ready, and would all compete for a register in every cycle. A repeated load
-// is exempt, since a store can make it due at any time.
-bool waits_for_its_turn(VN* vn) {
-  if (!vn->is(VN_OPERATION, VN_COPY) || !vn->value || vn->spill || vn->dead || VN_Is_Reissued(vn)) return false;
-  VN* earlier = REG_Has_Spare_Registers(VN_Value_Bank(vn)) ? nullptr : SCH_Far_Predecessor(vn);
-  SCH_Wait_For(vn, earlier);
-  return earlier;
-}
-
 void VN_Mark_Scheduled(VN* vn) {
   SCH_Remove_From_Queue(vn);
   VN_Set_Scheduled(vn, true);
@@ -181,8 +165,6 @@ void VN_Mark_Scheduled(VN* vn) {
 
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
-  if (waits_for_its_turn(vn)) return;
-  if (waits_while_registers_are_short(vn)) return SCH_Postpone(sch.clock, vn);
   // From here on its value lives among the calls that are still to come, wherever its statement stood.
   if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
 
@@ -346,8 +328,8 @@ void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int
 }
 
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
-  RES_Commit();
   SCH_Vn_Scheduled(clock, vn, register_offset, final_offset);
+  RES_Commit();
 }
 
 void SCH_Issue_Alone(const sch_cycle_state& clock, const VN* vn) {
@@ -429,8 +411,8 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
 
   if (loop.must_end) schedule_must_end(sch);
 
-  SCH_Vl_Pass();
   SCH_Memory_Order_Trace_End();
+  SCH_Vl_Pass();
   for (const VN* vn : VN_Store().VN_table) {
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);

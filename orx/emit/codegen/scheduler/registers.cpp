@@ -22,7 +22,7 @@ struct register_state {
 // REG_Trace_Reset clears each member in turn: a new one needs its line there.
 struct machine_state {
   register_state registers[LOC_REGISTER_COUNT];
-  VN *last_call = nullptr, *next_call = nullptr;
+  VN* last_call = nullptr;
   int call_cycle = NO_CYCLE;  // of the last call point
   std::unordered_map<int, LOC_SET> destroyed;  // by the number of a call
 } state;
@@ -75,7 +75,6 @@ void release_counted(LOC loc) {
 }
 
 void REG_Mark_Call_Arguments(VN* call) {
-  state.next_call = call;
   ME_Clear_Register_States(true);
   if (!call) return;
   for (const VN* operand : call->operands)
@@ -326,7 +325,6 @@ void REG_Set_Call_Point(VN* call) {
 }
 
 VN* REG_Last_Call() { return state.last_call; }
-VN* REG_Next_Call() { return state.next_call; }
 
 ME* VN_Value_Bank(const VN* vn) { return ME_Bank(VOM_Register_Shape(vn->value).bank); }
 int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count; }
@@ -346,7 +344,7 @@ int ME_Registers_For_Bits(const ME* bank, int bits) {
 void REG_Trace_Reset() {
   std::fill(std::begin(state.registers), std::end(state.registers), register_state{});
   ME_Clear_Register_States();
-  state.last_call = state.next_call = nullptr;
+  state.last_call = nullptr;
   state.call_cycle = NO_CYCLE;
   if (!state.destroyed.empty()) state.destroyed = {};
 }

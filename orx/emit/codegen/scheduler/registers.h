@@ -80,9 +80,8 @@ void REG_Set_Argument_Mark(LOC loc, int mark);
 void REG_Set_Call_Cycle(int cycle);
 // The call-like node has issued, in the cycle that CG_Note_Cycle_And_Subtract_Set gave.
 void REG_Set_Call_Point(VN* call);
-// The last one that has, and the first one that has not; each may be null.
+// The last call point that has issued, or null.
 VN* REG_Last_Call();
-VN* REG_Next_Call();
 
 // ---- Conventions
 

@@ -165,9 +165,6 @@ void VN_Mark_Scheduled(VN* vn) {
 
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
-  // From here on its value lives among the calls that are still to come, wherever its statement stood.
-  if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
-
   switch (vn->type) {
     case VN_DEF1: return SCH_Schedule_Def1(sch, vn);
     case VN_OPERATION:

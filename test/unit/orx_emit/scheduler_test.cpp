@@ -50,6 +50,10 @@ class SchedulerParts : public RoutineTest {
     REG_Schedule_Begin(nullptr);
   }
 
+  // The trace of the tests that place nodes by hand.
+  trace_dag empty_dag;
+  sch_context placing{empty_dag, {}};
+
   static void end_routine() {
     VN_Routine_Fini();
     pool_release(P3MEM_Scheduler_Pool);
@@ -1194,5 +1198,138 @@ TEST_F(SchedulerParts, ASecondIssueTakesOverTheReadersAndTheCopiesOfTheFirst) {
   EXPECT_NE(kept_reader->operands[0], kept);
   EXPECT_TRUE(kept->dead);
   EXPECT_EQ(kept->me, unit);
+  end_routine();
+}
+
+// The ready queues take the smallest priority first: what frees a register goes early, what can wait goes late, and a
+// store at the bottom of a loop trace waits behind the work of its iteration.
+TEST_F(SchedulerParts, ANodesPriorityFollowsItsKindAndItsTurn) {
+  constexpr int TURN = 40, STEP = 65536;
+  start_trace();
+  BBLOCK* block = new_bblock();
+  trace_stat store;
+  store.stat = append(block, OPER_New_Store({OP_ST, TC_SI64}, number(1), memory_address(variable(DTYPE_SI64))));
+  VN* held = VN_Allocate(VN_OPERATION, 0);
+  held->location = LOC_Make_Register(REG_BANK_VECTOR, 3);
+  const int vector_code = ME_Get_Bank_Dtype(ME_Bank(REG_BANK_VECTOR));
+  scoped_value late_stores(P3OPT_lower_store_priority_in_loop_traces, true);
+  scoped_value looping(TSCG_Trace().TSCG_loop_trace, true);
+
+  struct row {
+    VN_TYPE type;
+    bool dead, spill, vacate, is_store;
+    int height, priority;
+  };
+  const row rows[] = {
+      {VN_OPERATION, true, false, false, false, 0, INT32_MIN},
+      {VN_CALL_RV, false, false, false, false, 0, INT32_MIN},
+      {VN_ASM_RV, false, false, false, false, 0, INT32_MIN},
+      {VN_USE1, false, false, false, false, 0, INT32_MAX},
+      {VN_CALL_ARG, false, false, false, false, 0, INT32_MAX},
+      {VN_ASM_ARG, false, false, false, false, 0, INT32_MAX},
+      {VN_OPERATION, false, true, false, false, 0, TURN - STEP},
+      {VN_OPERATION, false, false, false, true, 0, TURN + STEP},
+      {VN_OPERATION, false, false, false, true, 1, TURN},
+      {VN_COPY, false, true, false, false, 0, vector_code - STEP},
+      {VN_COPY, false, true, true, false, 0, TURN},
+      {VN_COPY, false, false, false, false, 0, TURN},
+      {VN_DEF1, false, false, false, false, 0, TURN},
+  };
+  int line = 0;
+  for (const row& each : rows) {
+    VN* vn = VN_Allocate(each.type, 1);
+    vn->rd_number = TURN;
+    vn->dead = each.dead;
+    vn->spill = each.spill;
+    vn->vacate = each.vacate;
+    vn->height = each.height;
+    if (each.is_store) vn->trace_stat = &store;
+    if (each.type == VN_COPY) VN_Add_Operand(vn, held);
+    EXPECT_EQ(SCH_Vn_Priority(vn), each.priority) << line++;
+  }
+  scoped_value other_trace(TSCG_Trace().TSCG_loop_trace, false);
+  VN* store_vn = VN_Allocate(VN_OPERATION, 0);
+  store_vn->rd_number = TURN;
+  store_vn->trace_stat = &store;
+  EXPECT_EQ(SCH_Vn_Priority(store_vn), TURN);
+  end_routine();
+}
+
+// A node's readers are ready once their operand can be read, and never before the cycle in hand, also those that still
+// wait for another operand; a pseudo copy becomes the spill that vacates the register.
+TEST_F(SchedulerParts, AScheduledNodeReadiesItsReadersFromTheirReadCycle) {
+  start_trace();
+  VN* made = VN_Allocate(VN_OPERATION, 0);
+  VN* early = VN_Allocate(VN_OPERATION, 1);
+  VN* waiting = VN_Allocate(VN_OPERATION, 2);
+  VN* pseudo = VN_Allocate(VN_COPY, 1);
+  for (VN* reader : {early, waiting, pseudo}) VN_Add_Reader(made, reader);
+  VN_Add_Reader(VN_Allocate(VN_OPERATION, 0), waiting);
+  pseudo->pseudo_vmad = true;
+  made->scheduled = true;
+
+  placing.clock.SCH_current_cycle = 4;
+  made->register_cycle = 7;
+  SCH_Release_Successors(placing.clock, made);
+  EXPECT_TRUE(early->enqueued);
+  EXPECT_EQ(early->cycle, 7);
+  EXPECT_FALSE(waiting->enqueued);
+  EXPECT_EQ(waiting->predecessors_left, 1);
+  EXPECT_FALSE(pseudo->pseudo_vmad);
+  EXPECT_TRUE(pseudo->spill && pseudo->vacate);
+
+  VN* past = VN_Allocate(VN_OPERATION, 0);
+  VN* reader = VN_Allocate(VN_OPERATION, 2);
+  VN_Add_Reader(past, reader);
+  VN_Add_Reader(VN_Allocate(VN_OPERATION, 0), reader);
+  past->scheduled = true;
+  past->register_cycle = 2;
+  SCH_Release_Successors(placing.clock, past);
+  EXPECT_FALSE(reader->enqueued);
+  EXPECT_EQ(reader->cycle, 4);
+  end_routine();
+}
+
+// A value that nobody reads any more dies with the operands that only it read, and one on a queue is taken again at
+// once, to be retired; a volatile load is not a value that can die, for the read itself must happen.
+TEST_F(SchedulerParts, AKilledValueTakesItsUnreadOperandsWithIt) {
+  start_trace();
+  VN* source = VN_Allocate(VN_COPY, 0);
+  VN* copy = VN_Allocate(VN_COPY, 1);
+  VN_Add_Reader(source, copy);
+  source->readers_left = 1;
+  VN_Retire_Operands(copy);
+  placing.clock.SCH_current_cycle = 3;
+  SCH_Enqueue_Vn(placing.clock, copy, 9);
+  VN_Kill(placing.clock, copy);
+  EXPECT_TRUE(copy->dead && source->dead);
+  EXPECT_TRUE(copy->enqueued);
+  EXPECT_EQ(copy->cycle, 9);
+  EXPECT_EQ(SCH_Vn_Priority(copy), INT32_MIN);
+  SCH_Remove_From_Queue(copy);
+
+  BBLOCK* block = new_bblock();
+  trace_stat read;
+  read.stat = append(block, OPER_New_Load(operation_word(OP_LD2, TC_SI64).with_volatility(MEM_VOL), temp(),
+                                          memory_address(variable(DTYPE_SI64))));
+  VN* load = VN_Allocate(VN_OPERATION, 0);
+  load->trace_stat = &read;
+  load->value = temp();
+  VN_Kill(placing.clock, load);
+  EXPECT_FALSE(load->dead);
+  end_routine();
+}
+
+// A use only marks its node scheduled: the value is where the code after the trace looks for it.
+TEST_F(SchedulerParts, AUseIsOnlyMarkedScheduled) {
+  start_trace();
+  VN* use = VN_Allocate(VN_USE, 0);
+  placing.clock.SCH_current_cycle = 5;
+  SCH_Enqueue_Vn(placing.clock, use, 0);
+  EXPECT_EQ(use->cycle, LAST_CYCLE);
+  SCH_Schedule_Vn(placing, use);
+  EXPECT_TRUE(use->scheduled);
+  EXPECT_FALSE(use->enqueued);
+  EXPECT_EQ(placing.clock.SCH_last_issue_cycle, NO_CYCLE);
   end_routine();
 }

@@ -13,9 +13,6 @@ namespace {
 constexpr int FIRST_RD_NUMBER = 4;
 // Larger than any rd number is likely to be.
 constexpr int PRIORITY_STEP = 65536;
-constexpr int LONGEST_POSTPONEMENT = 16;
-// In rd numbers: how far ahead of its turn a node is worth trying when registers are short.
-constexpr int LOOKAHEAD = 32;
 
 // The rd chain is linked through `rd_next_vn`, from `SCH_rd_head` to `SCH_rd_tail`; a call's arguments share its
 // number and point to it, but only the call is on the chain.
@@ -164,22 +161,6 @@ bool SCH_Restore_Can_Wait(const VN* vn) {
 bool SCH_Is_Due(const VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   return !cursor || VN_Min_Rd_Number(vn) <= cursor->rd_number;
-}
-
-VN* SCH_Far_Predecessor(const VN* vn) {
-  const VN* cursor = SCH_Rd_Cursor();
-  const int limit = VN_Min_Rd_Number(vn) - LOOKAHEAD;
-  if (!cursor || limit < cursor->rd_number + LOOKAHEAD) return nullptr;
-  VN* last = nullptr;
-  for (VN* at = SCH_rd_cursor; at && !at->is(VN_USE1) && at->rd_number <= limit; at = at->rd_next_vn)
-    if (!at->scheduled) last = at;
-  return !last || VN_Must_End(last) ? nullptr : last;
-}
-
-void SCH_Postpone(const sch_cycle_state& clock, VN* vn) {
-  const VN* cursor = SCH_Rd_Cursor();
-  const int nodes_ahead = cursor ? VN_Min_Rd_Number(vn) - cursor->rd_number : 0;
-  SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
 }
 
 int SCH_Vn_Priority(const VN* vn) {

@@ -84,9 +84,5 @@ int VN_Min_Rd_Number(const VN* vn);
 bool SCH_Is_Due(const VN* vn);
 // A restore that the order awaits, none of whose readers is due yet.
 bool SCH_Restore_Can_Wait(const VN* vn);
-// For a node that is far from due, an unscheduled one whose turn comes somewhat before its own; otherwise null.
-VN* SCH_Far_Predecessor(const VN* vn);
-// Enqueues the node for a later cycle, the later the further it is from being due.
-void SCH_Postpone(const sch_cycle_state& clock, VN* vn);
 // The smallest goes first.
 int SCH_Vn_Priority(const VN* vn);

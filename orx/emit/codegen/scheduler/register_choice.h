@@ -33,8 +33,6 @@ const std::vector<LOC>& REG_Working_Vector_Order();
 bool REG_Mask_Joining();
 // Whatever the rotation setting.
 void REG_Move_Vector_Register_To_End(LOC loc);
-// Whether a few are free that cost nothing to use.
-bool REG_Has_Spare_Registers(const ME* bank);
 
 // ---- registers.cpp
 

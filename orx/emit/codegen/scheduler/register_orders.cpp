@@ -22,7 +22,6 @@ constexpr int ROUTINE_SCALAR_ROTATION = 23;
 constexpr int LAST_PARAMETER_SCALAR = 7;
 // Once a trace joins masks into a pair, the highest ones are kept for that.
 constexpr int FIRST_MASK_FOR_JOINING = 12;
-constexpr int SPARE_REGISTERS = 3;
 
 // Each is indexed by the number of registers, less one.
 struct register_orders {
@@ -215,16 +214,6 @@ std::vector<LOC> REG_Aligned_Candidates(const ME* bank, int n) {
   std::vector<LOC> list;
   for (int i = 0; i < bank->register_count - 1; i += n) list.push_back(LOC_Make_Register_Of_Bank(bank, i, n));
   return list;
-}
-
-bool REG_Has_Spare_Registers(const ME* bank) {
-  int spare = __builtin_popcountll(REG_Usable_Registers(bank) & ~bank->preserved_registers & ~REG_Held_Registers(bank));
-  if (bank->bank_kind == REG_BANK_VECTOR)
-    spare = std::count_if(orders.vectors.begin(), orders.vectors.end(), [](LOC loc) { return !REG_Is_Held(loc); });
-  if (bank->bank_kind == REG_BANK_MASK)
-    spare = std::count_if(orders.low_masks[1].begin(), orders.low_masks[1].end(),
-                          [](LOC pair) { return !REG_Is_Held(pair); });
-  return spare >= SPARE_REGISTERS;
 }
 
 void REG_Clear_Preassigned_Registers() { orders.preassigned.clear(); }

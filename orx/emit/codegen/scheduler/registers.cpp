@@ -22,8 +22,7 @@ struct register_state {
 // REG_Trace_Reset clears each member in turn: a new one needs its line there.
 struct machine_state {
   register_state registers[LOC_REGISTER_COUNT];
-  uint64_t held[ME_BANK_COUNT] = {};
-  VN *last_call = nullptr, *next_call = nullptr;
+  VN* last_call = nullptr;
   int call_cycle = NO_CYCLE;  // of the last call point
   std::unordered_map<int, LOC_SET> destroyed;  // by the number of a call
 } state;
@@ -66,11 +65,6 @@ bool bank_range_in(uint64_t table, int first, int count) {
   return count > 0 && first < 64 && (table & range);
 }
 
-void set_held(LOC loc, bool is_held) {
-  uint64_t& held = state.held[LOC_Bank(loc)->bank_number];
-  held = is_held ? held | LOC_Register_Bits(loc) : held & ~LOC_Register_Bits(loc);
-}
-
 // A hold that begins or ends other than through REG_Hold_For_Vn and VN_Release_Location keeps the count of registers
 // left: otherwise a register held again for a re-issue, or lost to a call, would be counted twice.
 void hold_counted(LOC loc) {
@@ -81,7 +75,6 @@ void release_counted(LOC loc) {
 }
 
 void REG_Mark_Call_Arguments(VN* call) {
-  state.next_call = call;
   ME_Clear_Register_States(true);
   if (!call) return;
   for (const VN* operand : call->operands)
@@ -132,7 +125,6 @@ bool REG_Is_Held(LOC loc) { return REG_Busy_Until(loc) == LAST_CYCLE; }
 VN* REG_Holder(LOC loc) { return REG_Is_Held(loc) ? REG_Occupant(loc) : nullptr; }
 int REG_Distinct_Holder_Count(LOC loc) { return distinct_holders(loc, 0).second; }
 VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_holders(loc, n).first; }
-uint64_t REG_Held_Registers(const ME* bank) { return state.held[bank->bank_number]; }
 
 void REG_Set_Occupant(LOC loc, VN* vn) {
   if (const VN* old = state.registers[loc.index()].occupant; old && old->location.count() > loc.count())
@@ -152,7 +144,6 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   REG_Set_Occupants_Final_Cycle(loc, now - 1);
   REG_Set_Occupant(loc, vn);
   for (register_state& reg : registers_of(loc)) reg.busy_until = LAST_CYCLE;
-  set_held(loc, true);
   if (!LOC_Is_Special_Register(loc)) REG_Acquire_Register_Ref(loc);
   vn->final_register_cycle = LAST_CYCLE;
 
@@ -164,12 +155,7 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   DAG_Trace_Remove_Location(loc);
 }
 
-void REG_Release(LOC loc, int cycle) {
-  REG_Set_Busy_Until(loc, cycle);
-  REG_Clear_Hold(loc);
-}
-
-void REG_Clear_Hold(LOC loc) { set_held(loc, false); }
+void REG_Release(LOC loc, int cycle) { REG_Set_Busy_Until(loc, cycle); }
 
 std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
   std::vector<int> cycles;
@@ -182,13 +168,11 @@ void ME_Set_Free_Cycle_Range(const ME* bank, int number, int count, int cycle) {
   const LOC loc = LOC_Make_Register_Of_Bank(bank, number, count);
   cycle == LAST_CYCLE ? hold_counted(loc) : release_counted(loc);
   for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
-  set_held(loc, cycle == LAST_CYCLE);
 }
 
 void REG_Mark_Held(const VN* vn) {
   hold_counted(vn->location);
   for (register_state& reg : registers_of(vn->location)) reg.busy_until = LAST_CYCLE;
-  set_held(vn->location, true);
 }
 
 // The value is still in its registers, whether or not they are held for it: no call has destroyed them and no other
@@ -341,7 +325,6 @@ void REG_Set_Call_Point(VN* call) {
 }
 
 VN* REG_Last_Call() { return state.last_call; }
-VN* REG_Next_Call() { return state.next_call; }
 
 ME* VN_Value_Bank(const VN* vn) { return ME_Bank(VOM_Register_Shape(vn->value).bank); }
 int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count; }
@@ -360,9 +343,8 @@ int ME_Registers_For_Bits(const ME* bank, int bits) {
 // registers.
 void REG_Trace_Reset() {
   std::fill(std::begin(state.registers), std::end(state.registers), register_state{});
-  std::fill(std::begin(state.held), std::end(state.held), 0);
   ME_Clear_Register_States();
-  state.last_call = state.next_call = nullptr;
+  state.last_call = nullptr;
   state.call_cycle = NO_CYCLE;
   if (!state.destroyed.empty()) state.destroyed = {};
 }

@@ -30,8 +30,6 @@ int REG_Distinct_Holder_Count(LOC loc);
 VN* REG_Nth_Distinct_Holder(LOC loc, int n);
 // The occupant of a location that is held; null for one that is not.
 VN* REG_Holder(LOC loc);
-// One bit for each register.
-uint64_t REG_Held_Registers(const ME* bank);
 
 // From the cycle `now` on; whatever occupied the register has lost it in the cycle before.
 void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
@@ -39,8 +37,6 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
 LOC REG_Hold_Own_Location(VN* vn, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
-// No longer held; its busy-until cycles, which say when it can be taken, are left to the caller.
-void REG_Clear_Hold(LOC loc);
 // The cycle from which each register of the bank is free, as the bank's table of them; LAST_CYCLE while held.
 std::vector<int> ME_Get_Free_Cycles(const ME* bank);
 // From `number` on, `count` registers are free from that cycle on, or held when it is LAST_CYCLE.
@@ -84,9 +80,8 @@ void REG_Set_Argument_Mark(LOC loc, int mark);
 void REG_Set_Call_Cycle(int cycle);
 // The call-like node has issued, in the cycle that CG_Note_Cycle_And_Subtract_Set gave.
 void REG_Set_Call_Point(VN* call);
-// The last one that has, and the first one that has not; each may be null.
+// The last call point that has issued, or null.
 VN* REG_Last_Call();
-VN* REG_Next_Call();
 
 // ---- Conventions
 

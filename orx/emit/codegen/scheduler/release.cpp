@@ -37,7 +37,6 @@ void VN_Release_Location(VN* vn) {
   // A value in memory gives its slot back elsewhere.
   if (!LOC_Is_Register(loc) || LOC_Occupant(loc) != vn) return;
   if (!LOC_Is_Special_Register(loc)) REG_Release_Register_Ref(loc);
-  REG_Clear_Hold(loc);
   if (const int cycle = VN_Register_Release_Cycle(vn); cycle <= SCH_Clock().SCH_last_issue_cycle + RELEASE_HORIZON)
     REG_Set_Busy_Until(loc, cycle);
 }

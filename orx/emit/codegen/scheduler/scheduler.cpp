@@ -55,16 +55,10 @@ int VN_Pending_Predecessors(const VN* vn) {
   return vn->predecessors_left - std::count_if(vn->operands.begin(), vn->operands.end(), is_ready_argument);
 }
 
-// Where other code enters the trace, what has completed must not depend on anything that has not.
-int completion_order_cycle(const VN* vn, const VN* successor) {
-  if (!TSCG_Trace().dag_trace_joined) return 0;
-  return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
-}
-
 // An argument is read by its call, which may issue the call's own latency before the value can be read.
-int operand_ready_cycle(const VN* vn, const VN* reader) {
+int operand_ready_cycle(const sch_cycle_state& clock, const VN* vn, const VN* reader) {
   const int early = VN_Is_Argument(reader) ? VN_Me_Cycle_Offset(VN_Get_First_Reader(reader)) : 0;
-  return std::max(vn->register_cycle - early, completion_order_cycle(vn, reader));
+  return std::max(vn->register_cycle - early, clock.SCH_current_cycle);
 }
 
 // A ready cycle only grows.
@@ -104,7 +98,7 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
       reader->spill = reader->vacate = true;
     }
     VN_Decrement_Predecessors_Left(reader);
-    SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
+    SCH_Make_Ready(clock, reader, operand_ready_cycle(clock, vn, reader));
   }
   SCH_Release_Followers(clock, vn);
 }
@@ -119,13 +113,13 @@ void SCH_Release_Followers(const sch_cycle_state& clock, VN* vn) {
 // A value that only a branch off the trace needed, once that branch has issued without it: it runs off the trace
 // alone, and so do the operands that it alone read. A copy that dies hands the branches that take the value from it
 // to its source, or to the source's own source where that copy too is a copy that has not issued and feeds only it.
+// The operands wait on the stack first to last, and each is looked at only once those before it have died with theirs.
 void VN_Kill(const sch_cycle_state& clock, VN* root) {
-  // A volatile load stays, whoever reads it.
-  if (!VN_Is_Dead_Definition(root)) return;
   for (std::vector<VN*> work = {root}; !work.empty();) {
     VN* vn = work.back();
     work.pop_back();
-    if (vn->dead) continue;
+    // A volatile load stays, whoever reads it.
+    if (vn->dead || !VN_Is_Dead_Definition(vn)) continue;
     vn->dead = true;
     VN_Requeue(clock, vn);
     if (VN_Is_Added_Copy(vn) && !vn->off_live_reading.empty()) {
@@ -133,8 +127,8 @@ void VN_Kill(const sch_cycle_state& clock, VN* root) {
       if (VN_Is_Added_Copy(source) && !source->scheduled && source->readers_left == 1) source = source->operands[0];
       VN_Move_Off_Live_Readings(vn, source);
     }
-    for (VN* operand : vn->operands)
-      if (!operand->scheduled && VN_Is_Dead_Definition(operand)) work.push_back(operand);
+    for (VN* operand : vn->operands.reversed())
+      if (!operand->scheduled) work.push_back(operand);
   }
 }
 
@@ -161,22 +155,6 @@ void report_attempt(const sch_cycle_state& clock, const VN* vn) {
   fprintf(info_output_file, "    ### LOC_va0(#VN%d:%s) occupant ###\n", occupant->number, name);
 }
 
-// A restore, a constant or a repeated load can be had at any time. Before it is due, it takes only a register that
-// nothing else is likely to want.
-bool waits_while_registers_are_short(const VN* vn) {
-  const bool is_added = VN_Is_Added_Copy(vn) || VN_Is_Reissued(vn);
-  return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
-}
-
-// In a long trace thousands of nodes may be ready, and would all compete for a register in every cycle. A repeated load
-// is exempt, since a store can make it due at any time.
-bool waits_for_its_turn(VN* vn) {
-  if (!vn->is(VN_OPERATION, VN_COPY) || !vn->value || vn->spill || vn->dead || VN_Is_Reissued(vn)) return false;
-  VN* earlier = REG_Has_Spare_Registers(VN_Value_Bank(vn)) ? nullptr : SCH_Far_Predecessor(vn);
-  SCH_Wait_For(vn, earlier);
-  return earlier;
-}
-
 }  // namespace
 
 void VN_Mark_Scheduled(VN* vn) {
@@ -187,11 +165,6 @@ void VN_Mark_Scheduled(VN* vn) {
 
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
-  if (waits_for_its_turn(vn)) return;
-  if (waits_while_registers_are_short(vn)) return SCH_Postpone(sch.clock, vn);
-  // From here on its value lives among the calls that are still to come, wherever its statement stood.
-  if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
-
   switch (vn->type) {
     case VN_DEF1: return SCH_Schedule_Def1(sch, vn);
     case VN_OPERATION:
@@ -230,12 +203,18 @@ void try_best_node(sch_context& sch) {
   SCH_Rd_Pass_Over(vn);
 }
 
-// The queues, the memory ordering and the registers whose off-live readers are done move on to the cycle.
-void make_current(sch_cycle_state& clock, int cycle) {
-  if (cycle <= clock.SCH_current_cycle) return;
+// The queues and the memory ordering move on to the cycle.
+bool advance_clock(sch_cycle_state& clock, int cycle) {
+  if (cycle <= clock.SCH_current_cycle) return false;
   clock.SCH_current_cycle = cycle;
   SCH_Advance_Cycle(clock);
   SCH_Memory_Order_Cycle(clock.SCH_current_cycle);
+  return true;
+}
+
+// And so do the registers whose off-live readers are done.
+void make_current(sch_cycle_state& clock, int cycle) {
+  if (!advance_clock(clock, cycle)) return;
   auto& heap = loop.SCH_reg_cycle_heap;
   while (!heap.empty() && BHEAP_First(heap)->register_cycle <= clock.SCH_current_cycle)
     SCH_Release_Off_Live(clock, BHEAP_Pop(heap));
@@ -268,12 +247,12 @@ void schedule_must_end(sch_context& sch) {
   loop.is_ending = true;
   for (;;) {
     const int start = std::max({clock.SCH_current_cycle, vn->cycle, clock.SCH_trace_end_cycle, loop.first_open_cycle});
-    make_current(clock, start);
+    advance_clock(clock, start);
     check_progress();
     if (VN_Pending_Predecessors(vn) == 0) SCH_Schedule_Vn(sch, vn);
     if (queues_are_empty(clock)) return;
     const int next = SCH_Next_Cycle(clock);
-    if (next != LAST_CYCLE) make_current(clock, next);
+    if (next != LAST_CYCLE) advance_clock(clock, next);
     vn = SCH_Dequeue_Best(clock);
   }
 }
@@ -318,7 +297,6 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
   VN_Set_Scheduled(vn, true);
-  SCH_Rd_Vn_Scheduled(vn);
   // A pseudo copy stands for its operand's own issue.
   const VN* made = vn->pseudo_vmad && !vn->dead ? vn->operands[0] : nullptr;
   vn->scheduled_cycle = made && vn->spill ? made->scheduled_cycle : now;
@@ -327,6 +305,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
 
   SCH_Note_Vl_User(vn);
   SCH_Release_Successors(clock, vn);
+  SCH_Rd_Vn_Scheduled(vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
   if (!vn->is(VN_DEF, VN_DEF1, VN_USE, VN_USE1)) {
@@ -345,8 +324,8 @@ void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int
 }
 
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
-  RES_Commit();
   SCH_Vn_Scheduled(clock, vn, register_offset, final_offset);
+  RES_Commit();
 }
 
 void SCH_Issue_Alone(const sch_cycle_state& clock, const VN* vn) {
@@ -378,7 +357,7 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
   vn->predecessors_left = 0;
   for (const VN* operand : vn->operands) {
     vn->predecessors_left += !operand->scheduled;
-    if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(operand, vn));
+    if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(clock, operand, vn));
   }
   for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn()->scheduled;
   SCH_Make_Ready(clock, vn, cycle);
@@ -415,12 +394,12 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   SCH_Memory_Order_Trace_Begin();
   SCH_Va0_Trace_Scan();
 
-  for (VN* root : dag.dag_roots)
-    if (root->is(VN_DEF)) SCH_Schedule_Live_In_Def(sch, root);
-  // No register may be written, nor the frame touched, before the prologue has run.
-  if (dag.dag_entry_vn) SCH_Schedule_Vn(sch, dag.dag_entry_vn);
-  for (VN* root : dag.dag_roots)
-    if (!root->is(VN_DEF) && root != dag.dag_first_call) SCH_Reconsider(sch.clock, root);
+  for (VN* root : dag.dag_roots) {
+    if (root->is(VN_DEF))
+      SCH_Schedule_Live_In_Def(sch, root);
+    else if (root != dag.dag_first_call)
+      SCH_Enqueue_Vn(sch.clock, root, FIRST_CYCLE);
+  }
   // Last, since the live-in values that the trace reads have made it wait for them.
   VN* call = dag.dag_first_call;
   if (call && !call->scheduled && call->predecessors_left == 0 && !call->enqueued) SCH_Enqueue_Vn(sch.clock, call, 0);
@@ -428,8 +407,8 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
 
   if (loop.must_end) schedule_must_end(sch);
 
-  SCH_Vl_Pass();
   SCH_Memory_Order_Trace_End();
+  SCH_Vl_Pass();
   for (const VN* vn : VN_Store().VN_table) {
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);

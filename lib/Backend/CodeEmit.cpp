@@ -43,11 +43,10 @@ static void emitFunction(EmitDriver& Driver, ILGenModule& Module, Function& F, c
   deleteILGenFunction(Generator);
 }
 
-// The driver gives -finstrument-functions to clang too, and the hooks must not be called twice.
-static bool isInstrumented(const Module& M) {
-  const Function* Hook = M.getFunction(P2OPT_profile_func_enter);
-  return Hook && !Hook->use_empty();
-}
+// The driver gives -finstrument-functions to clang too, and the hooks must not be called twice. Clang declares the
+// entry hook wherever it instrumented a function; the calls themselves may be gone, inlined from the module's own
+// definition of the hook, which instrumenting once more would make call itself.
+static bool isInstrumented(const Module& M) { return M.getFunction(P2OPT_profile_func_enter) != nullptr; }
 
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);

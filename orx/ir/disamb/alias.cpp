@@ -86,7 +86,9 @@ Verdict by_storage(const OPER* op_a, const OPER* op_b) {
 Verdict by_symbols(const VAR* a, const VAR* b, bool same_base) {
   const bool unknown_alias = a->has_unknown_alias || b->has_unknown_alias;
 
-  if (ALIAS_Is_Parent_Field(a, b)) return {"Pointed-to-by", DIS_NO_CONFLICT};
+  // A pointer's own storage is not what it points to. This is no field-and-record test: a field lies inside its
+  // record, and the two always conflict.
+  if (points_to(a, b) || points_to(b, a)) return {"Pointed-to-by", DIS_NO_CONFLICT};
   if ((a->is_vla && b->is_vla_base) || (b->is_vla && a->is_vla_base)) return {"VLA base", DIS_NO_CONFLICT};
   if (same_base && unknown_alias) return {"Same base", DIS_POSSIBLE_CONFLICT};
   if (ALIAS_Same_Group(a, b) == DIS_DEFINITE_CONFLICT) return {"Alias Group", DIS_DEFINITE_CONFLICT};
@@ -167,7 +169,12 @@ bool ALIAS_Types_May_Alias(const VAR* var_a, const VAR* var_b) {
   return FEHOOK_Same_Type(a, b);
 }
 
-bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b) { return points_to(a, b) || points_to(b, a); }
+bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b) {
+  auto is_field_of = [](const VAR* field, const VAR* record) {
+    return field->info && record->info && field->info->kind == SYM_FIELD && field->info->parent == record->info;
+  };
+  return is_field_of(a, b) || is_field_of(b, a);
+}
 
 fe_entity* ALIAS_Symbol_Base(const VAR* var) {
   if (!var->info) return nullptr;

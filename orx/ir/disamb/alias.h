@@ -19,7 +19,7 @@ int ALIAS_Group_Id(const VAR* var);
 DIS_ANSWER ALIAS_Same_Group(const VAR* a, const VAR* b);
 // By the producer's types, under the rules of strict aliasing.
 bool ALIAS_Types_May_Alias(const VAR* a, const VAR* b);
-// Whether one is a pointer and the other what it points to.
+// Whether one is a field of the other, the record right around it.
 bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b);
 // The producer's scalar variable that the symbol is, or that it is reached through; or null.
 fe_entity* ALIAS_Symbol_Base(const VAR* var);

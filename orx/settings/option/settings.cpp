@@ -8,8 +8,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "option/option_messages.h"
-
 #define SETTING(type, name, initial) type name = initial;
 #include "option/settings.def"
 
@@ -18,11 +16,8 @@
 
 namespace {
 
-// The setting that is being assigned, which a rejection names with the program.
-const char* assigned_setting = nullptr;
-
+// The message alone, with the value: nothing else is printed, and no recovery point is reached.
 [[noreturn]] void reject(const char* format, const char* value) {
-  if (assigned_setting) fprintf(stderr, "%s: -q%s: ", option_program_name, assigned_setting);
   fprintf(stderr, format, value);
   exit(EXIT_FAILURE);
 }
@@ -155,9 +150,7 @@ bool assign_setting(const char* assignment) {
   for (const settings_row& row : settings_table) {
     if (!abbreviates(assignment, row.name)) continue;
     const char* value = setting_value_text(assignment);
-    assigned_setting = row.name;
     row.parser(row.variable, value ? value : "");
-    assigned_setting = nullptr;
     return true;
   }
   return false;

@@ -307,6 +307,34 @@ TEST_F(Disamb, AccessesInOnePacketAreApartOnlyByTheirFields) {
   EXPECT_EQ(answer(first, overlapping), "2 Argument   ");
 }
 
+// A field and the record right around it, in either order; not a field of a field, nor a pointer and its pointee.
+TEST_F(Disamb, ParentFieldIsTheRecordAroundAField) {
+  sym_info record_info{}, field_info{}, inner_info{}, pointer_info{}, pointee_info{};
+  record_info.kind = SYM_STRUCT;
+  field_info.kind = inner_info.kind = SYM_FIELD;
+  field_info.parent = &record_info;
+  inner_info.parent = &field_info;
+  pointer_info.kind = SYM_SCALAR;
+  pointee_info.kind = SYM_TYPE_STRUCT;
+  pointer_info.pointed_to = &pointee_info;
+  pointee_info.pointer = &pointer_info;
+  VAR record, field, inner, pointer, pointee, bare;
+  record.info = &record_info;
+  field.info = &field_info;
+  inner.info = &inner_info;
+  pointer.info = &pointer_info;
+  pointee.info = &pointee_info;
+  pointer.pointer = pointee.pointed_to_by = true;
+
+  EXPECT_TRUE(ALIAS_Is_Parent_Field(&field, &record));
+  EXPECT_TRUE(ALIAS_Is_Parent_Field(&record, &field));
+  EXPECT_TRUE(ALIAS_Is_Parent_Field(&inner, &field));
+  EXPECT_FALSE(ALIAS_Is_Parent_Field(&inner, &record));
+  EXPECT_FALSE(ALIAS_Is_Parent_Field(&record, &record));
+  EXPECT_FALSE(ALIAS_Is_Parent_Field(&pointer, &pointee));
+  EXPECT_FALSE(ALIAS_Is_Parent_Field(&field, &bare));
+}
+
 TEST_F(Disamb, EmptiedGroupsAreReused) {
   sym_info symbol{};
   ALIAS_Reset_Groups();

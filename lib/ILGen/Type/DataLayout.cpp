@@ -30,7 +30,7 @@ uint64_t DataLayout::getRuleByteWidth() const {
       const unsigned n = composite.size();
       return n == 0 ? 0 : composite.getElementOffset(n);
     }
-    case DLK_Sequence: return getNumElements() * getSequenceElement().getByteWidth();
+    case DLK_Sequence: return getNumElements() * getElementLayout().getByteWidth();
   }
   SIMDGEN_INTERNAL_ERROR("Unknown DataLayout kind.");
 }
@@ -39,7 +39,7 @@ uint32_t DataLayout::getRuleAlign() const {
   switch (Kind) {
     case DLK_Scalar: return uint32_t(getByteWidth());
     case DLK_Composite: return cast<CompositeLayout>(*this).getElementAlign(cast<CompositeLayout>(*this).size());
-    case DLK_Sequence: return getSequenceElement().getIncoporatedAlign();
+    case DLK_Sequence: return getElementLayout().getIncoporatedAlign();
   }
   SIMDGEN_INTERNAL_ERROR("Unknown DataLayout kind.");
 }
@@ -74,7 +74,7 @@ uint64_t DataLayout::getNumIncorporatedElements() const {
         sum += getCompositeElement(i).getNumIncorporatedElements();
       return sum;
     }
-    case DLK_Sequence: return getNumElements() * getSequenceElement().getNumIncorporatedElements();
+    case DLK_Sequence: return getNumElements() * getElementLayout().getNumIncorporatedElements();
   }
   SIMDGEN_INTERNAL_ERROR("Unknown DataLayout kind.");
 }
@@ -103,7 +103,7 @@ int64_t DataLayout::getOffset(int64_t idx) const {
       return pointee ? idx * int64_t(pointee->getByteWidth()) : idx;
     }
     case DLK_Composite: return cast<CompositeLayout>(*this).getElementOffset(unsigned(idx));
-    case DLK_Sequence: return idx * int64_t(getSequenceElement().getByteWidth());
+    case DLK_Sequence: return idx * int64_t(getElementLayout().getByteWidth());
   }
   SIMDGEN_INTERNAL_ERROR("Unknown DataLayout kind.");
 }
@@ -147,7 +147,7 @@ const DataLayout& DataLayout::getCompositeElement(unsigned i) const {
   return cast<CompositeLayout>(this)->getElement(i);
 }
 
-const DataLayout& DataLayout::getSequenceElement() const {
+const DataLayout& DataLayout::getElementLayout() const {
   SIMDGEN_ASSERT(isSequence());
   return cast<SequenceLayout>(this)->getElementLayout();
 }
@@ -251,9 +251,9 @@ const DataLayout* PointerLayout::getPointedLayout() const {
 }
 
 void PointerLayout::setPointTo(const DataLayout* pointee) {
-  SIMDGEN_ASSERT(!Function);
   SIMDGEN_ASSERT(!PointTo);
   SIMDGEN_ASSERT(pointee);
+  SIMDGEN_ASSERT(!Function);
   PointTo = pointee;
 }
 

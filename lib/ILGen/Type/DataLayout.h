@@ -87,7 +87,7 @@ class DataLayout {
   DataType getScalarDataType() const;
   const DataLayout* getPointeeLayout() const;  // null for the void pointer
   const DataLayout& getCompositeElement(unsigned i) const;
-  const DataLayout& getSequenceElement() const;
+  const DataLayout& getElementLayout() const;
 
   const char* getName() const;
   std::string getString() const;
@@ -179,11 +179,12 @@ class CompositeLayout : public DataLayout {
   uint32_t getElementAlign(unsigned i) const;
   // The bytes after a member that ends at `off` and before member `nextidx`, or the end when it is size().
   uint64_t getPaddingSize(unsigned nextidx, uint64_t off) const;
-  uint64_t getElementOffset(unsigned i) const;
   // The offsets that LLVM gives the members, where they differ from the rule's.
   void keepIROffsets(llvm::ArrayRef<uint64_t> offsets);
 
  private:
+  friend class DataLayout;
+  uint64_t getElementOffset(unsigned i) const;
   uint64_t getElementEnd(unsigned i, uint64_t off) const;
 
   std::vector<const DataLayout*> Elems;

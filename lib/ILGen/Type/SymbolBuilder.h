@@ -80,7 +80,7 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder<Holder>, VAR*> 
       MaxAlign = align;
       Builder.Parent = record;
       MemberIndex = i;
-      Offset = start + layout.getElementOffset(i);
+      Offset = start + layout.getOffset(i);
       VAR* member = Builder.createFor(layout.getElement(i));
       setNextSibling(member, nullptr);
       setVarParents(member, Packet, record);

@@ -332,7 +332,7 @@ void TypeConverter::settleLayout(DataLayout& layout) {
     bool differs = false;
     for (unsigned i = 0; i != composite->size(); ++i) {
       irOffsets.push_back(offsets.getElementOffset(i));
-      differs |= irOffsets.back() != composite->getElementOffset(i);
+      differs |= irOffsets.back() != uint64_t(composite->getOffset(i));
     }
     if (differs) composite->keepIROffsets(irOffsets);
   }

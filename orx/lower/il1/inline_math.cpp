@@ -142,12 +142,13 @@ OPER* IL1_Inline_Nint(VALUE* result, VALUE* x, STAT* call) {
   return IL1_New_Conversion(result, f.add(whole, step));
 }
 
-// A whole number that is no NaN, finite and not below zero, within the range of a 64-bit integer.
+// A whole number that is no NaN, finite and not below zero, within the range of a 64-bit integer. -0.0 is not below
+// zero: x to the power of either zero is 1, also for a NaN x.
 bool IL1_Pow_Exponent(VALUE* value, int64_t* n) {
   if (!CONST_Is_Float(value)) return false;
   const int width = DTYPE_Width(value->dtype);
   require(width == 64 || width == 128 || width == 32);
-  if (CONST_Is_NaN(value) || CONST_Infinity_Sign(value) != 0 || CONST_Float_Sign_Bit(value)) return false;
+  if (CONST_Is_NaN(value) || CONST_Infinity_Sign(value) != 0 || CONST_Sign(value) < 0) return false;
   VALUE* whole = CONST_Convert(DTYPE_SI64, value);
   if (!whole || CONST_Compare(CONST_Convert(value->dtype, whole), value) != 0) return false;
   *n = CONST_Int_Value(whole);

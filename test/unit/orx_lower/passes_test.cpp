@@ -613,7 +613,8 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "GFMUL");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(1)}), "ASSIGN");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(0)}), "ASSIGN");
-  for (double exponent : {2.5, -1.0, 1e300, -0.0, HUGE_VAL, std::nan("")})
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(-0.0)}), "ASSIGN");
+  for (double exponent : {2.5, -1.0, 1e300, HUGE_VAL, std::nan("")})
     EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL") << exponent;
 
   const STAT* atomic = call(BFK_sync_fetch_and_nand_4, t(), {p, i});

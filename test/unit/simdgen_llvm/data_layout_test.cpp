@@ -8,6 +8,7 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
+#include "llvm/Support/CommandLine.h"
 #include "simdgen/ILBuild/GraphBuild.h"
 
 using namespace simdgen::ilgen;
@@ -146,6 +147,12 @@ TEST_F(Layouts, SetOnceChecks) {
   EXPECT_TRUE(function.isFunctionPointer());
   EXPECT_EQ(function.getString(), "fn*");
   EXPECT_DEATH(function.getPointedLayout(), "Internal error");
+  // A missing pointee is reported before the function flag.
+  auto& traced = *static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"]);
+  traced.setValue(true);
+  EXPECT_DEATH(function.setPointTo(nullptr), "Assertion \"pointee\"");
+  EXPECT_DEATH(function.setPointTo(&layout(i(8))), "Assertion \"!Function\"");
+  traced.setValue(false);
 }
 
 TEST_F(Layouts, WalkerStepsLikeAnElementAddress) {
@@ -155,7 +162,7 @@ TEST_F(Layouts, WalkerStepsLikeAnElementAddress) {
 
   const DataLayout& elements = layout(array(i(32), 4));
   const DataLayout& toElements = Types->getPointerLayoutTo(elements.getType());
-  EXPECT_EQ(walked(toElements, {0, 5}).back().second, &elements.getSequenceElement());
+  EXPECT_EQ(walked(toElements, {0, 5}).back().second, &elements.getElementLayout());
   EXPECT_TRUE(walked(toElements, {}).empty());
 
   const DataLayout& toScalar = Types->getPointerLayoutTo(i(32));

@@ -68,9 +68,7 @@ bool CFEI_Skip_Routine_Report(const kit::a_routine* routine) {
   if (is_copied_from_secondary_unit(routine)) return true;
   if (routine->always_inline && !routine->inlining_failed) return true;
   const bool remove_unneeded = kit::front_end_switches().remove_unneeded_entities;
-  // The stand-in front end emits every routine that it defines.
-  const bool needed = routine->needed || routine->defined;
-  if (!needed && remove_unneeded && GLOB_opt_level > 0) return true;
+  if (!routine->needed && remove_unneeded && GLOB_opt_level > 0) return true;
   if (routine->definition_needed || !remove_unneeded) return false;
   if (GLOB_opt_level > 0) return true;
   return !(routine->referenced || !routine->is_inline || routine->inlining_failed);

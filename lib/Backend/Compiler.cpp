@@ -24,8 +24,12 @@ namespace simdgen {
 
 static void trace(const char* Step) { SIMDGEN_DEBUG(indentedDbgs() << '\n' << Step << '\n'); }
 
-static void dumpSymbols(const char* Title, const char* Function = __builtin_FUNCTION(), long Line = __builtin_LINE()) {
-  fprintf(stderr, "[[%s @%s,%s,%ld ]]\n", Title, __FILE__, Function, Line);
+// The headings of the two symbol dumps name a fixed place, the same in every build, so that dumps can be compared.
+constexpr const char* SymbolDumpUnit = "lib/Backend/Compiler";
+constexpr long ModuleSymbolDumpLine = 57, FunctionSymbolDumpLine = 107;
+
+static void dumpSymbols(const char* Title, const char* Function, long Line) {
+  fprintf(stderr, "[[%s @%s,%s,%ld ]]\n", Title, SymbolDumpUnit, Function, Line);
   dump_symbol_record();
 }
 
@@ -76,7 +80,7 @@ void ORXVectorizer::beginModule() {
 void ORXVectorizer::emitModule() {
   trace("EMIT MODULE ASSEMBLY");
   SIMDGEN_ASSERT(Current == ProcessingModule);
-  if (P1OPT_show_file_scope_symtab) dumpSymbols("Module Symbols");
+  if (P1OPT_show_file_scope_symtab) dumpSymbols("Module Symbols", "emitModule", ModuleSymbolDumpLine);
   PHASE2_Output_Module_Symbols();
 }
 
@@ -97,7 +101,7 @@ void ORXVectorizer::beginFunctionILGen() {
 
 void ORXVectorizer::emitFunction() {
   SIMDGEN_ASSERT(Current == ProcessingFunction);
-  if (P1OPT_show_routine_scope_symtab) dumpSymbols("Function Symbols");
+  if (P1OPT_show_routine_scope_symtab) dumpSymbols("Function Symbols", "emitFunction", FunctionSymbolDumpLine);
   SIMDGEN_ASSERT(Current == ProcessingFunction);
   runFunctionILPasses();
   trace("RUN PHASE2/PHASE3");

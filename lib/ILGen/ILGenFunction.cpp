@@ -113,8 +113,10 @@ void ILGenFunction::emitEntry() {
   llvm::SmallVector<VAR*, 8> variables;
   llvm::SmallVector<VALUE*, 8> temps;
   for (DataType type : signature.getReturnValueDTypes()) resultCodes.push_back(getOperand(type));
-  for (const llvm::Argument& argument : Func.args()) {
+  // Every argument has its variable before any parameter gets its temporary.
+  for (const llvm::Argument& argument : Func.args())
     variables.push_back(LocalSpace->allocate(argument).getVariableSymbol());
+  for (const llvm::Argument& argument : Func.args()) {
     temps.push_back(Builder->createTemp(signature.getParameterDType(argument.getArgNo())));
     codes.push_back(signature.getParameterOperand(argument.getArgNo()));
   }

@@ -123,6 +123,9 @@ class Loop:
         # A long double that is scaled and also carried from one element to the next grows a digit each iteration,
         # until its value shows the width of long double: a loop has one or the other.
         self.long_scaled = self.long_recurrence = False
+        # Likewise a long double output that holds a library call's rounded double, once added to or scaled: a loop
+        # either rounds into long double or works on long double outputs.
+        self.long_rounded = self.long_worked = False
         self.kind = rng.choice(KINDS)
         self.body = getattr(self, self.kind)()
         for _ in range(rng.choice([0, 0, 1, 1, 2, 4])):
@@ -181,11 +184,12 @@ class Loop:
     @several(3)
     def mixed(self):
         stmts = []
-        w = self.pick("fdl")
+        w = self.pick("fd" if self.long_rounded else "fdl")
         e = self.exact(self.pick([1, 2, 3]))
         if w != "l" and self.rng.random() < 0.3:
             e = self.rounded(w) + f" + {self.exact(1, 'fd')}"
         target, assignment = self.out(w), self.pick(['=', '=', '+=', '-='])
+        self.long_worked |= w == "l" and assignment != "="
         stmts.append(f"{target} {assignment} {e if assignment == '=' else self.same_width(w, e)};")
         return stmts
 
@@ -245,7 +249,8 @@ class Loop:
         output that is both incremented and assigned in one expression is written as two statements, since the two
         writes would not be ordered."""
         stmts = []
-        w = self.pick("fdl")
+        w = self.pick("fd" if self.long_rounded else "fdl")
+        self.long_worked |= w == "l"
         o = self.out(w)
         added, taken = self.same_width(w, self.small_leaf()), self.same_width(w, self.small_leaf())
         factor, divisor = self.factor(w), self.pick(['2', '4.0', '0.5L', '-8'])
@@ -256,7 +261,7 @@ class Loop:
                  f"{o}++;", f"--{o};", f"{o} /= {divisor};",
                  f"{target} = {o}++ + {leaf};" if target != o else f"{o}++; {o} += {leaf};",
                  f"{doubled} = ++{o} * 2;" if doubled != o else f"++{o}; {o} *= 2;",
-                 f"ix[i] += {o}-- > 1;",
+                 f"iy[i] += {o}-- > 1;",
                  f"{o} += {o} * 0.25;" if w != "l" else f"{o} += {o};"]
         form = self.pick(range(len(forms)))
         if w == "l" and form in SCALING_FORMS:
@@ -379,8 +384,9 @@ class Loop:
         host's width."""
         w = self.pick("fdl")
         if w == "l":
-            w = "d" if self.long_scaled else w
+            w = "d" if self.long_scaled or self.long_rounded else w
             self.long_recurrence = w == "l"
+            self.long_worked |= self.long_recurrence
         stmts = [f"{w}x[i + 1] = {w}x[i] * -1 + {self.small_leaf()};"
                  if w == "l" else
                  f"{w}x[i + {self.pick(['1', '2'])}] = {w}x[i] {self.pick('+-')} {self.exact(1)};"]
@@ -412,9 +418,14 @@ class Loop:
                 call = f"({t})ilogb{sfx}({v} + 1)"
         else:
             call = f"{one}{sfx}({v})"
-        return [self.pick([f"{self.out(w)} = {call};", f"{self.out(w)} = {call} + {w}a[i];",
-                           f"ix[i] = {call} {self.rel()} {self.pick(['0', '1', '-1', '2'])};",
-                           f"{self.out(w)} = signbit({call}) ? 1 : 2;", f"{self.out('l')} = (long double){call};"])]
+        forms = [f"{self.out(w)} = {call};", f"{self.out(w)} = {call} + {w}a[i];",
+                 f"ix[i] = {call} {self.rel()} {self.pick(['0', '1', '-1', '2'])};",
+                 f"{self.out(w)} = signbit({call}) ? 1 : 2;"]
+        if not self.long_worked:
+            forms.append(f"{self.out('l')} = (long double){call};")
+        form = self.pick(forms)
+        self.long_rounded |= form.startswith("lx")
+        return [form]
 
     def specials(self):
         w = self.pick("fd")

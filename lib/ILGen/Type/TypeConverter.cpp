@@ -200,10 +200,7 @@ TypeConverter::TypeConverter(ILGenModule& module, bool signedDefault)
   for (unsigned i = 0; i != NumTables; ++i) Tables.emplace_back(Created);
 }
 
-// The tables go from the last to the first.
-TypeConverter::~TypeConverter() {
-  while (!Tables.empty()) Tables.pop_back();
-}
+TypeConverter::~TypeConverter() = default;
 
 const DataLayout& TypeConverter::getLayout(llvm::Type* type, bool isSigned) {
   const size_t firstNew = Created.size();

@@ -127,8 +127,15 @@ class TypeConverter : public SymbolHolderTraits<TypeConverter> {
   const llvm::DataLayout& Target;
   const bool SignedDefault;
 
+  // The tables release their layouts from the last to the first, once everything that refers to them has gone.
+  struct LayoutTables : std::vector<TypeLayoutEntry> {
+    ~LayoutTables() {
+      while (!empty()) pop_back();
+    }
+  };
+
   std::vector<const DataLayout*> Created;  // every layout with a type symbol, in the order of creation
-  std::vector<TypeLayoutEntry> Tables;
+  LayoutTables Tables;
   OwnedLayout VoidPointer;
   std::vector<OwnedLayout> MemoryLayouts;  // the pieces of scalar integers
   llvm::DenseSet<const DataLayout*> Settled;

@@ -178,18 +178,25 @@ bool is_unlocked(const register_bank& bank, int number) {
 // How many registers of a victim pair an asm statement may clobber: a scratch register needs only one of the two.
 enum class clobbered_parts { NONE, ONE };
 
-// The pairs are taken in turn, downward from the last one taken, round the bank and on into the next routine.
+// The pairs are taken in turn: downward from the last one taken, then from the top of the bank down to it. Taking the
+// lowest pair of the pool sends the position back to the top. The position goes on into the next routine.
 std::optional<machine_register> choose_victim_pair(REG_BANK bank_code,
                                                    clobbered_parts allowed = clobbered_parts::NONE) {
   register_bank& bank = table_of(bank_code);
   const int most_excluded = allowed == clobbered_parts::ONE ? 1 : 0;
-  for (int step = 2; step <= bank.end; step += 2) {
-    const machine_register pair = {bank_code, (bank.victim_position + bank.end - step) % bank.end, 2};
-    if (!is_open(pair, [&](int number) { return is_unlocked(bank, number); }) || excluded_parts(pair) > most_excluded)
-      continue;
-    bank.victim_position = pair.number;
+  const int lowest_pair = (bank.first + 1) / 2 * 2, start = bank.victim_position;
+  auto take = [&](int number) -> std::optional<machine_register> {
+    const machine_register pair = {bank_code, number, 2};
+    if (!is_open(pair, [&](int part) { return is_unlocked(bank, part); }) || excluded_parts(pair) > most_excluded)
+      return std::nullopt;
+    bank.victim_position = number == lowest_pair ? bank.end : number;
     return pair;
-  }
+  };
+  for (int number = start - 2; number >= lowest_pair; number -= 2)
+    if (auto pair = take(number)) return pair;
+  if (start < bank.end)
+    for (int number = bank.end - 2; number >= start; number -= 2)
+      if (auto pair = take(number)) return pair;
   return std::nullopt;
 }
 

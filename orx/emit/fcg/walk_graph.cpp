@@ -46,17 +46,26 @@ bool is_visited(const BBLOCK* block) { return walk.visited[block->number]; }
 bool ends_in_branch(const BBLOCK* block) { return block->last_stat && OPER_Is_Branch(block->last_stat->oper); }
 bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Return(block->last_stat->oper); }
 
+// The current block's live-out temps that are in registers, by ascending number. %fp and %sp never leave theirs.
+std::vector<TEMP*> live_out_in_registers() {
+  std::vector<TEMP*> temps;
+  for (TEMP* temp : TEMP_Set_Members(walk.current->live_temps_out))
+    if (const fcg_binding& binding = FCG_Binding(temp); binding.in_register() && !binding.dedicated)
+      temps.push_back(temp);
+  return temps;
+}
+
 // With `release`, the values are left in memory only: the text goes on with a block that finds them there.
 void FCG_Store_Live_Out(bool release) {
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (const fcg_binding& binding = FCG_Binding(temp); binding.live)
-      FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, release);
+  for (TEMP* temp : live_out_in_registers()) {
+    const fcg_binding& binding = FCG_Binding(temp);
+    FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, release);
+  }
 }
 
 // After a conditional branch, whose generator has stored what both successors need or taken snapshots for them.
 void FCG_Forget_Live_Out() {
-  for (TEMP* temp : FCG_Temps_In_Registers())
-    if (FCG_Binding(temp).live) FCG_Set_In_Memory(temp);
+  for (TEMP* temp : live_out_in_registers()) FCG_Set_In_Memory(temp);
 }
 
 // A block that nothing outlives leaves no snapshot, and its successor finds whatever the walk leaves. %fp and %sp never

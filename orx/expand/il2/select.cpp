@@ -20,11 +20,13 @@ VALUE* decided(const OPER* op, VALUE* if_true, VALUE* if_false) {
   return holds[op->comparison() % CMP_EQNAN] ? if_true : if_false;
 }
 
-// The machine takes an immediate only as the first operand of a comparison.
+// The machine takes an immediate only as the first operand of a comparison. An equality gives a signed 32-bit truth
+// value, a relation one of its destination's type.
 void expand_truth_value(STAT* stat, operation_group select) {
   Rewriter r(stat);
   const OPER* op = stat->oper;
-  VALUE *one = CONST_Make(r.dest->dtype, 1), *zero = CONST_Make(r.dest->dtype, 0);
+  const DTYPE truth = select == OP_SLCT_EQT ? DTYPE_SI32 : r.dest->dtype;
+  VALUE *one = CONST_Make(truth, 1), *zero = CONST_Make(truth, 0);
   if (r.fold(decided(op, one, zero))) return;
 
   VALUE *a = op->src1(), *b = op->src2();
@@ -33,7 +35,9 @@ void expand_truth_value(STAT* stat, operation_group select) {
     std::swap(a, b);
     code = OPER_Comp_Swap(code);
   }
-  r.become(OPER_New_Select({select, op->type(), code}, r.dest, a, b, one, zero));
+  OPER* selection = OPER_New_Select({select, op->type(), code}, r.dest, a, b, one, zero);
+  selection->set_second_type(dtype_value_kind(truth));
+  r.become(selection);
 }
 
 void expand_to_conditional_move(STAT* stat) {

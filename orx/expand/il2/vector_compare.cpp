@@ -14,9 +14,16 @@ struct ordering {
   comparison_code code;
 };
 
+// Two constants are compared now. Floating ones that stand unordered give a NaN, which is unordered to zero as well;
+// what else cannot be compared yet, such as a load-time address, is compared by the program.
 VALUE* order_of_scalars(Rewriter& r, operand_type_code type, VALUE* a, VALUE* b) {
+  const DTYPE order_dtype = comparison_dtype(type);
   const int order = CONST_Compare(a, b);
-  return order == CONST_UNORDERED ? r.let(compare(type, a, b)) : CONST_Make(comparison_dtype(type), order);
+  if (order != CONST_UNORDERED) return CONST_Make(order_dtype, order);
+  if (!CONST_Is_Float(a) || !CONST_Is_Float(b)) return r.let(compare(type, a, b));
+  const int width = DTYPE_Width(order_dtype);
+  require(width == 32 || width == 64, "Unexpected floating-point comparison");
+  return CONST_Quiet_NaN(width == 32 ? DTYPE_F32 : DTYPE_F64);
 }
 
 ordering order_of(VectorRewriter& r, const OPER* op) {

@@ -43,8 +43,9 @@ bool code_precedes(DTYPE a, DTYPE b) {
 }
 
 // The value of `from` stands in its register as one of `to` would. A pointer is 64 bits wide, whatever its code says.
+// A type is no narrower than itself: a conversion to its own type brings the register to the type's form again.
 bool is_plain_move(DTYPE to, DTYPE from) {
-  if (DTYPE_Width(to) == 64 || to == from) return true;
+  if (DTYPE_Width(to) == 64) return true;
   if (DTYPE_Is_Pointer(from) || (DTYPE_Is_Unsigned(to) && !DTYPE_Is_Unsigned(from))) return false;
   return code_precedes(from, to);
 }

@@ -221,12 +221,15 @@ std::string VALUE_Asm_Text(const VALUE* value) {
   return text;
 }
 
-char* LTCONST_Append(char* buffer, char* end, const LTCONST* ltconst) {
-  auto append = [](std::string& text, const LTCONST* c) { LTCONST_Append(text, c); };
-  return buf_append_text_of(buffer, end, append, ltconst);
-}
+#define VALUE_TEXT_DEFINE_BOUNDED(name, type)                                                  \
+  char* name(char* buffer, char* end, type argument) {                                         \
+    return buf_append_text_of(                                                                 \
+        buffer, end, [](std::string& text, type value) { name(text, value); }, argument);      \
+  }
+VALUE_TEXT_APPENDERS(VALUE_TEXT_DEFINE_BOUNDED)
+#undef VALUE_TEXT_DEFINE_BOUNDED
 
-char* LTCONST_Append_Asm(char* buffer, char* end, const LTCONST* ltconst) {
-  auto append = [](std::string& text, const LTCONST* c) { LTCONST_Append_Asm(text, c); };
-  return buf_append_text_of(buffer, end, append, ltconst);
+char* CONST_Append_Value(char* buffer, char* end, const VALUE* constant, bool prefer_mask_form) {
+  auto append = [](std::string& text, const VALUE* value, bool mask_form) { CONST_Append_Value(text, value, mask_form); };
+  return buf_append_text_of(buffer, end, append, constant, prefer_mask_form);
 }

@@ -25,9 +25,22 @@ void CONST_Append_Value(std::string& text, const VALUE* constant, bool prefer_ma
 // "(32)0".
 void CONST_Append_Bit_Sequence(std::string& text, const VALUE* constant);
 void LTCONST_Append_Asm(std::string& text, const LTCONST* ltconst);
-// The same into a bounded buffer (text.h), returning the new end.
-char* LTCONST_Append(char* buffer, char* end, const LTCONST* ltconst);
-char* LTCONST_Append_Asm(char* buffer, char* end, const LTCONST* ltconst);
+// The same into a bounded buffer (text.h), returning the new end: what fits is written, and a full buffer gives its
+// end.
+#define VALUE_TEXT_APPENDERS(X)                                                                                  \
+  X(DTYPE_Append, DTYPE)                                                                                         \
+  X(VALUE_Append, const VALUE*)                                                                                  \
+  X(TEMP_Append, const TEMP*)                                                                                    \
+  X(TEMP_Append_Name, const TEMP*)                                                                               \
+  X(CONST_Append, const VALUE*)                                                                                  \
+  X(LTCONST_Append, const LTCONST*)                                                                              \
+  X(VALUE_Append_Asm, const VALUE*)                                                                              \
+  X(CONST_Append_Bit_Sequence, const VALUE*)                                                                     \
+  X(LTCONST_Append_Asm, const LTCONST*)
+#define VALUE_TEXT_DECLARE_BOUNDED(name, type) char* name(char* buffer, char* end, type argument);
+VALUE_TEXT_APPENDERS(VALUE_TEXT_DECLARE_BOUNDED)
+#undef VALUE_TEXT_DECLARE_BOUNDED
+char* CONST_Append_Value(char* buffer, char* end, const VALUE* constant, bool prefer_mask_form);
 
 // The same, as texts of their own.
 std::string DTYPE_Text(DTYPE dtype);

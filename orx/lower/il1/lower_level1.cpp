@@ -49,7 +49,7 @@ void mark_exposed_variables(const OPER* assembly) {
     if (!pointer || pointer->dtype != DTYPE_P64 || !pointer->def_ref) continue;
     for (const STAT* def : pointer->def_ref->defs) {
       VAR* var = OPER_Get_Memory_Variable(def->oper);
-      if (var && OPER_Is_Load(def->oper)) var = Pointee_Symbol_Of(var);
+      if (var && OPER_Is_Load(def->oper)) var = SYM_Pointee_Symbol(var);
       if (var) var->has_unknown_alias = true;
     }
   }

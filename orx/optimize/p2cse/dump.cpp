@@ -90,7 +90,7 @@ void dump_node(const CSE_NODE* node) {
                                    node->killed, is_marker, node->written_def, node->stat ? node->stat->number : -1));
   print_last_read_wr(node);
   print_field("remaining-count:",
-              format_text("%d  successor-count: %d", node->remaining_count, node->successors.size()));
+              format_text("%d  successor-count: %d", node->remaining_count, node->successor_count));
   if (node->on_leaf_list)
     print_field("previous-leaf:",
                 format_text("%d  next-leaf: %d", node->previous_leaf ? node->previous_leaf->number : -1,

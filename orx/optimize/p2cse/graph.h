@@ -81,6 +81,7 @@ struct CSE_NODE {
   bool dead = false;
 
   int stamp = 0;
+  int successor_count = 0;  // successor edges made, which a removed successor does not take back
   int remaining_count = 0;
 };
 
@@ -268,6 +269,9 @@ void CSE_Lookup_Expr_Node(cse_key key, CSE_NODE* node);
 void CSE_Forget_Expr(CSE_NODE* node);
 // The node reads `to` where it read `from`: its key says so, and the table finds it under the new key.
 void CSE_Rekey(CSE_NODE* node, const CSE_NODE* from, const CSE_NODE* to);
+// The n-ary expressions of the word that have been entered with both key entries among their terms, oldest first;
+// some may have lost them since.
+Span<CSE_NODE* const> CSE_Expressions_With_Terms(operation_word word, int one, int other);
 // The node under that key, claimed for this block, if it can stand for `result`.
 CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result);
 

@@ -15,10 +15,6 @@
 
 namespace {
 
-// A constant may have thousands of readers; the latest are the ones worth looking at. Searching them all makes a block
-// of n sums that share a constant cost n * n comparisons of terms: a block of 20,000 took minutes.
-constexpr int kMostReadersSearched = 32;
-
 struct Term {
   CSE_NODE* node;
   VALUE* value;  // what the operation's slot says
@@ -241,19 +237,54 @@ bool can_be_shared(const Overlap& overlap) {
          (overlap.is_all_of_new() || CSE_Is_Available(overlap.earlier));
 }
 
+// Whether an earlier expression of the same word can be scored against this one. A vector inverse has the word of its
+// product but no terms of its own: it only keys others.
+bool is_comparable(const CSE_NODE* other, const Expression& e) {
+  return other->oper && other->oper->word() == e.op->word() && other->orig_name &&
+         CSE_Same_Kind(other->orig_name, e.op->dest()) && CSE_Is_Reusable(other->oper);
+}
+
+// Where the search meets an earlier expression: the first of this one's terms that it reads or follows, or once did,
+// and then how many newer readers of that term come before it. None if it is no reader of any term.
+std::optional<std::pair<int, int>> place_among_readers(const Expression& e, const CSE_NODE* other) {
+  for (int j = 0; j < e.size(); ++j) {
+    const pool_array<CSE_NODE*>& readers = e.terms[j].node->successors;
+    for (int k = readers.size(); k-- > 0;)
+      if (readers[k] == other) return std::pair(j, readers.size() - 1 - k);
+  }
+  return std::nullopt;
+}
+
 // The first of the expressions that share the most terms with this one, each term's readers taken newest first. Whether
 // they are shared is its decision alone: a smaller overlap with another is not tried in its place.
+//
+// Only an overlap of two terms or more is shared, or of one divisor of a product, so the readers need not all be
+// scored: those that share two terms are found by the pairs of terms that they were entered with, and only a product
+// walks the readers, up to the first that shares a term.
 Overlap largest_overlap(const Expression& e) {
   Overlap best;
+  std::optional<std::pair<int, int>> best_place;
   const int seen = CSE_New_Stamp();
+  for (int i = 0; i < e.size(); ++i)
+    for (int k = i + 1; k < e.size(); ++k)
+      for (CSE_NODE* other :
+           CSE_Expressions_With_Terms(e.op->word(), e.key_entry(e.terms[i]), e.key_entry(e.terms[k]))) {
+        if (std::exchange(other->stamp, seen) == seen || !is_comparable(other, e)) continue;
+        Overlap overlap = overlap_of(e, other);
+        if (overlap.count < 2 || overlap.count < best.count || !is_candidate(overlap)) continue;
+        const auto place = place_among_readers(e, other);
+        if (!place || (overlap.count == best.count && *place > *best_place)) continue;
+        best = std::move(overlap);
+        best_place = place;
+      }
+  if (best.count || !e.op->is(OP_GFMUL)) return best;
+  // Those scored above may share a single term too.
+  const int walked = CSE_New_Stamp();
   for (const Term& term : e.terms)
-    for (int k = term.node->successors.size(), oldest = std::max(0, k - kMostReadersSearched); k-- > oldest;) {
+    for (int k = term.node->successors.size(); k-- > 0;) {
       CSE_NODE* other = term.node->successors[k];
-      if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
-      // A vector inverse has the word of its product but no terms of its own: it only keys others.
-      if (!other->orig_name || !CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper))
-        continue;
-      if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && is_candidate(overlap)) best = overlap;
+      if (std::exchange(other->stamp, walked) == walked || !is_comparable(other, e)) continue;
+      if (Overlap overlap = overlap_of(e, other); overlap.count > 0 && is_candidate(overlap)) return overlap;
     }
   return best;
 }

@@ -22,6 +22,7 @@ CSE_NODE* new_numbered_node(CSE_NODE_KIND kind) {
 bool add_successor(CSE_NODE* pred, CSE_NODE* node) {
   if (!pred->successors.empty() && pred->successors.back() == node) return false;
   pred->successors.push_back(node, CSE_node_pool);
+  ++pred->successor_count;
   CSE_Leaf_List_Unlink(pred);
   if (CSE_block.descendants_ready && CSE_Node_Is_Pending(node)) CSE_Node_Add_Descendant(node, pred);
   if (CSE_Node_Is_Pending(pred) && pred->order > node->order)

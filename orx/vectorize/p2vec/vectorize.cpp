@@ -155,23 +155,31 @@ void vectorize_loop_nest(QLOOP* first, const pool_mark_record& routine_sets) {
   }
 }
 
+// The derivations are kept from their computation to the removal of the fences, and their pools are given back only
+// then; the derivation phases are told that the vectoriser runs them while they do.
 void vectorize_derived_loops() {
-  scoped_value<bool> keep_derivations(DERIV_for_vectorizer, true);
   run_phase(PHASE_DERIVOP_Insert_Fences);
-  DerivationPools pools;
-  derive_addresses();
-  require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
-  require_phase_info(INFO_DOM_Compute_Reverse_Dominate_Immediates);
-  require_phase_info(INFO_DOM_Reachable_Compute);
+  {
+    DerivationPools pools;
+    {
+      scoped_value<bool> keep_derivations(DERIV_for_vectorizer, true);
+      derive_addresses();
+    }
+    require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
+    require_phase_info(INFO_DOM_Compute_Reverse_Dominate_Immediates);
+    require_phase_info(INFO_DOM_Reachable_Compute);
 
-  pool_mark_record routine_sets;
-  pool_save_mark(TEMP_vec_set_pool, &routine_sets);
-  forget_temp_infos();
-  vectorize_loop_nest(QLOOP_first, routine_sets);
-  forget_temp_infos();
+    pool_mark_record routine_sets;
+    pool_save_mark(TEMP_vec_set_pool, &routine_sets);
+    forget_temp_infos();
+    vectorize_loop_nest(QLOOP_first, routine_sets);
+    forget_temp_infos();
 
-  run_phase(PHASE_DERIVOP_Remove_Fences);
-  DERIV_Release_Pools();
+    DERIV_for_vectorizer = true;
+    run_phase(PHASE_DERIVOP_Remove_Fences);
+    DERIV_Release_Pools();
+  }
+  DERIV_for_vectorizer = false;
 }
 
 // Until now, the records of definitions and uses pointed to these statements.

@@ -180,7 +180,7 @@ a_routine* routine(const char* name, a_type* type) {
   auto* routine = new_in_region<a_routine>(file_scope_region);
   routine->name = il_string(name);
   routine->type = type;
-  routine->defined = true;
+  routine->defined = routine->needed = true;
   routine->name_linkage = nlk_external;
   routine->parent_scope = file_scope;
   append_to(file_scope->routines, routine);

@@ -373,6 +373,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
                            : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
+  routine->referenced = decl->isReferenced();
   routine->builtin_function_kind = uint16_t(libraryBuiltinOf(decl));
   routine->takes_argument_count = takesArgumentCount(decl);
   routine->is_inline = decl->isInlineSpecified();
@@ -413,6 +414,8 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
       if (const auto* target = dyn_cast<FunctionDecl>(other); target && target->getName() == alias->getAliasee())
         supplement()->alias_target = this->routine(target);
   }
+  // Every routine defined here is written out.
+  routine->needed = routine->defined;
 
   // The attributes that the back end reads by name.
   kit::an_attribute** tail = &routine->attributes;

@@ -2,6 +2,11 @@
 ; base of the array that it points to.
 ; RUN: simdgen -mbasic-cg -qP1OPT_show_routine_scope_symtab=true %s -o %t.s 2>&1 \
 ; RUN:   | grep -E "^ *(name|is_vla|is_vla_base|user_defined_name):" | FileCheck %s
+; Each dump opens with a heading that names the same place in every build.
+; RUN: simdgen -mbasic-cg -qP1OPT_show_file_scope_symtab=true -qP1OPT_show_routine_scope_symtab=true %s -o %t.s 2>&1 \
+; RUN:   | FileCheck %s --check-prefix=HEADINGS
+; HEADINGS: {{^\[\[}}Module Symbols @lib/Backend/Compiler,emitModule,57 ]]{{$}}
+; HEADINGS: {{^\[\[}}Function Symbols @lib/Backend/Compiler,emitFunction,107 ]]{{$}}
 
 target datalayout = "e-m:e-i64:64-n32:64-S128"
 target triple = "qx-unknown-linux-gnu"

@@ -247,6 +247,50 @@ TEST_F(DieStoreTest, BaseTypesAreSharedAndNamedByKind) {
   }
 }
 
+// Every integer kind, every floating kind and its complex form, and an imaginary type, with its name and encoding;
+// the byte size is the type's own but for int and unsigned int, which are 4 bytes.
+TEST_F(DieStoreTest, EachArithmeticKindHasItsBaseType) {
+  const std::pair<const char*, int64_t> integers[] = {
+      {"char", DW_ATE_signed_char},         {"signed char", DW_ATE_signed_char},
+      {"unsigned char", DW_ATE_unsigned_char}, {"short int", DW_ATE_signed},
+      {"unsigned short", DW_ATE_unsigned},  {"int", DW_ATE_signed},
+      {"unsigned int", DW_ATE_unsigned},    {"long int", DW_ATE_signed},
+      {"long unsigned int", DW_ATE_unsigned}, {"long long int", DW_ATE_signed},
+      {"unsigned long long int", DW_ATE_unsigned},
+  };
+  const char* const floats[][2] = {
+      {"float", "complex float"}, {"double", "complex double"}, {"long double", "complex long double"}};
+  struct Case {
+    kit::a_type type;
+    const char* name;
+    int64_t encoding;
+  };
+  std::vector<Case> cases;
+  for (int kind = kit::ik_char; kind <= kit::ik_unsigned_long_long; kind++)
+    cases.push_back({*kit::integer_type_of_kind(kind), integers[kind - kit::ik_char].first,
+                     integers[kind - kit::ik_char].second});
+  for (int kind = kit::fk_float; kind <= kit::fk_long_double; kind++) {
+    cases.push_back({*kit::float_type_of_kind(kind), floats[kind][0], DW_ATE_float});
+    kit::a_type complex = *kit::float_type_of_kind(kind), imaginary = complex;
+    complex.kind = kit::tk_complex;
+    complex.size *= 2;
+    imaginary.kind = kit::tk_imaginary;
+    cases.push_back({complex, floats[kind][1], DW_ATE_complex_float});
+    // Every imaginary type shares the one DIE, made for the first of them.
+    if (kind == kit::fk_float) cases.push_back({imaginary, "imaginary", DW_ATE_imaginary_float});
+  }
+  for (const Case& c : cases) {
+    die_record* die = nullptr;
+    int made = 0;
+    dwarf_find_base_types(&c.type, DW_TAG_base_type, &die, &made);
+    ASSERT_NE(die, nullptr) << c.name;
+    EXPECT_STREQ(dwarf_attribute_string(die, slot_name), c.name);
+    EXPECT_EQ(dwarf_attribute_value(die, slot_encoding), c.encoding) << c.name;
+    const bool four_bytes = std::string(c.name) == "int" || std::string(c.name) == "unsigned int";
+    EXPECT_EQ(dwarf_attribute_value(die, slot_byte_size), four_bytes ? 4 : int64_t(c.type.size)) << c.name;
+  }
+}
+
 TEST_F(DieStoreTest, InCEachTypeHasItsOwnEntry) {
   kit::a_type* first = kit::builder::struct_type("s", {{"a", kit::integer_type_of_kind(kit::ik_int)}});
   kit::a_type* second = kit::builder::struct_type("s", {{"a", kit::integer_type_of_kind(kit::ik_int)}});

@@ -84,7 +84,7 @@ TEST_F(services, TheReportsLeaveOutRoutinesThatAreNotCompiled) {
 
   run_with("-O2");
   a_routine* g = routine("g", routine_type(void_type(), {}));
-  g->defined = false;
+  g->defined = g->needed = false;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g)) << "not needed, above -O0";
   g->needed = true;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g)) << "needed, but nothing asks for its definition";
@@ -92,7 +92,8 @@ TEST_F(services, TheReportsLeaveOutRoutinesThatAreNotCompiled) {
   EXPECT_FALSE(CFEI_Skip_Routine_Report(g));
   g->needed = false;
   g->defined = true;
-  EXPECT_FALSE(CFEI_Skip_Routine_Report(g)) << "a routine that is defined is emitted, so it is needed";
+  EXPECT_TRUE(CFEI_Skip_Routine_Report(g)) << "defined, but not needed, above -O0";
+  g->needed = true;
   g->is_prototype_instantiation = true;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g));
 

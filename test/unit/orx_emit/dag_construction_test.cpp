@@ -63,10 +63,10 @@ TEST_F(Dag, EveryNodeKnowsTheCallAndBranchThatFollowIt) {
   const trace_stat* between = sum(y, x);
   const trace_stat* second = call();
   build({y});
-  EXPECT_EQ(before->vn->following_call, first->vn);
-  EXPECT_EQ(between->vn->following_call, second->vn);
-  EXPECT_EQ(between->vn->preceding_call, first->vn);
-  EXPECT_EQ(second->vn->following_call, nullptr);
+  EXPECT_EQ(before->cg_ptr->following_call, first->cg_ptr);
+  EXPECT_EQ(between->cg_ptr->following_call, second->cg_ptr);
+  EXPECT_EQ(between->cg_ptr->preceding_call, first->cg_ptr);
+  EXPECT_EQ(second->cg_ptr->following_call, nullptr);
   EXPECT_TRUE(DAG_Node_Array().empty());
 }
 
@@ -97,12 +97,12 @@ TEST_F(Dag, ACallNamesItsRoutineThroughItsAddress) {
   const trace_stat* indirect = add(OPER_New_Call(OP_LCALL_AU, pointer, {}, {}));
   const trace_stat* other = sum(temp(), base);
   build();
-  EXPECT_EQ(VN_Stat_Operand(direct->vn), address);
-  EXPECT_EQ(VN_Stat_Target_Symbol(direct->vn), routine);
-  EXPECT_EQ(VN_Stat_Operand(indirect->vn), pointer);
-  EXPECT_EQ(VN_Stat_Target_Symbol(indirect->vn), nullptr);
-  EXPECT_EQ(VN_Stat_Target_Symbol(other->vn), nullptr);
-  EXPECT_TRUE(VN_Call_Without_Usage_Row(indirect->vn));
+  EXPECT_EQ(VN_Stat_Operand(direct->cg_ptr), address);
+  EXPECT_EQ(VN_Stat_Target_Symbol(direct->cg_ptr), routine);
+  EXPECT_EQ(VN_Stat_Operand(indirect->cg_ptr), pointer);
+  EXPECT_EQ(VN_Stat_Target_Symbol(indirect->cg_ptr), nullptr);
+  EXPECT_EQ(VN_Stat_Target_Symbol(other->cg_ptr), nullptr);
+  EXPECT_TRUE(VN_Call_Without_Usage_Row(indirect->cg_ptr));
 }
 
 TEST_F(Dag, AUsageRowMarksARegisterInTheSetOfItsBank) {
@@ -130,7 +130,7 @@ TEST_F(Dag, AUsageRowMarksARegisterInTheSetOfItsBank) {
 TEST_F(Dag, AnOrdinaryCallDestroysWhatTheConventionDoesNotPreserve) {
   const trace_stat* called = call();
   build();
-  const VN* vn = called->vn;
+  const VN* vn = called->cg_ptr;
   EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(20)));
   EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Scalar(5)));
   EXPECT_TRUE(VN_Call_Destroys(vn, LOC_Make_Register(REG_BANK_SCALAR, 6, 2)));
@@ -179,7 +179,7 @@ TEST_F(Dag, WithoutAnExitOrLiveAfterSetEntryValuesLeaveWhereTheyEntered) {
     EXPECT_EQ(use->locations.front(), location);
   }
   // The computed value leaves from the node that computed it.
-  EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().vn);
+  EXPECT_EQ(DAG_Record_Of_Value(computed)->exit_use->operands[0], tstats.front().cg_ptr);
 }
 
 // A masked operation keeps the old elements of its destination. Where the code above has said which values come in,
@@ -199,7 +199,7 @@ TEST_F(Dag, AMaskedOperationKeepsItsOldDestinationUnlessItIsKnownNotToComeIn) {
     DEFUSE_Add(entry, term, LOC_Make_Register(REG_BANK_VECTOR, 0));
     build({total}, entries_known ? entry : nullptr);
     ASSERT_TRUE(DAG_Record_Of_Value(result)->vl_value_unique);
-    const VN* old = VN_Operand_In(masked->vn, SLOT_dest);
+    const VN* old = VN_Operand_In(masked->cg_ptr, SLOT_dest);
     EXPECT_EQ(old != nullptr, !entries_known);
     if (old) EXPECT_EQ(old, DAG_Record_Of_Value(result)->entry_def);
     VN_Routine_Fini();
@@ -222,12 +222,12 @@ TEST_F(Dag, EntryAndReturnReadTheLinkageValues) {
   ret->frame_size() = frame_size;
   const trace_stat* left = add(ret);
   build();
-  const VN* entry_vn = entered->vn;
+  const VN* entry_vn = entered->cg_ptr;
   ASSERT_EQ(entry_vn->operands.size(), 1);
   EXPECT_TRUE(entry_vn->operands[0]->is(VN_DEF));
   EXPECT_EQ(entry_vn->operands[0]->value, frame_size);
   EXPECT_EQ(entry_vn->value, stack);
-  const VN* ret_vn = left->vn;
+  const VN* ret_vn = left->cg_ptr;
   ASSERT_EQ(ret_vn->operands.size(), 2);
   EXPECT_EQ(ret_vn->operands[0], entry_vn);
   EXPECT_EQ(ret_vn->operands[1], entry_vn->operands[0]);
@@ -270,11 +270,11 @@ TEST_F(Dag, TheSettingsSayWhatRisesAboveABranch) {
     const trace_stat *summed = sum(x, base), *stored = store(base, a), *loaded = load(y, a), *called = call();
     const trace_stat* second = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, y, 0.5f));
     build({x, y});
-    EXPECT_EQ(branch_edges(summed->vn, branch->vn), each.add_kinds);
-    EXPECT_EQ(branch_edges(stored->vn, branch->vn), each.store_kinds);
-    EXPECT_EQ(branch_edges(loaded->vn, branch->vn), each.load_kinds);
-    EXPECT_EQ(branch_edges(called->vn, branch->vn), each.call_kinds);
-    EXPECT_EQ(branch_edges(second->vn, branch->vn), each.branch_kinds);
+    EXPECT_EQ(branch_edges(summed->cg_ptr, branch->cg_ptr), each.add_kinds);
+    EXPECT_EQ(branch_edges(stored->cg_ptr, branch->cg_ptr), each.store_kinds);
+    EXPECT_EQ(branch_edges(loaded->cg_ptr, branch->cg_ptr), each.load_kinds);
+    EXPECT_EQ(branch_edges(called->cg_ptr, branch->cg_ptr), each.call_kinds);
+    EXPECT_EQ(branch_edges(second->cg_ptr, branch->cg_ptr), each.branch_kinds);
     VN_Routine_Fini();
   }
 }
@@ -288,12 +288,12 @@ TEST_F(Dag, WithoutDisambiguationAnAccessFollowsTheNearestAccessesThatConflict) 
   const trace_stat *first_store = store(base, a), *first_load = load(x, b), *second_load = load(y, a);
   const trace_stat* last_store = store(base, b);
   build({x, y});
-  EXPECT_EQ(branch_edges(first_load->vn, first_store->vn), std::vector<int>{1});
-  EXPECT_EQ(branch_edges(second_load->vn, first_store->vn), std::vector<int>{1});
-  EXPECT_TRUE(branch_edges(second_load->vn, first_load->vn).empty());
-  EXPECT_EQ(branch_edges(last_store->vn, first_load->vn), std::vector<int>{1});
-  EXPECT_EQ(branch_edges(last_store->vn, second_load->vn), std::vector<int>{1});
-  EXPECT_TRUE(branch_edges(last_store->vn, first_store->vn).empty());
+  EXPECT_EQ(branch_edges(first_load->cg_ptr, first_store->cg_ptr), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(second_load->cg_ptr, first_store->cg_ptr), std::vector<int>{1});
+  EXPECT_TRUE(branch_edges(second_load->cg_ptr, first_load->cg_ptr).empty());
+  EXPECT_EQ(branch_edges(last_store->cg_ptr, first_load->cg_ptr), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(last_store->cg_ptr, second_load->cg_ptr), std::vector<int>{1});
+  EXPECT_TRUE(branch_edges(last_store->cg_ptr, first_store->cg_ptr).empty());
   VN_Routine_Fini();
 }
 
@@ -303,10 +303,10 @@ TEST_F(Dag, ASecondDefinitionFollowsTheFirstAndItsReaders) {
   TEMP *x = temp(), *y = temp(), *z = temp();
   const trace_stat *first = sum(x, base), *reader = sum(y, x), *other = sum(z, x), *second = sum(x, base);
   build({x, y, z});
-  EXPECT_TRUE(first->vn->constraining.empty());
-  EXPECT_EQ(branch_edges(second->vn, first->vn), std::vector<int>{1});
-  EXPECT_EQ(branch_edges(second->vn, reader->vn), std::vector<int>{0});
-  EXPECT_EQ(branch_edges(second->vn, other->vn), std::vector<int>{0});
+  EXPECT_TRUE(first->cg_ptr->constraining.empty());
+  EXPECT_EQ(branch_edges(second->cg_ptr, first->cg_ptr), std::vector<int>{1});
+  EXPECT_EQ(branch_edges(second->cg_ptr, reader->cg_ptr), std::vector<int>{0});
+  EXPECT_EQ(branch_edges(second->cg_ptr, other->cg_ptr), std::vector<int>{0});
   VN_Routine_Fini();
 }
 
@@ -324,8 +324,8 @@ TEST_F(Dag, ADismissableLoadRisesAboveABranchButNotItsReaders) {
     if (is_volatile) loaded->stat->oper->set_volatility(MEM_VOL);
     const trace_stat* reader = add(OPER_New_Binary({OP_ADD, TC_SI32}, y, x, z));
     build({y});
-    EXPECT_EQ(branch_edges(loaded->vn, branch->vn), is_volatile ? std::vector<int>{1} : std::vector<int>{});
-    EXPECT_EQ(branch_edges(reader->vn, branch->vn), is_volatile ? std::vector<int>{} : std::vector<int>{0});
+    EXPECT_EQ(branch_edges(loaded->cg_ptr, branch->cg_ptr), is_volatile ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(branch_edges(reader->cg_ptr, branch->cg_ptr), is_volatile ? std::vector<int>{} : std::vector<int>{0});
     VN_Routine_Fini();
   }
 }

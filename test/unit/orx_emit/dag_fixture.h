@@ -102,7 +102,7 @@ class Dag : public SchedulerTest {
   }
 
   static bool follows(const trace_stat* later, const trace_stat* earlier) {
-    return VN_Is_Reachable(earlier->vn, later->vn);
+    return VN_Is_Reachable(earlier->cg_ptr, later->cg_ptr);
   }
 
   BBLOCK* block;

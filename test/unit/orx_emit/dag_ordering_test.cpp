@@ -11,8 +11,8 @@ struct direct_edges {
 
 direct_edges edges_between(const trace_stat* later, const trace_stat* earlier) {
   direct_edges found;
-  for (VN_EDGE edge : later->vn->constraining) {
-    if (edge.vn() != earlier->vn) continue;
+  for (VN_EDGE edge : later->cg_ptr->constraining) {
+    if (edge.vn() != earlier->cg_ptr) continue;
     found.count++;
     found.kind = std::max(found.kind, edge.kind());
   }

@@ -26,7 +26,7 @@ TEST_F(Dag, ADeadNodeHandsOnItsOrdering) {
   const trace_stat* dead = sum(unused, x);
   const trace_stat* callee = call();
   build({x});
-  EXPECT_TRUE(dead->vn->dead);
+  EXPECT_TRUE(dead->cg_ptr->dead);
   EXPECT_TRUE(follows(callee, first));
 }
 
@@ -35,8 +35,8 @@ TEST_F(Dag, AnUnusedVolatileLoadStays) {
   const trace_stat *plain = load(temp(), a), *kept = load(temp(), a);
   kept->stat->oper->set_volatility(MEM_VOL);
   build();
-  EXPECT_TRUE(plain->vn->dead);
-  EXPECT_FALSE(kept->vn->dead);
+  EXPECT_TRUE(plain->cg_ptr->dead);
+  EXPECT_FALSE(kept->cg_ptr->dead);
 }
 
 // A scatter that its loop's directive lets run in any order is held by its operands alone; a vector store still
@@ -53,8 +53,8 @@ TEST_F(Dag, AScatterThatMayBeReorderedIsHeldByItsOperandsAlone) {
     const trace_stat* stored = add(
         OPER_New_Store({OP_VST, TC_F64}, vector(), memory_address(variable(DTYPE_F64), base), {nullptr, number(8)}));
     build();
-    EXPECT_EQ(VN_Is_Rd_Vector_Memory_Op(scatter->vn), reordered);
-    EXPECT_EQ(scatter->vn->constraining.empty(), reordered);
+    EXPECT_EQ(VN_Is_Rd_Vector_Memory_Op(scatter->cg_ptr), reordered);
+    EXPECT_EQ(scatter->cg_ptr->constraining.empty(), reordered);
     EXPECT_EQ(follows(scatter, before) && follows(after, scatter), !reordered);
     EXPECT_TRUE(follows(stored, scatter));
     VN_Routine_Fini();
@@ -66,8 +66,8 @@ TEST_F(Dag, AnAccumulatorKeepsItsLanesBeyondTheLength) {
   const trace_stat* in_place = add(OPER_New_Binary({OP_VFADD, TC_F64}, total, total, term, {nullptr, number(8)}));
   const trace_stat* plain = add(OPER_New_Binary({OP_VFADD, TC_F64}, fresh, term, term, {nullptr, number(8)}));
   build({total, fresh});
-  EXPECT_EQ(VN_Operand_In(in_place->vn, SLOT_dest), in_place->vn->operands[0]);
-  EXPECT_EQ(VN_Operand_In(plain->vn, SLOT_dest), nullptr);
+  EXPECT_EQ(VN_Operand_In(in_place->cg_ptr, SLOT_dest), in_place->cg_ptr->operands[0]);
+  EXPECT_EQ(VN_Operand_In(plain->cg_ptr, SLOT_dest), nullptr);
 }
 
 // A vector with a register of its own lies in it from the trace's start: the first call, which may destroy it, waits
@@ -84,7 +84,7 @@ TEST_F(Dag, AVectorWithARegisterOfItsOwnIsBroughtInBeforeTheFirstCall) {
   for (TEMP* value : {kept, other}) {
     const VN* def = DAG_Record_Of_Value(value)->entry_def;
     ASSERT_EQ(def->reading.count, 1);
-    EXPECT_EQ(VN_Constraint_Kind(def->reading[0], callee->vn) == NOT_BEFORE, value == kept);
+    EXPECT_EQ(VN_Constraint_Kind(def->reading[0], callee->cg_ptr) == NOT_BEFORE, value == kept);
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
       const VN* restored = VN_Get_First_Reader(VN_Get_First_Reader(vector_in));
       ASSERT_TRUE(restored->is(VN_COPY));
       EXPECT_EQ(restored->location, own);
-      EXPECT_GT(restored->scheduled_cycle, callee->vn->scheduled_cycle);
+      EXPECT_GT(restored->scheduled_cycle, callee->cg_ptr->scheduled_cycle);
     }
     VN_Routine_Fini();
   }
@@ -295,7 +295,7 @@ TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {
   const trace_stat* statement = add(OPER_New_Extended_Asm("", {}, {{result, output}}, {{base, tied}}, clobbers));
   build({result});
 
-  const VN* vn = statement->vn;
+  const VN* vn = statement->cg_ptr;
   const LOC chosen = vn->reading[0]->location;
   EXPECT_LT(chosen.index(), 21);
   EXPECT_EQ(vn->operands[0]->location, chosen);
@@ -310,11 +310,11 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
   branch->off_live = set_of({x, y, z});
   build();
-  const auto nodes = branch->vn->off_live.snapshot();
+  const auto nodes = branch->cg_ptr->off_live.snapshot();
   VN_Move_Off_Live_Readings(nodes[0], nodes[1], FIRST_CYCLE);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
   VN_Move_Pending_Off_Live_Readings(nodes[2], copy, FIRST_CYCLE);
-  const Span<VN*> now = branch->vn->off_live.snapshot();
+  const Span<VN*> now = branch->cg_ptr->off_live.snapshot();
   EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);
   for (const VN* vn : {nodes[1], nodes[2], copy}) EXPECT_EQ(vn->readers_left, 1);
@@ -545,7 +545,8 @@ TEST_F(Dag, ThePreparationKeepsTheRegionDepthAndOrdersTheAnchors) {
   const VN* exit = DAG_Record_Of_Value(unread)->exit_use;
   const auto exit_at = std::find(anchors.begin(), anchors.end(), exit);
   ASSERT_NE(exit_at, anchors.end());
-  for (const VN* anchor : {stored->vn, callee->vn}) EXPECT_LT(std::find(anchors.begin(), exit_at, anchor), exit_at);
+  for (const VN* anchor : {stored->cg_ptr, callee->cg_ptr})
+    EXPECT_LT(std::find(anchors.begin(), exit_at, anchor), exit_at);
   for (auto at = anchors.begin(); at + 1 < exit_at; ++at) {
     EXPECT_GE((*at)->successors_left, at[1]->successors_left);
     if ((*at)->successors_left == at[1]->successors_left) EXPECT_LT((*at)->number, at[1]->number);
@@ -666,7 +667,7 @@ TEST_F(Dag, DumpsANode) {
             "  \"where_to_location\"    : \"unknown\",\n"
             "  \"where_to_born\"        : \"unknown\",\n"
             "},\n");
-  EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->vn); }), "0 -> 2;\n1 -> 0;\n");
+  EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->cg_ptr); }), "0 -> 2;\n1 -> 0;\n");
 }
 
 // A record's routine part outlasts its trace: the first register that its value held stays, and later ones do not
@@ -678,11 +679,11 @@ TEST_F(Dag, ARecordKeepsTheFirstRegisterOfItsValueFromTraceToTrace) {
   build({y});
   dag_record* record = DAG_Record_Of_Value(x);
   EXPECT_EQ(DAG_Record_Get_Location(record), LOC_NULL);
-  REG_Hold_For_Vn(made->vn, LOC_Scalar(20), 0);
-  REG_Hold_For_Vn(made->vn, LOC_Scalar(21), 0);
+  REG_Hold_For_Vn(made->cg_ptr, LOC_Scalar(20), 0);
+  REG_Hold_For_Vn(made->cg_ptr, LOC_Scalar(21), 0);
   EXPECT_EQ(DAG_Record_Get_Location(record), LOC_Scalar(20));
-  DAG_Record_Set_Owner_Vn(record, made->vn);
-  EXPECT_EQ(DAG_Record_Get_Owner_Vn(DAG_Record_Of_Value(x)), made->vn) << "cleared twice in one trace";
+  DAG_Record_Set_Owner_Vn(record, made->cg_ptr);
+  EXPECT_EQ(DAG_Record_Get_Owner_Vn(DAG_Record_Of_Value(x)), made->cg_ptr) << "cleared twice in one trace";
 
   TSCG_Trace().TSCG_trace_number = 2;
   record = DAG_Record_Of_Value(x);
@@ -709,7 +710,7 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
   branch->off_live = set_of({x});
   build({y});
-  VN *value = made->vn, *reader = added->vn, *store_node = stored->vn, *keeper = branch->vn;
+  VN *value = made->cg_ptr, *reader = added->cg_ptr, *store_node = stored->cg_ptr, *keeper = branch->cg_ptr;
   const int now = 5;
   const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
   value->register_cycle = 0;
@@ -777,10 +778,10 @@ TEST_F(Dag, AResultGoesWhereItsDestinationReaderTakesIt) {
   trace_dag dag = build({y});
   DAG_Trace_Begin(dag);
   build_value_nodes(dag, nullptr);
-  VN* value = made->vn;
+  VN* value = made->cg_ptr;
   const sch_cycle_state clock;
-  EXPECT_EQ(VN_Choose_Dest_Reader(value), added->vn);
-  EXPECT_EQ(value->dest_vn, added->vn);
+  EXPECT_EQ(VN_Choose_Dest_Reader(value), added->cg_ptr);
+  EXPECT_EQ(value->dest_vn, added->cg_ptr);
   EXPECT_EQ(SCH_Choose_Dest(clock, value), SCH_PLACED);
   EXPECT_EQ(value->dest_me, ME_Bank(REG_BANK_SCALAR));
   EXPECT_EQ(VN_Result_Unit(value), value->me);
@@ -810,7 +811,7 @@ TEST_F(Dag, ArgumentsAndResultsTakeTheConventionsRegistersInTurn) {
   const std::vector<VALUE*> results = {wide, imaginary};
   const trace_stat* called = add(OPER_New_Call(OP_LCALL_AU, temp(DTYPE_P64), results, passed));
   build({wide, imaginary});
-  const VN* call = called->vn;
+  const VN* call = called->cg_ptr;
   std::vector<LOC> arguments;
   for (const VN* operand : call->operands)
     if (operand->is(VN_CALL_ARG)) arguments.push_back(operand->location);
@@ -832,7 +833,7 @@ TEST_F(Dag, ACopyForAnExitTakesTheExitsRegister) {
   trace_dag dag = build({x, y});
   MEMBANK_Trace_Begin(nullptr);
   ME* bank = ME_Bank(REG_BANK_SCALAR);
-  VN *value = made->vn, *holder = other->vn;
+  VN *value = made->cg_ptr, *holder = other->cg_ptr;
   const LOC source = LOC_Make_Register(bank, 20), wanted = LOC_Make_Register(bank, 21);
   value->location = source;
   VN* copy = splice_new_reading_vn(value, VN_COPY);
@@ -878,7 +879,7 @@ TEST_F(Dag, AVictimIsNeitherAnOperandNorAFellowOperandWhileOthersAreThere) {
   trace_stat* added = add(OPER_New_Binary({OP_ADD, TC_SI64}, z, x, y));
   trace_stat* apart = sum(w, base);
   build({z, w});
-  VN *value = made->vn, *fellow = other->vn, *reader = added->vn, *alone = apart->vn;
+  VN *value = made->cg_ptr, *fellow = other->cg_ptr, *reader = added->cg_ptr, *alone = apart->cg_ptr;
   const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
   REG_Hold_For_Vn(value, location, 0);
   EXPECT_TRUE(VN_Reads_Location(reader, location));
@@ -908,34 +909,34 @@ TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
   trace_dag dag = build({t[2], t[3], t[4], t[5], t[6], t[7]});
   const LOC first = LOC_Make_Register(REG_BANK_SCALAR, 20), second = LOC_Make_Register(REG_BANK_SCALAR, 21);
   for (const auto& [made, location] : {std::pair(soon, first), std::pair(late, second)}) {
-    made->vn->register_cycle = 0;
-    REG_Hold_For_Vn(made->vn, location, 0);
+    made->cg_ptr->register_cycle = 0;
+    REG_Hold_For_Vn(made->cg_ptr, location, 0);
   }
-  soon_reader->vn->rd_number = 1;
-  late_reader->vn->rd_number = 3;
-  waiting->vn->rd_number = spilling->vn->rd_number = retrying->vn->rd_number = 2;
+  soon_reader->cg_ptr->rd_number = 1;
+  late_reader->cg_ptr->rd_number = 3;
+  waiting->cg_ptr->rd_number = spilling->cg_ptr->rd_number = retrying->cg_ptr->rd_number = 2;
   sch_context sch = {dag, {}};
   sch.clock.SCH_current_cycle = 5;
   auto copies = [](const VN* vn) {
     return std::count_if(vn->reading.begin(), vn->reading.end(), [](const VN* r) { return r->is(VN_COPY); });
   };
 
-  EXPECT_EQ(REG_Evict_For_Vn(sch, waiting->vn, first), nullptr);
-  EXPECT_EQ(copies(soon->vn), 0);
-  EXPECT_TRUE(VN_Depends_On(soon_reader->vn, waiting->vn, NOT_BEFORE));
-  VN* spill = REG_Evict_For_Vn(sch, spilling->vn, second);
-  EXPECT_EQ(copies(late->vn), 1);
+  EXPECT_EQ(REG_Evict_For_Vn(sch, waiting->cg_ptr, first), nullptr);
+  EXPECT_EQ(copies(soon->cg_ptr), 0);
+  EXPECT_TRUE(VN_Depends_On(soon_reader->cg_ptr, waiting->cg_ptr, NOT_BEFORE));
+  VN* spill = REG_Evict_For_Vn(sch, spilling->cg_ptr, second);
+  EXPECT_EQ(copies(late->cg_ptr), 1);
   ASSERT_NE(spill, nullptr);
-  EXPECT_TRUE(spill->spill && VN_Reads(spill, late->vn));
-  EXPECT_FALSE(VN_Depends_On(late_reader->vn, spilling->vn, NOT_BEFORE));
+  EXPECT_TRUE(spill->spill && VN_Reads(spill, late->cg_ptr));
+  EXPECT_FALSE(VN_Depends_On(late_reader->cg_ptr, spilling->cg_ptr, NOT_BEFORE));
   // The copy is queued: another requester tries again in the next cycle and makes no second one.
-  for (VN* copy : late->vn->reading) copy->enqueued = true;
-  REG_Evict_For_Vn(sch, retrying->vn, second);
-  EXPECT_EQ(copies(late->vn), 1);
-  EXPECT_EQ(retrying->vn->cycle, 6);
+  for (VN* copy : late->cg_ptr->reading) copy->enqueued = true;
+  REG_Evict_For_Vn(sch, retrying->cg_ptr, second);
+  EXPECT_EQ(copies(late->cg_ptr), 1);
+  EXPECT_EQ(retrying->cg_ptr->cycle, 6);
   // With only dead readers left the value goes to a copy that has nothing to store: it dies at once.
-  soon_reader->vn->dead = true;
-  VN* dead = REG_Evict_For_Vn(sch, freeing->vn, first);
+  soon_reader->cg_ptr->dead = true;
+  VN* dead = REG_Evict_For_Vn(sch, freeing->cg_ptr, first);
   ASSERT_NE(dead, nullptr);
   EXPECT_TRUE(dead->dead);
 }
@@ -946,7 +947,7 @@ TEST_F(Dag, ASpillCopyTakesOverTheCopiesOfTheVictimsReaders) {
   TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64), *w = temp(DTYPE_SI64);
   trace_stat *made = sum(x, base), *reading = sum(y, x), *requesting = sum(z, base), *spilled = sum(w, x);
   trace_dag dag = build({y, z, w});
-  VN *value = made->vn, *reader = reading->vn, *requester = requesting->vn, *later = spilled->vn;
+  VN *value = made->cg_ptr, *reader = reading->cg_ptr, *requester = requesting->cg_ptr, *later = spilled->cg_ptr;
   const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
   value->register_cycle = 0;
   REG_Hold_For_Vn(value, location, 0);
@@ -984,18 +985,18 @@ TEST_F(Dag, AnEvictionWaitsForWhatTheOccupantIsStillNeededFor) {
   branch->off_live = set_of({x});
   trace_stat* requesting = sum(z, base);
   trace_dag dag = build({y, z});
-  VN *value = made->vn, *requester = requesting->vn;
+  VN *value = made->cg_ptr, *requester = requesting->cg_ptr;
   const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
   value->register_cycle = 0;
   REG_Hold_For_Vn(value, location, 0);
-  added->vn->scheduled = branch->vn->scheduled = true;
-  branch->vn->register_cycle = 9;
+  added->cg_ptr->scheduled = branch->cg_ptr->scheduled = true;
+  branch->cg_ptr->register_cycle = 9;
   sch_context sch = {dag, {}};
   sch.clock.SCH_current_cycle = 5;
   EXPECT_EQ(REG_Evict_For_Vn(sch, requester, location), nullptr);
   EXPECT_EQ(requester->cycle, 9);
 
-  branch->vn->register_cycle = 0;
+  branch->cg_ptr->register_cycle = 0;
   VN* copy = splice_new_reading_vn(value, VN_COPY);
   copy->spill = true;
   VN* victim = nullptr;
@@ -1004,8 +1005,8 @@ TEST_F(Dag, AnEvictionWaitsForWhatTheOccupantIsStillNeededFor) {
   EXPECT_TRUE(VN_Depends_On(copy, requester, NOT_BEFORE));
   EXPECT_EQ(std::count_if(value->reading.begin(), value->reading.end(), [](const VN* r) { return r->is(VN_COPY); }), 1);
 
-  added->vn->scheduled = false;
-  VN* making_way = splice_new_reading_vn(added->vn, VN_COPY);
+  added->cg_ptr->scheduled = false;
+  VN* making_way = splice_new_reading_vn(added->cg_ptr, VN_COPY);
   VN_Add_Constraint(splice_new_reading_vn(value, VN_COPY), making_way, NOT_BEFORE);
   EXPECT_EQ(REG_Evict_For_Vn(sch, making_way, location), nullptr);
   EXPECT_TRUE(making_way->spill && making_way->vacate);
@@ -1062,10 +1063,10 @@ TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
   clock.SCH_current_cycle = 3;
   VN* statement = VN_Allocate(VN_OPERATION, 0);
   statement->trace_stat = const_cast<trace_stat*>(follower);
-  statement->me = follower->vn->me;
+  statement->me = follower->cg_ptr->me;
   VN* copy = VN_Allocate(VN_COPY, 0);
   VN* asm_statement = VN_Allocate(VN_ASM, 0);
-  for (VN* vn : {branch->vn, plain->vn, asm_statement}) {
+  for (VN* vn : {branch->cg_ptr, plain->cg_ptr, asm_statement}) {
     vn->scheduled_cycle = 3;
     vn->register_cycle = 5;
     vn->final_cycle = 9;
@@ -1077,10 +1078,13 @@ TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
     bool joined;
     int cycle;
   } cases[] = {
-      {branch->vn, statement, 1, false, 6},     {branch->vn, statement, 0, false, 3},
-      {asm_statement, copy, 0, false, 5},       {plain->vn, statement, 1, false, 4},
-      {plain->vn, copy, 1, false, 3},           {plain->vn, copy, 1, true, 9},
-      {plain->vn, statement, 1, true, 4 + std::max(0, 6 - covered)},
+      {branch->cg_ptr, statement, 1, false, 6},
+      {branch->cg_ptr, statement, 0, false, 3},
+      {asm_statement, copy, 0, false, 5},
+      {plain->cg_ptr, statement, 1, false, 4},
+      {plain->cg_ptr, copy, 1, false, 3},
+      {plain->cg_ptr, copy, 1, true, 9},
+      {plain->cg_ptr, statement, 1, true, 4 + std::max(0, 6 - covered)},
   };
   for (const auto& [vn, next, kind, joined, cycle] : cases) {
     scoped_value entered(TSCG_Trace().dag_trace_joined, joined);
@@ -1134,28 +1138,28 @@ TEST_F(Dag, StoresAndBarriersSinceALoadAreFound) {
   build({value});
   SCH_Memory_Order_Trace_Begin();
   auto issue = [](trace_stat* each, int cycle) {
-    each->vn->scheduled = true;
-    each->vn->scheduled_cycle = cycle;
-    SCH_Memory_Order_Note_Scheduled(each->vn);
+    each->cg_ptr->scheduled = true;
+    each->cg_ptr->scheduled_cycle = cycle;
+    SCH_Memory_Order_Note_Scheduled(each->cg_ptr);
   };
-  first->vn->scheduled = true;
-  first->vn->scheduled_cycle = 2;
-  EXPECT_FALSE(SCH_Store_Since(first->vn));
-  EXPECT_FALSE(SCH_Barrier_Since(first->vn));
+  first->cg_ptr->scheduled = true;
+  first->cg_ptr->scheduled_cycle = 2;
+  EXPECT_FALSE(SCH_Store_Since(first->cg_ptr));
+  EXPECT_FALSE(SCH_Barrier_Since(first->cg_ptr));
   issue(written, 5);
   for (auto [cycle, since] : {std::pair{2, true}, {5, true}, {6, false}}) {
-    first->vn->scheduled_cycle = cycle;
-    EXPECT_EQ(SCH_Store_Since(first->vn), since) << cycle;
+    first->cg_ptr->scheduled_cycle = cycle;
+    EXPECT_EQ(SCH_Store_Since(first->cg_ptr), since) << cycle;
   }
 
   issue(barrier, 7);
-  first->vn->scheduled_cycle = 7;
-  EXPECT_TRUE(SCH_Barrier_Since(first->vn));
-  first->vn->scheduled_cycle = 8;
-  EXPECT_FALSE(SCH_Barrier_Since(first->vn));
+  first->cg_ptr->scheduled_cycle = 7;
+  EXPECT_TRUE(SCH_Barrier_Since(first->cg_ptr));
+  first->cg_ptr->scheduled_cycle = 8;
+  EXPECT_FALSE(SCH_Barrier_Since(first->cg_ptr));
   VN* waiting = VN_Allocate(VN_OPERATION, 1);
   EXPECT_FALSE(SCH_Barrier_Since(waiting));
-  waiting->following_call = barrier->vn;
+  waiting->following_call = barrier->cg_ptr;
   EXPECT_TRUE(SCH_Barrier_Since(waiting));
   waiting->following_call = VN_Allocate(VN_CALL, 0);
   EXPECT_FALSE(SCH_Barrier_Since(waiting));
@@ -1332,7 +1336,7 @@ TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
     SCH_Vl_Trace_Init();
     int cycle = 1;
     for (trace_stat* issued : {first, callee, second})
-      if (issued) issued->vn->scheduled_cycle = cycle++, SCH_Note_Vl_User(issued->vn);
+      if (issued) issued->cg_ptr->scheduled_cycle = cycle++, SCH_Note_Vl_User(issued->cg_ptr);
     moved->scheduled_cycle = cycle;
     SCH_Note_Vl_User(moved);
     // A node noted after one that issued later stays out of the chain.
@@ -1340,9 +1344,9 @@ TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
     SCH_Note_Vl_User(early);
     EXPECT_EQ(moved->vl_user, nullptr);
     SCH_Vl_Pass();
-    EXPECT_TRUE(first->vn->need_lvl);
-    EXPECT_EQ(second->vn->need_lvl, called);
-    EXPECT_FALSE(first->vn->need_maxvl || second->vn->need_maxvl);
+    EXPECT_TRUE(first->cg_ptr->need_lvl);
+    EXPECT_EQ(second->cg_ptr->need_lvl, called);
+    EXPECT_FALSE(first->cg_ptr->need_maxvl || second->cg_ptr->need_maxvl);
     EXPECT_TRUE(moved->need_lvl && moved->need_maxvl);
     VN_Routine_Fini();
   }
@@ -1361,8 +1365,8 @@ TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {
   const VN* passing_in = DAG_Record_Of_Value(passing)->entry_def->reading[0];
   const LOC passing_location = passing_in->location;
   schedule_trace(dag, nullptr);
-  EXPECT_EQ(VN_Constraint_Kind(read_in, callee->vn), NOT_BEFORE);
-  EXPECT_LE(read_in->scheduled_cycle, callee->vn->scheduled_cycle);
+  EXPECT_EQ(VN_Constraint_Kind(read_in, callee->cg_ptr), NOT_BEFORE);
+  EXPECT_LE(read_in->scheduled_cycle, callee->cg_ptr->scheduled_cycle);
   EXPECT_TRUE(LOC_Is_Register(read_in->location));
   EXPECT_TRUE(passing_in->scheduled);
   EXPECT_EQ(passing_in->location, passing_location);
@@ -1410,7 +1414,7 @@ TEST_F(Dag, AnEnteringValueWithoutARegisterJoinsTheNodeThatHoldsItsHome) {
   schedule_trace(dag, nullptr);
   EXPECT_EQ(LOC_Memory_Slot(holder->location)->occupant, holder);
   EXPECT_NE(VN_Table_Entry(open->number), open);
-  const VN* operand = adds->vn->operands[0];
+  const VN* operand = adds->cg_ptr->operands[0];
   while (operand != holder && VN_Is_Added_Copy(operand)) operand = operand->operands[0];
   EXPECT_EQ(operand, holder);
   for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
@@ -1435,10 +1439,10 @@ TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
   const wind_list_state* winds[] = {nullptr, &above};
   for (const wind_list_state* wind : winds) {
     const sch_cycle_state clock = schedule_trace(dag, wind);
-    EXPECT_GT(last->vn->scheduled_cycle, loaded->vn->scheduled_cycle);
-    EXPECT_GE(last->vn->scheduled_cycle, loaded->vn->final_cycle);
-    if (wind) EXPECT_GE(last->vn->scheduled_cycle, RUNNING_STEPS - 1);
-    EXPECT_EQ(clock.SCH_last_issue_cycle, last->vn->scheduled_cycle);
+    EXPECT_GT(last->cg_ptr->scheduled_cycle, loaded->cg_ptr->scheduled_cycle);
+    EXPECT_GE(last->cg_ptr->scheduled_cycle, loaded->cg_ptr->final_cycle);
+    if (wind) EXPECT_GE(last->cg_ptr->scheduled_cycle, RUNNING_STEPS - 1);
+    EXPECT_EQ(clock.SCH_last_issue_cycle, last->cg_ptr->scheduled_cycle);
     for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
   }
 }
@@ -1863,7 +1867,7 @@ TEST_F(Dag, ARegisterIsFreeTheCycleBeforeAFollowingCallTakesIt) {
   TEMP* x = temp();
   const trace_stat *defined = sum(x, base), *first = call(), *second = call();
   build({x});
-  VN *value = defined->vn, *call = first->vn, *later = second->vn;
+  VN *value = defined->cg_ptr, *call = first->cg_ptr, *later = second->cg_ptr;
   LOC free_register, kept_register;
   for (int number = 0; number < REG_SP; number++) {
     const LOC reg = LOC_Scalar(number);
@@ -1903,7 +1907,7 @@ TEST_F(Dag, PointerTempsAreAtHomeInTheirFixedRegisters) {
   TEMP* x = temp();
   const trace_stat* defined = sum(x, base);
   build({x});
-  VN* vn = defined->vn;
+  VN* vn = defined->cg_ptr;
   for (const int align : {16, 32}) {
     SCOPED_TRACE(align);
     scoped_value alignment(GLOB_auto_align, align);

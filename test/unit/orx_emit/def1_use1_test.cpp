@@ -31,7 +31,7 @@ TEST_F(Dag, AValueEnteringAtALaterBindingIsTakenInOnceForAllItsReaders) {
   EXPECT_EQ(noted_traces(def1->location), 2);  // the boundary's record and this trace's
   // Each sum reads the value twice.
   const std::vector<VN*> readers(def1->reading.begin(), def1->reading.end());
-  EXPECT_EQ(readers, (std::vector<VN*>{second->vn, second->vn, first->vn, first->vn}));
+  EXPECT_EQ(readers, (std::vector<VN*>{second->cg_ptr, second->cg_ptr, first->cg_ptr, first->cg_ptr}));
   schedule_trace(dag, nullptr);
   for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
 }

@@ -52,6 +52,14 @@ class DirectGenerator : public RoutineTest {
   }
 
   void add(OPER* op) { append(block, op); }
+  // The entry block computes two sums and branches to two successors, as likely each.
+  void two_sums_then_branch(TEMP* first, TEMP* second, BBLOCK* taken, BBLOCK* other) {
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, first, base, number(1)));
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, second, base, number(2)));
+    add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
+    add_flow_edge(block, taken);
+    add_flow_edge(block, other);
+  }
   memory_address address() const { return memory_address(nullptr, base).strided(number(8)); }
   static TEMP* vector() { return IL_New_Vector_Temp(DTYPE_SI64); }
 
@@ -498,8 +506,14 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
     VOM_Captured_Text([&] { number = FCG_Bound_Result_Register(another).number; });
     return number;
   };
-  const int first = evicted();
-  EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
+  // Once round the pool and one more: after the lowest pair the top one comes again.
+  const int POOL_PAIRS = (SCALARS - REG_FIRST_PRESERVED) / 2;
+  int previous = evicted();
+  for (int i = 0; i < POOL_PAIRS; ++i) {
+    const int number = evicted();
+    EXPECT_EQ(number, previous == REG_FIRST_PRESERVED ? SCALARS - 2 : previous - 2);
+    previous = number;
+  }
 }
 
 // A pair that one 128-bit value fills is stored whole; otherwise each register that holds a value is stored alone, and
@@ -1056,11 +1070,7 @@ TEST_F(DirectGenerator, AnEmptyBlockStoresWhatItInherits) {
 TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
   BBLOCK *next = new_bblock(), *later = new_bblock(), *join = new_bblock();
   TEMP *sum = temp(), *other = temp();
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, sum, base, number(1)));
-  add(OPER_New_Binary({OP_ADD, TC_SI64}, other, base, number(2)));
-  add(OPER_New_Branch({OP_IF_EQT, TC_SI64}, length, number(0), 0.5f));
-  add_flow_edge(block, next);
-  add_flow_edge(block, later);
+  two_sums_then_branch(sum, other, next, later);
   auto store = [&](BBLOCK* at, TEMP* value) {
     append(at, OPER_New_Store({OP_ST2, TC_SI64}, value,
                               memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
@@ -1075,6 +1085,29 @@ TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
   const std::string body = one_line(text.substr(text.find("# End of prologue")));
   for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s61,%s0,%s62;", "st %s63,0(0,%s0);", "st %s61,0(0,%s0);"})
     EXPECT_NE(body.find(line), body.npos) << line << "\n" << text;
+}
+
+// A block that branches to a join stores its live-out values by ascending temp number, whatever their registers.
+TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
+  BBLOCK *left = new_bblock(), *right = new_bblock(), *join = new_bblock();
+  TEMP *first = temp(), *second = temp();
+  two_sums_then_branch(first, second, left, right);
+  const memory_address at = memory_address(nullptr, base).displaced(number(0)).indexed(number(0));
+  for (BBLOCK* side : {left, right}) {
+    append(side, OPER_New_Store({OP_ST2, TC_SI64}, base, at));
+    add_flow_edge(side, join);
+  }
+  append(join, OPER_New_Store({OP_ST2, TC_SI64}, first, at));
+  append(join, OPER_New_Store({OP_ST2, TC_SI64}, second, at));
+  append(join, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  const size_t from = text.find(VOM_Block_Label(left->number) + ":");
+  ASSERT_NE(from, text.npos) << text;
+  const std::string code = one_line(text.substr(from, text.find(VOM_Block_Label(join->number) + ":") - from));
+  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s61,");
+  ASSERT_NE(first_store, code.npos) << text;
+  ASSERT_NE(second_store, code.npos) << text;
+  EXPECT_LT(first_store, second_store) << text;
 }
 
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {

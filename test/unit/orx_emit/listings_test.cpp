@@ -12,6 +12,8 @@
 #include "codegen/machine/mop.h"
 #include "codegen/source_files.h"
 #include "codegen/state.h"
+#include "il/directive_text.h"
+#include "oper/construct.h"
 #include "p3mem/p3mem.h"
 #include "source_info/position.h"
 #include "util/text.h"
@@ -353,6 +355,28 @@ TEST_F(LoopDumps, TheLoopListingNestsTheLoopsWithTheirOwnFigures) {
   CG_Routine().CG_emitted_mops.clear();
   const std::string listing = TSCG_Code_Generation_Listing();
   EXPECT_EQ(listing.substr(listing.size() - REGLIST_Stack_Note().size()), REGLIST_Stack_Note());
+}
+
+// A begin statement at line 0 does not count; the search goes through the loop's blocks, then the pre-header and two
+// edges on either side of it, and where nothing has a line the begin statement's position stands, naming no file.
+TEST_F(LoopDumps, ALoopIsPlacedByTheNearestStatementWithALine) {
+  EXPECT_EQ(QLOOP_Source_Position(nullptr), nullptr);
+  STAT* begin = append(blocks[3], OPER_New_Loop_Begin(get_default_loop_directives()));
+  begin->oper->position = POSITION_Create(1, 0, "dir/sub/a.c");
+  EXPECT_EQ(QLOOP_Source_Position(&lone), begin->oper->position);
+  lone.pre_header = blocks[2];
+  EXPECT_EQ(QLOOP_Source_Position(&lone), begin->oper->position);
+  EXPECT_EQ(LOOPLIST_Begin_Line(&lone), "\n  LOOP BEGIN: (:0)\n");
+
+  STAT* before = append(blocks[0], OPER_New_Return(OP_LRET_AU, {}));
+  before->oper->position = POSITION_Create(1, 7, "dir/sub/b.c");
+  EXPECT_EQ(QLOOP_Source_Position(&lone), before->oper->position);
+  EXPECT_EQ(LOOPLIST_Begin_Line(&lone), "\n  LOOP BEGIN: (b.c:7)\n");
+
+  STAT* inside = append(blocks[3], OPER_New_Return(OP_LRET_AU, {}));
+  inside->oper->position = POSITION_Create(1, 3, "dir/");
+  EXPECT_EQ(QLOOP_Source_Position(&lone), inside->oper->position);
+  EXPECT_EQ(LOOPLIST_Begin_Line(&lone), "\n  LOOP BEGIN: (:3)\n");
 }
 
 // The traceback's file list is taken as the files stand: none at first, and a file registered later only in the

@@ -14,7 +14,7 @@ TEST_F(Dag, APictureShowsEachKindByItsOwnTextAndSkipsEmptySlots) {
   TEMP *x = temp(), *y = temp();
   const trace_stat* first = sum(y, x);
   build({y});
-  VN* sum_vn = first->vn;
+  VN* sum_vn = first->cg_ptr;
   VN* argument = VN_Allocate(VN_CALL_ARG, 2);
   argument->value = x;
   argument->trace_stat = sum_vn->trace_stat;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../routine_fixture.h"
 #include "codegen/machine/me_services.h"
 #include "codegen/scheduler/handlers.h"
@@ -987,5 +989,44 @@ TEST_F(SchedulerParts, ACallResultTakesItsRegisterOnceItIsFree) {
   EXPECT_TRUE(result->scheduled);
   EXPECT_EQ(result->register_cycle, 6);
   EXPECT_EQ(REG_Holder(result->location), result);
+  end_routine();
+}
+
+// A call issues only after the cycle in which the last operation issued before it completes: that cycle may be
+// merged into the code that follows the trace.
+TEST_F(SchedulerParts, ACallWaitsUntilEveryEarlierOperationHasCompleted) {
+  begin_scheduling();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  VN* call = VN_Allocate(VN_CALL, 0);
+  for (int number = 0; number < ME_COUNT; number++)
+    if (ME_Table()[number].name && std::string(ME_Table()[number].name) == "function call") call->me = &ME_Table()[number];
+  ASSERT_NE(call->me, nullptr);
+  MEMBANK_Trace_Begin(nullptr);
+  sch.clock.SCH_trace_end_cycle = 5;
+  for (int now : {3, 5}) {
+    sch.clock.SCH_current_cycle = now;
+    SCH_Schedule_Call(sch, call);
+    EXPECT_FALSE(call->scheduled) << now;
+    EXPECT_EQ(call->cycle, 6) << now;
+    SCH_Remove_From_Queue(call);
+  }
+  sch.clock.SCH_current_cycle = 6;
+  SCH_Schedule_Call(sch, call);
+  EXPECT_TRUE(call->scheduled);
+  EXPECT_EQ(call->scheduled_cycle, 6);
+  EXPECT_EQ(sch.clock.SCH_last_call_cycle, 6);
+
+  // In the call's cycle only what takes no cycles may issue beside it.
+  int refused = 0;
+  VN* load = VN_Allocate(VN_OPERATION, 0);
+  EXPECT_TRUE(SCH_Clear_Of_Call(sch.clock, load, 0, refused));
+  EXPECT_EQ(refused, 0);
+  EXPECT_FALSE(SCH_Clear_Of_Call(sch.clock, load, 2, refused));
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(load->cycle, 7);
+  SCH_Remove_From_Queue(load);
+  sch.clock.SCH_current_cycle = 7;
+  EXPECT_TRUE(SCH_Clear_Of_Call(sch.clock, load, 2, refused));
   end_routine();
 }

@@ -10,6 +10,7 @@
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/compensation.h"
 #include "codegen/traces/expect.h"
+#include "codegen/traces/list_bindings.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
 #include "codegen/traces/trace_stat.h"
@@ -414,6 +415,16 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   ASSERT_EQ(split->edge_probs.size(), 1);
   EXPECT_FLOAT_EQ(split->edge_probs[0], 0.75f);
   EXPECT_TRUE(nowhere->preds.empty());
+
+  // Put below an mi, another takes over only the successors that it is given, in their order.
+  mi *top = made(), *below = made(), *kept = made(), *a = made(), *b = made();
+  link({{top, a}, {top, kept}, {top, b}});
+  MI_Insert_Below(top, below, {b, a});
+  EXPECT_EQ(EDGELIST_Mis(top->succs), (mi_vector{kept, below}));
+  EXPECT_EQ(EDGELIST_Mis(below->succs), (mi_vector{b, a}));
+  EXPECT_EQ(EDGELIST_Mis(below->preds), mi_vector{top});
+  EXPECT_EQ(EDGELIST_Mis(a->preds), mi_vector{below});
+  EXPECT_EQ(EDGELIST_Mis(kept->preds), mi_vector{top});
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
@@ -664,6 +675,10 @@ TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {
   EXPECT_NE(MI_Format(call).find("(no call_stat)"), std::string::npos);
   EXPECT_NE(MI_Format(ret).find("(no return_stat)"), std::string::npos);
   EXPECT_EQ(MI_Format(cycle).find("_stat)"), std::string::npos);
+  // The cycle whose branches complete in another names that one last.
+  ret->split_target = cycle;
+  const std::string text = MI_Format(ret);
+  EXPECT_NE(text.find(format_text("(no return_stat)mi(%d)\n", cycle->number)), std::string::npos) << text;
 }
 
 // A cycle's operations name the mis they came from, by the numbers those had: the mis themselves go with their trace.
@@ -916,6 +931,119 @@ TEST_F(Traces, TheWayIntoAJoinIsWalkedAsFarAsEachQuestionNeeds) {
   comp_record* blocked = COMP_New_Record(nullptr, dummy);
   EXPECT_TRUE(COMP_Has_Conflict(steps_x, blocked, 5));
   EXPECT_TRUE(blocked->blocked);
+}
+
+// A stale mi works out what is live before it from the nearest mi below that knows, walking down by its trace or a
+// one-way edge and back up by the statements between; only the mi asked about keeps the answer, and only off a trace.
+TEST_F(Traces, StaleMisWorkOutTheirLiveTempsFromBelow) {
+  build();
+  TEMP *t = temp(), *u = temp(), *v = temp(), *w = temp();
+  const BBLOCK* ops = block({OPER_New_Binary({OP_ADD, TC_SI64}, u, x, number(1)),
+                             OPER_New_Binary({OP_ADD, TC_SI64}, t, u, number(2))});
+  STAT *defines_u = ops->first_stat, *defines_t = ops->last_stat;
+  auto live = [](std::initializer_list<const TEMP*> temps) {
+    bit_set* set = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+    for (const TEMP* temp : temps) TEMP_Set_Add(set, temp);
+    return set;
+  };
+  auto stale = [](STAT* stat) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->stat = stat;
+    m->stale_live_info = true;
+    return m;
+  };
+  auto known = [&](std::initializer_list<const TEMP*> temps) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->stat = defines_t;
+    m->live_info = live(temps);
+    return m;
+  };
+  auto live_before = [](mi* m) { return MI_Live_Before(m, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool)); };
+  auto expect_live = [&](const bit_set* found, std::initializer_list<const TEMP*> temps) {
+    EXPECT_TRUE(BITSET_Equal(found, live(temps))) << LIVESET_Format(found);
+  };
+
+  // Down a one-way chain: t = u + 2 -> u = x + 1 -> {t, w}.
+  for (bool on_trace : {false, true}) {
+    mi *top = stale(defines_t), *below = stale(defines_u);
+    top->on_trace = on_trace;
+    MI_Link(top, below);
+    MI_Link(below, known({t, w}));
+    expect_live(live_before(top), {u, w, x});
+    EXPECT_EQ(top->stale_live_info, on_trace);
+    EXPECT_EQ(top->live_info != nullptr, !on_trace);
+    EXPECT_TRUE(below->stale_live_info);
+  }
+
+  // A one-way edge into a join ends the walk: the join answers for itself, and keeps its answer.
+  mi *into = stale(defines_t), *join = stale(defines_u);
+  MI_Link(into, join);
+  MI_Link(known({}), join);
+  MI_Link(join, known({t}));
+  expect_live(live_before(into), {u, x});
+  EXPECT_FALSE(join->stale_live_info);
+  expect_live(join->live_info, {t, x});
+
+  // A split off a trace ends the walk with what both ways need.
+  mi* split = stale(defines_t);
+  MI_Link(split, known({w}));
+  MI_Link(split, known({v}));
+  expect_live(live_before(split), {u, v, w});
+
+  // Along a trace the walk goes on through a split, and on the way back up adds what its other way needs.
+  mi *head = stale(defines_t), *next = stale(defines_u);
+  head->on_trace = next->on_trace = true;
+  head->trace_succ = next;
+  next->trace_pred = head;
+  MI_Link(head, next);
+  MI_Link(head, known({v}));
+  MI_Link(next, known({t}));
+  expect_live(live_before(head), {u, v, x});
+  EXPECT_TRUE(head->stale_live_info && next->stale_live_info);
+
+  // A stale split whose trace successor answers at once still needs what its other way reads.
+  mi *last = stale(defines_t), *on = known({t});
+  last->on_trace = on->on_trace = true;
+  last->trace_succ = on;
+  on->trace_pred = last;
+  MI_Link(last, on);
+  MI_Link(last, known({v}));
+  expect_live(live_before(last), {u, v});
+}
+
+// An mi that stands where its statement stood has its statement's live-after set; a copy has its successors'.
+TEST_F(Traces, OnlyAnMiInItsStatementsPlaceHasItsStatementsLiveAfterSet) {
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, after);
+  build();
+  mi *steps = first_mi(after), *returns = steps->succs.front();
+  returns->live_info = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+  TEMP_Set_Add(returns->live_info, VALUE_As_Temp(x));
+  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  EXPECT_FALSE(TEMP_Set_Member(MI_Live_After(steps, live), VALUE_As_Temp(x)));
+  steps->copy_kind = MI_SPLIT_COPY;
+  EXPECT_TRUE(TEMP_Set_Member(MI_Live_After(steps, live), VALUE_As_Temp(x)));
+}
+
+// Each binding makes its cells in its own pool; the list-cell pool's dropped cells are the next ones it gives.
+TEST_F(Traces, EachListBindingKeepsToItsPool) {
+  LIST<int> list;
+  TSCG_Cell_Lists.Push(list, 1);
+  const list_cell<int>* first = list.head;
+  EXPECT_EQ(TSCG_Cell_Lists.Pop_And_Free(list), 1);
+  TSCG_Cell_Lists.Push(list, 1);
+  EXPECT_EQ(list.head, first);
+  TSCG_Cell_Lists.Pop_And_Free(list);
+  for (const list_binding* binding : {&TSCG_Setup_Lists, &TSCG_Trace2_Lists}) {
+    LIST<int> other = binding->Cons(3, binding->New(2));
+    TSCG_Cell_Lists.Push(list, 4);
+    LIST<int> both = binding->Union(other, list);
+    EXPECT_EQ(LIST_Length(both), 3);
+    TSCG_Cell_Lists.Remove_And_Free(list, 4);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(LIST_Length(binding->Alloc_Cells<int>(4)), 4);
+    pool_release(*binding->pool);
+  }
 }
 
 // A statement does not dominate itself; in one block each dominates those after it, and the entry every block.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "../routine_fixture.h"
 #include "expand_phases.h"
@@ -56,11 +57,23 @@ class ExpandTest : public RoutineTest {
     IL2_Expand_Arithmetic_Ops();
     IL3_Expand_IL2();
     if (shape) *shape = outline();
+    return run(result);
+  }
+
+  // Runs the block's IL-3, which it empties.
+  int64_t run(const VALUE* result) {
     for (STAT* stat : block->stats()) {
       registers[stat->oper->dest()] = execute(stat->oper);
       STAT_Remove(stat);
     }
     return registers.at(result);
+  }
+
+  // A temp whose register holds the bits as they are, whether or not they are in its type's form.
+  VALUE* register_of(DTYPE dtype, uint64_t bits) {
+    TEMP* holder = temp(dtype);
+    registers[holder] = int64_t(bits);
+    return holder;
   }
 
   // The block's groups, each with its half and its constant stride.
@@ -71,6 +84,31 @@ class ExpandTest : public RoutineTest {
       text += std::string(text.empty() ? "" : " ") + op->group_name();
       if (op->has(MOD_half)) text += "." + std::string(nth_listed_name("LO.UP.PN.LO_UP.", op->half()));
       if (CONST_Is_Int(op->value_in(SLOT_stride))) text += "/" + std::to_string(CONST_Int_Value(op->stride()));
+    }
+    return text;
+  }
+
+  // The block's statements with their operands: a temp by its name, a new one as t1, t2 ... in order of definition,
+  // a constant by its value, and the code of a selection or a conditional move.
+  std::string shape() const {
+    std::map<const VALUE*, std::string> names;
+    const auto name = [&](const VALUE* value) -> std::string {
+      if (const TEMP* temp = VALUE_As_Temp(value))
+        return names.count(temp) ? names[temp] : temp->name[0] == '?' ? "?" : temp->name;
+      return CONST_Is_Int(value) ? std::to_string(CONST_Int_Value(value))
+                                 : std::to_string(int64_t(CONST_Double_Value(value)));
+    };
+    std::string text;
+    for (const STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      if (VALUE_As_Temp(op->dest())->name[0] == '?' && !names.count(op->dest()))
+        names[op->dest()] = "t" + std::to_string(names.size() + 1);
+      text += (text.empty() ? "" : " ") + name(op->dest()) + "=" + op->group_name();
+      if (op->is(OP_SLCT_EQT) || op->is(OP_SLCT_REL) || op->is(OP_CMOV))
+        text += "." + std::string(nth_listed_name(modifier_fields[MOD_comparison].value_names, op->comparison()));
+      text += "(";
+      for (VALUE* value : op->uses()) text += (text.back() == '(' ? "" : ",") + name(value);
+      text += ")";
     }
     return text;
   }
@@ -203,6 +241,24 @@ TEST_F(ExpandTest, IntegerConversionsExtendTheirRegister) {
   }
 }
 
+// A conversion to its own type is made as one from a type of the same width, and leaves the register in the type's
+// form whatever its upper bits held.
+TEST_F(ExpandTest, ConversionsToTheirOwnTypeExtendAgain) {
+  const uint64_t bits = 0x123456789abcdef0;
+  const struct {
+    DTYPE dtype;
+    const char* outline;
+  } cases[] = {{DTYPE_I8, "BANDOR"}, {DTYPE_I32, "BANDOR"}, {DTYPE_SI16, "LSHIFT LSHIFT"}, {DTYPE_SI32, "ADD"},
+               {DTYPE_SI64, "ASSIGN"}};
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* result = temp(row.dtype);
+    IL3_Expand_Stat(append(block, OPER_New_Conversion(OP_CONV, result, register_of(row.dtype, bits))));
+    EXPECT_EQ(outline(), row.outline) << int(row.dtype);
+    EXPECT_EQ(run(result), held_as(row.dtype, bits)) << int(row.dtype);
+  }
+}
+
 TEST_F(ExpandTest, BitFieldsLeaveTheirResultExtended) {
   const uint64_t container = 0x9abcdef0c3a5b697, inserted = 0xfffffffffffffff5;
   for (DTYPE dtype : {DTYPE_I8, DTYPE_SI8, DTYPE_SI16, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64})
@@ -302,22 +358,7 @@ TEST_F(ExpandTest, SumsAndProductsTakeTheShapeOfTheirSettings) {
     append(block, OPER_New_Nary(word, result, operands, row.group == OP_GIMUL ? Span<const int32_t>() : inverted));
     IL2_Expand_Arithmetic_Ops();
 
-    std::map<const VALUE*, std::string> names;
-    const auto name = [&](const VALUE* value) -> std::string {
-      if (const TEMP* temp = VALUE_As_Temp(value))
-        return names.count(temp) ? names[temp] : temp->name[0] == '?' ? "?" : temp->name;
-      return CONST_Is_Int(value) ? std::to_string(CONST_Int_Value(value))
-                                 : std::to_string(int64_t(CONST_Double_Value(value)));
-    };
-    std::string shape;
-    for (const STAT* stat : block->stats()) {
-      const OPER* op = stat->oper;
-      if (op->dest() != result) names[op->dest()] = "t" + std::to_string(names.size() + 1);
-      shape += (shape.empty() ? "" : " ") + name(op->dest()) + "=" + op->group_name() + "(";
-      for (VALUE* value : op->uses()) shape += (shape.back() == '(' ? "" : ",") + name(value);
-      shape += ")";
-    }
-    EXPECT_EQ(shape, row.shape) << row.settings << " " << row.terms.size();
+    EXPECT_EQ(shape(), row.shape) << row.settings << " " << row.terms.size();
   }
 }
 
@@ -395,6 +436,142 @@ TEST_F(ExpandTest, FloatingSelectIntoItsOwnOperandKeepsNaNOut) {
   GLOB_fast_math = true;
   IL2_Expand_Slct_Rel(append(block, OPER_New_Select({OP_SLCT_REL, TC_F64, CMP_GT}, a, a, b, b, a)));
   EXPECT_EQ(outline(), "CMP CMOV FMIN");
+}
+
+// The single operations after their expander: constants fold, and what is left takes the form the code generator
+// knows. A floating negation flips the sign bit, which a product by -1 leaves alone in a NaN; the floating maximum
+// instructions pass over a NaN, and stand for a selection only where the result may change.
+TEST_F(ExpandTest, SingleOperationsFoldOrTakeTheirMachineForms) {
+  enum : unsigned { ZERO_MINUS = 1, FAST = 2 };
+  const auto i64 = [](const char* name) { return temp(DTYPE_SI64, name); };
+  const auto i32 = [](const char* name) { return temp(DTYPE_SI32, name); };
+  const auto u32 = [](const char* name) { return temp(DTYPE_I32, name); };
+  const auto f64 = [](const char* name) { return temp(DTYPE_F64, name); };
+  const auto f128 = [](const char* name) { return temp(DTYPE_F128, name); };
+  const auto real = [](int n) { return CONST_Float(DTYPE_F64, n); };
+  const auto shift_of = [](shift_kind kind, int64_t value, int64_t count) {
+    return OPER_New_Binary(operation_word(OP_SHIFT, TC_SI64).with_shift(kind), temp(DTYPE_SI64, "r"), number(value),
+                           number(count, DTYPE_SI32));
+  };
+  const auto select = [](operation_group group, operand_type_code type, comparison_code code, VALUE* dest, VALUE* a,
+                         VALUE* b, VALUE* x, VALUE* y) { return OPER_New_Select({group, type, code}, dest, a, b, x, y); };
+  TEMP *a = i64("a"), *b = i64("b"), *x = i64("x"), *y = i64("y");
+  TEMP *a32 = i32("a"), *b32 = i32("b"), *fa = f64("a"), *fb = f64("b"), *qa = f128("a"), *qb = f128("b");
+  const struct {
+    unsigned settings;
+    OPER* op;
+    void (*expand)(STAT*);
+    const char* shape;
+  } cases[] = {
+      {0, OPER_New_Unary({OP_NEG, TC_SI64}, i64("r"), a), IL2_Expand_Neg, "r=SUB(0,a)"},
+      {0, OPER_New_Unary({OP_NEG, TC_SI64}, i64("r"), number(5)), IL2_Expand_Neg, "r=ASSIGN(-5)"},
+      {ZERO_MINUS, OPER_New_Unary({OP_NEG, TC_F64}, f64("r"), fa), IL2_Expand_Neg, "r=SUB(0,a)"},
+      {0, OPER_New_Unary({OP_NEG, TC_F64}, f64("r"), fa), IL2_Expand_Neg, "r=BEQVOP(a,-9223372036854775808)"},
+      {0, OPER_New_Binary({OP_DIV, TC_SI64}, i64("r"), a, number(-1)), IL2_Expand_Div, "r=SUB(0,a)"},
+      {0, OPER_New_Binary({OP_DIV, TC_SI64}, i64("r"), a, number(1)), IL2_Expand_Div, "r=ASSIGN(a)"},
+      {0, OPER_New_Binary({OP_DIV, TC_SI64}, i64("r"), a, number(2)), IL2_Expand_Div, "r=DIV(a,2)"},
+      {0, OPER_New_Binary({OP_DIV, TC_SI64}, i64("r"), number(-7), number(2)), IL2_Expand_Div, "r=ASSIGN(-3)"},
+      // An unsigned divisor of all ones is the largest number, not -1.
+      {0, OPER_New_Binary({OP_DIV, TC_I32}, u32("r"), u32("a"), number(-1, DTYPE_I32)), IL2_Expand_Div,
+       "r=DIV(a,4294967295)"},
+      {0, OPER_New_Binary({OP_DIV, TC_I32}, u32("r"), u32("a"), number(1, DTYPE_I32)), IL2_Expand_Div, "r=ASSIGN(a)"},
+      {0, OPER_New_Unary({OP_RECIP, TC_F64}, f64("r"), fa), IL2_Expand_Recip, "r=DIV(1,a)"},
+      {0, OPER_New_Unary({OP_RECIP, TC_F64}, f64("r"), real(1)), IL2_Expand_Recip, "r=ASSIGN(1)"},
+      {0, shift_of(SHIFT_LSL, 3, 2), IL2_Expand_Shift, "r=ASSIGN(12)"},
+      {0, shift_of(SHIFT_ASHR, -8, 1), IL2_Expand_Shift, "r=ASSIGN(-4)"},
+      {0, shift_of(SHIFT_ASHL, 3, 2), IL2_Expand_Shift, "r=LSHIFT(3,2)"},
+      {0, OPER_New_Unary({OP_FABS, TC_F64}, f64("r"), real(-3)), IL2_Expand_Fabs, "r=ASSIGN(3)"},
+      {0, OPER_New_Unary({OP_FABS, TC_F64}, f64("r"), fa), IL2_Expand_Fabs, "r=FABS(a)"},
+      {0, OPER_New_Binary({OP_FMAX, TC_F64}, f64("r"), real(2), real(5)), IL2_Expand_Fmax, "r=ASSIGN(5)"},
+      {0, OPER_New_Binary({OP_FMIN, TC_F64}, f64("r"), real(2), real(5)), IL2_Expand_Fmin, "r=ASSIGN(2)"},
+      {0, OPER_New_Binary({OP_FMAX, TC_F64}, f64("r"), fa, fb), IL2_Expand_Fmax, "r=FMAX(a,b)"},
+      {FAST, OPER_New_Binary({OP_FMAX, TC_F128}, f128("r"), qa, qb), IL2_Expand_Fmax,
+       "t1=CMP(a,b) r=ASSIGN(b) r=CMOV.GT(r,t1,a)"},
+      {FAST, OPER_New_Binary({OP_FMIN, TC_F128}, f128("r"), qa, qb), IL2_Expand_Fmin,
+       "t1=CMP(a,b) r=ASSIGN(b) r=CMOV.LT(r,t1,a)"},
+      // The immediate comes first, and a relation is mirrored with it.
+      {0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_EQ}, i32("r"), number(5), a), IL2_Expand_Eqt,
+       "r=SLCT_EQT.EQ(5,a,1,0) SI32"},
+      {0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_NE}, i32("r"), a, number(5)), IL2_Expand_Eqt,
+       "r=SLCT_EQT.NE(5,a,1,0) SI32"},
+      {0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_NE}, i32("r"), number(5), number(5)), IL2_Expand_Eqt, "r=ASSIGN(0)"},
+      // An equality is a signed 32-bit truth value, a relation one of its destination's type.
+      {0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_EQ}, u32("r"), a, b), IL2_Expand_Eqt, "r=SLCT_EQT.EQ(a,b,1,0) SI32"},
+      {0, OPER_New_Binary({OP_REL, TC_SI64, CMP_LT}, u32("r"), a, b), IL2_Expand_Rel, "r=SLCT_REL.LT(a,b,1,0) I32"},
+      {0, OPER_New_Binary({OP_REL, TC_SI64, CMP_GT}, i32("r"), a, number(5)), IL2_Expand_Rel,
+       "r=SLCT_REL.LT(5,a,1,0) SI32"},
+      {0, OPER_New_Binary({OP_REL, TC_SI64, CMP_GE}, i32("r"), number(5), number(5)), IL2_Expand_Rel, "r=ASSIGN(1)"},
+      {0, OPER_New_Binary({OP_REL, TC_SI64, CMP_LT}, i32("r"), number(5), number(5)), IL2_Expand_Rel, "r=ASSIGN(0)"},
+      {0, OPER_New_Binary({OP_REL, TC_SI64, CMP_LE}, i32("r"), number(6), number(5)), IL2_Expand_Rel, "r=ASSIGN(0)"},
+      {0, select(OP_SLCT_REL, TC_SI32, CMP_GT, i32("r"), a32, b32, a32, b32), IL2_Expand_Slct_Rel, "r=MAX(a,b)"},
+      {0, select(OP_SLCT_REL, TC_SI32, CMP_GE, i32("r"), a32, b32, b32, a32), IL2_Expand_Slct_Rel, "r=MIN(a,b)"},
+      {0, select(OP_SLCT_REL, TC_SI64, CMP_LT, i64("r"), a, b, a, b), IL2_Expand_Slct_Rel, "r=MIN(a,b)"},
+      {0, select(OP_SLCT_REL, TC_SI64, CMP_LE, i64("r"), a, b, b, a), IL2_Expand_Slct_Rel, "r=MAX(a,b)"},
+      {FAST, select(OP_SLCT_REL, TC_F64, CMP_GT, f64("r"), fa, fb, fa, fb), IL2_Expand_Slct_Rel, "r=FMAX(a,b)"},
+      {0, select(OP_SLCT_REL, TC_F64, CMP_GT, f64("r"), fa, fb, fa, fb), IL2_Expand_Slct_Rel,
+       "t1=CMP(a,b) r=ASSIGN(b) r=CMOV.GT(r,t1,a)"},
+      {0, select(OP_SLCT_REL, TC_SI64, CMP_LT, i64("r"), number(2), number(3), x, y), IL2_Expand_Slct_Rel,
+       "r=ASSIGN(x)"},
+      {0, select(OP_SLCT_REL, TC_SI64, CMP_GE, x, a, b, x, y), IL2_Expand_Slct_Rel, "t1=CMP(a,b) x=CMOV.LT(x,t1,y)"},
+      {0, select(OP_SLCT_REL, TC_SI64, CMP_GE, y, a, b, x, y), IL2_Expand_Slct_Rel, "t1=CMP(a,b) y=CMOV.GE(y,t1,x)"},
+      {0, select(OP_SLCT_EQT, TC_SI64, CMP_EQ, x, a, b, x, y), IL2_Expand_Slct_Eqt, "t1=CMP(a,b) x=CMOV.NE(x,t1,y)"},
+      {0, select(OP_SLCT_EQT, TC_SI64, CMP_NE, y, a, b, x, y), IL2_Expand_Slct_Eqt, "t1=CMP(a,b) y=CMOV.NE(y,t1,x)"},
+      {0, select(OP_SLCT_EQT, TC_SI64, CMP_EQ, i64("r"), a, b, x, y), IL2_Expand_Slct_Eqt,
+       "t1=CMP(a,b) r=ASSIGN(y) r=CMOV.EQ(r,t1,x)"},
+      {0, select(OP_SLCT_EQT, TC_SI64, CMP_NE, i64("r"), number(4), number(4), x, y), IL2_Expand_Slct_Eqt,
+       "r=ASSIGN(y)"},
+  };
+  for (const auto& row : cases) {
+    scoped_value zero_minus(P2OPT_negate_is_zero_minus, bool(row.settings & ZERO_MINUS));
+    scoped_value fast(GLOB_fast_math, bool(row.settings & FAST));
+    block = new_bblock();
+    const std::string text = OPER_Text(row.op);
+    const bool truth_value = row.op->is(OP_EQT) || row.op->is(OP_REL);
+    row.expand(append(block, row.op));
+    std::string outcome = shape();
+    if (truth_value && !block->last_stat->oper->is(OP_ASSIGN))
+      outcome += " " + std::string(nth_listed_name(operand_type_names, block->last_stat->oper->second_type()));
+    EXPECT_EQ(outcome, row.shape) << text;
+  }
+
+  // The compare of an F128 leaves an F64 that stands to zero as its operands stand to each other.
+  block = new_bblock();
+  IL2_Expand_Slct_Rel(append(block, select(OP_SLCT_REL, TC_F128, CMP_GT, f128("r"), qa, qb, qa, qb)));
+  EXPECT_EQ(block->first_stat->oper->dest()->dtype, DTYPE_F64);
+}
+
+TEST_F(ExpandTest, SingleOperationsOfTypesTheyDoNotTakeStop) {
+  const struct {
+    OPER* op;
+    void (*expand)(STAT*);
+    const char* message;
+  } errors[] = {
+      {OPER_New_Unary({OP_FSQRT, TC_SI64}, temp(), temp()), IL2_Check_Fsqrt, "Illegal ARITH op field"},
+      {OPER_New_Unary({OP_FABS, TC_SI64}, temp(), temp()), IL2_Expand_Fabs, "Illegal ARITH op field"},
+      {OPER_New_Binary({OP_FMAX, TC_SI64}, temp(), temp(), temp()), IL2_Expand_Fmax, "Illegal ARITH op field"},
+      {OPER_New_Binary({OP_DIV, TC_F64}, temp(DTYPE_F64), temp(DTYPE_F64), CONST_Float(DTYPE_F64, 2)),
+       IL2_Expand_Div, "Illegal ARITH op field"},
+      {OPER_New_Nary(operation_word(OP_GBXOROP, TC_SI64), temp(), {temp(), temp(), temp()}), IL2_Check_Gbxorop,
+       "Illegal NORM_NOT op field"},
+      {OPER_New_Select({OP_SLCT_EQT, TC_SI64, CMP_GT}, temp(), temp(), temp(), temp(), temp()), IL2_Expand_Slct_Eqt,
+       "Internal Error\\."},
+  };
+  for (const auto& row : errors) {
+    block = new_bblock();
+    STAT* stat = append(block, row.op);
+    EXPECT_DEATH(row.expand(stat), row.message) << row.message;
+  }
+}
+
+// The second step of a sum subtracts only its second term; a first term that is subtracted is put second.
+TEST_F(ExpandTest, AStepOfASumWhoseFirstTermIsSubtractedIsExchanged) {
+  TEMP *x = temp(DTYPE_SI64, "x"), *y = temp(DTYPE_SI64, "y");
+  IL2_Expand_Gadd(append(block, OPER_New_Nary({OP_GADD, TC_SI64}, temp(DTYPE_SI64, "r"), {x, y}, {1, 0})));
+  EXPECT_EQ(shape(), "r=SUB(y,x)");
+  STAT_Remove(block->first_stat);
+  EXPECT_EQ(expand_and_run(OPER_New_Nary({OP_GADD, TC_SI64}, temp(), {input(DTYPE_SI64, 3), input(DTYPE_SI64, 10)},
+                                         {1, 0})),
+            7);
 }
 
 TEST_F(ExpandTest, AlternatingPackedAccessesAreSplit) {
@@ -633,6 +810,30 @@ TEST_F(ExpandTest, PackedAbsoluteValuesAndComparisonsOfScalars) {
   }
 }
 
+// Two constants are compared when the routine is compiled, and the order broadcast; a NaN among them leaves them
+// unordered, and so is the NaN that is broadcast, against zero.
+TEST_F(ExpandTest, ComparisonsOfTwoConstantsBroadcastTheirOrder) {
+  TEMP* tested = IL_New_Mask_Temp();
+  const auto bits = [](const VALUE* constant) { return uint64_t(CONST_Int_Value(CONST_Float_Bits(constant))); };
+  const struct {
+    VALUE *a, *b, *order;
+  } cases[] = {
+      {CONST_Float(DTYPE_F64, 1.0), CONST_Float(DTYPE_F64, 2.0), CONST_Make(DTYPE_F64, -1)},
+      {CONST_Quiet_NaN(DTYPE_F64), CONST_Float(DTYPE_F64, 2.0), CONST_Quiet_NaN(DTYPE_F64)},
+      {CONST_Float(DTYPE_F32, 1.0), CONST_Quiet_NaN(DTYPE_F32), CONST_Quiet_NaN(DTYPE_F32)},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const operation_word word(OP_VFMASK, row.a->dtype == DTYPE_F32 ? TC_F32 : TC_F64, CMP_EQ);
+    append(block, OPER_New_Binary(word, tested, row.a, row.b, {CONST_No_Mask(), temp(DTYPE_SI32)}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), "VBRD VFM");
+    const VALUE* broadcast = block->first_stat->oper->src1();
+    EXPECT_EQ(broadcast->dtype, row.order->dtype);
+    EXPECT_EQ(bits(broadcast), bits(row.order));
+  }
+}
+
 // The vector forms that the machine lacks, and a packed scalar, which comes first where the order does not matter.
 TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
   TEMP *x = IL_New_Vector_Temp(DTYPE_SI64), *s = temp(DTYPE_SI64), *n = temp(DTYPE_SI32);
@@ -758,6 +959,40 @@ TEST_F(ExpandTest, ArrayLoadsBecomeTheirSubscriptArithmetic) {
 }
 
 // Each phase hands on only what the level it leaves may hold, and names the phase that has left the rest behind.
+// The groups that the IL-3 expansion must remove and those that only it makes; the transitional forms and the IL-1
+// forms are legal at neither level.
+TEST(ExpansionLevels, GroupsAreLegalWhereTheExpansionsLeaveThem) {
+  const std::set<operation_group> only_il2 = {
+      OP_ALD,        OP_ALD2,           OP_AST,        OP_AST2,        OP_LD,           OP_ST,
+      OP_LENTRY_XA,  OP_LCALL_XA,       OP_LCALL_XA_V, OP_LRET,        OP_CONV,         OP_RECIP,
+      OP_FABS,       OP_FSQRT,          OP_NOP,        OP_DERIV_FENCE, OP_DERIV_ASSIGN, OP_ASSERT_EQT,
+      OP_ASSERT_REL, OP_ASSERT_EQT_MOD, OP_VLOAD,      OP_VSTORE,      OP_VNEG,         OP_VGADD,
+      OP_VGIMUL,     OP_VGANDOR,        OP_VGBANDOR,   OP_VGBXOROP,    OP_VSHIFT,       OP_VGFMUL,
+      OP_VCONV,      OP_VFABS,          OP_VFMASK,     OP_PVLOAD,      OP_PVSTORE,      OP_PVNEG,
+      OP_PVGADD,     OP_PVGIMUL,        OP_PVGANDOR,   OP_PVGBANDOR,   OP_PVGBXOROP,    OP_PVSHIFT,
+      OP_PVGFMUL,    OP_PVCONV,         OP_PVFABS,     OP_PVFMASK,     OP_PSE};
+  const std::set<operation_group> only_il3 = {
+      OP_LD2,   OP_ST2,   OP_LI,    OP_LENTRY_AU, OP_LCALL_AU, OP_LCALL_AU_V, OP_LRET_AU, OP_IF_CMPZ,
+      OP_FCNV,  OP_FADD,  OP_FSUB,  OP_FMUL,      OP_FDIV,     OP_FCMP,       OP_LDZ,     OP_PCNT,
+      OP_BRV,   OP_BSWP,  OP_FCMOV, OP_VFADD,     OP_VFSUB,    OP_VFMUL,      OP_VFDIV,   OP_VFCMP,
+      OP_VFMAX, OP_VFMIN, OP_VFSUM, OP_VFMAXIMUM, OP_VFMINIMUM};
+  const std::set<operation_group> transitional = {OP_TENTRY_XA, OP_TCALL, OP_TCALL_V, OP_TRET};
+  int both = 0, neither = 0;
+  for (int n = 0; n < operation_group_count; ++n) {
+    const operation_group group = operation_group(n);
+    const uint64_t flags = OPER_property_table[group].flags;
+    const bool il2 = flags & OPER_PROP_IL2, il3 = flags & OPER_PROP_IL3;
+    EXPECT_EQ(il2 && !il3, only_il2.count(group) == 1) << operation_group_names[n];
+    EXPECT_EQ(il3 && !il2, only_il3.count(group) == 1) << operation_group_names[n];
+    if (transitional.count(group)) EXPECT_FALSE(flags & (OPER_PROP_IL1 | OPER_PROP_IL2 | OPER_PROP_IL3));
+    both += il2 && il3;
+    neither += !il2 && !il3;
+  }
+  EXPECT_EQ(operation_group_count, 281);
+  EXPECT_EQ(both, 163);
+  EXPECT_EQ(neither, 42);
+}
+
 TEST_F(ExpandTest, PhasesStopAtGroupsOfTheWrongLevel) {
   const memory_address address(variable(DTYPE_SI64));
   const auto field = [&] { return OPER_New_Address(OP_DOT_FIELD, temp(DTYPE_P64), address); };

@@ -210,9 +210,25 @@ TEST_F(Constants, DebugTexts) {
   EXPECT_EQ(VALUE_Text(f64(1.5)), "1.5=0x3ff8000000000000(F64)");
   EXPECT_EQ(VALUE_Text(f32(-INFINITY)), "-Inf=0xff800000(F32)");
   EXPECT_EQ(VALUE_Text(CONST_Make(DTYPE_C64, 2)), "(2,0)=(0x40000000,0x00000000)(C64)");
+  // A dump shows a double complex constant as well, rather than stopping the compiler.
+  EXPECT_EQ(VALUE_Text(CONST_Make(DTYPE_C128, 2)), "(2,0)=(0x4000000000000000,0x0000000000000000)(C128)");
   EXPECT_EQ(VALUE_Text(nullptr), "(ERROR: NULL VALUE)");
   EXPECT_EQ(CONST_Format_Signed(-3) + CONST_Format_Unsigned(UINT64_MAX), "-318446744073709551615");
   EXPECT_EQ(CONST_Format_Float64({0x3fd0000000000000}) + CONST_Format_Float32({0xff800000}), "0.25-Inf");
+}
+
+// The bounded forms write what fits, and give the buffer's end once it is full.
+TEST_F(Constants, TextsIntoABoundedBuffer) {
+  char buffer[16];
+  char* const end = std::end(buffer);
+  char* at = DTYPE_Append(buffer, end, DTYPE_SI32);
+  at = CONST_Append_Value(at, end, i64(-1), true);
+  at = VALUE_Append_Asm(at, end, si32(-7));
+  EXPECT_STREQ(buffer, "SI32(0)0-7");
+  EXPECT_EQ(VALUE_Append(at, end, nullptr), end);
+  EXPECT_EQ(std::string(buffer, std::size(buffer)), "SI32(0)0-7(ERROR");
+  EXPECT_STREQ((DTYPE_Append(buffer, end, DTYPE_Make(BTYPE_STRING, 0)), buffer), "string");
+  EXPECT_DEATH(DTYPE_Text(DTYPE_Make(BTYPE(BTYPE_REC + 1), 0)), "Unrecognized BTYPE.");
 }
 
 TEST_F(Constants, StaticAddressesStaySymbolic) {

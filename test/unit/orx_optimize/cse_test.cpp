@@ -2,6 +2,8 @@
 
 #include "p2cse/cse.h"
 
+#include <cmath>
+#include <deque>
 #include <sstream>
 #include <tuple>
 
@@ -184,6 +186,27 @@ TEST_F(CseTest, SumsShareTheirCommonTerms) {
   EXPECT_EQ(after({t("x"), t("y"), t("z"), t("p"), t("q")}),
             "new=GADD(a,b) x=GADD(new,d) m=NEG(d) p=GADD(m,c) q=ASSIGN(p)");
   EXPECT_EQ(listing(b[1]), "y=GADD(c,new) z=GADD(p,e) LRET(x,y,z,p,p)");
+}
+
+// The sum that shares the most terms is looked for among all readers of the terms, however many they have, and of two
+// that share as many, the newer reader of the first term wins: here the one with a and c, although b's only reader
+// shares a and b.
+TEST_F(CseTest, SharedTermsAreFoundAmongAllReaders) {
+  constexpr int kNewerReaders = 40;
+  make_graph({{}});
+  sum(0, t("x"), {t("a"), t("b"), t("d")});
+  sum(0, t("w"), {t("a"), t("c"), t("e")});
+  std::vector<VALUE*> returned = {t("x"), t("w"), t("y")};
+  std::deque<std::string> names;  // the temps keep their names
+  for (int k = 0; k < kNewerReaders; ++k) {
+    VALUE* reader = t(names.emplace_back("r" + std::to_string(k)).c_str());
+    sum(0, reader, {t("a"), t(names.emplace_back("f" + std::to_string(k)).c_str())});
+    returned.push_back(reader);
+  }
+  sum(0, t("y"), {t("a"), t("b"), t("c")});
+  const std::string listed = after(returned);
+  EXPECT_EQ(listed.substr(0, listed.find(" r0=")), "x=GADD(a,b,d) new=GADD(a,c) w=GADD(new,e)");
+  EXPECT_NE(listed.find("y=GADD(b,new) LRET"), std::string::npos) << listed;
 }
 
 // ~(~(a ^ b) ^ c) is a ^ b ^ c: a complemented exclusive or neither takes an earlier one whole nor lends itself whole,
@@ -561,6 +584,84 @@ TEST_F(CseTest, AFoldedConstantKeepsItsPlace) {
     stat->oper = CSE_Fold(stat->oper);
     EXPECT_EQ(listing(b[0]), expected[i]);
   }
+}
+
+// Constants of a sum or product fold into one, or into a shift where that is the same; a signed quotient does not
+// become a shift, which would round towards minus infinity, and float constants stay apart without reciprocal math.
+TEST_F(CseTest, ConstantsFoldIntoOneOrIntoAShift) {
+  struct Case {
+    const char* expected;
+    bool reciprocal_math;
+  };
+  const Case cases[] = {
+      {"p=ASSIGN(x)", true}, {"p=GADD(x,-6)", true}, {"p=SHIFT(x,3)", true}, {"p=ASSIGN(0)", true},
+      {"p=ASSIGN(x)", true}, {"q=SHIFT(u,3)", true}, {"p=DIV(x,8)", true},   {"d=GFMUL(#,g,#)", false},
+  };
+  const shift_kind kinds[] = {SHIFT_ASHL, SHIFT_LSR};
+  int shifts = 0;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    TearDown(), b.clear(), SetUp();
+    P2OPT_reciprocal_math = cases[i].reciprocal_math;
+    make_graph({{}});
+    VALUE *x = t("x", DTYPE_SI32), *p = t("p", DTYPE_SI32), *u = t("u", DTYPE_I32);
+    auto n = [&](int64_t value) { return number(value, DTYPE_SI32); };
+    auto ops = [&](int which) -> OPER* {
+      switch (which) {
+        case 0: return OPER_New_Nary({OP_GADD, TC_SI32}, p, {x, n(3), n(3)}, {0, 0, 1});
+        case 1: return OPER_New_Nary({OP_GADD, TC_SI32}, p, {x, n(3), n(3)}, {0, 1, 1});
+        case 2: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(8)});
+        case 3: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(0)});
+        case 4: return OPER_New_Nary({OP_GIMUL, TC_SI32}, p, {x, n(1)});
+        case 5: return OPER_New_Binary({OP_DIV, TC_I32}, t("q", DTYPE_I32), u, number(8, DTYPE_I32));
+        case 6: return OPER_New_Binary({OP_DIV, TC_SI32}, p, x, n(8));
+        default:
+          return OPER_New_Nary({OP_GFMUL, TC_F64}, f("d"),
+                               {CONST_Make(DTYPE_F64, 2), f("g"), CONST_Make(DTYPE_F64, 3)});
+      }
+    };
+    STAT* stat = put(0, ops(i));
+    stat->oper = CSE_Fold(stat->oper);
+    EXPECT_EQ(listing(b[0]), cases[i].expected) << i;
+    const OPER* op = stat->oper;
+    if (op->is(OP_SHIFT)) EXPECT_EQ(op->shift(), kinds[shifts++]) << i;
+    if (i == 1) EXPECT_TRUE(op->inverted()[1] && CONST_Is_Int(op->operands()[1], 6));
+  }
+  EXPECT_EQ(shifts, int(std::size(kinds)));
+}
+
+// A NaN compares true only under the codes that hold for unordered operands; a branch on two constants becomes a
+// branch on 0 whose outcome is fixed, and stays for dead-code removal.
+TEST_F(CseTest, ComparisonsOfConstantsFold) {
+  for (int code = CMP_EQ; code <= CMP_CNUM; ++code) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    const bool unordered_holds = code >= CMP_EQNAN && code != CMP_CNUM;
+    STAT* stat = put(0, OPER_New_Binary({OP_REL, TC_F64, comparison_code(code)}, t("r", DTYPE_I32),
+                                        CONST_Float(DTYPE_F64, NAN), CONST_Float(DTYPE_F64, 1)));
+    stat->oper = CSE_Fold(stat->oper);
+    EXPECT_EQ(listing(b[0]), unordered_holds ? "r=ASSIGN(1)" : "r=ASSIGN(0)") << code;
+  }
+  for (auto [code, taken] : {std::pair{CMP_LT, true}, {CMP_GE, false}}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{}});
+    STAT* stat =
+        put(0, OPER_New_Branch({OP_IF_REL, TC_SI32, code}, number(2, DTYPE_SI32), number(3, DTYPE_SI32), 0.5f));
+    stat->oper = CSE_Fold(stat->oper);
+    const OPER* branch = stat->oper;
+    ASSERT_TRUE(branch->is(OP_IF_EQT));
+    EXPECT_EQ(OPER_Comp_Holds(branch->comparison(), CONST_Compare(branch->src1(), branch->src2())), taken) << code;
+  }
+}
+
+// A packed load is never replaced by an earlier equal one; a vector load is.
+TEST_F(CseTest, PackedLoadsAreNotShared) {
+  make_graph({{}});
+  const vector_lanes lanes = {nullptr, t("n", DTYPE_SI32)};
+  const memory_address place(variable(DTYPE_F64, ALLOC_TEMPLATE), t("p", DTYPE_P64));
+  for (auto [group, dest] : {std::pair{OP_PVLOAD, "X"}, {OP_PVLOAD, "Y"}, {OP_VLOAD, "Z"}, {OP_VLOAD, "W"}})
+    put(0, OPER_New_Load({group, TC_F64}, t(dest, DTYPE_F64), place, lanes));
+  EXPECT_EQ(after({t("X"), t("Y"), t("Z"), t("W")}),
+            "X=PVLOAD(p,n) Y=PVLOAD(p,n) Z=VLOAD(p,n) W=VASSIGN(Z,n) LRET(X,Y,Z,W)");
 }
 
 // An operation that merges into its destination is keyed by what that destination held: a constant zero mask, which

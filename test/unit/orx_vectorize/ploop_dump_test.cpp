@@ -5,10 +5,12 @@
 
 #include "../orx_optimize/graph_fixture.h"
 #include "analysis/loop_nest.h"
+#include "il/directive_text.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/ploop_dump.h"
 #include "p2vec/records/pools.h"
+#include "p2vec/records/qloop_info.h"
 #include "p2vec/records/queries.h"
 #include "p2vec/records/temp_vec_set.h"
 #include "tdu/tdu.h"
@@ -167,6 +169,30 @@ TEST_F(PloopDumpTest, AStatementIsNamedByItsNumbers) {
                         second->number, second->bblock->number));
   // Without a LOOP_BEGIN or a known position there is no line to show.
   EXPECT_EQ(printed([&] { SPL_Print_Line(loop); }), "# SPL: Line[0]\n");
+}
+
+// A loop without a LOOP_BEGIN is named and nothing more; one with it shows every flag of its record, by name.
+TEST_F(PloopDumpTest, ALoopRecordShowsEveryFlagOfALoopWithABeginning) {
+  EXPECT_EQ(printed([] { QLOOP_INFO_Dump(); }), "Loop begin stat is NULL\n");
+
+  STAT_Insert_Before(loop->header->first_stat, new_stat(OPER_New_Loop_Begin(get_default_loop_directives())));
+  loop->info->unvectorizable = loop->info->large_loop_division_overhead = loop->info->nofma = true;
+  const std::string text = printed([] { QLOOP_INFO_Dump(); });
+  const char* const names[] = {"unvectorizable", "loop_exit", "protected_loop", "no_message", "has_unvec_dep",
+                               "has_2_cond_def", "if_expand", "expand_last", "gen_all_0_mask", "need_assumed_len_msg",
+                               "has_matrix_multiply_call", "has_no_func_name_proc_call",
+                               "large_loop_division_overhead", "packed", "new_loop_length_p", "nofma"};
+  std::string flags = "QLOOP_INFO :\n  flags :\n";
+  for (const char* name : names) {
+    const bool set = name == std::string("unvectorizable") || name == std::string("large_loop_division_overhead") ||
+                     name == std::string("nofma");
+    flags += format_text("    %-*s: %d\n", name == std::string("large_loop_division_overhead") ? 29 : 27, name, set);
+  }
+  flags += "\n";
+  EXPECT_EQ(text.find("Loop begin stat :"), 0u) << text;
+  ASSERT_GE(text.size(), flags.size());
+  EXPECT_EQ(text.substr(text.size() - flags.size()), flags) << text;
+  EXPECT_NE(text.find("    unvectorizable             : 1\n"), std::string::npos) << text;
 }
 
 TEST_F(PloopDumpTest, AnIndexShowsItsStatementsValuesAndFlags) {

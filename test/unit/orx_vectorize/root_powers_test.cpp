@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "p2vec/generate/ilg_piece.h"
@@ -49,6 +52,105 @@ TEST(RootPowerTest, EachRowComputesItsFraction) {
     const auto [root_n, root_d] = root.power;
     const int times = power.squared == ROOT_SQUARED ? 2 : 1;
     EXPECT_EQ((times * root_n + power.multiplications * root_d) * d, n * root_d);
+  }
+}
+
+// The rows as the compiler's documentation writes them: the exponents as the shortest decimals of their constants.
+struct written_power {
+  const char *pow_exponent, *powf_exponent, *root;
+  bool squared;
+  int multiplications;
+};
+constexpr written_power written_powers[] = {
+    {"-0.5", "-0.5", "rsqrt", false, 0},
+    {"0.3333333333333333", "0.33333334", "cbrt", false, 0},
+    {"0.5", "0.5", "sqrt", false, 0},
+    {"0.6666666666666666", "0.6666667", "cbrt", true, 0},
+    {"1.3333333333333333", "1.3333334", "cbrt", false, 1},
+    {"1.5", "1.5", "sqrt", false, 1},
+    {"1.6666666666666667", "1.6666666", "cbrt", true, 1},
+    {"2.3333333333333335", "2.3333333", "cbrt", false, 2},
+    {"2.5", "2.5", "sqrt", false, 2},
+    {"2.6666666666666665", "2.6666667", "cbrt", true, 2},
+    {"3.3333333333333335", "3.3333333", "cbrt", false, 3},
+    {"3.5", "3.5", "sqrt", false, 3},
+    {"3.6666666666666665", "3.6666667", "cbrt", true, 3},
+};
+
+template <typename T>
+bool same_bits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(RootPowerTest, RowsAreTheWrittenRows) {
+  const Span<const root_power> powers = ILG_Root_Powers();
+  ASSERT_EQ(powers.size(), std::size(written_powers));
+  for (int i = 0; i < powers.size(); ++i) {
+    const root_power& power = powers[i];
+    const written_power& row = written_powers[i];
+    SCOPED_TRACE(row.pow_exponent);
+    EXPECT_TRUE(same_bits(power.exponent, std::strtod(row.pow_exponent, nullptr)));
+    EXPECT_TRUE(same_bits(power.exponent_f, std::strtof(row.powf_exponent, nullptr)));
+    EXPECT_EQ(builtin_name(power.root), "__builtin_" + std::string(row.root));
+    EXPECT_EQ(builtin_name(power.root_f), "__builtin_" + std::string(row.root) + "f");
+    EXPECT_EQ(power.squared == ROOT_SQUARED, row.squared);
+    EXPECT_EQ(power.multiplications, row.multiplications);
+  }
+  // The floats on either side of the one nearest 1/3 are no exponent of the table.
+  for (const char* neighbour : {"0.3333333", "0.33333337"})
+    for (const root_power& power : powers) EXPECT_FALSE(same_bits(power.exponent_f, std::strtof(neighbour, nullptr)));
+}
+
+// The routine, the variant whose first operand is a scalar and the one whose second is.
+constexpr const char* written_variants[][3] = {
+    {"__builtin_pow", "__builtin_spow", "__builtin_pows"},
+    {"__builtin_powf", "__builtin_spowf", "__builtin_powsf"},
+    {"__builtin_powi", "__builtin_spowi", "__builtin_powis"},
+    {"__builtin_powif", "__builtin_spowif", "__builtin_powisf"},
+    {"__builtin_powi8", "__builtin_spowi8", "__builtin_powi8s"},
+    {"__builtin_powi8f", "__builtin_spowi8f", "__builtin_powi8sf"},
+    {"__builtin_iipow", "__builtin_iispow", "__builtin_iipows"},
+    {"__builtin_llpow", "__builtin_llspow", "__builtin_llpows"},
+    {"__builtin_cpow", "__builtin_cspow", "__builtin_cpows"},
+    {"__builtin_cpowf", "__builtin_cspowf", "__builtin_cpowsf"},
+    {"__builtin___cdiv", "__builtin___csdiv", "__builtin___cdivs"},
+    {"__builtin___cdivf", "__builtin___csdivf", "__builtin___cdivsf"},
+    {"__builtin_cpowi4", "__builtin_cspowi4", "__builtin_cpowi4s"},
+    {"__builtin_cpowi4f", "__builtin_cspowi4f", "__builtin_cpowi4sf"},
+    {"__builtin_cpowi8", "__builtin_cspowi8", "__builtin_cpowi8s"},
+    {"__builtin_cpowi8f", "__builtin_cspowi8f", "__builtin_cpowi8sf"},
+};
+
+// Each row is the written one; a complex first operand, which begins the name with c, is two arguments.
+TEST(CallTemplateTest, VariantsAreTheWrittenRows) {
+  const Span<const scalar_variants> variants = ILG_Scalar_Variants();
+  ASSERT_EQ(variants.size(), std::size(written_variants));
+  for (int i = 0; i < variants.size(); ++i) {
+    const std::string routine = written_variants[i][0];
+    SCOPED_TRACE(routine);
+    EXPECT_EQ(builtin_name(variants[i].routine), routine);
+    EXPECT_EQ(builtin_name(variants[i].scalar_first), std::string(written_variants[i][1]));
+    EXPECT_EQ(builtin_name(variants[i].scalar_second), std::string(written_variants[i][2]));
+    const bool complex = routine.rfind("__builtin_c", 0) == 0 || routine.rfind("__builtin___c", 0) == 0;
+    EXPECT_EQ(variants[i].first_parts, complex ? 2 : 1);
+  }
+}
+
+// The scalar routine and the vector routine that takes the mask.
+constexpr const char* written_masked[][2] = {
+    {"__builtin_sqrt", "__builtin_vec_sqrt_m"},
+    {"__builtin_sqrtf", "__builtin_vec_sqrtf_m"},
+    {"__builtin_rsqrt", "__builtin_vec_rsqrt_m"},
+    {"__builtin_rsqrtf", "__builtin_vec_rsqrtf_m"},
+};
+
+TEST(CallTemplateTest, MaskedRoutinesAreTheWrittenRows) {
+  const Span<const masked_form> masked = ILG_Masked_Routines();
+  ASSERT_EQ(masked.size(), std::size(written_masked));
+  for (int i = 0; i < masked.size(); ++i) {
+    SCOPED_TRACE(written_masked[i][0]);
+    EXPECT_EQ(builtin_name(masked[i].routine), std::string(written_masked[i][0]));
+    EXPECT_EQ(builtin_name(masked[i].masked), std::string(written_masked[i][1]));
   }
 }
 

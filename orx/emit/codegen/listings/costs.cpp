@@ -160,7 +160,7 @@ std::string LOOPLIST_Loop_Counts(const QLOOP* loop) {
 // A nest starts after an empty line.
 std::string LOOPLIST_Begin_Line(const QLOOP* loop) {
   const POSITION* position = QLOOP_Source_Position(loop);
-  return format_text("\n  %sLOOP BEGIN: (%s:%u)\n", units(QLOOP_Depth(loop)).c_str(), POSITION_File_Base_Name(position),
+  return format_text("\n  %sLOOP BEGIN: (%s:%u)\n", units(QLOOP_Depth(loop)).c_str(), POSITION_Listed_File_Name(position),
                      POSITION_Line_Or_Zero(position));
 }
 

@@ -64,7 +64,7 @@ std::string loop_object(const QLOOP* loop) {
   object.add("children", number_list(QLOOP_Children(loop)));
   const POSITION* position = QLOOP_Source_Position(loop);
   object.add("line", POSITION_Line_Or_Zero(position));
-  object.add("file", json_quoted(POSITION_File_Base_Name(position)));
+  object.add("file", json_quoted(POSITION_Listed_File_Name(position)));
   return object.text();
 }
 

@@ -25,10 +25,13 @@ std::string dumpSettingBool(const std::string& name, bool value);
 // Writes the listings and graphs that the settings ask for. The routine's code has been written.
 void TSCG_Write_Routine_Listings();
 
-// Null when nothing in or near the loop has one.
+// The loop's begin statement's own position, which may be null or have no line, when nothing in or near the loop
+// has a line.
 const POSITION* QLOOP_Source_Position(const QLOOP* loop);
 // The line of a known position, else 0.
 uint32_t POSITION_Line_Or_Zero(const POSITION* position);
+// The file's name without its folders where the position has a line, else empty.
+const char* POSITION_Listed_File_Name(const POSITION* position);
 
 // ---- costs.cpp
 

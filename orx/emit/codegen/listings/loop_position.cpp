@@ -26,16 +26,26 @@ const POSITION* position_near(const BBLOCK* block, LIST<BBLOCK*> BBLOCK::*edges)
 
 }  // namespace
 
+// Where nothing near has a line, the loop's own begin statement stands for it, with whatever position it has.
 const POSITION* QLOOP_Source_Position(const QLOOP* loop) {
-  const STAT* begin = QLOOP_Begin_Stat(loop);
-  if (begin && has_line(begin->oper->position)) return begin->oper->position;
+  if (!loop) return nullptr;
+  const STAT* begin = loop->header ? QLOOP_Begin_Stat(loop) : nullptr;
+  const POSITION* own = begin ? begin->oper->position : nullptr;
+  if (has_line(own)) return own;
   const POSITION* position = first_position_in(loop->blocks());
-  if (position || !loop->pre_header) return position;
-  position = first_position_in(std::initializer_list<BBLOCK*>{loop->pre_header});
-  if (!position) position = position_near(loop->pre_header, &BBLOCK::succs);
-  return position ? position : position_near(loop->pre_header, &BBLOCK::preds);
+  if (!position && loop->pre_header) {
+    position = first_position_in(std::initializer_list<BBLOCK*>{loop->pre_header});
+    if (!position) position = position_near(loop->pre_header, &BBLOCK::succs);
+    if (!position) position = position_near(loop->pre_header, &BBLOCK::preds);
+  }
+  return position ? position : own;
 }
 
 uint32_t POSITION_Line_Or_Zero(const POSITION* position) {
   return POSITION_Is_Known(position) ? POSITION_Get_Line(position) : 0;
+}
+
+// A position without a line names no file in a listing either.
+const char* POSITION_Listed_File_Name(const POSITION* position) {
+  return has_line(position) ? POSITION_File_Base_Name(position) : "";
 }

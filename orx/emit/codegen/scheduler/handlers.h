@@ -66,8 +66,8 @@ void SCH_Schedule_Call_Result(sch_context& sch, VN* vn);
 void SCH_Schedule_Entry(sch_context& sch, VN* vn);
 void SCH_Schedule_Igoto(sch_context& sch, VN* vn);
 void SCH_Retire_Dead_Vn(sch_context& sch, VN* vn);
-// Refuses a node in the cycle of a call.
-bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures);
+// Refuses a node that takes cycles in the cycle of a call.
+bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int length, int& failures);
 
 // ---- copies.cpp
 

@@ -133,8 +133,8 @@ void take_fixed_register(const sch_cycle_state& clock, VN* vn) {
 
 }  // namespace
 
-bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures) {
-  if (clock.SCH_last_call_cycle != clock.SCH_current_cycle) return true;
+bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int length, int& failures) {
+  if (clock.SCH_last_call_cycle != clock.SCH_current_cycle || length <= 0) return true;
   failures++;
   SCH_Retry_Next_Cycle(clock, vn);
   return false;
@@ -160,7 +160,7 @@ void SCH_Schedule_Operation(sch_context& sch, VN* vn) {
     bank = SCH_Result_Bank(vn);
     if (!book_write_port(clock, vn, bank, time)) return;
   }
-  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().op_fail_call)) return;
+  if (!SCH_Clear_Of_Call(clock, vn, time.completion, SCH_Stats().op_fail_call)) return;
   if (vn->value && !SCH_Place_Result(sch, vn, bank, SCH_Stats().op_fail_reg)) return;
 
   SCH_Settle_Off_Live(clock, vn);
@@ -175,6 +175,8 @@ void SCH_Schedule_Call(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   if (!MEMBANK_Check_Call(clock, vn) || !SCH_Memory_Order_Ready(clock, vn)) return;
   RES_Begin();
+  // A call issues only after the cycle in which every operation issued before it has completed: that last cycle may
+  // still be merged into the code that follows, which would then issue the call a second time.
   if (clock.SCH_current_cycle <= clock.SCH_trace_end_cycle)
     return SCH_Retry_At(clock, vn, clock.SCH_trace_end_cycle + 1);
   if (!SCH_Book_Or_Defer(clock, vn, vn->me->resources) || !book_read_ports(clock, vn, nullptr)) return;

@@ -63,10 +63,8 @@ const resource_request* write_port_booking(const VN* load, int* cycle) {
   return ME_Find_Port_Resource(load->me, VN_Value_Bank(load)->ports[0], VN_Value_Bits(load));
 }
 
-// The booking still lies, at least in part, ahead of the cycle being filled.
-bool books_ahead(int cycle, const resource_request* request, int now) {
-  return request && cycle + request->busy_steps > now;
-}
+// Only a booking that starts no earlier than the cycle being filled is given back: the cycles before it are placed.
+bool books_ahead(int cycle, const resource_request* request, int now) { return request && cycle >= now; }
 
 }  // namespace
 
@@ -130,7 +128,7 @@ VN* SCH_Reissue_Vn(VN* load) { return SCH_Reissue_Duplicate(load); }
 bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* bank, const resource_request* write) {
   if (!P3OPT_x_mode || !P3OPT_node_split_for_register_allocation || !P3OPT_node_split_for_write_resources) return false;
   const int now = clock.SCH_current_cycle;
-  const int size = VN_Register_Count(vn), urgency = VN_Min_Rd_Number(vn);
+  const int size = ME_Registers_For_Bits(bank, VN_Value_Bits(vn)), urgency = VN_Min_Rd_Number(vn);
   auto splittable = [&](const VN* occupant) {
     return VN_Reissue_Allowed_C(occupant, now) && urgency < VN_Min_Rd_Number(occupant) &&
            occupant->scheduled_cycle != now;

@@ -216,7 +216,7 @@ std::string REACH_Format(const location_reach* reach) {
   switch (reach->edge_type) {
     case EDGE_SPLIT:
       text = "EDGE_SPLIT";
-      if (reach->locations_reached != REACHED_NONE)
+      if (reach->locations_reached >= REACHED_ALL && reach->locations_reached <= REACHED_TOP)
         append_format(text, " locations_reached(%s)", reached_names[reach->locations_reached]);
       text += " def:\n" + DEFUSE_Format(reach->def_use);
       break;

@@ -231,6 +231,9 @@ void COMP_Insert_Dummies() {
     if (MI_Is_Split(m)) insert_split_dummies(m, m == last ? MI_Last_Successor(m) : m->trace_succ);
     if (suppression_is_active() && state.has_join && MI_Is_Uncompact(m)) COMP_Note_Definers(m);
   }
+  // A trace goes on where its last mi falls through, and a branch falls through to its last successor edge: the
+  // emitter and the Aregion chains read it so. Taken from the first edge, the tail would follow the branch's taken
+  // edge while the branch still jumps there, and the exit would be left to a split reach with nowhere to go.
   last->trace_succ = MI_Last_Successor(last);
   if (MI_Has_Tags(first) && !MI_Is_Join(first) && entered_from_unscheduled) state.head_dummy = first->preds.front();
 }

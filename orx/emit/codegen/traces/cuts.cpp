@@ -353,9 +353,9 @@ def_use_list* SCHED_Wind_Down_Def_List(const SCHEDULE_RECORD* record, int a, int
 // A node counts only if it was issued before `issued_before`: a node issued after the cut has not run on the path
 // that leaves there.
 bool note_locations(def_use_list* list, const trace_stat* definer, const VALUE* value, int issued_before, int cycle) {
-  const VN* start = definer->vn;
+  const VN* start = definer->cg_ptr;
   if (start->is(VN_CALL, VN_ASM))
-    for (const VN* result : definer->vn->reading)
+    for (const VN* result : definer->cg_ptr->reading)
       if (result->value == value) start = result;
 
   bool found = false;

@@ -29,6 +29,7 @@ struct {
 struct emission_state {
   int labels = 0;
   const mi* previous = nullptr;
+  bool branch_needed = false;  // the mi in hand ends its region and leaves it by a branch after its operations
   STAT* listing_stat = nullptr;
   const POSITION* position = nullptr;  // the last one looked at: the operations of a statement share it
 } state;
@@ -59,16 +60,21 @@ bool falls_into(const mi* from, const mi* to) {
          std::count(from->succs.begin(), from->succs.end(), to) == 1;
 }
 
-// An mi that nothing enters keeps a label too: only a fall-through goes without one.
+// An mi with tags is reached through them from an indirect goto; any other entry but a fall-through needs a label.
+// An mi that nothing enters keeps one too, unless its tags stand for it.
 bool MI_Needs_Label(const mi* m) {
-  return m->label || m->preds.empty() || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
-           return !falls_into(pred, m) && !(MI_Has_Tags(m) && pred->is_igoto);
-         });
+  if (m->label) return true;
+  if (m->is_entry) return false;
+  if (MI_Has_Tags(m))
+    return std::any_of(m->preds.begin(), m->preds.end(),
+                       [&](const mi* pred) { return !pred->is_igoto && !falls_into(pred, m); });
+  const bool one_entry = !m->preds.empty() && !m->preds.head->next;
+  return !one_entry || !falls_into(m->preds.front(), m);
 }
 
 bool MI_Needs_Branch(const mi* m) {
   const mi* next = MI_Last_Successor(m);
-  return m->aregion_end && !m->is_igoto && next != MI_Routine_Graph().exit_dummy && next != AREGION_Next(m);
+  return !m->is_igoto && next != MI_Routine_Graph().exit_dummy && next != AREGION_Next(m);
 }
 
 void EMIT_Loc_Directive(uint32_t file, uint32_t line, int column) { VOM_Loc(file, line, column); }
@@ -94,6 +100,8 @@ void emit_operation(MOP* mop, const mi* m) {
   CG_Routine().CG_emitted_mops.push_back(mop);
 }
 
+void EMIT_Branch_To(mi* target) { TS_Emit_Long_Branch(MI_Ensure_Label(target)); }
+
 // In the order of the slots, as the operations after a branch in its cycle run only where it is not taken.
 void EMIT_Branch_Mop(const MOP* mop, mi* target) { VOM_Text(MOP_Text_With_Label(mop, MI_Ensure_Label(target))); }
 
@@ -104,9 +112,12 @@ void EMIT_Mops(const mi* m) {
   }
   const mi* exits = m->split_target ? m->split_target : m;
   auto target = exits->succs.begin();
+  // A branch without an edge of its own would jump to whatever lies past the edges; one edge too many, or too few,
+  // is a flow graph that the text does not follow. Either is wrong code, so it stops the compilation.
   for (MOP* mop : m->mops) {
     if (MOP_Is_Nop(mop) || mop->kind == MOP_PSEUDO_SLOT) continue;
     if (MOP_Is_If(mop)) {
+      require(target != exits->succs.end(), "The branches of a cycle do not match its edges.");
       EMIT_Branch_Mop(mop, *target);
       ++target;
     } else {
@@ -115,6 +126,14 @@ void EMIT_Mops(const mi* m) {
   }
   require(m->is_igoto || std::distance(target, exits->succs.end()) == 1,
           "The branches of a cycle do not match its edges.");
+  // A region's last mi with room in its last cycle, or one that may take a branch, branches now; the others once the
+  // mi is written.
+  if (m->aregion_end && MI_Needs_Branch(m)) {
+    if (m->nop_count > 0 || !m->goto_compatible)
+      state.branch_needed = true;
+    else
+      EMIT_Branch_To(MI_Last_Successor(m));
+  }
 }
 
 void EMIT_Begin_Schedule_Comment(const mi* m) {
@@ -127,20 +146,21 @@ void EMIT_End_Schedule_Comment(const mi* m) {
 
 void EMIT_Mi_Comment(const mi* m) { VOM_Comment(format_text("--  MI(%d)", m->number)); }
 
-void EMIT_Branch_To(mi* target) { TS_Emit_Long_Branch(MI_Ensure_Label(target)); }
-
-// The exit dummy is never branched to: MI_Needs_Branch has ruled it out.
-void EMIT_Fallthrough_Branch(const mi* m) { EMIT_Branch_To(MI_Last_Successor(m)); }
+// The exit dummy is never branched to.
+void EMIT_Fallthrough_Branch(const mi* m) {
+  if (MI_Last_Successor(m) != MI_Routine_Graph().exit_dummy) EMIT_Branch_To(MI_Last_Successor(m));
+}
 
 // Under both settings the first mi of a region shows its begin comment twice, once for each.
 void EMIT_Compact_Mi(mi* m) {
+  state.branch_needed = false;
   if (m->aregion_begin && P3OPT_emit_asm_debug_info) EMIT_Begin_Schedule_Comment(m);
   if (!m->is_entry && m != MI_Routine_Graph().exit_dummy) {
     if (P3OPT_emit_mi_mapping) m->aregion_begin ? EMIT_Begin_Schedule_Comment(m) : EMIT_Mi_Comment(m);
     if (MI_Needs_Label(m)) VOM_Text(std::string(".").append(MI_Ensure_Label(m)).append(":\n"));
     for (const char* tag : m->tags) VOM_Local_Label(tag);
     EMIT_Mops(m);
-    if (MI_Needs_Branch(m)) EMIT_Fallthrough_Branch(m);
+    if (state.branch_needed) EMIT_Fallthrough_Branch(m);
     if (m->aregion_end && (P3OPT_emit_mi_mapping || P3OPT_emit_asm_debug_info)) EMIT_End_Schedule_Comment(m);
   } else if (m->aregion_end && P3OPT_emit_asm_debug_info) {
     EMIT_End_Schedule_Comment(m);

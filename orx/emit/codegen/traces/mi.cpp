@@ -271,11 +271,11 @@ void TSCG_Make_Entry_Dummies(const StatementMis& mis) {
   }
 }
 
-// The statement mis whose branch has all its edges lead to one mi, found from the blocks alone.
+// The statement mis whose branch has both its edges lead to one mi, found from the blocks alone.
 mi_vector redundant_branches(const StatementMis& mis) {
   mi_vector found;
   for (const auto& [m, first, count, each] : mis.made)
-    if (first != StatementMis::NEXT_MADE && count > 1 &&
+    if (first != StatementMis::NEXT_MADE && count == 2 && OPER_Is_Branch(m->stat->oper) &&
         mis.by_block[mis.successor_blocks[first]] == mis.by_block[mis.successor_blocks[first + count - 1]])
       found.push_back(m);
   return found;
@@ -295,7 +295,7 @@ void TSCG_Remove_Redundant_Branches(const mi_vector& redundant) {
     while (!walk.empty()) {
       mi* m = *walk.begin();
       walk.erase(walk.begin());
-      if (!MI_Is_Split(m) || m->succs.front() != MI_Last_Successor(m)) continue;
+      if (LIST_Length(m->succs) != 2 || m->succs.front() != MI_Last_Successor(m)) continue;
       require(m->succs.front() != m, "A loop has no marker.");
       for (mi* pred : m->preds)
         if (pred != m) (pred->number < m->number ? walk : next_walk).insert(pred);
@@ -364,6 +364,8 @@ void TSCG_Build_Routine_Mis() {
   TSCG_Link_Predecessors(mis);
   TSCG_Make_Entry_Dummies(mis);
   TSCG_Remove_Redundant_Branches(redundant_branches(mis));
+  routine_graph.ops_left_at_setup = routine_graph.ops_left;
+  routine_graph.copy_count = 0;
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
 }
 
@@ -460,9 +462,12 @@ void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to) {
   m->back_edge_path = to->back_edge_path;
 }
 
-void MI_Insert_Below(mi* from, mi* m) {
-  for (mi* succ : from->succs) LIST_Substitute(succ->preds, from, m);
-  m->succs = std::exchange(from->succs, {});
+void MI_Insert_Below(mi* from, mi* m, const mi_vector& succs) {
+  for (mi* succ : succs) {
+    LIST_Substitute(succ->preds, from, m);
+    remove_edges(from->succs, succ);
+    LIST_Append(m->succs, succ, P3MEM_List_Cell_Pool);
+  }
   MI_Link(from, m);
 }
 

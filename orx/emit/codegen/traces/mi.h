@@ -151,6 +151,7 @@ struct mi_graph {
   mi_vector entry_dummies;
   mi* exit_dummy = nullptr;
   int ops_left = 0;  // mis that wait for a trace
+  int ops_left_at_setup = 0;  // the uncompact mis that the routine's statements gave
   int copy_count = 0;
   int copy_limit = 0;
   // The mis marked empty, with their numbers, in no order; complete unless one of them has been deleted. Once the
@@ -236,8 +237,8 @@ void MI_Link(mi* from, mi* to);
 // `m` has no edges yet. The edges that it takes over keep their places.
 void MI_Insert_On_Edge(mi* from, mi* m, mi* to);
 void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to);
-// `m` takes over all successors.
-void MI_Insert_Below(mi* from, mi* m);
+// `m` takes over the listed successors of `from`, in their order, and `from` leads to `m` last.
+void MI_Insert_Below(mi* from, mi* m, const mi_vector& succs);
 // The first hands its predecessors to its one successor (an mi without one takes the edges into it away), the second
 // its successors to its one predecessor.
 void MI_Bypass(mi* m);

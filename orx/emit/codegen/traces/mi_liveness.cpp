@@ -123,6 +123,12 @@ const mi_block_walks::walks& mi_block_walks::of(const BBLOCK* block) {
 
 namespace {
 
+// The live info that an mi keeps, in a set of its own.
+void keep_live_info(mi* m, const bit_set* live) {
+  if (!m->live_info) m->live_info = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+  BITSET_Assign(m->live_info, live);
+}
+
 void statement_live_before(const STAT* stat, bit_set* result) {
   const BBLOCK* block = stat->bblock;
   std::shared_ptr<mi_block_walks>& kept = MI_Routine_Graph().block_walks;
@@ -149,30 +155,58 @@ void statement_live_before(const STAT* stat, bit_set* result) {
   }
 }
 
-void MI_Partial_Live_Before(const mi* m, bit_set* result) {
+void MI_Partial_Live_Before(bit_set* result, const mi* m) {
+  BITSET_Clear(result);
   for (const def_use_entry& entry : m->reach->def_use->entries)
     if (const TEMP* temp = VALUE_As_Temp(entry.value)) TEMP_Set_Add(result, temp);
 }
 
-// Settles every stale mi that `start` leads to without passing one that is not.
-void MI_Recompute_Live_Before(mi* start) {
-  mi_vector region;
-  auto take = [&](mi* m) {
-    if (!m->stale_live_info) return;
-    m->stale_live_info = false;
-    if (!m->live_info) m->live_info = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
-    BITSET_Clear(m->live_info);
-    region.push_back(m);
-  };
-  take(start);
-  for (size_t i = 0; i < region.size(); i++)
-    for (mi* succ : region[i]->succs) take(succ);
+// The statement's own live-after set: what is live before the next statement of its block, or at the block's end.
+void statement_live_after(const STAT* stat, bit_set* result) {
+  if (stat->next) return statement_live_before(stat->next, result);
+  BITSET_Assign(result, stat->bblock->live_temps_out);
+}
 
-  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
-  for (bool changed = true; std::exchange(changed, false);) {
-    for (auto m = region.rbegin(); m != region.rend(); ++m) {
-      step_back(MI_Live_After(*m, live), (*m)->stat->oper);
-      changed |= BITSET_Unite((*m)->live_info, live);
+bool is_single(LIST<mi*> edges) { return !edges.empty() && edges.rest().empty(); }
+
+// Adds the live-before sets of the successors of `m`, but for `except`.
+void unite_successors(const mi* m, const mi* except, bit_set* result) {
+  for (mi* succ : m->succs)
+    if (succ != except) BITSET_Unite(result, MI_Live_Before(succ, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool)));
+}
+
+// The walk down passes the stale mis whose liveness is still to be made, as far as the first that tells what is live
+// below it; the walk back up takes each statement's effect away from that.
+void MI_Recompute_Live_Before(mi* m, bit_set* result) {
+  BITSET_Clear(result);
+  mi* last_stale = m;
+  for (mi* at = m;;) {
+    if (!(MI_Is_Uncompact(at) && at->stale_live_info)) {
+      if (!MI_Is_Compact(at)) MI_Live_Before(at, result);
+      // The walk up begins with the move from here to the last stale mi, its trace predecessor; a split there adds its
+      // other successors as every other split on the way up does, or what is live only off the trace would be lost
+      // above it and its register given away while the value is still wanted there.
+      if (at == last_stale->trace_succ && MI_Is_Split(last_stale)) unite_successors(last_stale, at, result);
+      break;
+    }
+    last_stale = at;
+    if (at->trace_succ) {
+      at = at->trace_succ;
+    } else if (is_single(at->succs) && is_single(at->succs.front()->preds)) {
+      at = at->succs.front();
+    } else {
+      unite_successors(at, nullptr, result);
+      break;
+    }
+  }
+  for (mi* at = last_stale;;) {
+    step_back(result, at->stat->oper);
+    if (at == m) return;
+    if (mi* pred = at->trace_pred) {
+      if (MI_Is_Split(pred)) unite_successors(pred, pred->trace_succ, result);
+      at = pred;
+    } else {
+      at = at->preds.front();
     }
   }
 }
@@ -180,20 +214,36 @@ void MI_Recompute_Live_Before(mi* start) {
 }  // namespace
 
 bit_set* MI_Live_Before(mi* m, bit_set* result) {
-  if (m->stale_live_info) MI_Recompute_Live_Before(m);
   BITSET_Clear(result);
-  if (m->live_info)
-    BITSET_Assign(result, m->live_info);
-  else if (MI_Is_Uncompact(m))
-    statement_live_before(m->stat, result);
-  else if (MI_Is_Partial(m))
-    MI_Partial_Live_Before(m, result);
+  if (MI_Is_Uncompact(m)) {
+    if (!m->stale_live_info) {
+      if (m->live_info)
+        BITSET_Assign(result, m->live_info);
+      else
+        statement_live_before(m->stat, result);
+      return result;
+    }
+    MI_Recompute_Live_Before(m, result);
+    if (!m->on_trace) {
+      keep_live_info(m, result);
+      m->stale_live_info = false;
+    }
+  } else if (MI_Is_Partial(m)) {
+    if (m->live_info) return BITSET_Assign(result, m->live_info), result;
+    MI_Partial_Live_Before(result, m);
+    const mi* pred = m->trace_pred;
+    if (!m->on_trace || (pred && MI_Is_Uncompact(pred) && pred->stale_live_info)) keep_live_info(m, result);
+  }
   return result;
 }
 
 bit_set* MI_Live_After(const mi* m, bit_set* result) {
-  MI_Live_Before(m->succs.front(), result);
-  for (mi* succ : m->succs.rest())
-    BITSET_Unite(result, MI_Live_Before(succ, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool)));
+  BITSET_Clear(result);
+  if (MI_Is_Uncompact(m) && !MI_Is_Copy(m) && !m->live_info && !m->stale_live_info) {
+    statement_live_after(m->stat, result);
+    return result;
+  }
+  if (is_single(m->succs)) return MI_Live_Before(m->succs.front(), result);
+  unite_successors(m, nullptr, result);
   return result;
 }

@@ -46,6 +46,7 @@ void append_compact(std::string& text, const mi* m) {
   statement(m->is_entry, "(no entry_stat)");
   statement(m->is_call, "(no call_stat)");
   statement(m->is_return, "(no return_stat)");
+  if (m->split_target) text += name_of(m->split_target);
 }
 
 void append_uncompact(std::string& text, const mi* m) {

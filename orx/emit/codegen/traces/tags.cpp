@@ -82,7 +82,9 @@ void TS_Split_Igoto_Source(mi* source) {
   MI_Free_Edge_Probs(source);
   MI_Set_Edge_Count(source, 1);
   source->edge_probs[0] = 1;
-  MI_Insert_Below(source, jump);
+  mi_vector below;
+  EDGELIST_Append(below, source->succs);
+  MI_Insert_Below(source, jump, below);
   MI_Insert_On_Edge(source, reach, jump);
   jump->is_igoto = true;
   source->is_igoto = false;

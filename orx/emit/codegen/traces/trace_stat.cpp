@@ -89,7 +89,8 @@ std::string TSTAT_Format(const trace_stat* tstat) {
       {"last", TSTAT_LAST},   {"must_end", TSTAT_MUST_END}, {"invert", TSTAT_INVERT}};
   for (const auto& [name, flag] : flags) append_format(text, "%s(%c) ", name, TSTAT_Has_Flag(tstat, flag) ? 'T' : 'F');
   append_format(text, "scratch(%d) cg_ptr(%#zx) ts_ptr(%#zx) ots_count(%d)\n", tstat->scratch,
-                reinterpret_cast<uintptr_t>(tstat->vn), reinterpret_cast<uintptr_t>(tstat->ts_ptr), tstat->ots_count);
+                reinterpret_cast<uintptr_t>(tstat->cg_ptr), reinterpret_cast<uintptr_t>(tstat->ts_ptr),
+                tstat->ots_count);
   if (tstat->stat && OPER_Is_Branch(tstat->stat->oper)) text += off_live_text(tstat->off_live);
   return text;
 }

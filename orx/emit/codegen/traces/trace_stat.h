@@ -30,7 +30,7 @@ struct trace_stat {
   bit_set* off_live = nullptr;  // the temps live on the paths that leave the trace here
   int ots_count = 0;
   int scratch = -1;  // the schedule record's: the last cycle that names the mi
-  VN* vn = nullptr;
+  VN* cg_ptr = nullptr;         // the value node made for the statement
   struct mi* ts_ptr = nullptr;  // set when the trace picker simulates a DAG
 };
 

@@ -113,7 +113,7 @@ VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
   copy->following_branch = vn->following_branch;
   if (vn->trace_stat) {
     copy->trace_stat = TSTAT_Copy_Mi(vn->trace_stat);
-    copy->trace_stat->vn = copy;
+    copy->trace_stat->cg_ptr = copy;
   }
   // The branch counts every node that names it, with or without an mi, as the scheduler releases each of them.
   if (copy->following_branch) VN_Inc_Branch_Predecessors_Left(copy->following_branch);

@@ -204,14 +204,14 @@ void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
 void dag_CreateAsmVn(trace_dag& dag, trace_stat* tstat) { dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_ASM, tstat)); }
 
 void dag_CreateAssertVn(trace_stat* tstat) {
-  tstat->vn = DC_CreateVn(VN_PSEUDO_OP, 0);
-  tstat->vn->trace_stat = tstat;
+  tstat->cg_ptr = DC_CreateVn(VN_PSEUDO_OP, 0);
+  tstat->cg_ptr->trace_stat = tstat;
 }
 
 }  // namespace
 
 VN* dag_NewBareStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat, int capacity) {
-  VN* vn = tstat->vn = DC_CreateVn(type, capacity);
+  VN* vn = tstat->cg_ptr = DC_CreateVn(type, capacity);
   vn->trace_stat = tstat;
   if (type != VN_COPY) vn->opcode = OC_Number(tstat->stat->oper->word());
   vn->preceding_call = dag.dag_last_call;

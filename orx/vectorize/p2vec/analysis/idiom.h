@@ -44,8 +44,8 @@ BBLOCK* IDIOM_Find_Assign_Block(const IdiomCandidate& candidate, const VSTAT* te
 
 // Records `if (x > m) m = x` and its kin, if the candidate is one.
 bool IDIOM_Recognize_Search(IdiomCandidate& candidate);
-// `if (x > high) high = x; else if (x < low) low = x`, once the second half has been recognised.
-bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate);
+// `if (x > high) high = x; else if (x < low) low = x`, block by block, once every candidate has been tried.
+void IDIOM_Combine_Max_Min(QLOOP* loop);
 
 // A select that chooses one of the values that it compares, or 1 or 0, by a strict comparison; whose value only one
 // statement reads.

@@ -628,10 +628,10 @@ bool can_close_chain(const VSTAT* head) {
 // In the order of the heads, since one idiom may free the readers of its result to form another.
 // In the first round a statement is consumed only by a later head, so no head comes to it consumed; a later round
 // passes over the readers that an idiom of the first has taken.
-void try_candidates(QLOOP* loop, bool is_first_round, bool (*recognize)(IdiomCandidate&)) {
+void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
-    if (!start || (!is_first_round && head->idiom.consumed)) continue;
+    if (!start) continue;
     if (head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     head->idiom.candidate = true;
     if (!can_close_chain(head)) continue;
@@ -728,11 +728,9 @@ bool IDIOM_Owns_Variable(const IdiomCandidate& candidate) {
 void VEC_Recognize_Idioms(QLOOP* loop) {
   if (!P2OPT_vec_enable_macro) return;
   for (VSTAT* vstat : loop->info->vstats()) vstat->idiom = {};
-  try_candidates(loop, true, [](IdiomCandidate& candidate) {
+  try_candidates(loop, [](IdiomCandidate& candidate) {
     if (!IDIOM_Walk_Chain(candidate)) return false;
     return candidate.if_vstat ? IDIOM_Recognize_Search(candidate) : Reduction(candidate).recognize();
   });
-  try_candidates(loop, false, [](IdiomCandidate& candidate) {
-    return IDIOM_Walk_Chain(candidate) && candidate.if_vstat && IDIOM_Recognize_Combined_Search(candidate);
-  });
+  IDIOM_Combine_Max_Min(loop);
 }

@@ -5,6 +5,8 @@
 // f is nothing, an absolute value, or the element at an index. The compared value then only ever grows, so the guarded
 // block can be run once, behind the loop, for the iteration that wins.
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 
 #include "const/const.h"
 #include "diophantine/diophantine.h"
@@ -179,11 +181,6 @@ class Search {
     return assigns_if_false() ? BBLOCK_First_Succ(test_->block()) : BBLOCK_Second_Succ(test_->block());
   }
 
-  // Whether a chain stands between the variable and the test, or the block does more than assign the variable.
-  bool is_plain() const {
-    return !by_index_ && !by_magnitude_ && !converts_ && working_statements(guarded_).size() == 1;
-  }
-
   // The test of a search that finds a value alone, whose block assigns nothing but it.
   VS_TYPE kind_of_test() const {
     const bool locates = by_index_ || (by_magnitude_ && magnitude_source_);
@@ -255,7 +252,8 @@ class Search {
     running_value_ = IDIOM_Find_Compared_Value(candidate_, test_);
     if (test_->stat->tuses.size() != 2) internal_error("Too many TUSE in IF_REL STAT.");
     new_value_ = test->src1() == running_value_ ? test->src2() : test->src1();
-    if (!VEC_Use_Of_Value(test_->stat, new_value_)) internal_error("Evaluated Temporary's TUSE cannot be found in STAT.");
+    if (!VEC_Use_Of_Value(test_->stat, new_value_))
+      internal_error("Evaluated Temporary's TUSE cannot be found in STAT.");
     if (!IDIOM_Unique_Loop_Def(loop_, test_->stat, new_value_))
       internal_error("Evaluated value has more than two definitions.");
     return Operand(loop_, test_->stat, new_value_).definition;
@@ -337,10 +335,9 @@ class Search {
           if (const STAT* source = IDIOM_Unique_Loop_Def(loop_, magnitude, magnitude->oper->src1()))
             magnitude_source_ = source->vstat;
         by_magnitude_ = true;
-      } else if (IDIOM_Keeps_Value(op))
-        converts_ = true;
-      else
+      } else if (!IDIOM_Keeps_Value(op)) {
         return false;
+      }
       value = Operand(loop_, value.definition, value.definition->oper->src1());
     }
     return head_assigns(value);
@@ -361,65 +358,7 @@ class Search {
   bool by_index_ = false;
   bool by_magnitude_ = false;
   VSTAT* magnitude_source_ = nullptr;
-  bool converts_ = false;
 };
-
-// ---- A maximum and a minimum in one conditional
-
-// One half: it keeps the greatest or the least `value` in `variable`.
-struct Extreme {
-  const VALUE* variable;
-  const STAT* reader;
-  VALUE* value;
-  bool is_maximum;
-};
-
-Extreme extreme_tested_by(const VSTAT* test, const VALUE* variable, bool assigns_if_false) {
-  const OPER* op = test->oper();
-  const bool variable_first = op->src1() == variable;
-  return {variable, test->stat, variable_first ? op->src2() : op->src1(),
-          (*holds_if_greater(op->comparison()) != variable_first) != assigns_if_false};
-}
-
-// The idiom that is all that `block` holds, and that goes on to `join`.
-std::optional<Extreme> extreme_kept_in(const BBLOCK* block, const BBLOCK* join) {
-  const std::vector<VSTAT*> vstats = working_statements(block);
-  if (vstats.size() != 1 || !BBLOCK_Only_Pred(block) || !LIST_Member(block->succs, const_cast<BBLOCK*>(join)))
-    return std::nullopt;
-  const VSTAT* only = vstats[0];
-  const OPER* op = only->oper();
-  if (only->is(VS_MAXMIN)) return extreme_tested_by(only, only->running_value, only->assigns_if_false);
-  if (!only->is(VS_MAXMIN_F) || only->macro_next != only) return std::nullopt;
-  if (op->is(OP_SLCT_REL)) return extreme_tested_by(only, op->dest(), op->if_true() == op->dest());
-  return Extreme{op->dest(), only->stat, op->src1() == op->dest() ? op->src2() : op->src1(), op->is(OP_FMAX)};
-}
-
-// Then neither can overtake the other, and a value that is a new maximum is never a new minimum: the last statement
-// before the loop that sets either of them copies one into the other. That statement may lie before the pre-header,
-// on the one path that leads to it. A copy of `a = x` into `b` may have become `b = x`, which still copies `a` while
-// neither has changed since.
-bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
-  const VALUE* copied = nullptr;
-  const VALUE* into = nullptr;
-  for (const BBLOCK* block = loop->pre_header; block; block = BBLOCK_Only_Pred(block)) {
-    for (const STAT* stat : block->reversed_stats()) {
-      const OPER* op = stat->oper;
-      if (!copied) {
-        if (!op->defs().contains(a) && !op->defs().contains(b)) continue;
-        if (!op->is(OP_ASSIGN) || !IDIOM_Keeps_Value(op)) return false;
-        into = op->dest() == a ? b : a;
-        if (op->src1() == into) return true;
-        copied = op->src1();
-        if (!VALUE_Is_Temp(copied)) return false;
-        continue;
-      }
-      if (!op->defs().contains(into) && !op->defs().contains(copied)) continue;
-      return op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op) && op->dest() == into && op->src1() == copied;
-    }
-    if (block->qloop != loop->parent) return false;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -456,8 +395,7 @@ bool reads_known_values(const IdiomCandidate& candidate, const BBLOCK* guarded, 
   for (const TUSE* use : vstat->stat->tuses) {
     const VALUE* temp = use->value();
     if (VEC_Is_Induction(temp) || VEC_Is_Invariant(temp) || temp == compare->src1() || temp == compare->src2() ||
-        (magnitude_of && temp == magnitude_of) ||
-        (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
+        (magnitude_of && temp == magnitude_of) || (vstat->isn > head->isn && temp == head->oper()->value_in(SLOT_dest)))
       continue;
     for (const TDEF* def : use->reaching_defs)
       if (def->stat->bblock != guarded || !def->stat->vstat || def->stat->vstat->isn >= vstat->isn) return false;
@@ -526,21 +464,251 @@ bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
   return true;
 }
 
-bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate) {
-  const QLOOP* loop = candidate.loop;
-  Search search(candidate);
-  if (candidate.is_in_memory() || !search.is_well_formed() || !search.is_plain() || !search.chain().empty())
-    return false;
-  const VSTAT* test = search.test();
-  const std::optional<Extreme> second = extreme_kept_in(search.other_successor(), search.join());
-  if (!second || !test->oper()->is(OP_IF_REL) || !DOM_Dominates(test->block(), loop->info->latch_block)) return false;
+// ---- A maximum and a minimum of the same values, kept side by side:
+//
+//   D:  if (L < O) goto A; else goto E        A:  L = O;  goto J
+//   E:  if (W > O) W = O;  or  W = W > O ? O : W;  or  W = fmin(W, O)          J:  ...
+//
+// While the two start out equal, a value that passes the one cannot pass the other, so the else costs nothing: each
+// becomes a reduction of its own, the second generated under the first's mask.
 
-  const Extreme first = extreme_tested_by(test, candidate.head->oper()->dest(),
-                                          BBLOCK_First_Succ(test->block()) != candidate.head->block());
-  if (first.is_maximum == second->is_maximum || test->oper()->type() != second->reader->oper->type() ||
-      !(Operand(loop, first.reader, first.value) == Operand(loop, second->reader, second->value)) ||
-      !start_out_equal(loop, first.variable, second->variable))
-    return false;
-  search.record(VS_MAXMIN_COMB);
+namespace {
+
+// Of the four comparisons that order their operands, whether it holds when `left` is the greater; none for another
+// comparison, or one that does not read `left`.
+std::optional<bool> holds_if_greater_on_left(const OPER* test, const VALUE* left) {
+  const comparison_code code = test->comparison();
+  if (code != CMP_GT && code != CMP_GE && code != CMP_LT && code != CMP_LE) return std::nullopt;
+  const bool greater = code == CMP_GT || code == CMP_GE;
+  if (test->src1() == left) return greater;
+  if (test->src2() == left) return !greater;
+  return std::nullopt;
+}
+
+const STAT* only_reaching_def(const STAT* reader, const VALUE* value) {
+  const TUSE* use = VEC_Use_Of_Value(reader, value);
+  return use && use->reaching_defs.size() == 1 ? use->reaching_defs[0]->stat : nullptr;
+}
+
+std::array<const VALUE*, 3> address_operands(const OPER* op) {
+  return {op->value_in(SLOT_base), op->value_in(SLOT_offset),
+          op->value_in(op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement)};
+}
+
+bool is_address_operand(const OPER* load, const VALUE* value) {
+  const std::array<const VALUE*, 3> operands = address_operands(load);
+  return std::find(operands.begin(), operands.end(), value) != operands.end();
+}
+
+// The only statements in the loop that assign the temp are `assignment` and the loop's fences; and the only ones that
+// read what `assignment` gives are `readers`. Anything else would see a value that the vector code never makes.
+bool keeps_to(const QLOOP* loop, const VSTAT* assignment, std::initializer_list<const VSTAT*> readers) {
+  for (const TDEF* def : VALUE_As_Temp(assignment->oper()->dest())->defining_tdefs)
+    if (loop->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && def->stat != assignment->stat) return false;
+  for (const DEP_INFO* dep : assignment->deps)
+    if (dep->has(DEF_REF_TEMP) && std::find(readers.begin(), readers.end(), dep->target) == readers.end()) return false;
   return true;
+}
+
+// Every dependence of the statement that keeps the loop scalar ends at `target`.
+bool unvectorizable_only_into(const VSTAT* vstat, const VSTAT* target) {
+  for (const DEP_INFO* dep : vstat->deps)
+    if (dep->has(DI_UNVEC_DEP) && dep->target != target) return false;
+  return true;
+}
+
+void unblock(VSTAT* vstat) {
+  vstat->dep_blocked = false;
+  for (DEP_INFO* dep : vstat->deps) dep->Dep_Flags.remove(DI_UNVEC_DEP);
+}
+
+// D, the block that compares the first extreme L with the new value O and assigns it in its first successor A.
+struct FirstExtreme {
+  VSTAT* test;
+  VSTAT* assignment;  // in A: L = O, or L = the element that O was loaded from
+  VSTAT* conversion;  // in A before that load, of the value that the previous iteration loaded; or null
+  VALUE* variable;
+  const VALUE* value;
+  const STAT* value_def;
+  const BBLOCK* join;
+  bool keeps_maximum;
+};
+
+std::optional<FirstExtreme> first_extreme(const BBLOCK* d) {
+  const STAT* branch = d->last_stat;
+  if (!branch || !branch->oper->is(OP_IF_REL) || !branch->vstat || LIST_Length(d->succs) != 2) return std::nullopt;
+  const BBLOCK* a = BBLOCK_First_Succ(d);
+  const BBLOCK* e = BBLOCK_Second_Succ(d);
+  // Nothing else may enter the two arms, which the vector code takes for D's alone.
+  if (a->qloop != d->qloop || e->qloop != d->qloop || a == e || BBLOCK_Only_Pred(a) != d || BBLOCK_Only_Pred(e) != d)
+    return std::nullopt;
+
+  const std::vector<VSTAT*> vstats = working_statements(a);
+  if (vstats.empty() || vstats.size() > 2) return std::nullopt;
+  FirstExtreme first{};
+  first.test = branch->vstat;
+  first.assignment = vstats.back();
+  const OPER* assignment = first.assignment->oper();
+  if (vstats.size() == 1 ? !assignment->is(OP_ASSIGN, OP_ALD) : !assignment->is(OP_ALD)) return std::nullopt;
+  if (first.test->unsupported || first.assignment->unsupported) return std::nullopt;
+  first.variable = assignment->dest();
+  if (vstats.size() == 2) {
+    // The conversion is not generated, so that nothing may read what it computes.
+    first.conversion = vstats[0];
+    const OPER* conv = first.conversion->oper();
+    const TUSE* use = conv->is(OP_CONV) ? VEC_Use_Of_Value(first.conversion->stat, conv->src1()) : nullptr;
+    if (!use || use->reaching_defs.empty() || conv->dest() == first.variable ||
+        is_address_operand(assignment, conv->dest()))
+      return std::nullopt;
+    for (const TDEF* def : use->reaching_defs)
+      if (def->stat != first.assignment->stat) return std::nullopt;
+    for (const TDEF* def : first.conversion->stat->tdefs)
+      if (!def->reached_uses.empty() || VTEMP_Info_Of(def->value())->live_out) return std::nullopt;
+  }
+
+  const OPER* test = branch->oper;
+  const std::optional<bool> greater = holds_if_greater_on_left(test, first.variable);
+  if (!greater || !VALUE_Is_Temp(first.variable)) return std::nullopt;
+  first.value = test->src1() == first.variable ? test->src2() : test->src1();
+  first.value_def = only_reaching_def(branch, first.value);
+  if (!first.value_def || first.value_def->bblock != d) return std::nullopt;
+  const OPER* def = first.value_def->oper;
+  const bool assigns_value = assignment->is(OP_ASSIGN) ? assignment->src1() == first.value
+                                                       : OPER_Is_Load(def) && def->type() == assignment->type() &&
+                                                             address_operands(def) == address_operands(assignment);
+  first.join = BBLOCK_Only_Succ(a);
+  if (!assigns_value || !first.join || first.join->qloop != a->qloop) return std::nullopt;
+  // With L on the left, a greater comparison assigns the new value when it is less.
+  first.keeps_maximum = !*greater;
+  return first;
+}
+
+// E, the block that keeps the other extreme W of the same value.
+struct SecondExtreme {
+  VSTAT* statement;   // E's one statement
+  VSTAT* assignment;  // W = O under E's test, or null
+  const VALUE* variable;
+  bool keeps_maximum;
+};
+
+std::optional<SecondExtreme> second_extreme(const FirstExtreme& first, const BBLOCK* e) {
+  const std::vector<VSTAT*> vstats = working_statements(e);
+  if (vstats.size() != 1) return std::nullopt;
+  VSTAT* only = vstats[0];
+  const OPER* op = only->oper();
+  const VALUE* o = first.value;
+  if (op->is(OP_IF_REL)) {
+    if (LIST_Length(e->succs) != 2) return std::nullopt;
+    const bool assigns_if_true = BBLOCK_Second_Succ(e) == first.join;
+    const BBLOCK* guarded = assigns_if_true ? BBLOCK_First_Succ(e) : BBLOCK_Second_Succ(e);
+    const BBLOCK* other = assigns_if_true ? BBLOCK_Second_Succ(e) : BBLOCK_First_Succ(e);
+    const std::vector<VSTAT*> assigned = working_statements(guarded);
+    if (other != first.join || guarded->qloop != e->qloop || BBLOCK_Only_Pred(guarded) != e ||
+        BBLOCK_Only_Succ(guarded) != first.join || assigned.size() != 1)
+      return std::nullopt;
+    VSTAT* assignment = assigned[0];
+    const OPER* assign = assignment->oper();
+    if (!assign->is(OP_ASSIGN)) return std::nullopt;
+    const VALUE* w = assign->dest();
+    const std::optional<bool> greater = holds_if_greater_on_left(op, w);
+    if (assign->src1() != o || !greater || (op->src1() == w ? op->src2() : op->src1()) != o) return std::nullopt;
+    // The search of its own that the first round found there brings the generator what it needs of the test; a test
+    // that assigns when it fails takes a NaN, which the vector code would pass by, and the first round refuses it.
+    if (!only->is(VS_MAXMIN) || !assignment->is(VS_MAXMIN_VAL) || only->running_value != w) return std::nullopt;
+    return SecondExtreme{only, assignment, w, *greater != assigns_if_true};
+  }
+
+  if (BBLOCK_Only_Succ(e) != first.join) return std::nullopt;
+  const VALUE* w = op->value_in(SLOT_dest);
+  if (op->is(OP_SLCT_REL)) {
+    // W = (x rel y ? x : y) over W and O: it keeps W when W is on the left and the comparison holds.
+    const std::optional<bool> greater = holds_if_greater_on_left(op, w);
+    const bool picks_compared = (op->if_true() == op->src1() && op->if_false() == op->src2()) ||
+                                (op->if_true() == op->src2() && op->if_false() == op->src1());
+    if (!greater || !picks_compared || (op->src1() == w ? op->src2() : op->src1()) != o) return std::nullopt;
+    const bool keeps_w_if_greater = (op->if_true() == w) == *greater;
+    return only->is(VS_MAXMIN_F) && only->macro_next == only
+               ? std::optional<SecondExtreme>(SecondExtreme{only, nullptr, w, keeps_w_if_greater})
+               : std::nullopt;
+  }
+  if (!op->is(OP_MAX, OP_MIN, OP_FMAX, OP_FMIN)) return std::nullopt;
+  const bool reads_both = (op->src1() == w && op->src2() == o) || (op->src1() == o && op->src2() == w);
+  // The first round has made it a reduction of its own, which is generated as it stands.
+  if (!reads_both || !only->is(VS_MAXMIN_F) || only->macro_next != only) return std::nullopt;
+  return SecondExtreme{only, nullptr, w, op->is(OP_MAX, OP_FMAX)};
+}
+
+// The last statement before the loop that sets either accumulator copies the one into the other. It may lie before
+// the pre-header, on the one path that leads to it. A copy of `a = x` into `b` may have become `b = x`, which still
+// copies `a` while neither has changed since.
+bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
+  const VALUE* copied = nullptr;
+  const VALUE* into = nullptr;
+  for (const BBLOCK* block = loop->pre_header; block; block = BBLOCK_Only_Pred(block)) {
+    for (const STAT* stat : block->reversed_stats()) {
+      const OPER* op = stat->oper;
+      if (!copied) {
+        if (!op->defs().contains(a) && !op->defs().contains(b)) continue;
+        if (!op->is(OP_ASSIGN) || !IDIOM_Keeps_Value(op)) return false;
+        into = op->dest() == a ? b : a;
+        if (op->src1() == into) return true;
+        copied = op->src1();
+        if (!VALUE_Is_Temp(copied)) return false;
+        continue;
+      }
+      if (!op->defs().contains(into) && !op->defs().contains(copied)) continue;
+      return op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op) && op->dest() == into && op->src1() == copied;
+    }
+    if (block->qloop != loop->parent) return false;
+  }
+  return false;
+}
+
+void record_combined(const FirstExtreme& first, const SecondExtreme& second) {
+  // The generator walks the group from its test on by this number.
+  const int group = first.test->isn + 1;
+  first.assignment->vs_type = VS_MAXMIN_VAL;
+  first.assignment->maxmin_group = group;
+  first.assignment->macro_next = first.test;
+  unblock(first.assignment);
+  first.test->vs_type = VS_MAXMIN_COMB;
+  first.test->running_value = first.variable;
+  first.test->maxmin_group = group;
+  first.test->assigns_if_false = false;
+  first.test->dep_blocked = false;
+  if (first.conversion) {
+    first.conversion->vs_type = VS_NOP;
+    first.conversion->maxmin_group = group;
+  }
+  if (second.assignment) {
+    unblock(second.assignment);
+    second.statement->dep_blocked = false;
+  } else {
+    unblock(second.statement);
+  }
+}
+
+}  // namespace
+
+void IDIOM_Combine_Max_Min(QLOOP* loop) {
+  const BBLOCK* latch = loop->info->latch_block;
+  for (const BBLOCK* d = loop->header; d && loop->contains(d); d = d->dfo_next) {
+    if (d == latch || !DOM_Dominates(d, latch)) continue;
+    const std::optional<FirstExtreme> first = first_extreme(d);
+    if (!first || !first->assignment->is(VS_NORMAL) || !first->test->is(VS_NORMAL)) continue;
+    const std::optional<SecondExtreme> second = second_extreme(*first, BBLOCK_Second_Succ(d));
+    if (!second || second->keeps_maximum == first->keeps_maximum || first->variable == second->variable) continue;
+    // Both orders are those of one type, which the generator's maximum and minimum take from the values.
+    const DTYPE dtype = first->variable->dtype;
+    if (second->variable->dtype != dtype || first->value->dtype != dtype ||
+        first->test->oper()->type() != second->statement->oper()->type())
+      continue;
+    if (!start_out_equal(loop, first->variable, second->variable)) continue;
+    const VSTAT* second_blocker = second->assignment ? second->assignment : second->statement;
+    if (!unvectorizable_only_into(first->assignment, first->test) ||
+        !unvectorizable_only_into(second_blocker, second->statement) ||
+        !keeps_to(loop, first->assignment, {first->test}) || !keeps_to(loop, second_blocker, {second->statement}))
+      continue;
+    record_combined(*first, *second);
+  }
 }

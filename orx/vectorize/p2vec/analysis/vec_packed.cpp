@@ -28,6 +28,7 @@ constexpr Reason UNVECTORIZABLE_STATEMENT = "unvectorizable statement";
 constexpr Reason WORK_VECTOR_USED = "work vector used";
 constexpr Reason NON_CONTINUOUS_STRIDE = "non-continuous stride";
 constexpr Reason CALL_USED = "call used";
+constexpr Reason IDIOM_USED = "idiom used";
 
 constexpr int PACKED_ELEMENT_BYTES = 4;
 
@@ -42,7 +43,7 @@ Reason reason_by_kind(const VSTAT* vstat) {
   if (vstat->is(VS_NOP, VS_INDEX, VS_CINDEX)) return nullptr;
   if (vstat->is(VS_CALL, VS_ARG_ST, VS_ARG_LD)) return CALL_USED;
   if (vstat->is(VS_TCALL, VS_READ, VS_WRITE, VS_IT_PARA, VS_MAXMIN_COMB)) return NON_TARGET_STATEMENT;
-  return vstat->is(VS_EXIT) ? "search loop" : "idiom used";
+  return vstat->is(VS_EXIT) ? "search loop" : IDIOM_USED;
 }
 
 // Whether the address is invariants and at most one index, which is returned through `index`.
@@ -96,9 +97,10 @@ Reason screen_stencil_statement(const QLOOP* loop, const VSTAT* vstat) {
     case OP_IF_REL:
       if (!TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) return NON_TARGET_TYPE;
       return vstat->stat == loop->info->closing_test() ? nullptr : "conditional statement";
-    case OP_CONV:
-      return type_reason(is_target_integer(op->type()) && (is_target_integer(op->result_type()) ||
-                                                           (op->type() == TC_SI32 && op->result_type() == TC_SI64)));
+    case OP_CONV: {
+      const operand_type_code from = op->type(), to = op->result_type();
+      return type_reason((from == TC_I32 && to == TC_SI32) || (from == TC_SI32 && (to == TC_I32 || to == TC_SI64)));
+    }
     case OP_FIX: return type_reason(op->type() == TC_F32 && op->result_type() == TC_SI32);
     case OP_ILFLOAT: return type_reason(op->type() == TC_SI32 && op->result_type() == TC_F32);
     case OP_NEG:
@@ -113,6 +115,8 @@ Reason screen_stencil_statement(const QLOOP* loop, const VSTAT* vstat) {
 
 Reason confirm_stencil_statement(const VSTAT* vstat) {
   if (vstat->work_vector) return WORK_VECTOR_USED;
+  // The stencil takes the combination of two searches for an idiom like any other.
+  if (vstat->is(VS_MAXMIN_COMB)) return IDIOM_USED;
   if (!vstat->is(VS_NORMAL)) return reason_by_kind(vstat);
   return PACKED_Is_Noncontinuous(vstat) ? NON_CONTINUOUS_STRIDE : nullptr;
 }

@@ -154,8 +154,11 @@ bool is_accumulation(const OPER* op) {
 void VEC_Add_Sll_Copy(const QLOOP* loop, const STAT* accumulation) {
   if (!loop->pre_header) return;
   TEMP* temp = VALUE_As_Temp(accumulation->oper->dest());
+  temp->vec_index = true;
   const char* name = SYMTAB_Make_Qualified_Name(temp->name ? temp->name : "", "VEC_SLL", ++sll_copy_count);
-  STAT* copy = IL_New_Assign_Stat(TEMP_Create(temp->dtype, name), temp, accumulation);
+  TEMP* initial = TEMP_Create(temp->dtype, name);
+  initial->vec_index = true;
+  STAT* copy = IL_New_Assign_Stat(initial, temp, accumulation);
   BBLOCK_Append_Stat(loop->pre_header, copy);
   if (copy_records != CopyRecords::SPOILED) give_copy_records(copy, accumulation);
 }
@@ -240,9 +243,19 @@ bool VEC_Check_Loop(QLOOP* loop, LoopSize& size) {
   return contents_ok;
 }
 
+// Marks left by an earlier run over the routine would pass for this one's.
+void forget_temp_marks() {
+  for (TEMP* temp : temp_table)
+    if (temp && (temp->vec_index || temp->vtemp_info)) {
+      temp->vec_index = false;
+      temp->vtemp_info = nullptr;
+    }
+}
+
 }  // namespace
 
 bool VEC_Check_Loop_Structures() {
+  forget_temp_marks();
   sll_copy_count = 0;
   copy_records = records_are_kept() ? CopyRecords::EXACT : CopyRecords::SPOILED;
   for (QLOOP* loop : outermost_qloops()) {

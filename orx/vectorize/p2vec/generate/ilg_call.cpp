@@ -16,21 +16,17 @@ constexpr root_power root_powers[] = {
 #undef ROOT_POWER
 };
 
-// Routines of two operands, with the variants that take the first or the second as a scalar.
-struct scalar_variants {
-  builtin_kind routine, scalar_first, scalar_second;
-  int first_parts;  // the arguments that make up the first operand
+constexpr scalar_variants variant_table[] = {
+#define SCALAR_VARIANTS(routine, scalar_first, scalar_second, first_parts) \
+  {routine, scalar_first, scalar_second, first_parts},
+#include "p2vec/generate/scalar_variants.def"
+#undef SCALAR_VARIANTS
 };
 
-constexpr scalar_variants variant_table[] = {
-    {BFK_pow, BFK_spow, BFK_pows, 1},          {BFK_powf, BFK_spowf, BFK_powsf, 1},
-    {BFK_powi, BFK_spowi, BFK_powis, 1},       {BFK_powif, BFK_spowif, BFK_powisf, 1},
-    {BFK_powi8, BFK_spowi8, BFK_powi8s, 1},    {BFK_powi8f, BFK_spowi8f, BFK_powi8sf, 1},
-    {BFK_iipow, BFK_iispow, BFK_iipows, 1},    {BFK_llpow, BFK_llspow, BFK_llpows, 1},
-    {BFK_cpow, BFK_cspow, BFK_cpows, 2},       {BFK_cpowf, BFK_cspowf, BFK_cpowsf, 2},
-    {BFK_cdiv, BFK_csdiv, BFK_cdivs, 2},       {BFK_cdivf, BFK_csdivf, BFK_cdivsf, 2},
-    {BFK_cpowi4, BFK_cspowi4, BFK_cpowi4s, 2}, {BFK_cpowi4f, BFK_cspowi4f, BFK_cpowi4sf, 2},
-    {BFK_cpowi8, BFK_cspowi8, BFK_cpowi8s, 2}, {BFK_cpowi8f, BFK_cspowi8f, BFK_cpowi8sf, 2},
+constexpr masked_form masked_table[] = {
+#define MASKED_ROUTINE(routine, masked) {routine, masked},
+#include "p2vec/generate/masked_routines.def"
+#undef MASKED_ROUTINE
 };
 
 // `at` gives the lanes; the call goes to the body.
@@ -49,15 +45,10 @@ STAT* emit_call(vector_piece& piece, const ILG_cursor& at, operation_group group
 
 // The masked routine of one that has such a form, by its checked number where calls are checked.
 RDECL* masked_routine(builtin_kind builtin) {
-  builtin_kind masked;
-  switch (builtin) {
-    case BFK_sqrt: masked = BFK_vec_sqrt_m; break;
-    case BFK_sqrtf: masked = BFK_vec_sqrtf_m; break;
-    case BFK_rsqrt: masked = BFK_vec_rsqrt_m; break;
-    case BFK_rsqrtf: masked = BFK_vec_rsqrtf_m; break;
-    default: return nullptr;
-  }
-  return P2OPT_vec_intrin_with_check ? INTRIN_Checked_Routine(masked) : INTRIN_Routine(masked);
+  for (const masked_form& form : masked_table)
+    if (form.routine == builtin)
+      return P2OPT_vec_intrin_with_check ? INTRIN_Checked_Routine(form.masked) : INTRIN_Routine(form.masked);
+  return nullptr;
 }
 
 bool is_square_root(builtin_kind builtin) { return builtin == BFK_sqrt || builtin == BFK_sqrtf; }
@@ -283,6 +274,8 @@ void vectorize_complex_part(vector_piece& piece, const OPER* call, complex_part 
 }  // namespace
 
 Span<const root_power> ILG_Root_Powers() { return {root_powers, std::size(root_powers)}; }
+Span<const scalar_variants> ILG_Scalar_Variants() { return {variant_table, std::size(variant_table)}; }
+Span<const masked_form> ILG_Masked_Routines() { return {masked_table, std::size(masked_table)}; }
 
 STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
                            Span<VALUE* const> results, Span<VALUE* const> arguments) {

@@ -299,7 +299,7 @@ void VEC_Generate_Level(QLOOP* loop) {
   inherit_nofma(loop);
   BBLOCK *first, *last;
   loop->info->generated_in_place = true;
-  loop->info->vwork_offset = 0;
+  if (VEC_Is_Attempted(loop)) loop->info->vwork_offset = 0;
   if (!keep_scalar_if_scattered(loop) && VEC_Generate_Loop(loop, &first, &last)) {
     VEC_Detach_Temp_Infos(loop);
     return loop->info->packed ? VEC_Relink_Packed(loop, first, last) : VEC_Relink_Loop(loop, first, last);

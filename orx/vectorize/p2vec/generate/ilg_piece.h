@@ -158,6 +158,20 @@ struct root_power {
 };
 Span<const root_power> ILG_Root_Powers();
 
+// A routine of two operands with the variants that take the first or the second as a scalar: a row of
+// scalar_variants.def.
+struct scalar_variants {
+  builtin_kind routine, scalar_first, scalar_second;
+  int first_parts;  // the arguments that make up the first operand
+};
+Span<const scalar_variants> ILG_Scalar_Variants();
+
+// A routine whose vector call may take the mask, and the routine that does: a row of masked_routines.def.
+struct masked_form {
+  builtin_kind routine, masked;
+};
+Span<const masked_form> ILG_Masked_Routines();
+
 // How a vector call honours the mask of its statement.
 enum call_form {
   CALL_PLAIN,       // there is none

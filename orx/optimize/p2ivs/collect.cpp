@@ -309,6 +309,9 @@ class Follower {
     const bool reads_as_its_type = is_wide(known.temp) || (op->type() == TC_SI32) == DTYPE_Is_Signed(known.temp->dtype);
     if (!reads_as_its_type || (CONST_Is_Int(bound) && op->type() == TC_I32 && signed_amount(bound, DTYPE_I32) < 0))
       return;
+    // The difference is counted in 64 bits, where an unsigned 32-bit function that wraps goes on past the wrap: a test
+    // for the value after it would never hold.
+    if (op->type() == TC_I32 && !is_wide(known.temp) && !widens_without_wrap(known)) return;
 
     std::optional<LinearFunction> difference = plus(known, known.function, bound, true);
     if (!difference) return;

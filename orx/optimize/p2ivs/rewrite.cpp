@@ -173,15 +173,38 @@ void IVS_Rewrite_Memory_References(const QLOOP* loop, BasicVariable& variable) {
   }
 }
 
-// With D = difference + c, the test `difference relation 0` is `D relation c`.
+// With D = difference + c, the test `difference relation 0` is `D relation c - k`, where k is the comparison's own
+// constant. A constant that does not fit in 32 bits is compared in SI64.
 void IVS_Rewrite_Comparisons(BasicVariable& variable) {
   for (const Comparison& comparison : variable.comparisons) {
     if (!comparison.used) continue;
     DerivedTemp& derived = IVS_Base_Derived(variable, *comparison.base);
     OPER* op = comparison.stat->oper;
-    op->src1() = writer_before(comparison.stat).converted(temp_of(derived), DTYPE_SI64);
-    op->src2() = CONST_Int(DTYPE_SI64, derived.function.offset->constant() - comparison.difference.offset->constant());
-    op->set_type(TC_SI64);
+    const int64_t constant =
+        wrapping_difference(derived.function.offset->constant(), comparison.difference.offset->constant());
+    // Against a constant bound the new constant must stay within reach of the old one.
+    int64_t distance = 0;
+    if (CONST_Is_Int(op->src2()) && __builtin_sub_overflow(constant, CONST_Int_Value(op->src2()), &distance)) continue;
+    TEMP* temp = temp_of(derived);
+    // A pointer-kind difference goes below zero inside the loop, so it is compared as a signed number.
+    if (DTYPE_Is_Pointer(temp->dtype)) {
+      op->src1() = writer_before(comparison.stat).converted(temp, DTYPE_SI64);
+      op->src2() = CONST_Int(DTYPE_SI64, constant);
+      op->set_type(TC_SI64);
+    } else if (constant == int64_t(int32_t(constant))) {
+      op->src1() = temp;
+      op->src2() = CONST_Int(temp->dtype, constant);
+      op->set_type(VALUE_Type_Code(temp));
+    } else {
+      VALUE* wide = temp;
+      if (DTYPE_Width(temp->dtype) == 32) {
+        const DTYPE to = temp->dtype == DTYPE_SI32 ? DTYPE_SI64 : DTYPE_I64;
+        wide = writer_before(comparison.stat).write(OPER_New_Conversion(OP_CONV, IVS_New_Temp(to), temp))->oper->dest();
+      }
+      op->src1() = wide;
+      op->src2() = CONST_Int(DTYPE_SI64, constant);
+      op->set_type(TC_SI64);
+    }
     op->set_comparison(comparison.relation);
   }
 }

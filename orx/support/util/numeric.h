@@ -12,6 +12,7 @@ constexpr int64_t min_long(int64_t a, int64_t b) { return b <= a ? b : a; }
 constexpr int64_t max_long(int64_t a, int64_t b) { return b >= a ? b : a; }
 
 constexpr int64_t wrapping_sum(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+constexpr int64_t wrapping_difference(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
 constexpr int64_t wrapping_product(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
 
 // Both give `b` when the operands are unordered.

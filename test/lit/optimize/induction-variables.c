@@ -10,6 +10,8 @@
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_ivr_iteration_limit=0 -o %t.s %t.ll
 // RUN: simdgen -O2 -qP2OPT_de_max_term_size=0 -o %t.s %t.ll 2>/dev/null
 // RUN: simdgen -O2 -qP2OPT_de_max_sum_size=0 -o %t.s %t.ll 2>/dev/null
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr2=true -o %t.s %t.ll \
+// RUN:   -qP2OPT_replace_unsigned_induction_comparisons=true 2>&1 | FileCheck %s --check-prefix=COMPARE
 
 // RECORDS: *** CLOOP ***
 // RECORDS-NEXT: do_not_opt : FALSE
@@ -100,4 +102,13 @@ void digest(void) {
 // RELATION: IF_EQT.NV.EQ.P64
 void pointer_walk(long* p, long* end) {
   for (; p != end; p++) *p = 1;
+}
+
+// The test of 4 * i + 5 against m becomes one of a temp holding 4 * i + 5 - m against 0, in that temp's own type.
+// COMPARE-LABEL: LENTRY{{.*}} linear_test
+// COMPARE: DERIV_ASSIGN.NV [[D:t[0-9]+]](SI64)
+// COMPARE: IF_EQT.NV.EQ.SI64 {{[0-9.]+}} [[D]](SI64) 0=0x0(SI64)
+void linear_test(long n, long m) {
+  for (long i = 0; i < n; i++)
+    if (4 * i + 5 != m) a[i] = 1;
 }

@@ -1,10 +1,13 @@
 #include "driver/cc1_job.h"
 
+#include <optional>
+
 #include "clang/Driver/Compilation.h"
 #include "clang/Driver/Tool.h"
 #include "clang/Driver/ToolChain.h"
 #include "driver/options.h"
 #include "driver/qx_arch.h"
+#include "llvm/ADT/StringMap.h"
 #include "qx/target.h"
 
 namespace clang::driver::tools {
@@ -38,12 +41,11 @@ void AddQXTargetArgs(qx::FloatABI abi, ArgStringList& line) {
     line.append({"-mfloat-abi", "hard"});
 }
 
-ArgStringList targetArguments(const Driver& driver, const ArgList& args) {
-  std::vector<StringRef> features;
-  qx::getQXTargetFeatures(driver, args, features);
-  ArgStringList line;
-  for (StringRef feature : features) line.append({"-target-feature", args.MakeArgString(feature)});
-  AddQXTargetArgs(llvm::is_contained(features, "+soft-float") ? qx::FloatABI::Soft : qx::FloatABI::Hard, line);
+// The float ABI comes from the features: asking the options again would report a wrong -mfloat-abi= value twice.
+ArgStringList compilerTargetArguments(const ArgStringList& features) {
+  ArgStringList line = features;
+  const bool soft = llvm::any_of(line, [](StringRef argument) { return argument == "+soft-float"; });
+  AddQXTargetArgs(soft ? qx::FloatABI::Soft : qx::FloatABI::Hard, line);
   return line;
 }
 
@@ -64,6 +66,24 @@ void insertAfterTriple(const ArgStringList& arguments, ArgStringList& line) {
 
 }  // namespace
 
+std::vector<StringRef> unifyTargetFeatures(const std::vector<StringRef>& features) {
+  // A later "+name" or "-name" overrides an earlier one; the survivors keep the order of their last occurrence.
+  llvm::StringMap<size_t> lastOccurrence;
+  for (size_t index = 0; index < features.size(); ++index) lastOccurrence[features[index].drop_front()] = index;
+  std::vector<StringRef> unified;
+  for (size_t index = 0; index < features.size(); ++index)
+    if (lastOccurrence.lookup(features[index].drop_front()) == index) unified.push_back(features[index]);
+  return unified;
+}
+
+void getTargetFeatures(const Driver& driver, const llvm::Triple& triple, const ArgList& args, ArgStringList& line,
+                       bool isAux) {
+  std::vector<StringRef> features;
+  if (llvm::isQXTriple(triple)) qx::getQXTargetFeatures(driver, args, features);
+  for (StringRef feature : unifyTargetFeatures(features))
+    line.append({isAux ? "-aux-target-feature" : "-target-feature", args.MakeArgString(feature)});
+}
+
 void claimQXTargetArgs(const ArgList& args) {
   for (ID id : {OPT_msoft_float, OPT_mhard_float, OPT_mfloat_abi_EQ}) args.ClaimAllArgs(id);
   args.ClaimAllArgs(OPT_m_qx_Features_Group);
@@ -71,13 +91,27 @@ void claimQXTargetArgs(const ArgList& args) {
 
 void amendCompileJobs(Compilation& compilation) {
   const ArgList& args = compilation.getArgs();
-  ArgStringList target;  // made once, as it may report an error
+  std::optional<ArgStringList> features;  // made once, as it may report an error
+  auto featuresOf = [&](const llvm::Triple& triple) -> const ArgStringList& {
+    if (!features) getTargetFeatures(compilation.getDriver(), triple, args, features.emplace(), /*isAux=*/false);
+    return *features;
+  };
   for (Command& job : compilation.getJobs()) {
     ArgStringList line = job.getArguments();
-    if (line.empty() || StringRef(line.front()) != "-cc1") continue;
-    if (llvm::isQXTriple(job.getCreator().getToolChain().getTriple())) {
-      if (target.empty()) target = targetArguments(compilation.getDriver(), args);
-      insertAfterTriple(target, line);
+    if (line.empty()) continue;
+    const llvm::Triple& triple = job.getCreator().getToolChain().getTriple();
+    const bool qx = llvm::isQXTriple(triple);
+    // The integrated assembler takes the features, though not the float ABI, which only the compiler reads.
+    if (StringRef(line.front()) == "-cc1as" && qx) {
+      auto mainFile = llvm::find_if(line, [](StringRef argument) { return argument == "-main-file-name"; });
+      line.insert(mainFile == line.end() ? line.begin() + 3 : mainFile + 2, featuresOf(triple).begin(),
+                  featuresOf(triple).end());
+      job.replaceArguments(std::move(line));
+      continue;
+    }
+    if (StringRef(line.front()) != "-cc1") continue;
+    if (qx) {
+      insertAfterTriple(compilerTargetArguments(featuresOf(triple)), line);
       dropUnrequestedVectorizers(args, line);
     }
     if (args.hasArg(OPT_fsimdgen)) {

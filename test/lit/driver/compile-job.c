@@ -24,6 +24,15 @@ int is_nan(double x) { return x != x; }
 
 // RUN: not qx-clang -fsyntax-only -mfloat-abi=softfp %s 2>&1 | grep "error: invalid float ABI '-mfloat-abi=softfp'"
 
+// The integrated assembler gets the features, but not the float ABI; a wrong float ABI is reported once for all jobs.
+// RUN: echo > %t.s
+// RUN: not qx-clang -### -fintegrated-as -mqxvec -msoft-float -mfloat-abi=x -c %s %t.s 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=ASSEMBLER --implicit-check-not=error: --implicit-check-not=float-abi
+// ASSEMBLER:      error: invalid float ABI '-mfloat-abi=x'
+// ASSEMBLER:      "-cc1" "-triple" "qx-unknown-linux-gnu" "-target-feature" "+vec" "-mfloat-abi" "hard"
+// ASSEMBLER:      "-cc1as" "-triple" "qx-unknown-linux-gnu" "-filetype" "obj" "-main-file-name" "{{[^"]*}}.s"
+// ASSEMBLER-SAME: "-target-feature" "+vec" "-fdebug-compilation-dir
+
 // RUN: (qx-clang -### -E %s -resource-dir=/r; \
 // RUN:  qx-clang++ -### -E -x c++ %s -resource-dir=/r --sysroot=/s --target=qx-linux-musl; \
 // RUN:  env QXC_C_INCLUDE_PATH=a::b QXC_CPLUS_INCLUDE_PATH=c qx-clang -### -E -x c++ %s -nobuiltininc; \

@@ -47,20 +47,6 @@ void add_list(Variables& list, kit::an_expr_node* items) {
     if (item->kind == kit::enk_variable) add(list, item->variable);
 }
 
-bool starts_parallel_region(omp_directive_kind kind) {
-  switch (kind) {
-    case ompd_parallel:
-    case ompd_parallel_for:
-    case ompd_parallel_for_simd:
-    case ompd_parallel_sections:
-    case ompd_parallel_loop:
-    case ompd_parallel_master:
-    case ompd_parallel_master_taskloop:
-    case ompd_parallel_master_taskloop_simd: return true;
-    default: return false;
-  }
-}
-
 bool is_task(omp_directive_kind kind) {
   switch (kind) {
     case ompd_task:
@@ -178,34 +164,22 @@ struct Construct {
   bool default_shared = false;
 };
 
+// A clause's variables, which it names, and which the construct either puts back or leaves as it ends.
+void take(Construct& construct, kit::an_expr_node* items, bool restored) {
+  add_list(restored ? construct.restored : construct.kept, items);
+  add_list(construct.named, items);
+}
+
 void read_clauses(Construct& construct, const kit::a_pragma* pragma) {
   for (const omp_clause* clause = omp_clauses(pragma); clause; clause = clause->next) {
     switch (clause->clause) {
       case ompc_private:
-      case ompc_firstprivate:
-        add_list(construct.restored, clause->variables.list);
-        add_list(construct.named, clause->variables.list);
-        break;
+      case ompc_firstprivate: take(construct, clause->variables.list, true); break;
       case ompc_shared:
-        add_list(construct.kept, clause->variables.list);
-        add_list(construct.named, clause->variables.list);
-        break;
-      case ompc_lastprivate:
-        add_list(construct.kept, clause->lastprivate.variables);
-        add_list(construct.named, clause->lastprivate.variables);
-        break;
-      case ompc_reduction:
-        add_list(construct.kept, clause->reduction.variables);
-        add_list(construct.named, clause->reduction.variables);
-        break;
-      case ompc_in_reduction:
-        add_list(construct.kept, clause->variables.list);
-        add_list(construct.named, clause->variables.list);
-        break;
-      case ompc_linear:
-        add_list(construct.kept, clause->linear.list);
-        add_list(construct.named, clause->linear.list);
-        break;
+      case ompc_in_reduction: take(construct, clause->variables.list, false); break;
+      case ompc_lastprivate: take(construct, clause->lastprivate.variables, false); break;
+      case ompc_reduction: take(construct, clause->reduction.variables, false); break;
+      case ompc_linear: take(construct, clause->linear.list, false); break;
       case ompc_default:
         // The parser takes shared and none alone; none names every variable in a clause.
         if (clause->default_shared.kind == omp_default_shared) construct.default_shared = true;
@@ -252,7 +226,7 @@ VALUE* IL1_Gen_Omp_Construct(kit::a_statement* statement, VALUE* (*gen)(kit::a_s
       add_implicit_task_variables(construct.restored, statement, construct.named);
     for (kit::a_variable* variable : construct.restored)
       if (!contains(construct.kept, variable)) add(restored, variable);
-    parallel = parallel || starts_parallel_region(construct.kind);
+    parallel = parallel || opens_parallel_region(construct.kind);
   }
 
   std::vector<SavedVariable> saved;

@@ -58,20 +58,6 @@ struct omp_state {
 };
 omp_state state;
 
-bool opens_parallel_region(omp_directive_kind kind) {
-  switch (kind) {
-    case ompd_parallel:
-    case ompd_parallel_for:
-    case ompd_parallel_for_simd:
-    case ompd_parallel_sections:
-    case ompd_parallel_loop:
-    case ompd_parallel_master:
-    case ompd_parallel_master_taskloop:
-    case ompd_parallel_master_taskloop_simd: return true;
-    default: return false;
-  }
-}
-
 // Kinds that the recognizer can give: every row but the placeholders and the directive that has no parser.
 bool is_recognized_name(const std::string& words, omp_directive_kind* kind) {
   for (int k = ompd_none + 1; k < ompd_last; ++k) {
@@ -141,6 +127,20 @@ struct rescan_of_pending {
 };
 
 }  // namespace
+
+bool opens_parallel_region(omp_directive_kind kind) {
+  switch (kind) {
+    case ompd_parallel:
+    case ompd_parallel_for:
+    case ompd_parallel_for_simd:
+    case ompd_parallel_sections:
+    case ompd_parallel_loop:
+    case ompd_parallel_master:
+    case ompd_parallel_master_taskloop:
+    case ompd_parallel_master_taskloop_simd: return true;
+    default: return false;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Token questions

@@ -217,6 +217,8 @@ omp_directive_kind scan_omp_directive_name(kit::a_source_position* position);
 // A new clause record, all zero.
 omp_clause* alloc_omp_clause();
 
+// Whether a directive of the kind opens a parallel region.
+bool opens_parallel_region(omp_directive_kind kind);
 // Answers whether a directive that opens a parallel region was met since the last call, and clears it.
 bool take_omp_parallel_region();
 // To be called by the parser of compound statements at each opening brace, before anything of the block is read: the

@@ -467,8 +467,7 @@ VALUE* IL1_VLA_Base(const kit::a_variable* variable) {
 
 void IL1_Note_Alloca_Call() { state.vla_marks_kept = state.vla_stack_marks.size(); }
 
-VALUE* IL1_Gen_Statement(kit::a_statement* statement) {
-  if (!statement) return nullptr;
+static VALUE* gen_statement(kit::a_statement* statement) {
   kit::a_statement* saved = state.statement;
   state.statement = statement;
   IL1_Set_Position(position_of(statement->position));
@@ -503,6 +502,12 @@ VALUE* IL1_Gen_Statement(kit::a_statement* statement) {
   state.statement = saved;
   if (saved) IL1_Set_Position(position_of(saved->position));
   return result;
+}
+
+VALUE* IL1_Gen_Statement(kit::a_statement* statement) {
+  if (!statement) return nullptr;
+  if (statement->pragmas && IL1_Has_Omp_Construct(statement)) return IL1_Gen_Omp_Construct(statement, gen_statement);
+  return gen_statement(statement);
 }
 
 namespace {

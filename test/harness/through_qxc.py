@@ -11,7 +11,7 @@ from kept_ir import jobs_of
 # What the parser must see of the command line; the rest is for the back end or the driver.
 PARSER_OPTIONS = "-D", "-U", "-I", "-std="
 # What qxc must see of the command line although the driver does not hand it to the back end.
-QXC_OPTIONS = ("-g", "-fsigned-char", "-fno-signed-char", "-funsigned-char", "-fno-unsigned-char")
+QXC_OPTIONS = ("-g", "-fopenmp", "-fsigned-char", "-fno-signed-char", "-funsigned-char", "-fno-unsigned-char")
 
 
 def back_end_options(simdgen_job, ir):

@@ -23,7 +23,8 @@ int main(void) {
   }
 #pragma omp simd
   for (int k = 0; k < 64; k++) a[k] += 1;
+  // The task has a copy of its own of sum, as a local of the routine that no parallel region shares.
 #pragma omp task if(task: sum > 0)
   sum += counter;
-  return sum == 6048 + 64 && a[63] == 190 && counter == 64 ? 0 : 1;
+  return sum == 6048 && a[63] == 190 && counter == 64 ? 0 : 1;
 }

@@ -106,6 +106,9 @@ COMPARISONS = "<", "<=", ">", ">=", "==", "!="
 # Of the compound forms: those that multiply or divide their output, and a plain increment.
 SCALING_FORMS = 2, 5, 9
 INCREMENT_FORM = 3
+# The form that assigns one output the increment of another, which carries a value from one element to the next when
+# the two differ.
+CARRYING_FORM = 6
 
 
 def several(most):
@@ -269,6 +272,11 @@ class Loop:
                 form = INCREMENT_FORM
             else:
                 self.long_scaled = True
+        elif w == "l" and form == CARRYING_FORM and target != o:
+            if self.long_scaled:
+                form = INCREMENT_FORM
+            else:
+                self.long_recurrence = True
         stmts.append(forms[form])
         return stmts
 

@@ -175,6 +175,11 @@ class Reduction {
     if (!collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
     const VS_TYPE kind = classify(IDIOM_Census_Family(candidate_, *census), *census);
     if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
+    if (regroups_floating(kind) && !P2OPT_associative_transformation) {
+      if (!loop_->info->no_message)
+        report_loop_vector_diag(loop_, MSG_REDUCTION_NEEDS_ASSOCIATIVE, VEC_Vstat_Position(head_));
+      return false;
+    }
     record(kind);
     return true;
   }
@@ -447,6 +452,14 @@ class Reduction {
     if (kind != VS_SUM && kind != VS_PROD) return kind == VS_MAXMIN_F;
     const operand_type_code type = head_->oper()->type();
     return P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || (type != TC_F32 && type != TC_F64));
+  }
+
+  // A sum or product reduced in lanes adds its terms in another order than the loop does, which changes a floating
+  // result; a maximum or a minimum picks the same value in any order.
+  bool regroups_floating(VS_TYPE kind) const {
+    const DTYPE dtype = variable_->dtype;
+    return (kind == VS_SUM || kind == VS_PROD) &&
+           (DTYPE_Is_Float(dtype) || DTYPE_Is_Complex(dtype) || DTYPE_Is_Imaginary(dtype));
   }
 
   // Of the values on the way, the code behind the loop can only have those that equal the result, and those that a

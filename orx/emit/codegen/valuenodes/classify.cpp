@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "const/const.h"
 
@@ -69,12 +70,23 @@ bool is_read_as_word(DTYPE dtype) {
   return DTYPE_Is_Integer(dtype) && (bits == 8 || bits == 16 || bits == 32 || bits == 64 || bits == 128);
 }
 
+// Every opcode's families as bits, made once from the ranges: the scheduler asks for them of every node many times.
+const std::vector<uint32_t>& family_bits() {
+  static_assert(OC_FAMILY_Rd_Vector_Memory < 32, "a family's bit lies in a word");
+  static const std::vector<uint32_t> bits = [] {
+    std::vector<uint32_t> of_opcode(OPCODE_COUNT);
+    for (const opcode_range& range : FAMILY_RANGES)
+      for (int opcode = range.first; opcode <= range.last; ++opcode) of_opcode[opcode] |= uint32_t{1} << range.family;
+    return of_opcode;
+  }();
+  return bits;
+}
+
 }  // namespace
 
 bool OC_In_Family(OPCODE opcode, opcode_family family) {
-  return std::any_of(std::begin(FAMILY_RANGES), std::end(FAMILY_RANGES), [&](const opcode_range& range) {
-    return range.family == family && opcode >= range.first && opcode <= range.last;
-  });
+  const std::vector<uint32_t>& bits = family_bits();
+  return opcode >= 0 && size_t(opcode) < bits.size() && (bits[opcode] >> family & 1) != 0;
 }
 
 bool VN_Is_Sequence_Form(const VN* vn) { return VN_Is_Vsequence_Op(vn); }

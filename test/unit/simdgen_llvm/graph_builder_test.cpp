@@ -126,6 +126,7 @@ TEST_F(GraphBuilding, EdgesStatementsAndResultsFollowTheirChecks) {
   STAT* ret = B.appendStat(B.newStat(B.createRet({})));
   EXPECT_TRUE(B.hasTerminator(a));
   EXPECT_EQ(ret->position, UNKNOWN_POSITION);
+  EXPECT_EQ(ret->oper->position, UNKNOWN_POSITION);
   EXPECT_CHECK(B.appendStat(ret),
                "Assertion \"stat != NULL && STAT_bblock(stat) == NULL && STAT_pred(stat) == NULL && "
                "STAT_succ(stat) == NULL\"");

@@ -65,7 +65,9 @@ void IL1_Inline_Bswap16(STAT* call) {
   };
   VALUE* low = moved_byte(0xff00, SHIFT_LSR);
   VALUE* high = moved_byte(0x00ff, SHIFT_LSL);
-  r.finish_with(result, r.emit(IL1_New_Gbandor(LOGIC_OR, IL1_New_Temp(DTYPE_SI32), low, high)));
+  // Both bytes lie in the low 16 bits, so the join may give the result's type directly.
+  VALUE* swapped = r.emit(IL1_New_Gbandor(LOGIC_OR, IL1_New_Temp(result->dtype), low, high));
+  r.finish(IL1_New_Conversion(result, swapped));
 }
 
 namespace {

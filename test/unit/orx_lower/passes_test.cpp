@@ -598,6 +598,18 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_vla_alloc, DTYPE_SI32, {p, size(8)}), "CALL STSTORE");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
 
+  // The halfword is swapped in SI32; the bytes are joined in the result's own type, and converted to it once more.
+  const BBLOCK* halfword = IL1_New_Current_Bblock();
+  call(BFK_bswap16, t(DTYPE_I16), {t(DTYPE_I16)});
+  IL1_Inline_Intrinsics();
+  EXPECT_EQ(groups(halfword), "CONV GBANDOR SHIFT GBANDOR SHIFT GBANDOR CONV");
+  EXPECT_EQ(halfword->last_stat->prev->oper->dest()->dtype, DTYPE_I16);
+  EXPECT_EQ(halfword->last_stat->prev->prev->oper->dest()->dtype, DTYPE_SI32);
+  const STAT* constant_swap = call(BFK_bswap16, t(DTYPE_I16), {number(0x1234, DTYPE_I16)});
+  IL1_Inline_Intrinsics();
+  EXPECT_TRUE(constant_swap->oper->is(OP_ASSIGN));
+  EXPECT_TRUE(CONST_Is_Int(constant_swap->oper->src1(), 0x3412));
+
   // The sequence where it is seen to be exact; a quotient whose product with y rounds (1e18 / 7, 1.5 / 0.1), a zero
   // of the wrong sign (-4 - -2 * 2 is +0.0) or operands unknown until the run keep the call.
   EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}), "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD");

@@ -4,6 +4,7 @@
 #include "const/value_text.h"
 #include "disamb/alias.h"
 #include "il/fe_hooks.h"
+#include "il1/emit.h"
 #include "il1/def_ref.h"
 #include "llvm/Support/CommandLine.h"
 #include "option/settings.h"
@@ -12,6 +13,8 @@
 #include "simdgen/ILBuild/GraphBuild.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "source_info/position.h"
+#include "symtab/internal_variables.h"
+#include "symtab/sym_info.h"
 
 using namespace simdgen;
 
@@ -123,6 +126,7 @@ TEST_F(GraphBuilding, EdgesStatementsAndResultsFollowTheirChecks) {
   STAT* ret = B.appendStat(B.newStat(B.createRet({})));
   EXPECT_TRUE(B.hasTerminator(a));
   EXPECT_EQ(ret->position, UNKNOWN_POSITION);
+  EXPECT_EQ(ret->oper->position, UNKNOWN_POSITION);
   EXPECT_CHECK(B.appendStat(ret),
                "Assertion \"stat != NULL && STAT_bblock(stat) == NULL && STAT_pred(stat) == NULL && "
                "STAT_succ(stat) == NULL\"");
@@ -325,6 +329,95 @@ TEST(Queries, HooksReachTheLatestObjects) {
   EXPECT_EQ(FEHOOK_Skip_Type_References(array), array);
   EXPECT_TRUE(ALIAS_hook(array));
   EXPECT_INTERNAL_ERROR(FEHOOK_Is_VLA_Type(array));
+}
+
+// Every hook that the back end calls reaches the query of its name, and passes its arguments and its answer through.
+TEST(Queries, EachHookAsksItsOwnQuery) {
+  static std::string asked;
+  static fe_entity* const answer = reinterpret_cast<fe_entity*>(&asked);
+  static VAR variable;
+  struct Recorder : ModuleGenInfo {
+#define ONE(Result, Query, Returned) \
+  Result Query(EntityHandle) override { return asked = #Query, Returned; }
+#define TWO(Query) \
+  bool Query(EntityHandle, EntityHandle) override { return asked = #Query, true; }
+    ONE(EntityHandle, skipTypeReferences, fromEntity(answer))
+    ONE(bool, isFunctionType, true) ONE(bool, isVoidStarType, true) ONE(bool, isIntegerType, true)
+    ONE(bool, isCharacterType, true) ONE(bool, isComplextType, true) ONE(bool, isPointerType, true)
+    ONE(bool, isPtrOrRefType, true) ONE(bool, isArrayType, true) ONE(bool, isVLAType, true)
+    ONE(bool, isClassStructUnionType, true) ONE(EntityHandle, arrayElementType, fromEntity(answer))
+    ONE(EntityHandle, underlyingArrayElementType, fromEntity(answer)) ONE(EntityHandle, typePointedTo, fromEntity(answer))
+    TWO(identicalTypes) TWO(identicalTypesIgnoringQualifiers) TWO(integralTypesTheSameExceptForSignedness)
+    ONE(VAR*, getVarType, &variable) ONE(VAR*, getVarVariable, &variable) ONE(VAR*, getVarField, &variable)
+    ONE(bool, isPointerPointingScalar, true)
+    EntityHandle getTypeDType(DataType) override { return asked = "getTypeDType", fromEntity(answer); }
+  } module;
+  struct FunctionRecorder : FunctionGenInfo {
+    ONE(bool, isParameter, true) ONE(VAR*, generateInternalVariable, &variable)
+#undef ONE
+#undef TWO
+    bool isStatInInnermostLoop(STAT*) override { return asked = "isStatInInnermostLoop", true; }
+    VAR* generateInternalVariableDataType(DataType) override { return asked = __func__, &variable; }
+    VAR* generateInternalVariableTemplate(DataType) override { return asked = __func__, &variable; }
+    VAR* generateInternalVectorTemplate(DataType) override { return asked = __func__, &variable; }
+  } function;
+  SetupGenInfo(&module, &function);
+
+  fe_entity* type = reinterpret_cast<fe_entity*>(&module);
+  const struct {
+    std::function<bool()> ask;
+    const char* query;  // none for the hook that answers itself
+  } hooks[] = {
+      {[&] { return fe_query_hooks.skipTypeReferences(type) == type; }, nullptr},
+      {[&] { return fe_query_hooks.isFunctionType(type); }, "isFunctionType"},
+      {[&] { return fe_query_hooks.isVoidStarType(type); }, "isVoidStarType"},
+      {[&] { return fe_query_hooks.isIntegerType(type); }, "isIntegerType"},
+      {[&] { return fe_query_hooks.isCharacterType(type); }, "isCharacterType"},
+      {[&] { return fe_query_hooks.isComplextType(type); }, "isComplextType"},
+      {[&] { return fe_query_hooks.isPointerType(type); }, "isPointerType"},
+      {[&] { return fe_query_hooks.isPtrOrRefType(type); }, "isPtrOrRefType"},
+      {[&] { return fe_query_hooks.isArrayType(type); }, "isArrayType"},
+      {[&] { return fe_query_hooks.isVLAType(type); }, "isVLAType"},
+      {[&] { return fe_query_hooks.isClassStructUnionType(type); }, "isClassStructUnionType"},
+      {[&] { return fe_query_hooks.arrayElementType(type) == answer; }, "arrayElementType"},
+      {[&] { return fe_query_hooks.underlyingArrayElementType(type) == answer; }, "underlyingArrayElementType"},
+      {[&] { return fe_query_hooks.typePointedTo(type) == answer; }, "typePointedTo"},
+      {[&] { return fe_query_hooks.identicalTypes(type, type); }, "identicalTypes"},
+      {[&] { return fe_query_hooks.identicalTypesIgnoringQualifiers(type, type); }, "identicalTypesIgnoringQualifiers"},
+      {[&] { return fe_query_hooks.integralTypesTheSameExceptForSignedness(type, type); },
+       "integralTypesTheSameExceptForSignedness"},
+      {[&] { return SYM_Hook_Type_Of(type) == &variable; }, "getVarType"},
+      {[&] { return SYM_Hook_Field_Of(type) == &variable; }, "getVarField"},
+      {[&] { return SYM_Hook_Symbol_Of(type) == &variable; }, "getVarVariable"},
+      {[&] { return SYM_Hook_Entity_For(DTYPE_SI32) == answer; }, "getTypeDType"},
+      {[&] { return SYM_Hook_Points_To_Scalar(type); }, "isPointerPointingScalar"},
+      {[&] { return IL1_Generate_Internal_Variable(type) == &variable; }, "generateInternalVariable"},
+      {[&] { return IL1_Generate_Internal_Variable_Data_Type(DTYPE_SI32) == &variable; },
+       "generateInternalVariableDataType"},
+      {[&] { return IL1_Generate_Internal_Variable_Template(DTYPE_SI32) == &variable; },
+       "generateInternalVariableTemplate"},
+      {[&] { return IL1_Generate_Internal_Vector_Template(DTYPE_SI32) == &variable; }, "generateInternalVectorTemplate"},
+      {[&] { return IL1_Call_Stat_Hook(nullptr) == 1; }, "isStatInInnermostLoop"},
+      {[&] { return ALIAS_hook(type); }, "isParameter"},
+  };
+  for (const auto& hook : hooks) {
+    asked.clear();
+    EXPECT_TRUE(hook.ask()) << hook.query;
+    EXPECT_EQ(asked, hook.query ? hook.query : "");
+  }
+}
+
+// A query that the producer leaves out ends the run, naming itself.
+TEST(Queries, AQueryLeftOutNamesItself) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  ModuleGenInfo module;
+  FunctionGenInfo function;
+  SetupGenInfo(&module, &function);
+  EXPECT_EXIT(FEHOOK_Is_VLA_Type(nullptr), testing::ExitedWithCode(1),
+              "UnimplementedError: isVLAType is called, but not override by subclass");
+  EXPECT_EXIT(IL1_Generate_Internal_Vector_Template(DTYPE_SI32), testing::ExitedWithCode(1),
+              "generateInternalVectorTemplate is called, but not override by subclass");
+  EXPECT_EXIT(SetupGenInfo(&module, nullptr), testing::ExitedWithCode(1), "SetupGenInfo: Assertion \"mgi && fgi\"");
 }
 
 TEST(Directives, TheTextDoesNotDependOnTheDumpSetting) {

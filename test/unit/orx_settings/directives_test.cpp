@@ -1,3 +1,8 @@
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "directive/statement_directives.h"
 #include "option/opp.h"
 #include "settings_fixture.h"
@@ -24,66 +29,47 @@ TEST(Directives, DefaultsFollowTheOptions) {
   EXPECT_EQ(set->move, NOMOVE_BY_OPTION);
 }
 
-// Every field of the default record, row for row, once with the options that turn each one on and once with those
-// that turn it off: a field that no option sets holds the same state both times.
+std::vector<std::string> comma_separated(const std::string& list) {
+  std::vector<std::string> items;
+  std::istringstream stream(list);
+  for (std::string item; std::getline(stream, item, ',');) items.push_back(item);
+  return items;
+}
+
+// Every switch of the default record, once with the options that turn each one on and once with those that turn it
+// off: a switch that no option sets holds the same state both times.
 TEST(Directives, EachFieldOfTheDefaultFollowsItsOption) {
   constexpr uint8_t OFF = 0x10, ON = 0x01;
+  std::map<std::string, directive_switch loop_directive_set::*> switches;
+#define LOOP_SWITCH(field, label) switches[#field] = &loop_directive_set::field;
+#include "directive/loop_switches.def"
+#undef LOOP_SWITCH
+  const struct {
+    const char* fields;
+    uint8_t with_options_on;
+    uint8_t with_options_off;
+  } groups[] = {
+      {"assoc,assume,collapse,concurrent,delinearize,dependency_test,interchange,ivdep,loop_count_test,list_vector,"
+       "lstval,move_invariants_outer,shortloop_reduction,sparse,split,vector,packed_vector,advance_gather",
+       ON, OFF},
+      {"cncall,nodiagnostic,force_vector,gather_reorder,inner,parallel_for,select_concurrent,select_vector,shortloop,"
+       "notransform,unroll_completely,vob,vovertake,packed_stencil,forced_collapse,for_loop,replace_loop_equation,"
+       "outerloop_unroll_stencil",
+       0, 0},
+      {"fuse,sync,vwork", ON, ON},
+      {"verror_check", OFF, ON},  // not checked where the options vectorise at -O3 or above
+      {"nofma", OFF, OFF},
+  };
   struct row {
-    const char* field;
-    directive_switch loop_directive_set::*member;
+    std::string field;
     uint8_t with_options_on;
     uint8_t with_options_off;
   };
-#define ROW(field, on, off) {#field, &loop_directive_set::field, on, off}
-  const row rows[] = {
-      ROW(assoc, ON, OFF),
-      ROW(assume, ON, OFF),
-      ROW(cncall, 0, 0),
-      ROW(collapse, ON, OFF),
-      ROW(concurrent, ON, OFF),
-      ROW(delinearize, ON, OFF),
-      ROW(dependency_test, ON, OFF),
-      ROW(nodiagnostic, 0, 0),
-      ROW(force_vector, 0, 0),
-      ROW(fuse, ON, ON),
-      ROW(gather_reorder, 0, 0),
-      ROW(inner, 0, 0),
-      ROW(interchange, ON, OFF),
-      ROW(ivdep, ON, OFF),
-      ROW(loop_count_test, ON, OFF),
-      ROW(list_vector, ON, OFF),
-      ROW(lstval, ON, OFF),
-      ROW(move_invariants_outer, ON, OFF),
-      ROW(parallel_for, 0, 0),
-      ROW(select_concurrent, 0, 0),
-      ROW(select_vector, 0, 0),
-      ROW(shortloop, 0, 0),
-      ROW(shortloop_reduction, ON, OFF),
-      ROW(sparse, ON, OFF),
-      ROW(split, ON, OFF),
-      ROW(sync, ON, ON),
-      ROW(notransform, 0, 0),
-      ROW(unroll_completely, 0, 0),
-      ROW(vector, ON, OFF),
-      ROW(verror_check, OFF, ON),  // checked only where the options leave vectorisation at -O3 or above
-      ROW(vob, 0, 0),
-      ROW(vovertake, 0, 0),
-      ROW(vwork, ON, ON),
-      ROW(packed_vector, ON, OFF),
-      ROW(packed_stencil, 0, 0),
-      ROW(nofma, OFF, OFF),
-      ROW(forced_collapse, 0, 0),
-      ROW(for_loop, 0, 0),
-      ROW(replace_loop_equation, 0, 0),
-      ROW(advance_gather, ON, OFF),
-      ROW(outerloop_unroll_stencil, 0, 0),
-  };
-#undef ROW
-  size_t switches = 0;
-#define LOOP_SWITCH(field, label) ++switches;
-#include "directive/loop_switches.def"
-#undef LOOP_SWITCH
-  ASSERT_EQ(std::size(rows), switches) << "a switch of the record has no row";
+  std::vector<row> rows;
+  for (const auto& group : groups)
+    for (const std::string& field : comma_separated(group.fields))
+      rows.push_back({field, group.with_options_on, group.with_options_off});
+  ASSERT_EQ(rows.size(), switches.size()) << "a switch of the record has no row, or one has two";
 
   run_with(
       "-O3 -mvector -fassociative-math -floop-collapse -mparallel -mvector-dependency-test -floop-interchange -fivdep "
@@ -98,8 +84,9 @@ TEST(Directives, EachFieldOfTheDefaultFollowsItsOption) {
       "-mno-vector-packed -mno-vector-advance-gather -fno-outerloop-unroll -fno-loop-unroll -fno-inline-functions");
   const loop_directive_set off = *create_default_directive_set();
   for (const row& r : rows) {
-    EXPECT_EQ((on.*r.member).bits, r.with_options_on) << r.field;
-    EXPECT_EQ((off.*r.member).bits, r.with_options_off) << r.field;
+    ASSERT_TRUE(switches.count(r.field)) << r.field;
+    EXPECT_EQ((on.*switches[r.field]).bits, r.with_options_on) << r.field;
+    EXPECT_EQ((off.*switches[r.field]).bits, r.with_options_off) << r.field;
   }
 
   EXPECT_EQ(on.loop_count, 12);
@@ -140,7 +127,10 @@ TEST(Directives, EachSetterLeavesItsState) {
     loop_directive_set* (*set)(statement_base*);
     bool (*holds)(const loop_directive_set&);
   };
-#define ROW(setter, condition) {#setter, setter, [](const loop_directive_set& s) { return condition; }}
+#define ROW(setter, condition)                                             \
+  {                                                                        \
+#setter, setter, [](const loop_directive_set& s) { return condition; } \
+  }
   const row rows[] = {
       ROW(opp_set_assume, s.assume == ON_BY_OPP),
       ROW(opp_set_noassume, s.assume == OFF_BY_OPP),

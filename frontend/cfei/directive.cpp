@@ -1,7 +1,7 @@
 // Carries each `#pragma _ORX` directive from its pragma entry into the records of the loops that it governs. A
 // directive before a loop reaches that loop; before a block that the user wrote, the loops of the block that its
 // kind names (every loop, the outermost or the innermost ones); before a block that the front end made, its first
-// loop; before any other statement, the next loop after it. A directive that reaches nothing is reported.
+// loop; before any other statement, the next loop after it. A directive that reaches nothing has no effect.
 
 #include "cfei/directive.h"
 
@@ -157,61 +157,41 @@ std::vector<found_loop> loops_inside(a_statement* root, bool below_loops) {
   return loops;
 }
 
-// The functions that carry a directive to loops answer whether it reached one.
-bool set_directive_on_loops_of_block(a_pragma* pragma, a_statement* block, orx_block_scope scope) {
-  if (scope == BLOCK_NONE) return false;
-  bool reached = false;
+void set_directive_on_loops_of_block(a_pragma* pragma, a_statement* block, orx_block_scope scope) {
+  if (scope == BLOCK_NONE) return;
   for (const found_loop& found : loops_inside(block, scope != BLOCK_OUTERMOST)) {
     const bool applies = scope == BLOCK_EVERY_LOOP || (scope == BLOCK_OUTERMOST && found.enclosing < 0) ||
                          (scope == BLOCK_INNERMOST && !found.holds_loop);
     if (applies) set_loop_directive(pragma, found.loop, record_of(found.loop));
-    reached |= applies;
   }
-  return reached;
 }
 
-bool set_directive_on_first_loop_in_block(a_pragma* pragma, a_statement* block) {
+void set_directive_on_first_loop_in_block(a_pragma* pragma, a_statement* block) {
   while (!has_source_position(block)) {
     a_statement* statement = block->block.statements;
     while (statement && (statement->kind == stmk_expr || statement->kind == stmk_init || statement->kind == stmk_decl))
       statement = statement->next;
-    if (!statement) return false;
-    if (is_loop_statement(statement)) {
-      set_loop_directive(pragma, statement, record_of(statement));
-      return true;
-    }
-    if (statement->kind != stmk_block) return false;
+    if (!statement) return;
+    if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, record_of(statement));
+    if (statement->kind != stmk_block) return;
     block = statement;
   }
-  return false;
 }
 
 // A loop directive before a statement that is not a loop reaches the next loop, across expression statements.
-bool set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
-  for (a_statement* next = statement->next; next; next = next->next) {
-    if (next->kind == stmk_expr) continue;
-    if (is_loop_statement(next)) {
-      set_loop_directive(pragma, next, record_of(next));
-      return true;
-    }
-    return next->kind == stmk_block && set_directive_on_first_loop_in_block(pragma, next);
-  }
-  return false;
+void set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
+  a_statement* next = statement->next;
+  while (next && next->kind == stmk_expr) next = next->next;
+  if (!next) return;
+  if (is_loop_statement(next)) return set_loop_directive(pragma, next, record_of(next));
+  if (next->kind == stmk_block) set_directive_on_first_loop_in_block(pragma, next);
 }
 
-bool apply_loop_directive(a_pragma* pragma, a_statement* statement) {
-  if (is_loop_statement(statement)) {
-    set_loop_directive(pragma, statement, record_of(statement));
-    return true;
-  }
+void apply_loop_directive(a_pragma* pragma, a_statement* statement) {
+  if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, record_of(statement));
   if (statement->kind != stmk_block) return set_directive_on_next_loop(pragma, statement);
   if (!has_source_position(statement)) return set_directive_on_first_loop_in_block(pragma, statement);
-  return set_directive_on_loops_of_block(pragma, statement, orx_directive(pragma->directive_kind).block_scope);
-}
-
-// A directive that governs nothing where it stands is reported, so that its silence is not taken for its effect.
-void report_no_effect(const a_pragma* pragma) {
-  pos_diagnostic(es_warning, msg_omp_has_no_effect, pragma->position, orx_directive(pragma->directive_kind).keyword);
+  set_directive_on_loops_of_block(pragma, statement, orx_directive(pragma->directive_kind).block_scope);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -394,14 +374,9 @@ void walk_statement_to_set_directive_information(a_statement* statement) {
 void apply_orx_directive(a_pragma* pragma, a_statement* statement) {
   switch (orx_directive(pragma->directive_kind).binding) {
     case BIND_STATEMENT: set_loop_directive(pragma, statement, nullptr); break;
-    case BIND_LOOP:
-      if (!apply_loop_directive(pragma, statement)) report_no_effect(pragma);
-      break;
+    case BIND_LOOP: apply_loop_directive(pragma, statement); break;
     case BIND_BLOCK:
-      if (statement->kind == stmk_block)
-        set_loop_directive(pragma, statement, record_of(statement));
-      else
-        report_no_effect(pragma);
+      if (statement->kind == stmk_block) set_loop_directive(pragma, statement, record_of(statement));
       break;
     case BIND_STATEMENT_OR_LOOP: set_loop_directive(pragma, statement, record_of(statement)); break;
     case BIND_NONE:

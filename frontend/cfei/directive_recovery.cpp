@@ -1,7 +1,6 @@
 // What the directives leave after their attachment: threadprivate locals moved to file scope, and, after the
 // high-level optimiser, the variable lists and marks made again from the pragma entries.
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,19 +28,6 @@ std::vector<a_scope*> scopes_of(a_scope* routine_scope) {
 // ---------------------------------------------------------------------------------------------------------------
 // Threadprivate locals
 
-// The translation unit's name as an identifier: the primary file's name without folders and suffix.
-std::string module_identifier() {
-  const a_source_file* file = il_header().primary_source_file;
-  std::string name = file && file->file_name ? file->file_name : "module";
-  const size_t slash = name.find_last_of('/');
-  if (slash != name.npos) name.erase(0, slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != name.npos && dot > 0) name.erase(dot);
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 bool file_scope_name_is_taken(const std::string& name) {
   for (a_variable* variable = file_scope()->variables; variable; variable = variable->next)
     if (variable->name && name == variable->name) return true;
@@ -54,7 +40,7 @@ bool file_scope_name_is_taken(const std::string& name) {
 // already have the name, so a number follows where the name is taken.
 const char* file_scope_name_for(const a_variable* local) {
   if (!local->name) FRONT_END_FAILED("replace_local_to_function_threadprivate_variables");
-  const std::string base = module_identifier() + "_" + local->name;
+  const std::string base = std::string(make_module_id()) + "_" + local->name;
   std::string name = base;
   for (int n = 2; file_scope_name_is_taken(name); ++n) name = base + "_" + std::to_string(n);
   return il_string(name.c_str());

@@ -1,8 +1,8 @@
 // A loop directive reaches its loop whether the loop declares its counter or not, and a while loop as well; a
-// directive that reaches no loop says so.
+// directive that reaches no loop has no effect, silently.
 // RUN: qxc -O2 -fdiag-vector=3 %s -o %t.s 2> %t.err
 // RUN: FileCheck %s --check-prefix=VEC --input-file=%t.err
-// RUN: FileCheck %s --check-prefix=NONE --input-file=%t.err --implicit-check-not="#3163"
+// RUN: not grep "#3163" %t.err
 // RUN: qxc -O2 -w -qP1OPT_show_edg_il_post_opp=true %s -o %t.s 2>&1 | FileCheck %s --check-prefix=IL
 
 float f[64], g[64];
@@ -74,29 +74,25 @@ void counted(void) {
 void governs_nothing(void) {
   // A block of the user's takes only the directives that name which of its loops they reach.
 #pragma _ORX force_vector
-  // NONE: [[@LINE-1]]:1: warning #3163: "force_vector" has no effect
   {
     for (long i = 0; i < 8; i++) a[i] = b[i];
   }
 #pragma _ORX ivdep
-  // NONE: [[@LINE-1]]:1: warning #3163: "ivdep" has no effect
   {
     a[0] = b[0];
   }
   // A statement other than an expression ends the search for the next loop.
 #pragma _ORX unroll(2)
-  // NONE: [[@LINE-1]]:1: warning #3163: "unroll" has no effect
   n = 8;
   if (n) a[1] = 1;
   for (long i = 0; i < n; i++) a[i] = b[i];
   // A directive of blocks before a loop.
   long i;
 #pragma _ORX vector_length(4)
-  // NONE: [[@LINE-1]]:1: warning #3163: "vector_length" has no effect
   for (i = 0; i < n; i++) a[i] = b[i];
-  // Nor does a declaration pass a directive on: the directive waits at the end of the block, so it is reported last.
+  // Nor does a declaration pass a directive on: the directive waits at the end of the block.
 #pragma _ORX novector
-  // NONE: [[@LINE-1]]:1: warning #3163: "novector" has no effect
   long k = 2;
   for (long j = 0; j < n; j++) a[j] = k;
+  // VEC: vec( 101): {{.*}}, line [[@LINE-1]]: Vectorized loop.
 }

@@ -5,10 +5,10 @@
 // RUN: qxas %t.s -o %t.o
 
 // CHECK:       .section .tdata
-// CHECK:       threadprivate_locals_n:
+// CHECK:       threadprivate_locals_c_n:
 // CHECK-NEXT:  .int 10
 // CHECK-LABEL: next_a:
-// CHECK:       threadprivate_locals_n@TLS
+// CHECK:       threadprivate_locals_c_n@TLS
 int next_a(void) {
   static int n = 10;
 #pragma omp threadprivate(n)
@@ -16,10 +16,10 @@ int next_a(void) {
 }
 
 // CHECK:       .section .tdata
-// CHECK:       threadprivate_locals_n_2:
+// CHECK:       threadprivate_locals_c_n_2:
 // CHECK-NEXT:  .int 20
 // CHECK-LABEL: next_b:
-// CHECK:       threadprivate_locals_n_2@TLS
+// CHECK:       threadprivate_locals_c_n_2@TLS
 int next_b(void) {
   static int n = 20;
 #pragma omp threadprivate(n)

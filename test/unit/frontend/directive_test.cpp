@@ -250,7 +250,7 @@ TEST_F(Directives, ThreadprivateLocalsMoveToFileScope) {
   begin("-O2 -fopenmp");
   create_default_directive_set();
   a_scope* file_scope = il_header().primary_scope;
-  b::variable(file_scope, "t_counter", int_type(), sc_static);
+  b::variable(file_scope, "t_c_counter", int_type(), sc_static);
   a_variable* locals[2];
   a_statement* uses[2];
   for (int n = 0; n < 2; ++n) {
@@ -278,8 +278,8 @@ TEST_F(Directives, ThreadprivateLocalsMoveToFileScope) {
     EXPECT_EQ(moved[n]->initializer->integer.value, uint64_t(7 + n));
     EXPECT_FALSE(locals[n]->threadprivate || locals[n]->is_thread_local);
   }
-  EXPECT_STREQ(moved[0]->name, "t_counter_2");
-  EXPECT_STREQ(moved[1]->name, "t_counter_3");
+  EXPECT_STREQ(moved[0]->name, "t_c_counter_2");
+  EXPECT_STREQ(moved[1]->name, "t_c_counter_3");
   EXPECT_EQ(file_scope->variables->next, moved[0]) << "appended after the variables that were there";
   EXPECT_EQ(moved[0]->next, moved[1]);
 }

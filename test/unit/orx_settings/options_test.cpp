@@ -48,9 +48,8 @@ TEST(Options, ValuesAndInputFiles) {
 
 // Each option of a group sets its own variable and clears the others'; twin spellings keep one value.
 TEST(Options, GroupsKeepOneChoice) {
-  run_with(
-      "-fnamed-noalias-aggressive -fargument-noalias -fthis-pointer-noalias -mschedule-static -mschedule-runtime "
-      "-icompiler a -icompiler b -isystem c -fdiag-inline=2 -fdiag-vector=3 -floop-unroll-completely-nest=5 x.ll");
+  run_with("-fnamed-noalias-aggressive -fargument-noalias -fthis-pointer-noalias -mschedule-static -mschedule-runtime "
+           "-icompiler a -icompiler b -isystem c -fdiag-inline=2 -fdiag-vector=3 -floop-unroll-completely-nest=5 x.ll");
   EXPECT_TRUE(OPT_VAR_fnamed_noalias_aggressive && !OPT_VAR_fnamed_alias && !OPT_VAR_fnamed_noalias);
   EXPECT_TRUE(OPT_VAR_fargument_noalias && !OPT_VAR_fargument_alias);
   EXPECT_TRUE(OPT_VAR_fthis_pointer_noalias && !OPT_VAR_fthis_pointer_alias);
@@ -292,12 +291,9 @@ TEST(Options, RetainedAccessesAreTheDocumentedTable) {
 }
 
 TEST(Options, StackPatterns) {
-  const std::pair<std::string, uint64_t> cases[] = {{"0x", 0},
-                                                    {"0x1234abCD", 0x1234abcd1234abcd},
-                                                    {"0x000000001", 1},
-                                                    {"snanf", 0x7fa000007fa00000},
-                                                    {"0x123456789abcdef0", 0x123456789abcdef0},
-                                                    {"0xF", 0xf0000000f}};
+  const std::pair<std::string, uint64_t> cases[] = {
+      {"0x", 0}, {"0x1234abCD", 0x1234abcd1234abcd}, {"0x000000001", 1}, {"snanf", 0x7fa000007fa00000},
+      {"0x123456789abcdef0", 0x123456789abcdef0}, {"0xF", 0xf0000000f}};
   for (const auto& [text, pattern] : cases) {
     run_with("-minit-stack=" + text);
     EXPECT_EQ(init_stack_pattern, pattern) << text;
@@ -813,9 +809,7 @@ TEST(OptionStrings, QuotesProtectSeparators) {
   EXPECT_EQ(pieces_of(vector), (words{"a", "\"b 'c\"", "d"}));
   EXPECT_EQ(pieces_of(split_at_blanks_and_commas("'a b',,c")), (words{"'a", "b'", "c"}));
   std::string colons = "a::'b:c";
-  EXPECT_TRUE(contains(stderr_of([&] {
-                         EXPECT_EQ(pieces_of(split_colon_list(colons.data())), (words{"a", "'b:c"}));
-                       }),
+  EXPECT_TRUE(contains(stderr_of([&] { EXPECT_EQ(pieces_of(split_colon_list(colons.data())), (words{"a", "'b:c"})); }),
                        "Unmatch"));
   for (char** none : {split_option_string(nullptr), split_at_blanks_and_commas("")}) {
     EXPECT_STREQ(none[0], "1");

@@ -259,6 +259,38 @@ TEST_F(Listing, VectorizationList) {
 )"));
 }
 
+// Every transformation flag of a loop, in the order of its bits, each with its message and extra text.
+TEST_F(Listing, VectorizationListNamesEveryLoopTransformation) {
+  open("-report-vector");
+  vector_list_node* loop = REPORT_Vector_List_Root();
+  REPORT_Vector_List_Set_Position(loop, at(11));
+  loop_directive_set directives{};
+  directives.lopt_ = 0x3fff;
+  directives.rerolled_info = 3;
+  directives.unrolled_count = 4;
+  directives.unrolled_info = 1;
+  REPORT_Vector_List_Loop_Transforms(loop, MSG_PARTIALLY_VECTORIZED_LOOP, &directives);
+  EXPECT_TRUE(contains(close(), R"(
+  LOOP BEGIN: (a.c:11)
+    <Partially vectorized loop.>
+    **  Collapsed loop. (a.c:11)
+    **  Copied loop. (a.c:11)
+    **  Fused loop. (a.c:11)
+    **  Interchanged loop. (a.c:11)
+    **  Parallelized loop. (a.c:11)
+    **  Rerolled loop. : The reroll time is 3. (a.c:11)
+    **  Runtime-tested copied loop. (a.c:11)
+    **  Runtime-tested scalar loop. (a.c:11)
+    **  Runtime-tested vector loop. (a.c:11)
+    **  Runtime-tested short loop. (a.c:11)
+    **  Splited loop. (a.c:11)
+    **  Strip-mined loop. (a.c:11)
+    **  Strip-mining loop. (a.c:11)
+    **  Outer loop unrolled loop. : The unroll time is 4. (a.c:11)
+  LOOP END
+)"));
+}
+
 // Each piece of a message's line fills at most its buffer, and a failure of the list names its own unit.
 TEST_F(Listing, VectorizationListPiecesAreBoundedAndFailuresNameTheList) {
   open("-report-vector");

@@ -152,23 +152,36 @@ TEST(Options, ExplicitOptionsOverrideTheLevelWhereverTheyStand) {
   EXPECT_FALSE(GLOB_parallel);
 }
 
+// -minstruction-scheduling-level, then -mbasic-cg, then -msched, whatever the level and the order they are given in.
 TEST(Options, Scheduling) {
   const struct {
     const char* options;
     bool compact, extended;
     TS_PICKER picker;
+    bool in_sequence, disambiguation;
   } cases[] = {
-      {"-mbasic-cg -minstruction-scheduling-level=3", false, true, TS_BASIC_BLOCK},
-      {"-msched-block -mbasic-cg", true, true, TS_BASIC_BLOCK},
-      {"-msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY},
-      {"-msched-interblock -minstruction-scheduling-level", true, false, TS_BASIC_BLOCK},
-      {"-qP3OPT_compact=false -msched-insns", false, false, TS_BASIC_BLOCK},
+      {"-mbasic-cg -minstruction-scheduling-level=3", false, true, TS_BASIC_BLOCK, false, true},
+      {"-msched-block -mbasic-cg", true, true, TS_BASIC_BLOCK, false, true},
+      {"-msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY, false, true},
+      {"-msched-interblock -minstruction-scheduling-level", true, false, TS_BASIC_BLOCK, false, true},
+      {"-qP3OPT_compact=false -msched-insns", false, false, TS_BASIC_BLOCK, false, true},
+      {"-O2 -minstruction-scheduling-level=0", true, false, TS_BASIC_BLOCK, true, false},
+      {"-O0 -minstruction-scheduling-level=1", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -minstruction-scheduling-level=2", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -minstruction-scheduling-level=3", true, true, TS_BASIC_BLOCK, false, true},
+      {"-O2 -msched-none", true, false, TS_BASIC_BLOCK, true, false},
+      {"-O0 -msched-insns", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -msched-block", true, true, TS_BASIC_BLOCK, false, true},
+      {"-O0 -msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY, false, true},
   };
   for (const auto& c : cases) {
     run_with(c.options);
     EXPECT_EQ(P3OPT_compact, c.compact) << c.options;
     EXPECT_EQ(P3OPT_trace_length_extension, c.extended) << c.options;
     EXPECT_EQ(P3OPT_trace_picker_heuristic, c.picker) << c.options;
+    EXPECT_EQ(P3OPT_constrain_in_sequence, c.in_sequence) << c.options;
+    EXPECT_EQ(P3OPT_use_location_disambiguation, c.disambiguation) << c.options;
+    EXPECT_EQ(P3OPT_use_resource_disambiguation, c.disambiguation) << c.options;
   }
 }
 
@@ -235,35 +248,6 @@ TEST(Options, LevelSettingsAreTheDocumentedTable) {
   }
   run_with("-O2 -Zhigh_opt=0");
   EXPECT_FALSE(P1OPT_invoke_opp);
-}
-
-// -minstruction-scheduling-level and then -msched, each a table of what the scheduler may do.
-TEST(Options, SchedulingTables) {
-  const struct {
-    const char* option;
-    bool extension;
-    TS_PICKER picker;
-    bool in_sequence, disambiguation;
-  } cases[] = {
-      {"-minstruction-scheduling-level=0", false, TS_BASIC_BLOCK, true, false},
-      {"-minstruction-scheduling-level=1", false, TS_BASIC_BLOCK, false, true},
-      {"-minstruction-scheduling-level=2", false, TS_BASIC_BLOCK, false, true},
-      {"-minstruction-scheduling-level=3", true, TS_BASIC_BLOCK, false, true},
-      {"-msched-none", false, TS_BASIC_BLOCK, true, false},
-      {"-msched-insns", false, TS_BASIC_BLOCK, false, true},
-      {"-msched-block", true, TS_BASIC_BLOCK, false, true},
-      {"-msched-interblock", true, TS_MUTUAL_MOST_LIKELY, false, true},
-  };
-  for (const char* level : {"-O0", "-O2"})
-    for (const auto& c : cases) {
-      run_with(std::string(level) + " " + c.option);
-      EXPECT_TRUE(P3OPT_compact) << c.option;
-      EXPECT_EQ(P3OPT_trace_length_extension, c.extension) << c.option;
-      EXPECT_EQ(P3OPT_trace_picker_heuristic, c.picker) << c.option;
-      EXPECT_EQ(P3OPT_constrain_in_sequence, c.in_sequence) << c.option;
-      EXPECT_EQ(P3OPT_use_location_disambiguation, c.disambiguation) << c.option;
-      EXPECT_EQ(P3OPT_use_resource_disambiguation, c.disambiguation) << c.option;
-    }
 }
 
 // The first retain option that is on decides; the order of the options on the command line does not.

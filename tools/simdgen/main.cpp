@@ -1,5 +1,8 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -73,6 +76,29 @@ class LLVMStartup {
 
 void printVersion(raw_ostream& OS) { OS << getBuildString() << '\n'; }
 
+// LLVM reports a bad or a missing option value on standard error itself, not on the stream that it is given; those
+// errors are dropped like the others while the options are parsed.
+class ParseErrorsDropped {
+ public:
+  ParseErrorsDropped() : Saved(dup(STDERR_FILENO)) {
+    errs().flush();
+    const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Saved >= 0 && Null >= 0) dup2(Null, STDERR_FILENO);
+    if (Null >= 0) close(Null);
+  }
+  ParseErrorsDropped(const ParseErrorsDropped&) = delete;
+  ParseErrorsDropped& operator=(const ParseErrorsDropped&) = delete;
+  ~ParseErrorsDropped() {
+    errs().flush();
+    if (Saved < 0) return;
+    dup2(Saved, STDERR_FILENO);
+    close(Saved);
+  }
+
+ private:
+  int Saved;
+};
+
 // The arguments that LLVM takes as its own two-dash options, with their separate values, are not the back end's: it
 // would warn about each of them, and take the value of "--Zdebug-types phielim" for the input file when it comes
 // first. The back end sees every other argument.
@@ -120,8 +146,11 @@ int main(int Argc, const char** Argv) {
   cl::SetVersionPrinter(std::function<void(raw_ostream&)>(printVersion));
   cl::HideUnrelatedOptions(getProgramOptionCategory(), *cl::TopLevelSubCommand);
   // --help and --version end the process here. Errors do not: the option keeps its default.
-  cl::ParseCommandLineOptions(All.size(), All.data(), Overview, &ParseErrorStream, nullptr,
-                              /*LongOptionsUseDoubleDash=*/true);
+  {
+    ParseErrorsDropped Dropped;
+    cl::ParseCommandLineOptions(All.size(), All.data(), Overview, &ParseErrorStream, nullptr,
+                                /*LongOptionsUseDoubleDash=*/true);
+  }
   if (DumpCrashStackTrace) LLVMStartup::enableCrashStackTrace(All.front());
   traceBackEndErrorsOnRequest();
 

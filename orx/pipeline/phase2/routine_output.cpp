@@ -10,15 +10,23 @@
 #include "symtab/frame.h"
 #include "symtab/level.h"
 #include "symtab/routine_state.h"
+#include "util/fatal.h"
 #include "util/numeric.h"
+#include "util/text.h"
 #include "vom/directives.h"
 
 namespace {
 
+// The banner is built in a buffer of fixed size, and names that do not fit in it stop the compilation.
 void write_banner(const char* event) {
-  std::string text = format_text("============ %s ", event);
-  PHASE2_Append_Routine_Names(text);
-  VOM_Comment(text + " ============");
+  constexpr size_t BANNER_BYTES = 4096;
+  char text[BANNER_BYTES];
+  char* const end = text + sizeof text;
+  char* position = buf_printf(text, end, "============ %s ", event);
+  position = PHASE2_Append_Routine_Names(position, end);
+  position = buf_printf(position, end, " ============");
+  if (position == end) limit_exit("Internal buffer overflow.");
+  VOM_Comment(text);
 }
 
 int64_t frame_size() {

@@ -22,9 +22,14 @@ int large(int a, int b) {
   return a + b;
 }
 
-// A name may be of any length.
-// RUN: sed "s/@small/@$(printf 'n%%.0s' $(seq 5000))/" %t.ll > %t.long.ll
+// A routine's banners are built in 4096 bytes: a name that fits them is written, a longer one stops the compilation.
+// RUN: sed "s/@small/@$(printf 'n%%.0s' $(seq 4060))/" %t.ll > %t.long.ll
 // RUN: simdgen %t.long.ll -o %t.s && FileCheck %s --check-prefix=LONG < %t.s && qxas %t.s -o %t.o
 // LONG: # ============ Begin {{n+}} ============
 // LONG: # ============ End {{n+}} ============
+// RUN: sed "s/@small/@$(printf 'n%%.0s' $(seq 4070))/" %t.ll > %t.longer.ll
+// RUN: rm -f %t.longer.s && { simdgen %t.longer.ll -o %t.longer.s 2>&1; echo status $?; } | FileCheck %s --check-prefix=LONGER
+// RUN: test ! -e %t.longer.s
+// LONGER: simdgen: Limit: Internal buffer overflow.
+// LONGER-NEXT: status 255
 int small(int a) { return a; }

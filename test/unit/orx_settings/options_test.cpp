@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -150,23 +152,125 @@ TEST(Options, ExplicitOptionsOverrideTheLevelWhereverTheyStand) {
   EXPECT_FALSE(GLOB_parallel);
 }
 
+// -minstruction-scheduling-level, then -mbasic-cg, then -msched, whatever the level and the order they are given in.
 TEST(Options, Scheduling) {
   const struct {
     const char* options;
     bool compact, extended;
     TS_PICKER picker;
+    bool in_sequence, disambiguation;
   } cases[] = {
-      {"-mbasic-cg -minstruction-scheduling-level=3", false, true, TS_BASIC_BLOCK},
-      {"-msched-block -mbasic-cg", true, true, TS_BASIC_BLOCK},
-      {"-msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY},
-      {"-msched-interblock -minstruction-scheduling-level", true, false, TS_BASIC_BLOCK},
-      {"-qP3OPT_compact=false -msched-insns", false, false, TS_BASIC_BLOCK},
+      {"-mbasic-cg -minstruction-scheduling-level=3", false, true, TS_BASIC_BLOCK, false, true},
+      {"-msched-block -mbasic-cg", true, true, TS_BASIC_BLOCK, false, true},
+      {"-msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY, false, true},
+      {"-msched-interblock -minstruction-scheduling-level", true, false, TS_BASIC_BLOCK, false, true},
+      {"-qP3OPT_compact=false -msched-insns", false, false, TS_BASIC_BLOCK, false, true},
+      {"-O2 -minstruction-scheduling-level=0", true, false, TS_BASIC_BLOCK, true, false},
+      {"-O0 -minstruction-scheduling-level=1", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -minstruction-scheduling-level=2", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -minstruction-scheduling-level=3", true, true, TS_BASIC_BLOCK, false, true},
+      {"-O2 -msched-none", true, false, TS_BASIC_BLOCK, true, false},
+      {"-O0 -msched-insns", true, false, TS_BASIC_BLOCK, false, true},
+      {"-O0 -msched-block", true, true, TS_BASIC_BLOCK, false, true},
+      {"-O0 -msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY, false, true},
   };
   for (const auto& c : cases) {
     run_with(c.options);
     EXPECT_EQ(P3OPT_compact, c.compact) << c.options;
     EXPECT_EQ(P3OPT_trace_length_extension, c.extended) << c.options;
     EXPECT_EQ(P3OPT_trace_picker_heuristic, c.picker) << c.options;
+    EXPECT_EQ(P3OPT_constrain_in_sequence, c.in_sequence) << c.options;
+    EXPECT_EQ(P3OPT_use_location_disambiguation, c.disambiguation) << c.options;
+    EXPECT_EQ(P3OPT_use_resource_disambiguation, c.disambiguation) << c.options;
+  }
+}
+
+// What each optimisation level sets, column by column; -1 marks a setting that the level leaves at its initial value.
+TEST(Options, LevelSettingsAreTheDocumentedTable) {
+  const struct {
+    const char* name;
+    int values[5];  // -O0 to -O4
+    int initial;
+    int actual;
+  } rows[] = {
+      {"GLOB_opt_level", {0, 1, 2, 3, 4}, 0, 0},
+      {"P1OPT_invoke_opp", {0, 0, 1, 1, 1}, 0, 0},
+      {"P1OPT_generate_symbol_indirect_level", {0, -1, -1, -1, -1}, 1, 0},
+      {"P1OPT_replace_unnamed_objects", {0, -1, -1, -1, -1}, 1, 0},
+      {"P2OPT_opt_level", {0, 3, 3, 3, 3}, 0, 0},
+      {"P2OPT_combine_64_bit_constants", {1, 0, 0, 0, 0}, 0, 0},
+      {"P2OPT_compute_address_taken", {0, 1, 1, 1, 1}, 0, 0},
+      {"P2OPT_load_constants", {1, 0, 0, 0, 0}, 0, 0},
+      {"P2OPT_suppress_unreferenced_locals", {0, -1, -1, -1, -1}, 1, 0},
+      {"P2OPT_use_intermediate_memory_ops", {0, 1, 1, 1, 1}, 0, 0},
+      {"P2OPT_unroll_first_amount_ceiling", {1, 1, 8, 8, 8}, 0, 0},
+      {"P2OPT_unroll_first_amount_floor", {1, 1, 8, 8, 8}, 0, 0},
+      {"P3OPT_compact", {1, 1, 1, 1, 1}, 0, 0},
+      {"P3OPT_constrain_in_sequence", {1, 0, 0, 0, 0}, 0, 0},
+      {"P3OPT_trace_length_extension", {0, 0, 0, 0, 0}, 0, 0},
+      {"P3OPT_trace_picker_heuristic",
+       {TS_BASIC_BLOCK, TS_BASIC_BLOCK, TS_BASIC_BLOCK, TS_BASIC_BLOCK, TS_BASIC_BLOCK},
+       0,
+       0},
+      {"P3OPT_use_location_disambiguation", {0, 1, 1, 1, 1}, 0, 0},
+      {"P3OPT_use_resource_disambiguation", {0, 1, 1, 1, 1}, 0, 0},
+  };
+  const auto value_of = [](const std::string& name) {
+#define READ(setting) \
+  if (name == #setting) return int(setting);
+    READ(GLOB_opt_level)
+        READ(P1OPT_invoke_opp) READ(P1OPT_generate_symbol_indirect_level) READ(P1OPT_replace_unnamed_objects)
+            READ(P2OPT_opt_level) READ(P2OPT_combine_64_bit_constants) READ(P2OPT_compute_address_taken)
+                READ(P2OPT_load_constants) READ(P2OPT_suppress_unreferenced_locals)
+                    READ(P2OPT_use_intermediate_memory_ops) READ(P2OPT_unroll_first_amount_ceiling)
+                        READ(P2OPT_unroll_first_amount_floor) READ(P3OPT_compact) READ(P3OPT_constrain_in_sequence)
+                            READ(P3OPT_trace_length_extension) READ(P3OPT_trace_picker_heuristic)
+                                READ(P3OPT_use_location_disambiguation) READ(P3OPT_use_resource_disambiguation)
+#undef READ
+                                    ADD_FAILURE()
+        << name;
+    return -2;
+  };
+  for (int level = 0; level <= 4; ++level) {
+    run_with("-O" + std::to_string(level));
+    for (const auto& row : rows) {
+      const int expected = row.values[level];
+      if (expected >= 0)
+        EXPECT_EQ(value_of(row.name), expected) << row.name << " at -O" << level;
+      else
+        EXPECT_EQ(value_of(row.name), row.initial) << row.name << " at -O" << level;
+    }
+  }
+  // Below -O2 the optimisation options of the front end call for the pre-pass; -Og changes none of these settings.
+  for (const char* options : {"-O0 -finline-functions", "-O1 -fopenmp", "-O0 -mparallel"}) {
+    run_with(options);
+    EXPECT_TRUE(P1OPT_invoke_opp) << options;
+  }
+  run_with("-O2 -Zhigh_opt=0");
+  EXPECT_FALSE(P1OPT_invoke_opp);
+}
+
+// The first retain option that is on decides; the order of the options on the command line does not.
+TEST(Options, RetainedAccessesAreTheDocumentedTable) {
+  const struct {
+    const char* options;
+    bool gather, load, scatter, store;
+  } cases[] = {
+      {"", true, true, true, true},
+      {"-mretain-gather", true, false, false, false},
+      {"-mretain-list-vector", true, false, true, false},
+      {"-mretain-load", false, true, false, false},
+      {"-mretain-scatter", false, false, true, false},
+      {"-mretain-store", false, false, false, true},
+      {"-mretain-none", false, false, false, false},
+      {"-mretain-store -mretain-gather", true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    run_with(std::string(c.options) + " x.ll");
+    EXPECT_EQ(P2OPT_vec_retain_gather, c.gather) << c.options;
+    EXPECT_EQ(P2OPT_vec_retain_load, c.load) << c.options;
+    EXPECT_EQ(P2OPT_vec_retain_scatter, c.scatter) << c.options;
+    EXPECT_EQ(P2OPT_vec_retain_store, c.store) << c.options;
   }
 }
 
@@ -289,6 +393,337 @@ TEST(Options, BufferedAssemblyReachesTheFileWhenClosed) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary is left";
   }
   std::filesystem::remove_all(folder);
+}
+
+// The suffix table, in its order: each suffix gives its kind, compared letter case and all.
+TEST(Options, SuffixesGiveTheDocumentedKinds) {
+  const std::pair<const char*, input_kind> suffixes[] = {
+      {"c", INPUT_C},
+      {"h", INPUT_C_HEADER},
+      {"i", INPUT_PREPROCESSED_C},
+      {"C", INPUT_CXX},
+      {"c++", INPUT_CXX},
+      {"C++", INPUT_CXX},
+      {"cc", INPUT_CXX},
+      {"CC", INPUT_CXX},
+      {"cpp", INPUT_CXX},
+      {"CPP", INPUT_CXX},
+      {"cp", INPUT_CXX},
+      {"cxx", INPUT_CXX},
+      {"H", INPUT_CXX_HEADER},
+      {"hh", INPUT_CXX_HEADER},
+      {"hpp", INPUT_CXX_HEADER},
+      {"hp", INPUT_CXX_HEADER},
+      {"hxx", INPUT_CXX_HEADER},
+      {"h++", INPUT_CXX_HEADER},
+      {"tcc", INPUT_CXX_HEADER},
+      {"ii", INPUT_PREPROCESSED_CXX},
+      {"f", INPUT_FIXED_FORTRAN},
+      {"for", INPUT_FIXED_FORTRAN},
+      {"ftn", INPUT_FIXED_FORTRAN},
+      {"f90", INPUT_FREE_FORTRAN},
+      {"f95", INPUT_FREE_FORTRAN},
+      {"f03", INPUT_FREE_FORTRAN},
+      {"f08", INPUT_FREE_FORTRAN},
+      {"i90", INPUT_FREE_FORTRAN},
+      {"fpp", INPUT_FIXED_FORTRAN_WITH_CPP},
+      {"FPP", INPUT_FIXED_FORTRAN_WITH_CPP},
+      {"F", INPUT_FIXED_FORTRAN_WITH_CPP},
+      {"FOR", INPUT_FIXED_FORTRAN_WITH_CPP},
+      {"FTN", INPUT_FIXED_FORTRAN_WITH_CPP},
+      {"F90", INPUT_FREE_FORTRAN_WITH_CPP},
+      {"F95", INPUT_FREE_FORTRAN_WITH_CPP},
+      {"F03", INPUT_FREE_FORTRAN_WITH_CPP},
+      {"F08", INPUT_FREE_FORTRAN_WITH_CPP},
+      {"bc", INPUT_LLVM_IR},
+      {"ll", INPUT_LLVM_IR},
+      {"o", INPUT_OBJECT},
+      {"a", INPUT_OBJECT},
+      {"s", INPUT_ASSEMBLER},
+      {"S", INPUT_ASSEMBLER_WITH_CPP},
+      {"so", INPUT_OBJECT},
+  };
+  for (const auto& [suffix, kind] : suffixes) {
+    EXPECT_EQ(input_kind_of_file(std::string("dir.x/name.") + suffix), kind) << suffix;
+    std::string other_case = suffix;
+    for (char& c : other_case) c = std::isupper(c) ? std::tolower(c) : std::toupper(c);
+    if (other_case != suffix && !std::count_if(std::begin(suffixes), std::end(suffixes),
+                                               [&](const auto& row) { return other_case == row.first; }))
+      EXPECT_EQ(input_kind_of_file("name." + other_case), INPUT_UNKNOWN) << other_case;
+  }
+  EXPECT_EQ(input_kind_of_file("name.LL"), INPUT_UNKNOWN);
+  EXPECT_EQ(input_kind_of_file("name."), INPUT_UNKNOWN);
+  EXPECT_EQ(input_kind_of_file("lib.so.6.1"), INPUT_OBJECT);
+  EXPECT_EQ(input_kind_of_file("lib.sox.6"), INPUT_UNKNOWN);
+
+  const std::pair<int, const char*> names[] = {{INPUT_ASSEMBLER, "assembler"},
+                                               {INPUT_ASSEMBLER_WITH_CPP, "assembler-with-cpp"},
+                                               {INPUT_C, "c"},
+                                               {INPUT_C_HEADER, "c-header"},
+                                               {INPUT_CXX, "c++"},
+                                               {INPUT_CXX_HEADER, "c++-header"},
+                                               {INPUT_FIXED_FORTRAN, "fortran"},
+                                               {INPUT_FIXED_FORTRAN_WITH_CPP, "fortran"},
+                                               {INPUT_FREE_FORTRAN, "fortran"},
+                                               {INPUT_FREE_FORTRAN_WITH_CPP, "fortran"},
+                                               {INPUT_OBJECT, "none"},
+                                               {INPUT_PREPROCESSED_C, "c"},
+                                               {INPUT_PREPROCESSED_CXX, "c++"},
+                                               {INPUT_LLVM_IR, "llvm-ir"},
+                                               {0, "none"},
+                                               {0x2000, "none"}};
+  for (const auto& [kind, name] : names) EXPECT_STREQ(input_kind_name(kind), name) << kind;
+}
+
+TEST(Options, StandardCodesAndNames) {
+  const std::pair<const char*, int> codes[] = {
+      {"kr", 1},      {"c99", 3},    {"c11", 4},    {"gnu89", 5},    {"gnu99", 6},    {"gnu11", 7},    {"c++11", 9},
+      {"c++14", 10},  {"c++17", 11}, {"c++20", 12}, {"gnu++11", 14}, {"gnu++14", 15}, {"gnu++17", 16}, {"gnu++20", 17},
+      {"f95", 18},    {"f2003", 19}, {"f2008", 20}, {"f2015", 21},   {"f2018", 22},   {"c89", 0},      {"c++03", 0},
+      {"gnu++03", 0}, {"K&R", 0},    {"C99", 0},    {"", 0}};
+  for (const auto& [text, code] : codes) EXPECT_EQ(std_code(text), code) << text;
+  EXPECT_EQ(std_code(nullptr), 0);
+
+  const char* const names[] = {"unknown",    "K&R",          "c89",          "c99",          "c11",          "gnu89",
+                               "gnu99",      "gnu11",        "c++03",        "c++11",        "c++14",        "c++17",
+                               "c++20",      "gnu++03",      "gnu++11",      "gnu++14",      "gnu++17",      "gnu++20",
+                               "Fortran 95", "Fortran 2003", "Fortran 2008", "Fortran 2015", "Fortran 2018", "unknown"};
+  for (int code = 0; code < int(std::size(names)); ++code) EXPECT_STREQ(std_name(code), names[code]) << code;
+
+  const char* const levels[] = {"-O0", "-O1", "-O2", "-O3", "-O4", "-Og"};
+  for (int level = 0; level < int(std::size(levels)); ++level) EXPECT_STREQ(opt_level_name(level), levels[level]);
+}
+
+// Every entry of the dump, in its order, with its label padded to 25 columns.
+TEST(Options, ValueDumpListsEveryEntryInOrder) {
+  const std::vector<std::string> labels = {"--sysinclude",
+                                           "--syslibrary",
+                                           "-B",
+                                           "-C",
+                                           "-E",
+                                           "-H",
+                                           "-I-",
+                                           "-M",
+                                           "-MD",
+                                           "-MF",
+                                           "-MP",
+                                           "-MT",
+                                           "-O",
+                                           "-P",
+                                           "-S",
+                                           "-Wdiv-by-zero",
+                                           "-Warray-bounds",
+                                           "-Wextension",
+                                           "-Wenum_compare",
+                                           "-Wfloat-conversion",
+                                           "-Wimplicit-function-declaration",
+                                           "-Wimplicit-int",
+                                           "-Wmissing-field-initializers",
+                                           "-Wobsolescent",
+                                           "-Wuninitialized",
+                                           "-Wreturn-type",
+                                           "-Wsign-conversion",
+                                           "-Wunknown-pragma",
+                                           "-Wunreachable-statement",
+                                           "-Wunused",
+                                           "-Wunused-but-set-parameter",
+                                           "-Wunused-but-set-variable",
+                                           "-Wunused-parameter",
+                                           "-Wunused-value",
+                                           "-Wunused-variable",
+                                           "-ZV",
+                                           "-Zdump_option",
+                                           "-Zunknown-option-errors",
+                                           "-Zinvoke_with",
+                                           "-Zkeep_workfile",
+                                           "-Zverbose",
+                                           "-c",
+                                           "-dD",
+                                           "-dI",
+                                           "-dM",
+                                           "-dN",
+                                           "-dependencies-output",
+                                           "-faddress-taken-across-func",
+                                           "-fallow-keyword-macros",
+                                           "-fargument-alias",
+                                           "-fargument-noalias",
+                                           "-fassociative-math",
+                                           "-fcfi-sections",
+                                           "-fcheck-noexcept-violation",
+                                           "-fcse-after-vectorization",
+                                           "-fconst-string-literals",
+                                           "-fdefer-inline-template-instantiation",
+                                           "-fdiag-inline",
+                                           "-fdiag-parallel",
+                                           "-fdiag-system-header",
+                                           "-fdiag-vector",
+                                           "-fdisable-openmp-directive",
+                                           "-fexceptions",
+                                           "-fext-numeric-literals",
+                                           "-ffast-math",
+                                           "-ffast-math-ignore-throw",
+                                           "-ffor-scope",
+                                           "-fgnu89-inline",
+                                           "-ffolding-self-division",
+                                           "-fignore-induction-variable-overflow",
+                                           "-fignore-volatile",
+                                           "-fimplicit-include",
+                                           "-finline",
+                                           "-finline-copy-arguments",
+                                           "-finline-functions",
+                                           "-finline-max-depth",
+                                           "-finline-max-function-size",
+                                           "-finline-max-times",
+                                           "-finstrument_functions",
+                                           "-fintrinsic-modules-path",
+                                           "-fipa",
+                                           "-fivdep",
+                                           "-floop-collapse",
+                                           "-floop-count",
+                                           "-floop-fusion",
+                                           "-floop-interchange",
+                                           "-floop-last-value",
+                                           "-floop-normalize",
+                                           "-floop-sparse",
+                                           "-floop-split",
+                                           "-floop-strip-mine",
+                                           "-floop-unroll",
+                                           "-floop-unroll-complete",
+                                           "-floop-unroll-completely",
+                                           "-fno-loop-unroll-complete",
+                                           "-fno-loop-unroll-completely",
+                                           "-floop-unroll-complete-nest",
+                                           "-floop-unroll-completely-nest",
+                                           "-floop-unroll-max-times",
+                                           "-fmatrix-multiply",
+                                           "-fmove-loop-invariants",
+                                           "-fmove-loop-invariants-if",
+                                           "-fmove-loop-invariants-unsafe",
+                                           "-fmove-nested-loop-invariants-outer",
+                                           "-fnaked-ivdep",
+                                           "-fnamed-alias",
+                                           "-fnamed-noalias",
+                                           "-fnamed-noalias-aggressive",
+                                           "-fopenmp",
+                                           "-fopenmp-ignore-simd",
+                                           "-fopenmp-ignore-taskloop",
+                                           "-fouterloop-unroll",
+                                           "-fouterloop-unroll-max-times",
+                                           "-fpic",
+                                           "-fprecise-math",
+                                           "-freciprocal-math",
+                                           "-fremove-unneeded-entities",
+                                           "-freplace-loop-equation",
+                                           "-frtti",
+                                           "-fsigned-char",
+                                           "-fstack-check",
+                                           "-fstrict-aliasing",
+                                           "-fsyntax-only",
+                                           "-fthis-pointer-alias",
+                                           "-fthis-pointer-noalias",
+                                           "-cprobe",
+                                           "-g",
+                                           "-gdwarf",
+                                           "-isysroot",
+                                           "-icompiler",
+                                           "-isystem",
+                                           "-mbasic-cg",
+                                           "-mcond-move-if",
+                                           "-mformer-stl",
+                                           "-mformer-valarray",
+                                           "-mgenerate-il-file",
+                                           "-mglibc",
+                                           "-minit-stack",
+                                           "-minline-memcpy-threshold",
+                                           "-minstruction-scheduling-level",
+                                           "-mlist-vector",
+                                           "-mparallel",
+                                           "-mparallel-innerloop",
+                                           "-mparallel-omp-routine",
+                                           "-mparallel-outerloop-strip-mine",
+                                           "-mparallel-sections",
+                                           "-mparallel-threshold",
+                                           "-mno-parallel-threshold",
+                                           "-mread-il-file",
+                                           "-mretain-all",
+                                           "-mretain-gather",
+                                           "-mretain-list-vector",
+                                           "-mretain-load",
+                                           "-mretain-scatter",
+                                           "-mretain-store",
+                                           "-mreuse-short-lived-regs",
+                                           "-msched",
+                                           "-msched-trace-lentgh-limit",
+                                           "-mschedule-chunk-size",
+                                           "-mschedule-dynamic",
+                                           "-mschedule-runtime",
+                                           "-mschedule-static",
+                                           "-msuppress-vector",
+                                           "-mvector",
+                                           "-mvector-intrinsic-check",
+                                           "-mvector-compress",
+                                           "-mvector-cse",
+                                           "-mvector-dependency-test",
+                                           "-mvector-fma",
+                                           "-mvector-advance-gather",
+                                           "-mvector-advance-gather-limit",
+                                           "-mvector-iteration",
+                                           "-mvector-iteration-unsafe",
+                                           "-mvector-loop-count-test",
+                                           "-mvector-merge-conditional",
+                                           "-mvector-merge-conditional-block-limit",
+                                           "-mvector-packed",
+                                           "-mvector-power-to-explog",
+                                           "-mvector-power-to-sqrt",
+                                           "-mvector-precise-math",
+                                           "-mvector-reduction",
+                                           "-mvector-shortloop-reduction",
+                                           "-mvector-threshold",
+                                           "-mwork-vector-kind",
+                                           "-nostartfiles",
+                                           "-nostdinc",
+                                           "-nostdinc++",
+                                           "-nostdlib",
+                                           "-observe",
+                                           "-o",
+                                           "-p",
+                                           "-pedantic-errors",
+                                           "-pg",
+                                           "-runstat",
+                                           "-pthread",
+                                           "-quiet",
+                                           "-rdynamic",
+                                           "-report-append-mode",
+                                           "-report-cg",
+                                           "-report-diagnostics",
+                                           "-report-format",
+                                           "-report-inline",
+                                           "-report-transform",
+                                           "-report-option",
+                                           "-report-vector",
+                                           "-shared",
+                                           "-static",
+                                           "-static-orx",
+                                           "-std",
+                                           "-traceback",
+                                           "-traditional",
+                                           "-traditional-cpp",
+                                           "-trigraphs",
+                                           "-undef",
+                                           "-v",
+                                           "-w",
+                                           "-x"};
+  const std::string dump = stderr_of([] { run_with("-Zdump_option x.ll"); });
+  std::vector<std::string> shown;
+  for (size_t line = 0, end; line < dump.size(); line = end + 1) {
+    end = dump.find('\n', line);
+    const std::string text = dump.substr(line, end - line);
+    const size_t colon = text.find(": ", 25);
+    if (text[0] != '-' || colon == std::string::npos) continue;
+    EXPECT_GE(colon, 25u) << text;
+    shown.push_back(text.substr(0, text.find_last_not_of(' ', colon - 1) + 1));
+  }
+  EXPECT_EQ(shown, labels);
 }
 
 TEST(Options, ValueDump) {

@@ -259,6 +259,38 @@ TEST_F(Listing, VectorizationList) {
 )"));
 }
 
+// Every transformation flag of a loop, in the order of its bits, each with its message and extra text.
+TEST_F(Listing, VectorizationListNamesEveryLoopTransformation) {
+  open("-report-vector");
+  vector_list_node* loop = REPORT_Vector_List_Root();
+  REPORT_Vector_List_Set_Position(loop, at(11));
+  loop_directive_set directives{};
+  directives.lopt_ = 0x3fff;
+  directives.rerolled_info = 3;
+  directives.unrolled_count = 4;
+  directives.unrolled_info = 1;
+  REPORT_Vector_List_Loop_Transforms(loop, MSG_PARTIALLY_VECTORIZED_LOOP, &directives);
+  EXPECT_TRUE(contains(close(), R"(
+  LOOP BEGIN: (a.c:11)
+    <Partially vectorized loop.>
+    **  Collapsed loop. (a.c:11)
+    **  Copied loop. (a.c:11)
+    **  Fused loop. (a.c:11)
+    **  Interchanged loop. (a.c:11)
+    **  Parallelized loop. (a.c:11)
+    **  Rerolled loop. : The reroll time is 3. (a.c:11)
+    **  Runtime-tested copied loop. (a.c:11)
+    **  Runtime-tested scalar loop. (a.c:11)
+    **  Runtime-tested vector loop. (a.c:11)
+    **  Runtime-tested short loop. (a.c:11)
+    **  Splited loop. (a.c:11)
+    **  Strip-mined loop. (a.c:11)
+    **  Strip-mining loop. (a.c:11)
+    **  Outer loop unrolled loop. : The unroll time is 4. (a.c:11)
+  LOOP END
+)"));
+}
+
 // Each piece of a message's line fills at most its buffer, and a failure of the list names its own unit.
 TEST_F(Listing, VectorizationListPiecesAreBoundedAndFailuresNameTheList) {
   open("-report-vector");
@@ -287,6 +319,188 @@ TEST_F(Listing, OptionsComeOnceAndNothingElseOutlivesItsRoutine) {
         "VECTORIZATION LIST\n\n  No message.\n\n\n", "CODE GENERATION LIST\n\n  No message.\n\n\n"})
     EXPECT_TRUE(contains(text, part));
   EXPECT_FALSE(contains(text, "-fgnu89-inline"));
+}
+
+// Every group and row of the options listing, in order; some rows are only for the C or only for the C++ compiler.
+TEST_F(Listing, OptionsListingHasEveryGroupAndRowInOrder) {
+  enum shown_for { ANY, C, CXX };
+  const std::vector<std::pair<std::string, std::vector<std::pair<shown_for, std::string>>>> groups = {
+      {"Optimization Options : ",
+       {{ANY, "-On"},
+        {ANY, "-fargument-alias"},
+        {ANY, "-fargument-noalias"},
+        {ANY, "-fassociative-math"},
+        {ANY, "-faggressive-associative-math"},
+        {CXX, "-fcheck-noexcept-violation"},
+        {ANY, "-fcse-after-vectorization"},
+        {ANY, "-ffast-math"},
+        {ANY, "-fignore-induction-variable-overflow"},
+        {ANY, "-fignore-volatile"},
+        {ANY, "-fivdep"},
+        {ANY, "-floop-collapse"},
+        {ANY, "-floop-count"},
+        {ANY, "-floop-fusion"},
+        {ANY, "-floop-interchange"},
+        {ANY, "-floop-normalize"},
+        {ANY, "-floop-split"},
+        {ANY, "-floop-strip-mine"},
+        {ANY, "-floop-unroll"},
+        {ANY, "-floop-unroll-complete"},
+        {ANY, "-floop-unroll-max-times"},
+        {ANY, "-fmatrix-multiply"},
+        {ANY, "-fmove-loop-invariants"},
+        {ANY, "-fmove-loop-invariants-if"},
+        {ANY, "-fmove-loop-invariants-unsafe"},
+        {ANY, "-fmove-nested-loop-invariants-outer"},
+        {ANY, "-fnaked-ivdep"},
+        {ANY, "-fnamed-alias"},
+        {ANY, "-fnamed-noalias"},
+        {ANY, "-fouterloop-unroll"},
+        {ANY, "-fouterloop-unroll-max-size"},
+        {ANY, "-fouterloop-unroll-max-times"},
+        {ANY, "-fprecise-math"},
+        {ANY, "-freciprocal-math"},
+        {ANY, "-freplace-loop-equation"},
+        {ANY, "-fstrict-aliasing"},
+        {ANY, "-fthis-pointer-alias"},
+        {ANY, "-fthis-pointer-noalias"},
+        {ANY, "-mlist-vector"},
+        {ANY, "-mretain-all"},
+        {ANY, "-mretain-list-vector"},
+        {ANY, "-mretain-none"},
+        {ANY, "-msched-none"},
+        {ANY, "-msched-insns"},
+        {ANY, "-msched-block"},
+        {ANY, "-mvector"},
+        {ANY, "-mvector-advance-gather"},
+        {ANY, "-mvector-advance-gather-limit"},
+        {ANY, "-mvector-dependency-test"},
+        {ANY, "-mvector-floating-divide-instruction"},
+        {ANY, "-mvector-fma"},
+        {ANY, "-mvector-intrinsic-check"},
+        {ANY, "-mvector-iteration"},
+        {ANY, "-mvector-iteration-unsafe"},
+        {ANY, "-mvector-loop-count-test"},
+        {ANY, "-mvector-low-precise-divide-function"},
+        {ANY, "-mvector-merge-conditional"},
+        {ANY, "-mvector-packed"},
+        {ANY, "-mvector-power-to-explog"},
+        {ANY, "-mvector-power-to-sqrt"},
+        {ANY, "-mvector-reduction"},
+        {ANY, "-mvector-shortloop-reduction"},
+        {ANY, "-mvector-sqrt-instruction"},
+        {ANY, "-mvector-threshold"},
+        {ANY, "-mwork-vector-kind=none"}}},
+      {"Parallelization Options : ",
+       {{ANY, "-fopenmp"},
+        {ANY, "-mparallel"},
+        {ANY, "-mparallel-innerloop"},
+        {ANY, "-mparallel-omp-routine"},
+        {ANY, "-mparallel-outerloop-strip-mine"},
+        {ANY, "-mparallel-sections"},
+        {ANY, "-mparallel-threshold"},
+        {ANY, "-mschedule-dynamic"},
+        {ANY, "-mschedule-runtime"},
+        {ANY, "-mschedule-static"},
+        {ANY, "-mschedule-chunk-size"},
+        {ANY, "-pthread"}}},
+      {"Inlining Options : ",
+       {{ANY, "-finline"},
+        {ANY, "-finline-copy-arguments"},
+        {ANY, "-finline-functions"},
+        {ANY, "-finline-max-depth"},
+        {ANY, "-finline-max-function-size"},
+        {ANY, "-finline-max-times"}}},
+      {"Code Generation Options : ",
+       {{ANY, "-finstrument-functions"}, {ANY, "-fpic | -fPIC"}, {ANY, "-cprobe"}, {ANY, "-p"}}},
+      {"Debugging Options : ", {{ANY, "-g"}, {ANY, "-minit-stack"}, {ANY, "-traceback"}}},
+      {"Language Options : ",
+       {{C, "-fallow-keyword-macros"},
+        {C, "-fgnu89-inline"},
+        {C, "-frestrict"},
+        {C, "-fsigned-char"},
+        {C, "-std"},
+        {CXX, "-fdefer-inline-template-instantiation"},
+        {CXX, "-fno-defer-inline-template-instantiation"},
+        {CXX, "-fexceptions"},
+        {CXX, "-fext-numeric-literals"},
+        {CXX, "-ffor-scope"},
+        {CXX, "-fno-for-scope"},
+        {CXX, "-fimplicit-include"},
+        {CXX, "-frestrict"},
+        {CXX, "-frtti"},
+        {CXX, "-ftemplate-depth"},
+        {CXX, "-std"}}},
+      {"Message Options : ",
+       {{ANY, "-Wall"},
+        {ANY, "-Wcomment"},
+        {ANY, "-Werror"},
+        {ANY, "-Wno-div-by-zero"},
+        {ANY, "-Wunknown-pragma"},
+        {ANY, "-Wunused"},
+        {ANY, "-Wunused-but-set-parameter"},
+        {ANY, "-Wunused-but-set-variable"},
+        {ANY, "-Wunused-parameter"},
+        {ANY, "-Wunused-value"},
+        {ANY, "-Wunused-variable"},
+        {ANY, "-fdiag-inline"},
+        {ANY, "-fdiag-parallel"},
+        {ANY, "-fdiag-vector"},
+        {ANY, "-fdiag-system-header"},
+        {ANY, "-pedantic"},
+        {ANY, "-pedantic-errors"},
+        {ANY, "-w"}}},
+      {"List Output Options : ",
+       {{ANY, "-report-file"},
+        {ANY, "-report-append-mode"},
+        {ANY, "-report-all"},
+        {ANY, "-report-cg"},
+        {ANY, "-report-diagnostics"},
+        {ANY, "-report-format"},
+        {ANY, "-report-inline"},
+        {ANY, "-report-option"},
+        {ANY, "-report-vector"}}},
+      {"Miscellaneous Options : ", {{ANY, "-v"}}},
+  };
+  for (const auto& [program, compiler] : {std::pair{"qxc", C}, {"qxc++", CXX}, {"simdgen", ANY}}) {
+    open("-report-option", program);
+    const std::string text = close();
+    std::string expected;
+    for (const auto& [title, rows] : groups) {
+      expected += "      " + title + "\n";
+      for (const auto& [shown, label] : rows)
+        if (shown == ANY || shown == compiler) expected += "        " + label + "\n";
+      expected += "\n";
+    }
+    // Only the names: the values are the options' own.
+    std::string names;
+    for (size_t line = text.find("  PARAMETER : \n\n") + 16, end; line < text.size(); line = end + 1) {
+      end = text.find('\n', line);
+      std::string row = text.substr(line, end - line);
+      if (row.rfind("        ", 0) == 0) row = row.substr(0, row.find_last_not_of(' ', row.find(" : ")) + 1);
+      names += row + "\n";
+    }
+    EXPECT_EQ(names.substr(0, expected.size() + 1), expected + "\n") << program;
+  }
+}
+
+TEST_F(Listing, TheLegendOfTheMarks) {
+  open("-report-format");
+  REPORT_Loop_Structure_List();
+  EXPECT_TRUE(contains(close(),
+                       " Loop Mark                              Line Mark\n"
+                       " ---------                              ---------\n"
+                       " C - Conditionally Vectorized           C - Vector Scatter\n"
+                       " P - Parallelized                       F - Fused-multiply-add\n"
+                       " S - Partially Vectorized               G - Vector Gather\n"
+                       " U - Unrolled                           I - Inlined\n"
+                       " V - Vectorized                         M - Vector Matrix Multiply\n"
+                       " W - Collapsed and Vectorized           R - Retain\n"
+                       " Y - Parallelized and Vectorized        V - Vreg\n"
+                       " X - Interchanged and Vectorized        \n"
+                       " + - Not Vectorized                     \n"
+                       " * - Expanded                           \n"
+                       "\n"));
 }
 
 TEST_F(Listing, AnEmptyOneIsRemovedUnlessItIsNoPlainFile) {

@@ -10,7 +10,9 @@
 #include "il1/temps.h"
 #include "oper/construct.h"
 #include "source_info/position.h"
+#include "symtab/rdecl.h"
 #include "symtab/sym_info.h"
+#include "util/text.h"
 
 namespace {
 
@@ -357,6 +359,56 @@ TEST_F(IL1, SymbolRecords) {
                            "\naliases:                 none\nvariable:\n  variable:              \n",
                            ": r\n  initializer:           NULL\n  field:                 NULL\n\n"})
     EXPECT_NE(dump.find(text), dump.npos) << dump;
+}
+
+// A record goes on the list of the level it is made at and says which in the dump. A constant's record hides its
+// entity and, having no other attribute, prints none after its label.
+TEST_F(IL1, SymbolRecordsOfEachLevelAndKind) {
+  const auto dump = [](const sym_info* info) {
+    testing::internal::CaptureStdout();
+    SYM_Dump_Info(info);
+    return testing::internal::GetCapturedStdout();
+  };
+  auto* entity = reinterpret_cast<fe_entity*>(&IL1_unknown_readers);
+  VAR* constant = VAR_Create_Scalar("c", 8, 0, 8, 0, DTYPE_F64);
+  SYM_New_Constant_Info(constant);
+  constant->info->entity = entity;
+  EXPECT_EQ(SYM_Front_End_Entity(constant), nullptr);
+  EXPECT_EQ(SYM_Info_Symbol_Of(constant->info), constant);
+  EXPECT_EQ(dump(constant->info).substr(dump(constant->info).find("\nkind:")),
+            "\nkind:                    constant\nattribute:              \naliases:                 none\n"
+            "constant:\n  constant:              \n  var:                   func-scope var@" +
+                format_text("%lx", reinterpret_cast<unsigned long>(constant)) + ": c\n\n");
+
+  sym_info* routine = SYM_New_Info(SYM_ROUTINE, entity);
+  routine->rdecl = RDECL_Create("f");
+  EXPECT_EQ(dump(routine).find("intrinsic"), std::string::npos);
+  routine->intrinsic = 189;
+  EXPECT_NE(dump(routine).find("  rdecl:                 func-scope rdecl@"), std::string::npos);
+  EXPECT_NE(dump(routine).find(": f\n  intrinsic:             189\n\n"), std::string::npos);
+  EXPECT_DEATH(SYM_Info_Symbol_Of(routine), "Internal Error");
+
+  sym_info* type = SYM_New_Info(SYM_TYPE_STRUCT, entity);
+  type->size = IL_New_Temp(DTYPE_SI64);
+  const std::string size =
+      "  size:                  t" + std::to_string(VALUE_As_Temp(type->size)->number) + "(SI64)\n";
+  EXPECT_NE(dump(type).find(size + "  field:                 NULL\n\n\n"), std::string::npos) << dump(type);
+  VAR* pointer = VAR_Create_Scalar("p", 8, 0, 8, 0, DTYPE_P64);
+  pointer->info = type;
+  EXPECT_DEATH(SYM_Link_Infos(pointer, constant), "Internal Error");
+  sym_info* unknown = SYM_New_Info(SYM_UNKNOWN, nullptr);
+  EXPECT_DEATH(dump(unknown), "Internal Error");
+
+  p2mem_end_level();
+  sym_info* module_record = SYM_New_Info(SYM_INTERNAL_SCALAR, nullptr);
+  EXPECT_EQ(SYM_Global_Infos(), module_record);
+  EXPECT_EQ(dump(module_record).rfind("file-scope sym-info@", 0), 0u);
+  begin_routine();
+  SYM_Clear_Local_Infos();
+  sym_info* local = SYM_New_Info(SYM_SCALAR, nullptr);
+  EXPECT_EQ(local->next, nullptr);
+  EXPECT_FALSE(local->file_scope);
+  EXPECT_EQ(SYM_Global_Infos(), module_record);
 }
 
 }  // namespace

@@ -320,4 +320,5 @@ void SYM_Begin_Routine(a_routine* routine) {
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
+// Record temps keep their record type: structure assignment, which runs after this, finds the record copies by it.
 void SYM_End_Routine() { SYM_Show_Sym_Info(); }

@@ -57,6 +57,61 @@ TEST_F(TypeCodes, DtypesAndOperandCodesOfEachKind) {
   EXPECT_DEATH(IL1_Type_Dtype(integer(ik_int128)), "128-bit integer");
 }
 
+// Every integer kind under both settings of plain char: its dtype, operand code and promoted code, and the same of an
+// enumeration over it whose values are unsigned. The further kind past unsigned long long is refused here.
+TEST_F(TypeCodes, IntegerKinds) {
+  const struct {
+    int kind;
+    DTYPE dtype;
+    int code, promoted;
+    DTYPE unsigned_enum_dtype;
+  } kinds[] = {
+      {ik_signed_char, DTYPE_SI8, 2, 6, DTYPE_I8}, {ik_unsigned_char, DTYPE_I8, 1, 5, DTYPE_I8},
+      {ik_short, DTYPE_SI16, 4, 6, DTYPE_I16},     {ik_unsigned_short, DTYPE_I16, 3, 5, DTYPE_I16},
+      {ik_int, DTYPE_SI32, 6, 6, DTYPE_I32},       {ik_unsigned_int, DTYPE_I32, 5, 5, DTYPE_I32},
+      {ik_long, DTYPE_SI64, 8, 8, DTYPE_I64},      {ik_unsigned_long, DTYPE_I64, 7, 7, DTYPE_I64},
+      {ik_long_long, DTYPE_SI64, 8, 8, DTYPE_I64}, {ik_unsigned_long_long, DTYPE_I64, 7, 7, DTYPE_I64},
+  };
+  for (bool plain_char_signed : {true, false}) {
+    kit::start_front_end(plain_char_signed);
+    for (const auto& row : kinds) {
+      EXPECT_EQ(IL1_Type_Dtype(integer(row.kind)), row.dtype) << row.kind;
+      EXPECT_EQ(IL1_Type_Operand_Code(integer(row.kind)), row.code) << row.kind;
+      EXPECT_EQ(IL1_Type_Promoted_Operand_Code(integer(row.kind)), row.promoted) << row.kind;
+      EXPECT_EQ(IL1_Type_Dtype(unsigned_enum(row.kind, true)), row.unsigned_enum_dtype) << row.kind;
+      EXPECT_EQ(IL1_Type_Dtype(unsigned_enum(row.kind, false)), row.dtype) << row.kind;
+    }
+    EXPECT_EQ(IL1_Type_Dtype(integer(ik_char)), plain_char_signed ? DTYPE_SI8 : DTYPE_I8);
+    EXPECT_EQ(IL1_Type_Operand_Code(integer(ik_char)), plain_char_signed ? 2 : 1);
+    EXPECT_EQ(IL1_Type_Promoted_Operand_Code(integer(ik_char)), plain_char_signed ? 6 : 5);
+    EXPECT_EQ(IL1_Integer_Type_Kind(unsigned_enum(ik_char, true)), plain_char_signed ? ik_unsigned_char : ik_char);
+    EXPECT_EQ(IL1_Type_Dtype(unsigned_enum(ik_char, true)), DTYPE_I8);
+  }
+  kit::start_front_end();
+  EXPECT_DEATH(IL1_Type_Operand_Code(integer(ik_int128)), "Unknown integer kind\\.");
+  EXPECT_DEATH(IL1_Type_Promoted_Operand_Code(integer(ik_int128)), "Unknown integer kind\\.");
+}
+
+// Floating kind 4 is a plain floating type only; kind 3 is no type at all.
+TEST_F(TypeCodes, FloatingKinds) {
+  a_type* quad = floating(fk_long_double);
+  const auto with_kind = [](a_type_kind kind, a_type* element, int float_kind) {
+    a_type* type = of_kind(kind, element, 16, 16);
+    type->float_kind = uint8_t(float_kind);
+    return type;
+  };
+  EXPECT_EQ(IL1_Type_Dtype(with_kind(tk_float, nullptr, fk_float128)), DTYPE_F128);
+  EXPECT_EQ(IL1_Type_Operand_Code(with_kind(tk_float, nullptr, fk_float128)), TC_F128);
+  EXPECT_EQ(IL1_Type_Dtype(with_kind(tk_complex, quad, fk_long_double)), DTYPE_C256);
+  EXPECT_EQ(IL1_Type_Operand_Code(with_kind(tk_imaginary, quad, fk_long_double)), 18);
+  EXPECT_DEATH(IL1_Type_Dtype(with_kind(tk_float, nullptr, 3)), "Unknown floating kind\\.");
+  EXPECT_DEATH(IL1_Type_Dtype(with_kind(tk_complex, quad, fk_float128)), "Unknown complex kind\\.");
+  EXPECT_DEATH(IL1_Type_Operand_Code(with_kind(tk_imaginary, quad, fk_float128)), "Unknown imaginary kind\\.");
+  EXPECT_DEATH(IL1_Type_Dtype(of_kind(tk_error, nullptr, 0, 1)), "Unknown type");
+  EXPECT_EQ(IL1_Type_Operand_Code(void_type()), TC_I8);
+  EXPECT_EQ(IL1_Type_Dtype(void_type()), DTYPE_I8);
+}
+
 TEST_F(TypeCodes, ConstantsAndSizes) {
   a_constant* imaginary = il_new<a_constant>();
   imaginary->kind = ck_imaginary;
@@ -74,7 +129,26 @@ TEST_F(TypeCodes, ConstantsAndSizes) {
   EXPECT_EQ(IL1_Constant_Value(number)->dtype, DTYPE_SI16);
 
   EXPECT_TRUE(CONST_Is_Int(IL1_Type_Size_Constant(DTYPE_SI64, void_type()), 1));
-  EXPECT_TRUE(CONST_Is_Int(IL1_Type_Size_Constant(DTYPE_SI64, builder::struct_type("p", {{"a", integer()}, {"b", floating(fk_double)}})), 16));
+  EXPECT_TRUE(CONST_Is_Int(
+      IL1_Type_Size_Constant(DTYPE_SI64, builder::struct_type("p", {{"a", integer()}, {"b", floating(fk_double)}})),
+      16));
+
+  // Strings, addresses and pointers to members are address-sized numbers; a valueless constant is a zero of its type.
+  for (a_constant_kind kind : {ck_string, ck_address, ck_ptr_to_member, ck_void}) {
+    a_constant* constant = il_new<a_constant>();
+    constant->kind = kind;
+    constant->type = integer(ik_short);
+    constant->integer.value = kind == ck_void ? 99 : 64;
+    VALUE* made = IL1_Constant_Value(constant);
+    EXPECT_EQ(made->dtype, kind == ck_void ? DTYPE_SI16 : DTYPE_P64) << int(kind);
+    EXPECT_TRUE(CONST_Is_Int(made, kind == ck_void ? 0 : 64)) << int(kind);
+  }
+  a_constant* difference = il_new<a_constant>();
+  difference->kind = ck_label_difference;
+  EXPECT_EXIT(IL1_Constant_Value(difference), testing::ExitedWithCode(1),
+              "Restriction: Not supported yet: label difference\\.");
+  difference->kind = ck_aggregate;
+  EXPECT_DEATH(IL1_Constant_Value(difference), "Unknown constant kind\\.");
 
   a_type* vla = of_kind(tk_array, integer(), 0, 4);
   vla->array.is_variable_length = true;

@@ -141,11 +141,35 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
     a_type* to;
     const char* expected;
   } cases[] = {
-      {sl, sf, "VILFLOAT.NV.SI64>F64 VFCNV.NV.F64>F32"},
+      {ui, si, "VBOR.NV"},
+      {sl, si, "VBOR.NV"},
+      {ul, si, "VBOR.NV"},
+      {sf, si, "VFIX.NV.F32>SI32"},
+      {df, si, "VFIX.NV.F64>SI32"},
+      {si, sl, "VBOR.NV"},
+      {ui, sl, "VBOR.NV"},
+      {ul, sl, "VBOR.NV"},
       {sf, sl, "VFCNV.NV.F32>F64 VFIX.NV.F64>SI64"},
+      {df, sl, "VFIX.NV.F64>SI64"},
+      {si, ui, "VBAND.NV"},
+      {sl, ui, "VBAND.NV"},
+      {ul, ui, "VBAND.NV"},
+      {sf, ui, "VFCNV.NV.F32>F64 VFIX.NV.F64>SI64 VBAND.NV"},
       {df, ui, "VFIX.NV.F64>SI64 VBAND.NV"},
-      {ui, df, "VBOR.NV VILFLOAT.NV.SI64>F64"},
+      {si, ul, "VBOR.NV"},
+      {sl, ul, "VBOR.NV"},
+      {ui, ul, "VBOR.NV"},
+      {sf, ul, "VFCNV.NV.F32>F64 VFIX.NV.F64>SI64 VBOR.NV"},
+      {df, ul, "VFIX.NV.F64>SI64 VBOR.NV"},
+      {si, sf, "VILFLOAT.NV.SI32>F32"},
+      {sl, sf, "VILFLOAT.NV.SI64>F64 VFCNV.NV.F64>F32"},
+      {ui, sf, "VBOR.NV VILFLOAT.NV.SI64>F64 VFCNV.NV.F64>F32"},
+      {ul, sf, "VBOR.NV VILFLOAT.NV.SI64>F64 VFCNV.NV.F64>F32"},
+      {df, sf, "VFCNV.NV.F64>F32"},
       {si, df, "VILFLOAT.NV.SI32>F64"},
+      {sl, df, "VILFLOAT.NV.SI64>F64"},
+      {ui, df, "VBOR.NV VILFLOAT.NV.SI64>F64"},
+      {ul, df, "VBOR.NV VILFLOAT.NV.SI64>F64"},
   };
   for (const Case& c : cases) {
     IL1_New_Current_Bblock();
@@ -165,6 +189,8 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
     // A floating value is truncated, as C converts it.
     for (const OPER* fix : opers(OP_VFIX)) EXPECT_EQ(fix->rounding(), ROUND_RZ);
   }
+  // The front end refuses a cast between vectors of different sizes, so floats never meet doubles here.
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_cast, df, ref(variable(sf)))), "Unknown vector type kind\\.");
 }
 
 TEST_F(Vectors, UnaryOperators) {

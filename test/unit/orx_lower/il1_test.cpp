@@ -2,13 +2,17 @@
 #include <vector>
 
 #include "../open_routine.h"
+#include "const/value_text.h"
 #include "il1/arith.h"
 #include "il1/def_ref.h"
 #include "il1/emit.h"
 #include "il1/mem.h"
 #include "il1/temps.h"
+#include "oper/construct.h"
 #include "source_info/position.h"
+#include "symtab/rdecl.h"
 #include "symtab/sym_info.h"
+#include "util/text.h"
 
 namespace {
 
@@ -35,6 +39,86 @@ class IL1 : public OpenRoutineTest {
 template <class T>
 std::vector<T> listed(Span<T> span) {
   return {span.begin(), span.end()};
+}
+
+// Each type with the value kind, the operand code and the scale that operations carry for it. An imaginary type shares
+// the value kind of its floating twin but keeps an operand code of its own.
+TEST(IL1Types, ClassificationTables) {
+  const auto p32 = DTYPE_Make(BTYPE_P, 32), rec64 = DTYPE_Make(BTYPE_REC, 64);
+  const struct {
+    DTYPE dtype;
+    int kind, code, scale;  // kind -1: dtype_value_kind refuses it
+  } rows[] = {
+      {DTYPE_P64, 0, 0, 3},    {p32, 0, 0, 2},         {DTYPE_I8, 1, 1, 0},     {DTYPE_SI8, 2, 2, 0},
+      {DTYPE_I16, 3, 3, 1},    {DTYPE_SI16, 4, 4, 1},  {DTYPE_I32, 5, 5, 2},    {DTYPE_SI32, 6, 6, 2},
+      {DTYPE_I64, 7, 7, 3},    {DTYPE_SI64, 8, 8, 3},  {DTYPE_F32, 10, 10, 2},  {DTYPE_F64, 11, 11, 3},
+      {DTYPE_F128, 12, 12, 4}, {DTYPE_C64, 13, 13, 3}, {DTYPE_C128, 14, 14, 4}, {DTYPE_C256, 15, 15, 5},
+      {DTYPE_J32, 10, 16, 2},  {DTYPE_J64, 11, 17, 3}, {DTYPE_J128, 12, 18, 4}, {DTYPE_REC, -1, 26, 0},
+      {rec64, -1, 26, 0},
+  };
+  for (const auto& row : rows) {
+    if (row.kind >= 0) EXPECT_EQ(dtype_value_kind(row.dtype), row.kind) << DTYPE_Text(row.dtype);
+    EXPECT_EQ(IL1_Dtype_Index(row.dtype), row.code) << DTYPE_Text(row.dtype);
+    EXPECT_EQ(IL1_Dtype_Size_Class(row.dtype), row.scale) << DTYPE_Text(row.dtype);
+  }
+
+  const struct {
+    DTYPE dtype;
+    const char* kind_error;
+    const char* code_error;
+  } refused[] = {
+      {DTYPE_Make(BTYPE_SI, 24), "Unexpected signed integer kind\\.", "Unexpected signed integer kind\\."},
+      {DTYPE_I128, "Unexpected unsigned integer kind\\.", "Unexpected unsigned integer kind\\."},
+      {DTYPE_Make(BTYPE_F, 80), "Unexpected floating kind\\.", "Unexpected floating kind\\."},
+      {DTYPE_Make(BTYPE_C, 32), "Unexpected complex kind\\.", "Unknown dtype"},
+      {DTYPE_Make(BTYPE_J, 16), "Unexpected imaginary kind\\.", "Unknown dtype"},
+      {DTYPE_STRING, "Unexpected data kind\\.", "Unknown dtype"},
+  };
+  for (const auto& row : refused) {
+    EXPECT_DEATH(dtype_value_kind(row.dtype), row.kind_error) << DTYPE_Text(row.dtype);
+    EXPECT_DEATH(IL1_Dtype_Index(row.dtype), row.code_error) << DTYPE_Text(row.dtype);
+  }
+  EXPECT_DEATH(IL1_Dtype_Size_Class(DTYPE_Make(BTYPE_I, 24)), "Could not get a scale\\.");
+}
+
+// Narrow integers meet in SI32, unsigned wins a tie, and floating, imaginary and complex each beat what lies before.
+// A complex value and a wider floating one meet in the complex type of the floating width, as C asks, so that the
+// floating operand keeps its precision.
+TEST(IL1Types, CommonTypes) {
+  const DTYPE rows[][3] = {
+      {DTYPE_SI8, DTYPE_I8, DTYPE_SI32},   {DTYPE_I16, DTYPE_SI16, DTYPE_SI32}, {DTYPE_SI32, DTYPE_SI32, DTYPE_SI32},
+      {DTYPE_SI32, DTYPE_I32, DTYPE_I32},  {DTYPE_I32, DTYPE_SI32, DTYPE_I32},  {DTYPE_SI64, DTYPE_I32, DTYPE_SI64},
+      {DTYPE_I64, DTYPE_SI32, DTYPE_I64},  {DTYPE_P64, DTYPE_P64, DTYPE_SI64},  {DTYPE_P64, DTYPE_I8, DTYPE_I64},
+      {DTYPE_SI8, DTYPE_P64, DTYPE_SI64},  {DTYPE_I32, DTYPE_P64, DTYPE_I64},   {DTYPE_P64, DTYPE_F32, DTYPE_F32},
+      {DTYPE_SI32, DTYPE_F32, DTYPE_F32},  {DTYPE_F32, DTYPE_SI64, DTYPE_F32},  {DTYPE_F32, DTYPE_F64, DTYPE_F64},
+      {DTYPE_J32, DTYPE_F64, DTYPE_J32},   {DTYPE_F64, DTYPE_J32, DTYPE_J32},   {DTYPE_J32, DTYPE_J64, DTYPE_J64},
+      {DTYPE_J128, DTYPE_C64, DTYPE_C64},  {DTYPE_C64, DTYPE_J128, DTYPE_C64},  {DTYPE_C64, DTYPE_C128, DTYPE_C128},
+      {DTYPE_C128, DTYPE_F64, DTYPE_C128}, {DTYPE_C64, DTYPE_SI64, DTYPE_C64},  {DTYPE_F128, DTYPE_C64, DTYPE_C256},
+      {DTYPE_C64, DTYPE_F64, DTYPE_C128},
+  };
+  for (auto [a, b, common] : rows) EXPECT_EQ(dtype_common(a, b), common) << DTYPE_Text(a) << " " << DTYPE_Text(b);
+  EXPECT_DEATH(dtype_common(DTYPE_STRING, DTYPE_SI32), "Internal Error\\.");
+  EXPECT_DEATH(dtype_common(DTYPE_SI32, DTYPE_REC), "Internal Error\\.");
+}
+
+// A complex temp comes first, then its real and imaginary parts, numbered on from it.
+TEST_F(IL1, AComplexTempIsFollowedByItsParts) {
+  const auto number_of = [](const TEMP* temp) {
+    return std::stoi(std::string(temp->name).substr(std::string(temp->name).rfind('.') + 1));
+  };
+  const TEMP* before = IL_New_Temp(DTYPE_SI32);
+  const TEMP* complex = IL1_New_Temp(DTYPE_C128);
+  const temp_def_ref* parts = complex->def_ref;
+  ASSERT_NE(parts->real, nullptr);
+  EXPECT_EQ(number_of(complex), number_of(before) + 1);
+  EXPECT_EQ(number_of(parts->real), number_of(before) + 2);
+  EXPECT_EQ(number_of(parts->imaginary), number_of(before) + 3);
+  EXPECT_TRUE(parts->real->real && !parts->real->imaginary && parts->real->dtype == DTYPE_F64);
+  EXPECT_TRUE(parts->imaginary->imaginary && parts->imaginary->dtype == DTYPE_F64);
+  EXPECT_EQ(IL1_New_Temp(DTYPE_F64)->def_ref->real, nullptr);
+
+  const TEMP* mask = IL_New_Mask_Temp();
+  EXPECT_TRUE(mask->mask_reg && !mask->vector_reg && mask->dtype == DTYPE_I64);
 }
 
 TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
@@ -275,6 +359,56 @@ TEST_F(IL1, SymbolRecords) {
                            "\naliases:                 none\nvariable:\n  variable:              \n",
                            ": r\n  initializer:           NULL\n  field:                 NULL\n\n"})
     EXPECT_NE(dump.find(text), dump.npos) << dump;
+}
+
+// A record goes on the list of the level it is made at and says which in the dump. A constant's record hides its
+// entity and, having no other attribute, prints none after its label.
+TEST_F(IL1, SymbolRecordsOfEachLevelAndKind) {
+  const auto dump = [](const sym_info* info) {
+    testing::internal::CaptureStdout();
+    SYM_Dump_Info(info);
+    return testing::internal::GetCapturedStdout();
+  };
+  auto* entity = reinterpret_cast<fe_entity*>(&IL1_unknown_readers);
+  VAR* constant = VAR_Create_Scalar("c", 8, 0, 8, 0, DTYPE_F64);
+  SYM_New_Constant_Info(constant);
+  constant->info->entity = entity;
+  EXPECT_EQ(SYM_Front_End_Entity(constant), nullptr);
+  EXPECT_EQ(SYM_Info_Symbol_Of(constant->info), constant);
+  EXPECT_EQ(dump(constant->info).substr(dump(constant->info).find("\nkind:")),
+            "\nkind:                    constant\nattribute:              \naliases:                 none\n"
+            "constant:\n  constant:              \n  var:                   func-scope var@" +
+                format_text("%lx", reinterpret_cast<unsigned long>(constant)) + ": c\n\n");
+
+  sym_info* routine = SYM_New_Info(SYM_ROUTINE, entity);
+  routine->rdecl = RDECL_Create("f");
+  EXPECT_EQ(dump(routine).find("intrinsic"), std::string::npos);
+  routine->intrinsic = 189;
+  EXPECT_NE(dump(routine).find("  rdecl:                 func-scope rdecl@"), std::string::npos);
+  EXPECT_NE(dump(routine).find(": f\n  intrinsic:             189\n\n"), std::string::npos);
+  EXPECT_DEATH(SYM_Info_Symbol_Of(routine), "Internal Error");
+
+  sym_info* type = SYM_New_Info(SYM_TYPE_STRUCT, entity);
+  type->size = IL_New_Temp(DTYPE_SI64);
+  const std::string size =
+      "  size:                  t" + std::to_string(VALUE_As_Temp(type->size)->number) + "(SI64)\n";
+  EXPECT_NE(dump(type).find(size + "  field:                 NULL\n\n\n"), std::string::npos) << dump(type);
+  VAR* pointer = VAR_Create_Scalar("p", 8, 0, 8, 0, DTYPE_P64);
+  pointer->info = type;
+  EXPECT_DEATH(SYM_Link_Infos(pointer, constant), "Internal Error");
+  sym_info* unknown = SYM_New_Info(SYM_UNKNOWN, nullptr);
+  EXPECT_DEATH(dump(unknown), "Internal Error");
+
+  p2mem_end_level();
+  sym_info* module_record = SYM_New_Info(SYM_INTERNAL_SCALAR, nullptr);
+  EXPECT_EQ(SYM_Global_Infos(), module_record);
+  EXPECT_EQ(dump(module_record).rfind("file-scope sym-info@", 0), 0u);
+  begin_routine();
+  SYM_Clear_Local_Infos();
+  sym_info* local = SYM_New_Info(SYM_SCALAR, nullptr);
+  EXPECT_EQ(local->next, nullptr);
+  EXPECT_FALSE(local->file_scope);
+  EXPECT_EQ(SYM_Global_Infos(), module_record);
 }
 
 }  // namespace

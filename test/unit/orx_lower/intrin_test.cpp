@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "../open_routine.h"
@@ -17,6 +19,21 @@ namespace {
 using Intrinsics = OpenRoutineTest;
 
 std::string name_of(const RDECL* routine) { return routine ? routine->name : "none"; }
+
+constexpr int LAST_BUILTIN = 2778;
+
+// The numbers of a list of numbers and ranges: "189-194 387".
+std::vector<int> numbers_in(const char* list) {
+  std::vector<int> numbers;
+  std::istringstream ranges(list);
+  for (std::string range; ranges >> range;) {
+    const size_t dash = range.find('-');
+    const int first = std::stoi(range.substr(0, dash));
+    const int last = dash == range.npos ? first : std::stoi(range.substr(dash + 1));
+    for (int n = first; n <= last; n++) numbers.push_back(n);
+  }
+  return numbers;
+}
 
 TEST(Builtins, NamesLeadToTheirNumbers) {
   const std::pair<const char*, int> cases[] = {
@@ -148,35 +165,33 @@ TEST_F(Intrinsics, SettersGiveTheirFlags) {
 // name alone was set.
 TEST_F(Intrinsics, EveryBuiltinHasItsFamilysSetter) {
   const std::pair<char, const char*> families[] = {
-      {'F', "189-194 214-219 222-230 350-352 364-366 379-383 387 395-396 400 414-416 418 422-423 433-435 438-439 "
-            "460-468 475-479 483-486 514-519 527-534 536-540 603 621 623 625 675 679 681 687-688 729 731 748-751 "
-            "755-757 761-762 833 835-836 838 842-846 918-926 939-940 945 1106-1113 1182-1183 1304-1310 1323-1326 "
-            "1350-1369 1373-1382 1386-1391 1431-1462 1516-1517"},
-      {'R', "231-232 234-236 238-239 241-246 248-250 252-253 255-257 260-261 263-267 269-271 274-275 277-281 "
-            "283-287 289-293 295-297 299-300 302-304 306-307 309-313 315-320 322-324 326-327 329-335 337-339 1009 "
-            "1011-1013 1055 1057-1059 1061 1063-1065 1092 1094-1096 1144 1208-1291 1327-1349 1392-1409 1417-1424 "
-            "1184-1190 1192-1197 1201-1207 1292-1294 1298-1303 1311-1322 1370-1372 1410-1415 1427"},
+      {'F',
+       "189-194 214-219 222-230 350-352 364-366 379-383 387 395-396 400 414-416 418 422-423 433-435 438-439 "
+       "460-468 475-479 483-486 514-519 527-534 536-540 603 621 623 625 675 679 681 687-688 729 731 748-751 "
+       "755-757 761-762 833 835-836 838 842-846 918-926 939-940 945 1106-1113 1182-1183 1304-1310 1323-1326 "
+       "1350-1369 1373-1382 1386-1391 1431-1462 1516-1517"},
+      {'R',
+       "231-232 234-236 238-239 241-246 248-250 252-253 255-257 260-261 263-267 269-271 274-275 277-281 "
+       "283-287 289-293 295-297 299-300 302-304 306-307 309-313 315-320 322-324 326-327 329-335 337-339 1009 "
+       "1011-1013 1055 1057-1059 1061 1063-1065 1092 1094-1096 1144 1208-1291 1327-1349 1392-1409 1417-1424 "
+       "1184-1190 1192-1197 1201-1207 1292-1294 1298-1303 1311-1322 1370-1372 1410-1415 1427"},
       {'N', "349 424 426-427 774-775 777 912-914 1416 1428-1429 1121 1136"},
-      {'V', "1518-1537 1540-1605 1608-1617 1620-1657 1668-1720 1775-1794 1797-1862 1865-1874 1877-1914 1925-1977 "
-            "2044-2047 2056-2069 2091-2097 2393-2406 2421-2427 2448-2456 2054-2055 2098-2111"},
-      {'v', "1538-1539 1606-1607 1618-1619 1795-1796 1863-1864 1875-1876 2032-2043 2070-2090 2112-2302 2305-2392 "
-            "2407-2420 2428-2447 2459-2464 2765-2778"},
+      {'V',
+       "1518-1537 1540-1605 1608-1617 1620-1657 1668-1720 1775-1794 1797-1862 1865-1874 1877-1914 1925-1977 "
+       "2044-2047 2056-2069 2091-2097 2393-2406 2421-2427 2448-2456 2054-2055 2098-2111"},
+      {'v',
+       "1538-1539 1606-1607 1618-1619 1795-1796 1863-1864 1875-1876 2032-2043 2070-2090 2112-2302 2305-2392 "
+       "2407-2420 2428-2447 2459-2464 2765-2778"},
       {'P', "1721-1774 1978-2013 2015-2031 2048-2050"},
-      {'p', "2051-2053 2483-2497 2504-2509 2516-2521 2528-2533 2540-2545 2552-2557 2564-2569 2576-2581 2588-2593 "
-            "2600-2635 2642-2683 2690-2761"},
+      {'p',
+       "2051-2053 2483-2497 2504-2509 2516-2521 2528-2533 2540-2545 2552-2557 2564-2569 2576-2581 2588-2593 "
+       "2600-2635 2642-2683 2690-2761"},
   };
-  constexpr int LAST_BUILTIN = 2778;
   std::string expected(LAST_BUILTIN + 1, '-');
   for (const auto& [setter, members] : families) {
-    std::istringstream ranges(members);
-    for (std::string range; ranges >> range;) {
-      const size_t dash = range.find('-');
-      const int first = std::stoi(range.substr(0, dash));
-      const int last = dash == range.npos ? first : std::stoi(range.substr(dash + 1));
-      for (int n = first; n <= last; n++) {
-        EXPECT_EQ(expected[n], '-') << n << " is listed twice";
-        expected[n] = setter;
-      }
+    for (int n : numbers_in(members)) {
+      EXPECT_EQ(expected[n], '-') << n << " is listed twice";
+      expected[n] = setter;
     }
   }
   const scoped_value fast(GLOB_fast_math, true);
@@ -193,6 +208,145 @@ TEST_F(Intrinsics, EveryBuiltinHasItsFamilysSetter) {
     // The checked form that the name tables leave unnamed takes its family from its packed original.
     if (!name || !*name || builtin_lookup(name) != n) continue;
     EXPECT_EQ(setter_of(INTRIN_Routine(builtin)), expected[n] == '-' ? 'N' : expected[n]) << n << " " << name;
+  }
+}
+
+// The name that each builtin's call invokes, against the documented rule of its family and the listed exceptions, with
+// fast math and without. A key is the builtin's name without "__builtin_".
+TEST_F(Intrinsics, EveryBuiltinHasItsFamilysName) {
+  enum Rule : char { OWN, FAST, RUNTIME, FAST_ALWAYS };
+  std::vector<Rule> rule(LAST_BUILTIN + 1, OWN);
+  const auto follow = [&](Rule given, const char* members) {
+    for (int n : numbers_in(members)) rule[n] = given;
+  };
+  follow(FAST,
+         "189-194 214-219 222-230 350-352 364-366 379-383 387 395-396 400 414-416 418 422-423 433-435 438-439 460-468 "
+         "475-479 483-486 514-519 527-534 536-540 603 621 623 625 675 679 681 687-688 729 731 748-751 755-757 761-762 "
+         "833 835-836 838 842-846 918-926 939-940 945 1106-1113 1182-1183 1304-1310 1323-1326 1350-1369 1373-1382 "
+         "1386-1391 1431-1462 1516-1517 1327-1349 1392-1409 1417-1424");
+  follow(RUNTIME,
+         "1144 1208-1291 1518-1537 1540-1605 1608-1617 1620-1657 1668-1720 1775-1794 1797-1862 1865-1874 1877-1914 "
+         "1925-1977 2044-2047 2056-2069 2091-2097 2393-2406 2421-2427 2448-2456 2054-2055 2098-2111 1538-1539 "
+         "1606-1607 1618-1619 1795-1796 1863-1864 1875-1876 2032-2043 2070-2090 2112-2302 2305-2392 2407-2420 "
+         "2428-2447 2459-2464 2765-2778 1721-1774 1978-2013 2015-2031 2048-2050 2051-2053 2483-2497 2504-2509 "
+         "2516-2521 2528-2533 2540-2545 2552-2557 2564-2569 2576-2581 2588-2593 2600-2635 2642-2683 2690-2761");
+  follow(FAST_ALWAYS, "1292-1294 1298-1303 1311-1322 1370-1372 1410-1415");
+  const std::map<int, std::string> listed = {
+      {414, "__builtin_cimag"},
+      {415, "__builtin_cimagf"},
+      {416, "__builtin_cimagl"},
+      {433, "__builtin_conj"},
+      {434, "__builtin_conjf"},
+      {435, "__builtin_conjl"},
+      {475, "__builtin_creal"},
+      {476, "__builtin_crealf"},
+      {477, "__builtin_creall"},
+      {675, "__builtin_isfinite"},
+      {679, "__builtin_isinf"},
+      {681, "__builtin_isinff"},
+      {687, "__builtin_isnan"},
+      {688, "__builtin_isnanf"},
+      {1379, "__builtin_isinf_sign"},
+      {1516, "__builtin_nint"},
+      {1517, "__builtin_nintf"},
+      {438, "__inline_copysign"},
+      {439, "__inline_copysignf"},
+      {833, "__fast_popcnt"},
+      {835, "__fast_lpopcnt"},
+      {836, "__fast_llpopcnt"},
+      {1182, "__cdiv"},
+      {1431, "__cdiv"},
+      {1433, "__cdiv"},
+      {1183, "__cdivf"},
+      {1432, "__cdivf"},
+      {1434, "__cdivf"},
+      {1435, "__fast_cpowi4"},
+      {1437, "__fast_cpowi4"},
+      {1436, "__fast_cpowi4f"},
+      {1438, "__fast_cpowi4f"},
+      {1439, "__fast_cpowi8"},
+      {1441, "__fast_cpowi8"},
+      {1440, "__fast_cpowi8f"},
+      {1442, "__fast_cpowi8f"},
+      {1443, "__fast_cpow"},
+      {1445, "__fast_cpow"},
+      {1444, "__fast_cpowf"},
+      {1446, "__fast_cpowf"},
+      {1447, "__fast_iipow"},
+      {1448, "__fast_iipow"},
+      {1449, "__fast_llpow"},
+      {1450, "__fast_llpow"},
+      {1451, "__fast_powi8"},
+      {1453, "__fast_powi8"},
+      {1452, "__fast_powi8f"},
+      {1454, "__fast_powi8f"},
+      {1455, "__fast_pow"},
+      {1457, "__fast_pow"},
+      {1456, "__fast_powf"},
+      {1458, "__fast_powf"},
+      {1459, "__fast_powi"},
+      {1461, "__fast_powi"},
+      {1460, "__fast_powif"},
+      {1462, "__fast_powif"},
+      {1184, "__cdivl"},
+      {1185, "__cmull"},
+      {1186, "__fdivl"},
+      {1187, "__fmull"},
+      {1201, "__ulfixl"},
+      {1427, "__vprefetch"},
+      {349, "__vec_bzero"},
+      {424, "__fast_clrsb"},
+      {426, "__fast_clrsbl"},
+      {427, "__fast_clrsbll"},
+      {774, "__vec_memcpy"},
+      {775, "__vec_memmove"},
+      {777, "__vec_memset"},
+      {912, "__signbit"},
+      {913, "__signbitf"},
+      {914, "__signbitl"},
+      {1416, "__print_traceback"},
+      {1428, "__allocate_on_stack"},
+      {1429, "__deallocate_on_stack"},
+      {1136, "abort"},
+      {1875, "__vec_sqrt_m_chk_v1"},
+      {1876, "__vec_sqrtf_m_chk_v1"},
+      // Where the catalogue keeps a sound routine in place of the documented one: sincos returns both results in
+      // registers, which the C routine does not; a trap must end with its own signal; the library's setjmp takes a
+      // larger buffer than the builtin's; and C leaves the name powi to the program.
+      {919, "__fast_sincos"},
+      {920, "__fast_sincosf"},
+      {921, "__fast_sincosl"},
+      {1121, "__trap"},
+      {907, "__orx_qx_setjmp"},
+      {763, "__orx_qx_longjmp"}};
+  const std::map<int, std::string> exact = {{843, "__powidf2"}, {844, "__powisf2"}, {845, "__powitf2"}};
+  const std::set<int> keep_fast = {919, 920, 921};
+
+  for (bool fast : {false, true}) {
+    const scoped_value setting(GLOB_fast_math, fast);
+    builtin_table_init();
+    for (int n = 1; n <= LAST_BUILTIN; n++) {
+      const auto builtin = static_cast<builtin_kind>(n);
+      const std::string own = INTRIN_Name_Of_Row(builtin);
+      if (own.empty() || builtin_lookup(own) != n) continue;
+      const std::string key(builtin_without_prefix(own));
+      std::string name;
+      if (!fast && exact.count(n)) {
+        name = exact.at(n);
+      } else if (listed.count(n)) {
+        name = listed.at(n);
+      } else {
+        switch (rule[n]) {
+          case OWN: name = own; break;
+          case FAST:
+          case FAST_ALWAYS: name = "__fast_" + key; break;
+          case RUNTIME: name = "__" + key; break;
+        }
+      }
+      const bool shortened = rule[n] == FAST && !(n >= 1518 && n <= 2458) && !keep_fast.count(n);
+      if (!fast && shortened && name.rfind("__fast_", 0) == 0) name.erase(0, 7);
+      EXPECT_EQ(INTRIN_Name(builtin), name) << n << (fast ? " with" : " without") << " fast math";
+    }
   }
 }
 

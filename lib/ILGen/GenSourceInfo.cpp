@@ -255,6 +255,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
 }  // namespace
 
+void SourceInfoMgr::anchor() {}
+
 POSITION* SourceInfoMgr::getPosition(const llvm::Value*) const { SIMDGEN_INTERNAL_ERROR("Must be override"); }
 
 std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {

@@ -27,6 +27,9 @@ struct LineRange {
 
 // Makes one position for each file, line and column. What has no place in the source gets noSourcePosition().
 class SourceInfoMgr {
+  // Keeps the class's virtual table in one object file.
+  virtual void anchor();
+
  public:
   explicit SourceInfoMgr(const llvm::Module&) {}
   virtual ~SourceInfoMgr() = default;

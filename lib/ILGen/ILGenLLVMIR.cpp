@@ -147,9 +147,19 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     return result;
   }
 
-  Result visitLandingPadInst(llvm::LandingPadInst& I) { return visitPad(I); }
-  Result visitCleanupPadInst(llvm::CleanupPadInst& I) { return visitPad(I); }
-  Result visitCatchPadInst(llvm::CatchPadInst& I) { return visitPad(I); }
+  // LLVM's exception preparation has replaced each pad's value with loads from the function context.
+  Result visitLandingPadInst(llvm::LandingPadInst& LandPad) {
+    SIMDGEN_ASSERT_AS(LandPad.user_empty(), "LandPad.user_empty()");
+    return None;
+  }
+  Result visitCleanupPadInst(llvm::CleanupPadInst& CleanPad) {
+    SIMDGEN_ASSERT_AS(CleanPad.user_empty(), "CleanPad.user_empty()");
+    return None;
+  }
+  Result visitCatchPadInst(llvm::CatchPadInst& CatchPad) {
+    SIMDGEN_ASSERT_AS(CatchPad.user_empty(), "CatchPad.user_empty()");
+    return None;
+  }
 
  private:
   void emitInst(llvm::Instruction& I) {
@@ -174,12 +184,6 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     if (I.isInlineAsm()) return emitInlineAsm(*this, I);
     const llvm::Function* callee = I.getCalledFunction();
     return callee && callee->isIntrinsic() ? emitIntrinsicCall(*this, I) : emitCall(*this, I, /*isVolatile=*/false);
-  }
-
-  // LLVM's exception preparation has replaced the pad's value with loads from the function context.
-  Result visitPad(llvm::Instruction& pad) {
-    checkSupportedIR(pad.user_empty(), pad);
-    return None;
   }
 
   template <typename Inst>

@@ -17,6 +17,10 @@ ValueRef::ValueRef(ValueKind kind, const DataLayout* layout) : Kind(kind), Layou
   SIMDGEN_ASSERT(Layout->isComposite());
 }
 
+void ValueRef::anchor() {}
+
+ValueRef::~ValueRef() = default;
+
 ValueRef::ValueRef(ValueRef&& other) noexcept
     : Kind(other.Kind), Layout(other.Layout), Constant(other.Constant), Values(std::move(other.Values)) {
   if (other.isMultiValue()) other.Layout = nullptr;

@@ -29,6 +29,9 @@ namespace ilgen {
 // An integer narrower than the IL value that holds it (i1, i7, i24, the top word of i96) has zeros above its width.
 // Constants and loads come that way, and stores rely on it.
 class ValueRef {
+  // Keeps the class's virtual table in one object file.
+  virtual void anchor();
+
  public:
   enum ValueKind : uint32_t { VRK_Scalar = 1, VRK_Composite = 2, VRK_BigInt = 3 };
   // The codes around the kinds: none yet, and the end of them.
@@ -42,6 +45,7 @@ class ValueRef {
   // The moved-from value is released: it holds no value and, if it held several, no layout.
   ValueRef(ValueRef&& other) noexcept;
   ValueRef& operator=(ValueRef&& other) noexcept;
+  virtual ~ValueRef();
 
   // New temporaries for a value of the layout, which no statement defines yet.
   static ValueRef createTemps(const DataLayout& layout);

@@ -5,6 +5,7 @@
 #include "ILGen/Instruction/Instructions.h"
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
@@ -93,7 +94,11 @@ bool getFCmpPredicate(comparison_code& code, const llvm::FCmpInst& I) {
   return row->Flag;
 }
 
+// A comparison of vectors gives a vector of booleans.
+static void checkBooleanResult(const llvm::CmpInst& I) { checkSupportedIR(I.getType()->isIntegerTy(1), I); }
+
 ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I) {
+  checkBooleanResult(I);
   comparison_code code;
   const bool isSigned = getICmpPredicate(code, I);
   VALUE* a = prepareComparand(F, I, 0, isSigned);
@@ -102,6 +107,7 @@ ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I) {
 }
 
 ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I) {
+  checkBooleanResult(I);
   ILBuilder& B = F.getBuilder();
   const CmpInst::Predicate predicate = I.getPredicate();
   const DataType truth = F.getTypeConverter().getLayout(I.getType()).getScalarDataType();

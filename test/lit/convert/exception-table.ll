@@ -28,13 +28,27 @@ end:
 }
 
 ; CHECK: {{^}}__orx_qx_jmp_emulate0:
-; CHECK: {{^}}GCC_except_table0:
-; CHECK: Call Site 0
+; CHECK: # ============ Begin LSDA for f ============
+; CHECK-NEXT: .section .gcc_except_table,"a",@progbits
+; CHECK-NEXT: .balign 4
+; CHECK-NEXT: {{^}}GCC_except_table0:
+; CHECK-NEXT: {{^}}.Lexception0:
+; CHECK-NEXT: .byte 255
+; CHECK-NEXT: .byte 0
+; CHECK-NEXT: .uleb128 .Lttbase0-.Lttbaseref0
+; CHECK-NEXT: {{^}}.Lttbaseref0:
+; CHECK-NEXT: .byte 3
+; CHECK-NEXT: .uleb128 .Lcst_end0-.Lcst_begin0
+; CHECK-NEXT: {{^}}.Lcst_begin0:
+; CHECK-NEXT: # Call Site Table
+; CHECK-NEXT: Call Site 0
 ; CHECK-NEXT: .byte 0
 ; CHECK-NEXT: .byte 11
 ; CHECK-NEXT: Call Site 1
 ; CHECK-NEXT: .byte 1
 ; CHECK-NEXT: .byte 5
+; CHECK-NEXT: {{^}}.Lcst_end0:
+; CHECK-NEXT: # Actions Table
 
 ; The filters are -1, then -3 and -2 in its tail; each record points 3 bytes back.
 ; CHECK: Action Record 1
@@ -65,6 +79,7 @@ end:
 ; CHECK-NEXT: .byte 2
 ; CHECK-NEXT: .byte 0
 ; CHECK-NEXT: .balign 4
+; CHECK-NEXT: # ============ End LSDA for f ============
 
 ; Only the table uses this variable.
 ; RUN: grep -q '^B:' %t.s

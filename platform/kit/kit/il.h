@@ -496,7 +496,9 @@ struct a_routine_supplement {
 
 enum routine_maker_flag : uint8_t {
   has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  no_cprobe = 0x08,       // left out of the function trace that -cprobe turns on
   has_omp_pragma = 0x10,  // holds an OpenMP directive
+  front_end_mark = 0x20,  // carried over to the routine's declaration as it stands
   bs_inline = 0x40,       // `#pragma _ORX always_inline`
 };
 

@@ -72,6 +72,29 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   EXPECT_FALSE(IL1_Routine_Symbol(bare)->ini);
 }
 
+// Each mark of the routine entry sets its own flag of the declaration and no other of these.
+TEST_F(RoutineSymbols, EachMarkSetsItsOwnFlag) {
+  struct mark_case {
+    const char* name;
+    void (*mark)(a_routine*);
+    bool RDECL::*flag;
+  };
+  const mark_case cases[] = {
+      {"allocates", [](a_routine* r) { r->allocates_memory = true; }, &RDECL::am},
+      {"untraced", [](a_routine* r) { r->maker_flags |= kit::no_cprobe; }, &RDECL::no_cprobe},
+      {"uninstrumented", [](a_routine* r) { r->no_instrument_function = true; }, &RDECL::no_instrument},
+      {"marked", [](a_routine* r) { r->maker_flags |= kit::front_end_mark; }, &RDECL::front_end_mark},
+  };
+  for (const mark_case& marked : cases) {
+    a_routine* routine = declared(marked.name);
+    routine->called = true;
+    marked.mark(routine);
+    const RDECL* rdecl = IL1_Routine_Symbol(routine);
+    for (const mark_case& other : cases)
+      EXPECT_EQ(rdecl->*other.flag, &other == &marked) << marked.name << " and the flag of " << other.name;
+  }
+}
+
 TEST_F(RoutineSymbols, ATlsInitialisationAliasNamesTheInitialisationRoutine) {
   a_routine* init = declared("__tls_init");
   init->defined = init->is_tls_init_routine = true;

@@ -41,7 +41,7 @@ a_type* return_type_of(const a_routine* routine) {
 
 const an_attribute* find_attribute(const a_routine* routine, std::string_view name) {
   for (const an_attribute* attribute = routine->attributes; attribute; attribute = attribute->next)
-    if (attribute->name && attribute->name == name) return attribute;
+    if (attribute->kind == atk_gnu && attribute->name && attribute->name == name) return attribute;
   return nullptr;
 }
 

@@ -478,7 +478,14 @@ enum a_special_function_kind : uint8_t {
 };
 
 // One __attribute__ that the back end reads.
+// How an attribute was written: the back end reads the GNU ones by name.
+enum an_attribute_kind : uint8_t {
+  atk_other = 0,  // standard [[...]] attributes, keywords and declspecs
+  atk_gnu = 2,    // __attribute__((...)) and [[gnu::...]]
+};
+
 struct an_attribute {
+  an_attribute_kind kind;
   const char* name;
   const char* argument;
   an_attribute* next;

@@ -48,11 +48,18 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   routine->is_weak = true;
   routine->elf_visibility = evk_hidden;
   an_attribute* aligned = il_new<an_attribute>();
+  aligned->kind = atk_gnu;
   aligned->name = "aligned";
   aligned->argument = "32";
   an_attribute* leaf = il_new<an_attribute>();
+  leaf->kind = atk_gnu;
   leaf->name = "leaf";
   aligned->next = leaf;
+  // Only GNU attributes are read by name.
+  an_attribute* standard = il_new<an_attribute>();
+  standard->kind = atk_other;
+  standard->name = "const";
+  leaf->next = standard;
   routine->attributes = aligned;
 
   RDECL* rdecl = IL1_Routine_Symbol(routine);
@@ -63,6 +70,7 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   EXPECT_EQ(rdecl->visibility, VISIBILITY_HIDDEN);
   EXPECT_EQ(rdecl->alignment, 32);
   EXPECT_TRUE(rdecl->le);
+  EXPECT_FALSE(rdecl->co);
 
   a_routine* init = declared("__sti__unit");
   init->defined = init->compiler_generated = true;

@@ -321,7 +321,8 @@ void dump_scope_register_directives(const kit::a_scope* scope) {
     kit::c_output_raw("\n#pragma _ORX " + std::string(keyword) + "(" + kit::c_output_variable_name(variable) + ")");
     wrote = true;
   };
-  for (const kit::a_variable* variable = scope->variables; variable; variable = variable->next) write(variable);
+  for (const kit::a_variable* list : {scope->variables, scope->nonstatic_variables})
+    for (const kit::a_variable* variable = list; variable; variable = variable->next) write(variable);
   if (wrote) kit::c_output_raw("\n");
   if (wrote) kit::c_output_state().column = 0;
 }

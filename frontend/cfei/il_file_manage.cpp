@@ -290,8 +290,10 @@ bool CFEI_Is_IL_File_Read_Target(int index) {
 
 const il_file_entry& CFEI_IL_File_Entry(int index) { return files[index]; }
 
-void CFEI_Report_IL_File_Reading(const char*, int index) {
-  fprintf(stderr, "Reading: IL file of %s\n", files[index].original_path.c_str());
+void CFEI_Report_IL_File_Reading(const char* path, int index) {
+  const il_file_entry& entry = files[index];
+  fprintf(stderr, "Reading: IL file of %s\n", entry.original_path.c_str());
+  if (kit::debug_state().level > 0) fprintf(kit::debug_state().output, "  %s written in %s\n", path, entry.language.c_str());
 }
 
 bool CFEI_Skip_Header_Special_Entries(FILE* file) {

@@ -26,6 +26,7 @@ enum constraint_item {
   ITEM_END,
   ITEM_EARLY_CLOBBER,
   ITEM_COMMUTATIVE,
+  ITEM_SKIP_NEXT,  // the letter after it is a register preference only
   ITEM_DIGIT,
   ITEM_REGISTER,
   ITEM_FLOATING,
@@ -42,6 +43,7 @@ constraint_item item_of(char letter) {
     case '|': return ITEM_END;
     case '&': return ITEM_EARLY_CLOBBER;
     case '%': return ITEM_COMMUTATIVE;
+    case '*': return ITEM_SKIP_NEXT;
     case 'r':
     case 'g':
     case 'X': return ITEM_REGISTER;
@@ -316,6 +318,11 @@ asm_operand_flags IL1_Asm_Operand_Flags(kit::an_asm_operand* operand, char* text
   for (const char* at = operand->constraint; at && *at; ++at) {
     const constraint_item item = item_of(*at);
     if (item == ITEM_END) break;
+    if (item == ITEM_SKIP_NEXT) {
+      if (!at[1]) break;
+      ++at;
+      continue;
+    }
     switch (item) {
       case ITEM_EARLY_CLOBBER: flags.early_clobber = 1; break;
       case ITEM_COMMUTATIVE: flags.commutative = 1; break;

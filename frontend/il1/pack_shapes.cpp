@@ -96,6 +96,7 @@ void fill_dimensions(VAR* var, a_type* type) {
 void mark_record(VAR* var, a_type* record) {
   var->is_complex = record->kind == tk_complex;
   var->is_union = record->kind == tk_union;
+  var->is_packed = record->kind != tk_complex && record->class_info && record->class_info->is_packed;
 }
 
 enum class Shape { None, Scalar, Record, Vector };
@@ -254,6 +255,7 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
     require(member, "Unknown field type kind.");
     VAR_Name_After_Record(member, record, std::string(".") + name);
     member->is_bit_field = field->is_bit_field;
+    member->is_packed |= field->is_packed;
 
     const a_type_kind declared = field->type->kind;
     if (declared == tk_typeref || declared == tk_array) {

@@ -23,7 +23,6 @@ namespace {
 
 using namespace kit;
 
-constexpr uint8_t MAKER_FRONT_END_MARK = 0x20;
 constexpr std::string_view STATIC_INIT_PREFIX = "__sti__";
 
 bool begins_with(const char* text, std::string_view prefix) {
@@ -42,7 +41,7 @@ a_type* return_type_of(const a_routine* routine) {
 
 const an_attribute* find_attribute(const a_routine* routine, std::string_view name) {
   for (const an_attribute* attribute = routine->attributes; attribute; attribute = attribute->next)
-    if (attribute->name && attribute->name == name) return attribute;
+    if (attribute->kind == atk_gnu && attribute->name && attribute->name == name) return attribute;
   return nullptr;
 }
 
@@ -144,7 +143,7 @@ void IL1_Rdecl_Set_Attributes(a_routine* routine, RDECL* rdecl) {
   }
   const bool returns_record = is_record_type(return_type_of(routine));
   if (returns_record) rdecl->returns_aggregate = true;
-  if (routine->maker_flags & MAKER_FRONT_END_MARK) rdecl->front_end_mark = true;
+  if (routine->maker_flags & kit::front_end_mark) rdecl->front_end_mark = true;
   if (routine->takes_argument_count) rdecl->takes_argument_count = true;
   if (routine->is_initialization_routine) {
     rdecl->ini = true;
@@ -155,6 +154,7 @@ void IL1_Rdecl_Set_Attributes(a_routine* routine, RDECL* rdecl) {
     rdecl->hd = routine->has_dtor_priority;
   }
   if (routine->allocates_memory) rdecl->am = true;
+  if (routine->maker_flags & kit::no_cprobe) rdecl->no_cprobe = true;
   if (routine->no_instrument_function) rdecl->no_instrument = true;
   if (!returns_record && routine->is_pure) rdecl->nse = rdecl->ar = true;
   if (routine->elf_visibility != evk_unspecified) rdecl->visibility = IL1_Visibility_Of(routine->elf_visibility);

@@ -110,6 +110,11 @@ void diagnostic(a_diag_severity severity, int number, const char* argument) {
 
 int error_count() { return diagnostics.errors; }
 
+a_debug_state& debug_state() {
+  static a_debug_state state;
+  return state;
+}
+
 a_diag_severity set_lowest_shown_severity(a_diag_severity severity) {
   return std::exchange(diagnostics.lowest_shown, severity);
 }

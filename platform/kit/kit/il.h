@@ -478,7 +478,14 @@ enum a_special_function_kind : uint8_t {
 };
 
 // One __attribute__ that the back end reads.
+// How an attribute was written: the back end reads the GNU ones by name.
+enum an_attribute_kind : uint8_t {
+  atk_other = 0,  // standard [[...]] attributes, keywords and declspecs
+  atk_gnu = 2,    // __attribute__((...)) and [[gnu::...]]
+};
+
 struct an_attribute {
+  an_attribute_kind kind;
   const char* name;
   const char* argument;
   an_attribute* next;
@@ -496,7 +503,9 @@ struct a_routine_supplement {
 
 enum routine_maker_flag : uint8_t {
   has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  no_cprobe = 0x08,       // left out of the function trace that -cprobe turns on
   has_omp_pragma = 0x10,  // holds an OpenMP directive
+  front_end_mark = 0x20,  // carried over to the routine's declaration as it stands
   bs_inline = 0x40,       // `#pragma _ORX always_inline`
 };
 

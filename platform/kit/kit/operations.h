@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -265,6 +266,13 @@ void diagnostic(a_diag_severity severity, int number, const char* argument = nul
 int error_count();  // of severity es_error and above, since the translation unit began
 // Messages of a lower severity are dropped, neither shown nor counted; returns the severity that was in force.
 a_diag_severity set_lowest_shown_severity(a_diag_severity severity);
+
+// The front end's own tracing: above level 0 its parts say more of what they do, on the debug output.
+struct a_debug_state {
+  int level = 0;
+  FILE* output = stderr;
+};
+a_debug_state& debug_state();
 
 // How a compilation that cannot go on ends. The program installs a handler that leaves through its recovery point;
 // without one, or should it return, the process exits with status 1.

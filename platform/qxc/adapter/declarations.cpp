@@ -423,6 +423,8 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   for (const Attr* attribute : decl->attrs()) {
     if (attribute->isImplicit() || !attribute->getAttrName()) continue;
     auto* entry = kit::il_new<kit::an_attribute>();
+    const bool gnu_scope = attribute->getScopeName() && attribute->getScopeName()->getName() == "gnu";
+    entry->kind = attribute->getSyntax() == AttributeCommonInfo::AS_GNU || gnu_scope ? kit::atk_gnu : kit::atk_other;
     entry->name = ilString(attribute->getAttrName()->getName());
     if (const auto* section = dyn_cast<SectionAttr>(attribute)) entry->argument = ilString(section->getName());
     if (const auto* alias = dyn_cast<AliasAttr>(attribute)) entry->argument = ilString(alias->getAliasee());

@@ -101,6 +101,8 @@ std::string frontEndPredefines(const Preprocessor& preprocessor) {
     out << "#undef " << macro->name << "\n#define " << macro->name << (macro->parameters ? macro->parameters : "")
         << ' ' << (macro->body ? macro->body : "") << '\n';
   }
+  // GNU mode knows the C library's stream structure by its tag before any header declares it.
+  if (kit::predefinition_mode().gnu_mode) out << "struct _IO_FILE;\n";
   for (const kit::a_builtin_vector_type& vector : kit::builtin_vector_types) {
     const unsigned element_size = clangElementSize(vector.element);
     out << "typedef " << clangElement(vector.element) << ' ' << vector.name << " __attribute__((vector_size("

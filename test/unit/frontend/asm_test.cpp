@@ -25,6 +25,8 @@ TEST_F(Asm, OneLetterDecidesWhereAnOperandLives) {
       {"=r", true, false, false, 0}, {"m", false, true, false, 0}, {"rm", true, false, false, 0},
       {"i", false, false, true, 0},  {"=&", true, false, false, 0}, {"0", false, false, false, 1},
       {"12", false, false, false, 13}, {"r,m", true, false, false, 0},  // only the first alternative counts
+      // A star makes the letter after it a preference alone: that letter places nothing.
+      {"*mr", true, false, false, 0}, {"=*m", true, false, false, 0}, {"m*r", false, true, false, 0},
   };
   for (const auto& c : cases) {
     const asm_operand_flags flags = flags_of(c.constraint, 2);

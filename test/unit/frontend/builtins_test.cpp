@@ -114,6 +114,106 @@ TEST_F(Builtins, PrototypesFollowTheTableAndTheVectorFamilies) {
   }
 }
 
+// The whole prototype table, row by row as it is documented: ids, names, the return type, and the parameters as
+// types, "one of the return type", "two of the return type" or "none".
+constexpr const char* prototype_rows = R"(187 | __builtin_abs | int | int
+648, 718 | __builtin_imaxabs, __builtin_labs | long | long
+735 | __builtin_llabs | long long | long long
+207 | __builtin_alloca | void * | unsigned long
+466, 467, 468 | __builtin_cpow, __builtin_cpowf, __builtin_cpowl | double complex, float complex, long double complex | two of the return type
+543, 544, 550 | __builtin_fabs, __builtin_fabsf, __builtin_fabsl | double, float, long double | one of the return type
+587, 588, 593 | __builtin_fmax, __builtin_fmaxf, __builtin_fmaxl | double, float, long double | two of the return type
+594, 595, 600 | __builtin_fmin, __builtin_fminf, __builtin_fminl | double, float, long double | two of the return type
+770 | malloc | void * | unsigned long
+774 | __builtin_memcpy | void * | void *, const void *, unsigned long
+1192, 1193 | __builtin___imax, __builtin___imin | int | int, int
+1194, 1195 | __builtin___llmax, __builtin___llmin | long long | long long, long long
+1196, 1197 | __builtin___lmax, __builtin___lmin | long | long, long
+1202, 1203 | __builtin___ullmax, __builtin___ullmin | unsigned long long | two of the return type
+1204, 1205 | __builtin___ulmax, __builtin___ulmin | unsigned long | two of the return type
+1206, 1207 | __builtin___umax, __builtin___umin | unsigned int | two of the return type
+1198 | __builtin___maxvl | int | none
+1428 | __builtin_allocate_on_stack | void * | unsigned long
+1429 | __builtin_deallocate_on_stack | void * | unsigned long
+)";
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    parts.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) return parts;
+    at = end + separator.size();
+  }
+}
+
+// The front end spells complex types with the keyword.
+std::string spelled(std::string type) {
+  if (const size_t at = type.find(" complex"); at != std::string::npos) type.replace(at, 8, " _Complex");
+  return type;
+}
+
+TEST_F(Builtins, EveryRowOfThePrototypeTable) {
+  std::istringstream rows(prototype_rows);
+  int checked = 0;
+  for (std::string line; std::getline(rows, line);) {
+    const std::vector<std::string> fields = split(line, " | ");
+    ASSERT_EQ(fields.size(), 4u) << line;
+    const std::vector<std::string> ids = split(fields[0], ", "), names = split(fields[1], ", ");
+    const std::vector<std::string> returns = split(fields[2], ", ");
+    ASSERT_EQ(ids.size(), names.size()) << line;
+    for (size_t i = 0; i < ids.size(); ++i, ++checked) {
+      SCOPED_TRACE(names[i]);
+      const std::string result = spelled(returns.size() == 1 ? returns[0] : returns[i]);
+      std::vector<std::string> expected;
+      if (fields[3] == "one of the return type")
+        expected = {result};
+      else if (fields[3] == "two of the return type")
+        expected = {result, result};
+      else if (fields[3] != "none")
+        expected = split(fields[3], ", ");
+      const a_routine* entry = CFEI_Gen_Routine_Builtin_Function(uint16_t(std::stoi(ids[i])));
+      EXPECT_EQ(entry->name, names[i]);
+      EXPECT_TRUE(entry->type->routine->prototyped);
+      EXPECT_EQ(type_text(entry->type->routine->return_type), result);
+      EXPECT_EQ(parameters(entry), expected);
+    }
+  }
+  EXPECT_EQ(checked, 34);
+}
+
+// The vector searches, run by run in id order: three families of four runs of seven, the place in a run giving the
+// element and the index type.
+TEST_F(Builtins, EveryVectorSearch) {
+  constexpr const char* runs[] = {
+      "VAMXV VDMXV VQMXV VIMXV VDMXVL VQMXVL VLMXVL",  "VAMXP VDMXP VQMXP VIMXP VDMXPL VQMXPL VLMXPL",
+      "VASXP VDSXP VQSXP VISXP VDSXPL VQSXPL VLSXPL",  "VASXV VDSXV VQSXV VISXV VDSXVL VQSXVL VLSXVL",
+      "VAMXVA VDMXVA VQMXVA VIMXVA VDMVAL VQMVAL VLMVAL", "VAMXPA VDMXPA VQMXPA VIMXPA VDMPAL VQMPAL VLMPAL",
+      "VASXVA VDSXVA VQSXVA VISXVA VDSVAL VQSVAL VLSVAL", "VASXPA VDSXPA VQSXPA VISXPA VDSPAL VQSPAL VLSPAL",
+      "VAMXMA VDMXMA VQMXMA VIMXMA VDMMAL VQMMAL VLMMAL", "VAMXQA VDMXQA VQMXQA VIMXQA VDMQAL VQMQAL VLMQAL",
+      "VASXMA VDSXMA VQSXMA VISXMA VDSMAL VQSMAL VLSMAL", "VASXQA VDSXQA VQSXQA VISXQA VDSQAL VQSQAL VLSQAL",
+  };
+  constexpr const char* families[] = {"TITIT", "TIITITIII", "TIITIITIIIII"};
+  const char* elements[] = {"float *", "double *", "long double *", "int *", "double *", "long double *", "long *"};
+  const char* indexes[] = {"int *", "int *", "int *", "int *", "long *", "long *", "long *"};
+  uint16_t id = 1208;
+  for (size_t run = 0; run < std::size(runs); ++run) {
+    const std::vector<std::string> names = split(runs[run], " ");
+    ASSERT_EQ(names.size(), 7u);
+    for (size_t place = 0; place < names.size(); ++place, ++id) {
+      SCOPED_TRACE(names[place]);
+      std::vector<std::string> expected;
+      for (const char* code = families[run / 4]; *code; ++code)
+        expected.push_back(*code == 'T' ? elements[place] : indexes[place]);
+      const a_routine* entry = CFEI_Gen_Routine_Builtin_Function(id);
+      EXPECT_EQ(entry->name, "__builtin_" + names[place]);
+      EXPECT_EQ(type_text(entry->type->routine->return_type), "void");
+      EXPECT_EQ(parameters(entry), expected);
+    }
+  }
+  EXPECT_EQ(id, 1292);
+}
+
 TEST_F(Builtins, ABuiltinWithoutAPrototypeEndsTheCompilation) {
   EXPECT_DEATH(CFEI_Gen_Routine_Builtin_Function(1300), "Unavailable builtin function : __builtin_cosdl");
   EXPECT_DEATH(CFEI_Gen_Routine_Builtin_Function(0), "CFEI_Gen_Routine_Builtin_Function");

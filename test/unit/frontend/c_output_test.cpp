@@ -116,6 +116,17 @@ TEST_F(fixture, UnrollWritesItsFactorAgainstTheDefault) {
   EXPECT_TRUE(contains(text, "#pragma _ORX unroll(0)\n"));
 }
 
+// The register lines cover a scope's nonstatic variables too.
+TEST_F(fixture, RegisterLinesCoverBothVariableListsOfAScope) {
+  a_variable* packed = il_new<a_variable>();
+  packed->name = "q";
+  packed->type = int_type();
+  packed->pvreg = true;
+  sum->assoc_scope->nonstatic_variables = packed;
+  const std::string text = c_output_of_unit();
+  EXPECT_TRUE(contains(text, "\n#pragma _ORX vreg(s)\n#pragma _ORX pvreg(q)\n")) << text;
+}
+
 TEST_F(fixture, StatementFlagsStandBetweenEmptyLines) {
   counted->noinline = true;
   EXPECT_TRUE(contains(c_output_of_unit(), "\n\n#pragma _ORX noinline\n\n"));

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cfei/il_file_manage.h"
 #include "front_end_fixture.h"
@@ -157,8 +158,11 @@ TEST_F(il_files, ACompilationWritesItsOwnAndReportsTheFilesItWouldRead) {
   P1OPT_output_il_file = true;
   P1OPT_in_crossfile_inlining = true;
   P1OPT_il_file_list = "a.c.il";
-  const std::string messages = stderr_of(CFEI_Process_IL_Files);
-  EXPECT_EQ(messages, "Reading: IL file of a.c\n");
+  EXPECT_EQ(stderr_of(CFEI_Process_IL_Files), "Reading: IL file of a.c\n");
+  // The front end's tracing adds the IL file and its language, on its debug output (standard error here).
+  const int level = std::exchange(kit::debug_state().level, 1);
+  EXPECT_EQ(stderr_of(CFEI_Process_IL_Files), "Reading: IL file of a.c\n  a.c.il written in C/C++\n");
+  kit::debug_state().level = level;
   EXPECT_EQ(bytes_of(root / "main.il").substr(0, 21), std::string("ORX IL file (v6.0)\f\f\0", 21));
 }
 

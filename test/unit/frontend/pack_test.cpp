@@ -79,6 +79,16 @@ TEST_F(Packing, RecordMembersWithBitFieldsNestingAndFieldSymbols) {
   EXPECT_EQ(in_template->members->offset, 0);
   ASSERT_TRUE(w->info && w->info->first_member);
   EXPECT_EQ(w->info->first_member->next_member->var, bits);
+  EXPECT_FALSE(w->is_packed || bits->is_packed);
+
+  // A packed record says so, and so does each field of it, also in an array of such records.
+  a_type* packed = builder::struct_type("tight", {{"c", integer(ik_char)}, {"i", integer()}});
+  packed->class_info->is_packed = true;
+  for (a_field* field = packed->class_info->field_list; field; field = field->next) field->is_packed = true;
+  for (VAR* tight : {IL1_Pack_Type(packed), IL1_Pack_Type(builder::array_type(packed, 3))}) {
+    EXPECT_TRUE(tight->is_packed);
+    EXPECT_TRUE(tight->members->is_packed && tight->members->next->is_packed);
+  }
 }
 
 TEST_F(Packing, VariablesByStorageAndScope) {

@@ -48,11 +48,18 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   routine->is_weak = true;
   routine->elf_visibility = evk_hidden;
   an_attribute* aligned = il_new<an_attribute>();
+  aligned->kind = atk_gnu;
   aligned->name = "aligned";
   aligned->argument = "32";
   an_attribute* leaf = il_new<an_attribute>();
+  leaf->kind = atk_gnu;
   leaf->name = "leaf";
   aligned->next = leaf;
+  // Only GNU attributes are read by name.
+  an_attribute* standard = il_new<an_attribute>();
+  standard->kind = atk_other;
+  standard->name = "const";
+  leaf->next = standard;
   routine->attributes = aligned;
 
   RDECL* rdecl = IL1_Routine_Symbol(routine);
@@ -63,6 +70,7 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   EXPECT_EQ(rdecl->visibility, VISIBILITY_HIDDEN);
   EXPECT_EQ(rdecl->alignment, 32);
   EXPECT_TRUE(rdecl->le);
+  EXPECT_FALSE(rdecl->co);
 
   a_routine* init = declared("__sti__unit");
   init->defined = init->compiler_generated = true;
@@ -70,6 +78,29 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   a_routine* bare = declared("__sti__");
   bare->defined = bare->compiler_generated = true;
   EXPECT_FALSE(IL1_Routine_Symbol(bare)->ini);
+}
+
+// Each mark of the routine entry sets its own flag of the declaration and no other of these.
+TEST_F(RoutineSymbols, EachMarkSetsItsOwnFlag) {
+  struct mark_case {
+    const char* name;
+    void (*mark)(a_routine*);
+    bool RDECL::*flag;
+  };
+  const mark_case cases[] = {
+      {"allocates", [](a_routine* r) { r->allocates_memory = true; }, &RDECL::am},
+      {"untraced", [](a_routine* r) { r->maker_flags |= kit::no_cprobe; }, &RDECL::no_cprobe},
+      {"uninstrumented", [](a_routine* r) { r->no_instrument_function = true; }, &RDECL::no_instrument},
+      {"marked", [](a_routine* r) { r->maker_flags |= kit::front_end_mark; }, &RDECL::front_end_mark},
+  };
+  for (const mark_case& marked : cases) {
+    a_routine* routine = declared(marked.name);
+    routine->called = true;
+    marked.mark(routine);
+    const RDECL* rdecl = IL1_Routine_Symbol(routine);
+    for (const mark_case& other : cases)
+      EXPECT_EQ(rdecl->*other.flag, &other == &marked) << marked.name << " and the flag of " << other.name;
+  }
 }
 
 TEST_F(RoutineSymbols, ATlsInitialisationAliasNamesTheInitialisationRoutine) {

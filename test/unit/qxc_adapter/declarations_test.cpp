@@ -138,6 +138,26 @@ TEST_F(Declarations, StorageAndLinkage) {
   EXPECT_EQ(kit::il_header().region_scopes[helper->assoc_scope->number], helper->assoc_scope);
 }
 
+// How each attribute of a routine was written: the back end reads the GNU ones by name.
+TEST_F(Declarations, AttributesKeepHowTheyWereWritten) {
+  ASSERT_TRUE(parse(R"(
+    int twice(int) __attribute__((const));
+    [[gnu::leaf]] int leaf(int);
+    [[deprecated]] int old(int);
+  )", ".c", {"-std=c2x"}));
+  const struct {
+    const char* routine;
+    const char* attribute;
+    an_attribute_kind kind;
+  } expected[] = {{"twice", "const", atk_gnu}, {"leaf", "leaf", atk_gnu}, {"old", "deprecated", atk_other}};
+  for (const auto& want : expected) {
+    const an_attribute* attribute = routine(want.routine)->attributes;
+    ASSERT_NE(attribute, nullptr) << want.routine;
+    EXPECT_STREQ(attribute->name, want.attribute);
+    EXPECT_EQ(attribute->kind, want.kind) << want.routine;
+  }
+}
+
 // The elements of an aggregate constant, in order.
 std::vector<a_constant*> elements(const a_constant* aggregate) {
   std::vector<a_constant*> list;

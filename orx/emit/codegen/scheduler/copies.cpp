@@ -243,7 +243,8 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
       VN* reader = *at;
       VN_Move_Reader(vn, source, reader, VN_Find_Operand(reader, vn));
-      SCH_Reconsider(clock, reader);
+      VN_Decrement_Predecessors_Left(reader);
+      SCH_Make_Ready(clock, reader, clock.SCH_current_cycle);
     }
     VN_Move_Off_Live_Readings(vn, source);
     vn->dead = true;

@@ -118,19 +118,6 @@ copy_step SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn, ME* bank) {
   return placed;
 }
 
-// Failing another register, the value goes to memory after all.
-int assign_refuge(const sch_cycle_state& clock, VN* vn) {
-  const LOC refuge = REG_Reserve_Refuge(vn, clock.SCH_current_cycle);
-  if (!refuge) {
-    vn->vacate = false;
-    SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
-    return SCH_REQUEUED;
-  }
-  vn->spill = false;
-  assign_vn_location(vn, refuge);
-  return SCH_PLACED;
-}
-
 copy_step SCH_Schedule_Register_Copy(sch_context& sch, VN* vn, ME* bank) {
   const sch_cycle_state& clock = sch.clock;
   SCH_STATS& stats = SCH_Stats();
@@ -147,7 +134,7 @@ copy_step SCH_Schedule_Register_Copy(sch_context& sch, VN* vn, ME* bank) {
   if (in_call_cycle(clock, placed.final_offset)) return stats.reg_fail_call++, refused(SCH_RETRY);
 
   vn->me = bank;
-  const int code = vn->vacate ? assign_refuge(clock, vn) : SCH_Assign_Result_Location(sch, vn, bank);
+  const int code = SCH_Assign_Result_Location(sch, vn, bank);
   if (code != SCH_PLACED) return stats.reg_fail_reg++, refused(code);
   stats.reg_copy_successes++;
   return placed;

@@ -769,6 +769,18 @@ TEST_F(SchedulerParts, ASpillStandsOnTheValuesHomeBeforeItsFixedRegister) {
   VN* exit = held->reading[0];
   EXPECT_TRUE(exit->is(VN_USE1) && exit->open && exit->enqueued);
   EXPECT_EQ(leaving->operands.back(), exit);
+
+  // A constant is made again by its generator, round a loop too: no code above leaves it in a home in memory.
+  VALUE* five = number(5, DTYPE_SI64);
+  VN* made = node(VN_DEF, five);
+  made->constant = true;
+  VN* constant_read = node(VN_DEF1, five);
+  VN_Add_Reader(made, constant_read);
+  VN_Record(constant_read)->entry_def = made;
+  VN* remade = SCH_Standing_Supplier(sch, spill_of(constant_read));
+  ASSERT_NE(remade, nullptr);
+  EXPECT_TRUE(ME_Is_Constant_Generator(remade->me));
+  EXPECT_FALSE(remade->open || LOC_Is_Memory(remade->location));
   end_routine();
 }
 

@@ -69,10 +69,9 @@ copy_step SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
   const copy_step placed{SCH_PLACED, std::max(unit->latency, 1), RES_Get_Length(unit->resources)};
   if (in_call_cycle(clock, placed.final_offset)) return stats.sp_fail_call++, refused(SCH_RETRY);
 
-  // The location is stored only once the store's ports are booked: its readers are routed to it then.
-  LOC home;
-  if (const int code = SCH_Find_Memory_Location(clock, vn, &home); code != SCH_PLACED)
+  if (const int code = SCH_Assign_Result_Location(sch, vn, nullptr); code != SCH_PLACED)
     return stats.sp_fail_reg++, refused(code);
+  const LOC home = vn->location;
   // The store reads the value from the bank that holds it, whichever that is.
   const LOC held = vn->operands[0]->location;
   const ME* holder = LOC_Is_Register(held) ? LOC_Bank(held) : VN_Value_Bank(vn);
@@ -84,7 +83,6 @@ copy_step SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
   }
 
   vn->me = unit;
-  assign_vn_location(vn, home);
   stats.sp_copy_successes++;
   MEMBANK_Note_Access(clock, vn);
   return placed;

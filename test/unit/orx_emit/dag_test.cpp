@@ -1434,6 +1434,34 @@ TEST_F(Dag, TheVectorLengthIsLoadedOnceUntilACall) {
   }
 }
 
+// A copy of a vector that an operation made holds that operation's length, and loads nothing while it is in force.
+// Code that enters the trace midway may bring a longer vector: there the copy moves the whole register.
+TEST_F(Dag, AVectorCopyRunsUnderTheLengthOfWhatItCopies) {
+  for (const bool midway : {false, true}) {
+    SCOPED_TRACE(midway);
+    tstats.clear();
+    TEMP *a = vector(), *b = vector(), *x = vector();
+    trace_stat* made = add(OPER_New_Binary({OP_VFADD, TC_F64}, x, a, b, {nullptr, number(8)}));
+    trace_dag dag = build({x});
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    const scoped_value joined(TSCG_Trace().dag_trace_joined_midway, midway);
+    VN* moved = splice_new_reading_vn(made->cg_ptr, VN_COPY);
+    moved->location = LOC_Make_Register(REG_BANK_VECTOR, 40);
+    SCH_Vl_Trace_Init();
+    made->cg_ptr->scheduled_cycle = 1;
+    SCH_Note_Vl_User(made->cg_ptr);
+    moved->scheduled_cycle = 2;
+    SCH_Note_Vl_User(moved);
+    SCH_Vl_Pass();
+    EXPECT_TRUE(made->cg_ptr->need_lvl);
+    EXPECT_EQ(moved->vl_containing_vn != nullptr, !midway);
+    EXPECT_EQ(moved->need_maxvl, midway);
+    EXPECT_EQ(moved->need_lvl, midway);
+    VN_Routine_Fini();
+  }
+}
+
 // A live-in value that the trace reads gets its register in its turn, and the first call waits for it; one that only
 // passes through keeps its own location from the start.
 TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {

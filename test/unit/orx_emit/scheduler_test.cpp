@@ -740,6 +740,47 @@ TEST_F(SchedulerParts, ASpillStandsOnTheValuesHomeBeforeItsFixedRegister) {
   EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(entering)), stored);
   VN* plain = node(VN_OPERATION, temp(DTYPE_I64));
   EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(plain)), nullptr);
+
+  // Round a loop, a value that the trace never defines stands in its home from the start: a new DEF1 holds it there,
+  // still open, and one more open exit leaves it there for the next round. Outside a loop, or once the trace defines
+  // the value, it is stored.
+  TEMP* invariant = temp(DTYPE_I64);
+  VN* arrival = node(VN_DEF, invariant);
+  VN* read = node(VN_DEF1, invariant);
+  VN_Add_Reader(arrival, read);
+  VN* leaving = node(VN_USE, invariant);
+  dag_record* record = VN_Record(read);
+  record->entry_def = arrival;
+  record->exit_use = leaving;
+  memory_location invariant_home;
+  record->memory_location = MEMLOC_Tag(&invariant_home);
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(read)), nullptr);
+  const scoped_value looping(TSCG_Trace().TSCG_loop_trace, true);
+  record->def_count = 1;
+  EXPECT_EQ(SCH_Standing_Supplier(sch, spill_of(read)), nullptr);
+  record->def_count = 0;
+  VN* held = SCH_Standing_Supplier(sch, spill_of(read));
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->is(VN_DEF1) && held->open && held->scheduled);
+  EXPECT_EQ(held->operands[0], arrival);
+  EXPECT_EQ(held->location, record->memory_location);
+  EXPECT_EQ(held->where_to_location, PLACED_SCH_NS_CreateMemDef1ForOpenLoopInvariant);
+  ASSERT_EQ(held->reading.size(), 1u);
+  VN* exit = held->reading[0];
+  EXPECT_TRUE(exit->is(VN_USE1) && exit->open && exit->enqueued);
+  EXPECT_EQ(leaving->operands.back(), exit);
+
+  // A constant is made again by its generator, round a loop too: no code above leaves it in a home in memory.
+  VALUE* five = number(5, DTYPE_SI64);
+  VN* made = node(VN_DEF, five);
+  made->constant = true;
+  VN* constant_read = node(VN_DEF1, five);
+  VN_Add_Reader(made, constant_read);
+  VN_Record(constant_read)->entry_def = made;
+  VN* remade = SCH_Standing_Supplier(sch, spill_of(constant_read));
+  ASSERT_NE(remade, nullptr);
+  EXPECT_TRUE(ME_Is_Constant_Generator(remade->me));
+  EXPECT_FALSE(remade->open || LOC_Is_Memory(remade->location));
   end_routine();
 }
 

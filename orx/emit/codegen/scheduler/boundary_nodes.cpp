@@ -58,24 +58,24 @@ VN* new_scheduled_def1(const trace_dag& dag, VN* def) {
   return def1;
 }
 
-// A value that a loop does not change need not be stored in every iteration: the code above leaves it in memory. Nor
-// need one be stored that is known to be there.
-VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(const sch_context& sch, VN* source) {
-  if (!source->is(VN_DEF1)) return nullptr;
-  VN* def = source->operands[0];
-  const dag_record* record = VN_Record(def);
-  const bool is_open_invariant = TSCG_Trace().TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
-  if (!is_open_invariant && !VN_Has_Memory_Location_Choice(def)) return nullptr;
+// A value that a loop does not change need not be stored in every iteration: the code above leaves it in its home in
+// memory, and so does every round of the loop, which is told so by an exit that leaves it there.
+VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(const sch_context& sch, VN* vn) {
+  dag_record* record = VN_Record(vn);
+  VN* entry = record->entry_def;
+  if (!TSCG_Trace().TSCG_loop_trace || record->def_count != 0 || !entry || !entry->locations.empty() ||
+      VN_Value_Is_Special_Register_Temp(vn))
+    return nullptr;
 
-  VN* def1 = new_scheduled_def1(sch.dag, def);
+  VN* def1 = new_scheduled_def1(sch.dag, entry);
+  VN_Set_Open(def1, true);
   VN_Set_Location(def1, VN_Acquire_Memory_Location(def1), PLACED_SCH_NS_CreateMemDef1ForOpenLoopInvariant);
-  if (is_open_invariant && record->exit_use && record->exit_use->open) {
-    VN* exit = splice_new_reading_vn(def1, VN_USE1);
-    VN_Set_Open(exit, true);
-    exit->preceding_call = sch.dag.dag_last_call;
-    exit->rd_number = INT32_MAX;
-    VN_Add_Reader(exit, record->exit_use);
-    SCH_Reconsider(sch.clock, exit);
+  if (VN* exit = record->exit_use) {
+    VN* use1 = splice_new_reading_vn(def1, VN_USE1);
+    VN_Set_Open(use1, true);
+    use1->preceding_call = sch.dag.dag_last_call;
+    VN_Add_Reader(use1, exit);
+    SCH_Enqueue_Vn(sch.clock, use1, sch.clock.SCH_current_cycle);
   }
   return def1;
 }
@@ -228,8 +228,7 @@ VN* SCH_Standing_Supplier(const sch_context& sch, VN* vn) {
     def1->me = DAG_Constant_Generator(def1, nullptr, 0);
     return def1;
   }
-  if (!VN_Value_Is_Special_Register_Temp(vn))
-    if (VN* def1 = SCH_NS_CreateMemDef1ForOpenLoopInvariant(sch, source)) return def1;
+  if (VN* def1 = SCH_NS_CreateMemDef1ForOpenLoopInvariant(sch, vn)) return def1;
   if (VN_Is_Stack_Pointer_Temp(vn)) return reader_in_fixed_register(source, LOC_sp);
   if (VN_Value_Is_Special_Register_Temp(vn)) return reader_in_fixed_register(source, VN_Special_Register(vn));
   return nullptr;

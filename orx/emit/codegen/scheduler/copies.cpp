@@ -69,10 +69,9 @@ copy_step SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
   const copy_step placed{SCH_PLACED, std::max(unit->latency, 1), RES_Get_Length(unit->resources)};
   if (in_call_cycle(clock, placed.final_offset)) return stats.sp_fail_call++, refused(SCH_RETRY);
 
-  // The location is stored only once the store's ports are booked: its readers are routed to it then.
-  LOC home;
-  if (const int code = SCH_Find_Memory_Location(clock, vn, &home); code != SCH_PLACED)
+  if (const int code = SCH_Assign_Result_Location(sch, vn, nullptr); code != SCH_PLACED)
     return stats.sp_fail_reg++, refused(code);
+  const LOC home = vn->location;
   // The store reads the value from the bank that holds it, whichever that is.
   const LOC held = vn->operands[0]->location;
   const ME* holder = LOC_Is_Register(held) ? LOC_Bank(held) : VN_Value_Bank(vn);
@@ -84,7 +83,6 @@ copy_step SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
   }
 
   vn->me = unit;
-  assign_vn_location(vn, home);
   stats.sp_copy_successes++;
   MEMBANK_Note_Access(clock, vn);
   return placed;
@@ -118,19 +116,6 @@ copy_step SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn, ME* bank) {
   return placed;
 }
 
-// Failing another register, the value goes to memory after all.
-int assign_refuge(const sch_cycle_state& clock, VN* vn) {
-  const LOC refuge = REG_Reserve_Refuge(vn, clock.SCH_current_cycle);
-  if (!refuge) {
-    vn->vacate = false;
-    SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
-    return SCH_REQUEUED;
-  }
-  vn->spill = false;
-  assign_vn_location(vn, refuge);
-  return SCH_PLACED;
-}
-
 copy_step SCH_Schedule_Register_Copy(sch_context& sch, VN* vn, ME* bank) {
   const sch_cycle_state& clock = sch.clock;
   SCH_STATS& stats = SCH_Stats();
@@ -147,7 +132,7 @@ copy_step SCH_Schedule_Register_Copy(sch_context& sch, VN* vn, ME* bank) {
   if (in_call_cycle(clock, placed.final_offset)) return stats.reg_fail_call++, refused(SCH_RETRY);
 
   vn->me = bank;
-  const int code = vn->vacate ? assign_refuge(clock, vn) : SCH_Assign_Result_Location(sch, vn, bank);
+  const int code = SCH_Assign_Result_Location(sch, vn, bank);
   if (code != SCH_PLACED) return stats.reg_fail_reg++, refused(code);
   stats.reg_copy_successes++;
   return placed;
@@ -243,7 +228,8 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
       VN* reader = *at;
       VN_Move_Reader(vn, source, reader, VN_Find_Operand(reader, vn));
-      SCH_Reconsider(clock, reader);
+      VN_Decrement_Predecessors_Left(reader);
+      SCH_Make_Ready(clock, reader, clock.SCH_current_cycle);
     }
     VN_Move_Off_Live_Readings(vn, source);
     vn->dead = true;

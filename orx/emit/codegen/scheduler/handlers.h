@@ -18,6 +18,8 @@ struct sch_context {
 
 // Its readers and the nodes that it constrains wait for it no more; those that wait for nothing else are enqueued.
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn);
+// Enqueues the node, or the call of an argument, if it waits for nothing more.
+void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle);
 // Only the nodes that wait for it without reading it.
 void SCH_Release_Followers(const sch_cycle_state& clock, VN* vn);
 // The dequeued node goes to the handler of its kind.

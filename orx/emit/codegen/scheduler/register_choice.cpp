@@ -27,23 +27,6 @@ const LOC LOC_mask_all_lanes = LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES);
 const LOC LOC_mask_argument = LOC_Make_Register(REG_BANK_MASK, REG_MASK_ARGUMENT);
 const LOC LOC_mask_pair_argument = LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES, 2);
 
-// The registers that calls destroy before the node's last reader. Calls are numbered in trace order.
-LOC_SET destroyed_while_live(const VN* vn) {
-  int horizon = 0;
-  for (const vn_list<VN*>* readers : {&vn->reading, &vn->off_live_reading}) {
-    for (const VN* reader : *readers) {
-      const VN* call = VN_Is_Call_Like(reader) ? reader : reader->following_call;
-      horizon = std::max(horizon, call ? call->number : INT32_MAX);
-    }
-  }
-  LOC_SET destroyed;
-  for (const VN* call : VN_Following_Calls(vn)) {
-    if (call->number >= horizon) break;
-    destroyed |= REG_Destroyed_By(call);
-  }
-  return destroyed;
-}
-
 Span<VN* const> exit_nodes(const VN* vn) {
   const VN* use = VN_Record(vn)->exit_use;
   return use ? Span<VN* const>(use->operands.begin(), use->operands.size()) : Span<VN* const>();
@@ -99,20 +82,6 @@ class chooser {
     if (may_take_over_ && reuse_operand(false)) return answer_;
     if ((vn_->need_preserved_loc || calls_ok_) && try_preserved_range()) return answer_;
     return general_scalar_search();
-  }
-
-  // Leaves out whatever a call or another value will need.
-  void allow_only_refuges(LOC_SET& refuges) {
-    refuges &= ~destroyed_while_live(vn_);
-    for (int number = 0; number < bank_->register_count; number++) {
-      const LOC loc = LOC_Make_Register_Of_Bank(bank_, number);
-      auto leaves_there = [&](const VN* exit) { return LOC_Overlap(exit->location, loc); };
-      const Span<VN* const> exits = exit_nodes(vn_);
-      if (REG_Has_Argument_Mark(loc) ||
-          (REG_Max_Claim(loc) == CLAIM_USE_LOCATION && std::none_of(exits.begin(), exits.end(), leaves_there)))
-        LOC_SET_Remove_Location(refuges, loc);
-    }
-    allowed_ = &refuges;
   }
 
  private:
@@ -464,14 +433,6 @@ LOC REG_Reserve_For_Vn(VN* def1, const ME* bank, const LOC_SET& allowed, int now
 register_choice REG_Choose_For_Me(VN* vn, int now) {
   if (!ME_Is_Bank(vn->me)) return {};
   return REG_Choose_Register(vn, vn->me, NO_CYCLE, now, nullptr);
-}
-
-LOC REG_Reserve_Refuge(VN* copy, int now) {
-  const ME* bank = VN_Value_Bank(copy);
-  chooser choice(copy, bank, now, now, nullptr);
-  LOC_SET refuges = LOC_SET_New_Full();
-  choice.allow_only_refuges(refuges);
-  return choice.REG_Choose_Register().taken();
 }
 
 std::vector<LOC> REG_Candidates_In_Bank(const VN* vn, const ME* bank) {

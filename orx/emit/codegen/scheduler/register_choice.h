@@ -62,8 +62,6 @@ register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now);
 LOC REG_Reserve_For_Vn(VN* def1, const ME* bank, const LOC_SET& allowed, int now);
 // For a value that enters the trace in the bank of its `me`: nothing for a node without one.
 register_choice REG_Choose_For_Me(VN* vn, int now);
-// For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.
-LOC REG_Reserve_Refuge(VN* copy, int now);
 // The choice itself, with a cycle of NO_CYCLE ahead of scheduling, and an allowed set or none.
 register_choice REG_Choose_Register(VN* vn, const ME* bank, int cycle, int now, const LOC_SET* allowed);
 // Whether each register of the location is free in the cycle, or holds a value that dies at the node.

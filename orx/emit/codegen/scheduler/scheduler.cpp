@@ -77,7 +77,8 @@ void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
   is_awaited ? SCH_Enqueue_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
 }
 
-// Enqueues the node, or the call of an argument, if it waits for nothing more.
+}  // namespace
+
 void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
@@ -85,8 +86,6 @@ void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Pending_Predecessors(vn) > 0) return;
   is_restore_of_spill(vn) ? SCH_Ready_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, cycle);
 }
-
-}  // namespace
 
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   if (vn->following_branch) VN_Dec_Branch_Predecessors_Left(vn->following_branch);

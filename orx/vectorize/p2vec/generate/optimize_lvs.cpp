@@ -240,12 +240,11 @@ void ILG_Vectorize_Reduction_Stat(const Accumulation& found, VALUE* dest, VALUE*
 }
 
 void accumulate_in_memory(const Accumulation& found) {
-  const DTYPE dtype = found.total()->dtype;
-  VALUE* before = found.load ? IL_New_Vector_Temp(dtype) : found.operand_before();
-  TEMP* after = IL_New_Vector_Temp(dtype);
+  TEMP* after = IL_New_Vector_Temp(found.update->oper->dest()->dtype);
+  VALUE* before = found.load ? IL_New_Vector_Temp(found.load->oper->dest()->dtype) : found.operand_before();
   if (found.load) ILG_Make_Vector_Memory_Op(found.load, before);
-  ILG_Make_Vector_Memory_Op(found.store, after);
   ILG_Vectorize_Reduction_Stat(found, after, before);
+  ILG_Make_Vector_Memory_Op(found.store, after);
 }
 
 // The edges are split only at the end, since the loops know nothing of new blocks.

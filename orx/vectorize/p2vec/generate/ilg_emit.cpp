@@ -116,7 +116,7 @@ operand_list summed_products(const ILG_cursor& at, const OPER* sum) {
 // (a*b + c*d) + x becomes (x + a*b) + c*d, in which every addition can be fused with a product.
 TEMP* ILG_Emit_Vgadd(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& pair) {
   const bool regroups = P2OPT_opt_level > 1 && P2OPT_aggressive_associative_transformation &&
-                        !P2OPT_expand_polynomial && TC_Is_Float(word.type());
+                        !P2OPT_expand_polynomial && (word.type() == TC_F32 || word.type() == TC_F64);
   const auto [first, second] =
       regroups ? ILG_Find_Operand_Defs(at, pair.values[0], pair.values[1]) : std::pair<const OPER*, const OPER*>();
   for (int side = 0; regroups && side < 2; ++side) {

@@ -39,6 +39,7 @@ bool is_short_by_directive(const QLOOP* loop) {
 // Whether all iterations fit one vector.
 bool VEC_Strip_Test(const QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
+  if (!info->loop_length) return is_short_by_directive(loop);
   // A length that cannot be compared with the strip is not taken to fit it.
   if (VALUE_Is_Const(info->loop_length))
     return is_short_by_directive(loop) || CONST_Greater(info->loop_length, CONST_Int(DTYPE_SI32, MVL)) == 0;
@@ -233,7 +234,7 @@ void VEC_Relink_Loop(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
   if (!info->loop_exit) return;
   BBLOCK* exit = successor_outside(loop, loop->header);
   if (exit == after) return;
-  ScalarCode{last, VEC_Stat_Position(info->closing_test())}.test(info->exit_found, CMP_NE,
+  ScalarCode{last, VEC_Stat_Position(last->last_stat)}.test(info->exit_found, CMP_NE,
                                                                  CONST_Int(info->length_dtype, 0));
   add_flow_edge(last, exit);
 }

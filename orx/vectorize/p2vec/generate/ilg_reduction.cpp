@@ -131,7 +131,7 @@ class Reduction {
       TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, initial_value());
       accumulate(piece_.body, accumulator, accumulator, terms, subtracts_in_lanes_);
       piece_.after.position = piece_.body.position;
-      return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
+      return update(piece_.after, reduce(piece_.after, accumulator), subtracts_, true);
     }
 
     ILG_cursor at = piece_.body;
@@ -140,7 +140,7 @@ class Reduction {
       vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
       at.mask = nullptr;
     }
-    update(piece_.body, reduce(at, vector), subtracts_);
+    update(piece_.body, reduce(at, vector), subtracts_, true);
   }
 
  private:
@@ -230,8 +230,9 @@ class Reduction {
     update(at, ILG_Combine(at, product_word(dtype_), dtype_, {count, total}), false);
   }
 
-  // The chain as scalar code, with one step in the place of all.
-  void update(ILG_cursor& at, VALUE* amount, bool subtract) const {
+  // The chain as scalar code, with one step in the place of all. A sum of a vector's elements goes through a new
+  // temp and a copy, x' = x + S and x = x', which the clean-up after the vectoriser takes for the sum's update.
+  void update(ILG_cursor& at, VALUE* amount, bool subtract, bool reduced = false) const {
     if (&at == &piece_.body && has_visible_effect()) piece_.needs_empty_test = true;
     TEMP* result = VALUE_As_Temp(chain_.members[chain_.last_step]->oper()->dest());
     if (!starts_from_running_value_)
@@ -245,6 +246,10 @@ class Reduction {
       ILG_Emit_Select(at, result, amount, is_minimum(word_) ? CMP_LT : CMP_GT, start, amount, start);
     else if (is_extreme(word_))
       ILG_Emit_Four_Field_Op(at.block, word_, result, start, amount, at.position);
+    else if (word_.is(OP_GADD) && reduced)
+      ILG_Emit_Assign(at, result,
+                      ILG_Emit_Nary_Signed_Op(at, operation_word(OP_GADD, VALUE_Type_Code(result)),
+                                              ILG_New_Vector_Temp(result->dtype), {start, amount, subtract}));
     else
       ILG_Emit_Nary_Signed_Op(at, word_.is(OP_GADD) ? operation_word(OP_GADD, VALUE_Type_Code(result)) : word_, result,
                               {start, amount, subtract});

@@ -50,25 +50,19 @@ bool is_plain_access(const OPER* op, DTYPE dtype) {
          !(OPER_Is_Load(op) && op->dismissable());
 }
 
-STAT* only_def_in_block(const STAT* stat, VALUE*& operand) {
-  const TUSE* use = STAT_Tuse_At(stat, &operand);
-  const TDEF* def = use ? TUSE_Only_Def(use) : nullptr;
-  return def && STAT_Is_After(def->stat, stat) ? def->stat : nullptr;
-}
-
 // The one use of the statement's result, if that follows in its block and sees no other definition.
 const TUSE* ILG_Single_Use(const STAT* stat) {
   const TUSE* use = TDEF_Only_Use(stat->tdefs.front());
   return use && TUSE_Only_Def(use) && STAT_Is_After(stat, use->stat) ? use : nullptr;
 }
 
-// The scalar group that carries on the reduction; none for another operation.
-std::optional<operation_group> continuing_group(const OPER* reduction) {
-  if (reduction->is(OP_VSUM)) return OP_GADD;
-  if (reduction->is(OP_VRAND, OP_VROR)) return OP_GBANDOR;
-  if (reduction->is(OP_VRXOR)) return OP_GBXOROP;
-  return std::nullopt;
-}
+// A reduction and the scalar group that carries its result on, tried in this order.
+struct ReductionPair {
+  operation_group reduction;
+  operation_group update;
+};
+constexpr ReductionPair REDUCTION_PAIRS[] = {
+    {OP_VSUM, OP_GADD}, {OP_VRAND, OP_GBANDOR}, {OP_VROR, OP_GBANDOR}, {OP_VRXOR, OP_GBXOROP}};
 
 // The statement of `group` in `block` that uses the value of `definition`, when every use that is not a no-op is
 // such a statement, follows the definition and sees no other. With two such uses there is none: the rewrite of one
@@ -86,29 +80,97 @@ STAT* ILG_Single_Use_Of_Group(const BBLOCK* block, const STAT* definition, opera
   return found;
 }
 
-std::optional<Accumulation> ILG_Match_Load_Update_Store(STAT* extract) {
+// The reduction in the extraction's block that all definitions of the extracted vector are; the last of them.
+const STAT* reduction_of(const STAT* extract, operation_group group) {
+  const TUSE* use = STAT_Tuse_At(extract, &extract->oper->src1());
+  const STAT* found = nullptr;
+  for (const TDEF* def : use ? use->reaching_defs : CompactSpan<TDEF*>{}) {
+    if (def->stat->oper->is(OP_NOP)) continue;
+    if (def->stat->bblock != extract->bblock || !def->stat->oper->is(group)) return nullptr;
+    found = def->stat;
+  }
+  return found;
+}
+
+// The last load in the extraction's block among the definitions that reach the update's operands, which must
+// otherwise see only the extraction; null without one. `other` tells whether any other definition came last.
+STAT* load_of(const Accumulation& found, bool& other_is_extract) {
+  STAT* load = nullptr;
+  const STAT* other = nullptr;
+  for (VALUE*& operand : found.update->oper->operands()) {
+    const TUSE* use = STAT_Tuse_At(found.update, &operand);
+    for (const TDEF* def : use ? use->reaching_defs : CompactSpan<TDEF*>{}) {
+      if (def->stat->bblock == found.extract->bblock && def->stat->oper->is(OP_ALD, OP_LD))
+        load = def->stat;
+      else
+        other = def->stat;
+    }
+  }
+  other_is_extract = other == found.extract;
+  return load;
+}
+
+// The first store of the total in the extraction's block.
+STAT* store_of(const Accumulation& found) {
+  for (const TUSE* use : found.result->tdefs.front()->reached_uses)
+    if (use->stat->bblock == found.extract->bblock && use->stat->oper->is(OP_AST, OP_ST)) return use->stat;
+  return nullptr;
+}
+
+const STAT* only_def_of_operand(const Accumulation& found) {
+  const TUSE* use = STAT_Tuse_At(found.update, &found.operand_before());
+  const TDEF* def = use ? TUSE_Only_Def(use) : nullptr;
+  return def ? def->stat : nullptr;
+}
+
+std::optional<Accumulation> match_pair(STAT* extract, const ReductionPair& pair) {
   OPER* lvs = extract->oper;
   const DTYPE dtype = lvs->dest()->dtype;
-  const STAT* reduction = only_def_in_block(extract, lvs->src1());
-  const std::optional<operation_group> group = reduction ? continuing_group(reduction->oper) : std::nullopt;
-  STAT* update = group ? ILG_Single_Use_Of_Group(extract->bblock, extract, *group) : nullptr;
+  if (!reduction_of(extract, pair.reduction)) return std::nullopt;
+  STAT* update = ILG_Single_Use_Of_Group(extract->bblock, extract, pair.update);
   if (!update || update->oper->operands().size() != 2) return std::nullopt;
+  // The reduced vector must still hold the same value where the update takes its place.
   if (PEEPHOLE_Defined_Between(extract, update, lvs->src1())) return std::nullopt;
 
   Accumulation found = {extract, update, update};
-  const TUSE* next = ILG_Single_Use(update);
-  if (next && next->stat->oper->is(OP_ASSIGN)) found.result = next->stat;
+  if (pair.reduction == OP_VSUM) {
+    found.result = ILG_Single_Use_Of_Group(update->bblock, update, OP_ASSIGN);
+    if (!found.result) return std::nullopt;
+  }
+  // Operations of length 1 neither convert nor widen.
   if (found.total()->dtype != dtype || update->oper->dest()->dtype != dtype) return std::nullopt;
 
-  STAT* load = only_def_in_block(update, found.operand_before());
-  if (load && OPER_Is_Load(load->oper)) found.load = load;
-  const TUSE* last = ILG_Single_Use(found.result);
-  if (last && OPER_Is_Store(last->stat->oper) && last->slot == &last->stat->oper->src1()) found.store = last->stat;
+  bool other_is_extract = false;
+  STAT* load = load_of(found, other_is_extract);
+  if (load && !other_is_extract) return std::nullopt;
+  STAT* store = store_of(found);
+  // The stored value is the total, not its address, and both accesses move one plain element.
+  if (store && (store->oper->src1() != found.total() || !is_plain_access(store->oper, dtype))) return std::nullopt;
 
-  if (found.store && !is_plain_access(found.store->oper, dtype)) return std::nullopt;
-  const bool matches = found.load ? found.store && is_plain_access(load->oper, dtype) && ILG_Single_Use(load)
-                                  : !found.store != !extract->bblock->qloop;
-  return matches ? std::optional(found) : std::nullopt;
+  const bool in_loop = extract->bblock->qloop;
+  if (load) {
+    // The load must be all that defines the update's other operand, so that the vector load can stand for it.
+    if (!store || !is_plain_access(load->oper, dtype) || !ILG_Single_Use(load) ||
+        only_def_of_operand(found) != load)
+      return std::nullopt;
+    if (ILG_Single_Use_Of_Group(extract->bblock, found.result, store->oper->group()) != store) return std::nullopt;
+    found.load = load;
+  } else if (!store) {
+    if (!in_loop) return std::nullopt;
+  } else {
+    if (in_loop || ILG_Single_Use_Of_Group(extract->bblock, found.result, store->oper->group()) != store)
+      return std::nullopt;
+  }
+  found.store = store;
+  return found;
+}
+
+// Only element 0 holds a reduction's result, and only that element is updated in place of the scalar.
+std::optional<Accumulation> ILG_Match_Load_Update_Store(STAT* extract) {
+  if (!CONST_Is_Int(extract->oper->element(), 0)) return std::nullopt;
+  for (const ReductionPair& pair : REDUCTION_PAIRS)
+    if (std::optional<Accumulation> found = match_pair(extract, pair)) return found;
+  return std::nullopt;
 }
 
 // A load or a store of the total can be made from the vector just as well.
@@ -178,12 +240,11 @@ void ILG_Vectorize_Reduction_Stat(const Accumulation& found, VALUE* dest, VALUE*
 }
 
 void accumulate_in_memory(const Accumulation& found) {
-  const DTYPE dtype = found.total()->dtype;
-  VALUE* before = found.load ? IL_New_Vector_Temp(dtype) : found.operand_before();
-  TEMP* after = IL_New_Vector_Temp(dtype);
+  TEMP* after = IL_New_Vector_Temp(found.update->oper->dest()->dtype);
+  VALUE* before = found.load ? IL_New_Vector_Temp(found.load->oper->dest()->dtype) : found.operand_before();
   if (found.load) ILG_Make_Vector_Memory_Op(found.load, before);
-  ILG_Make_Vector_Memory_Op(found.store, after);
   ILG_Vectorize_Reduction_Stat(found, after, before);
+  ILG_Make_Vector_Memory_Op(found.store, after);
 }
 
 // The edges are split only at the end, since the loops know nothing of new blocks.
@@ -236,30 +297,39 @@ void ILG_Emit_Broadcast_And_Extract(const Accumulation& found, VALUE* vector, Ed
   }
 }
 
-void keep_reductions_in_vectors(const std::vector<STAT*>& extractions) {
+void keep_reductions_in_vectors(const std::vector<STAT*>& extractions, std::vector<bool>& removed) {
   require_phase_info(INFO_QLOOP_Compute);
   require_def_use_chains();
-  std::vector<Accumulation> accumulations;
+  std::vector<Accumulation> in_registers, in_memory;
   std::vector<bool> is_extraction(TEMP_Count());
-  for (const STAT* extract : extractions) is_extraction[VALUE_As_Temp(extract->oper->dest())->number] = true;
+  for (const STAT* extract : extractions)
+    if (const TEMP* temp = VALUE_As_Temp(extract->oper->dest())) is_extraction[temp->number] = true;
   for (STAT* extract : extractions) {
     std::optional<Accumulation> found = ILG_Match_Load_Update_Store(extract);
     if (!found) continue;
     // The sum of two reductions would be rewritten for each.
     const TEMP* before = VALUE_As_Temp(found->operand_before());
     if (before && is_extraction[before->number]) continue;
-    if (found->store || (found->kept_in = loop_to_keep_in(*found))) accumulations.push_back(*found);
+    if (!found->load && extract->bblock->qloop)
+      in_registers.push_back(*found);
+    else
+      in_memory.push_back(*found);
   }
+  if (!P2OPT_vec_opt_reduction_lvs) return;
 
+  // Every place is found before any statement changes.
+  for (Accumulation& found : in_registers) found.kept_in = loop_to_keep_in(found);
   EdgeTransfers transfers;
-  for (const Accumulation& found : accumulations) {
-    if (found.store) {
-      accumulate_in_memory(found);
-      continue;
-    }
+  for (const Accumulation& found : in_registers) {
+    if (!found.kept_in) continue;
     TEMP* vector = IL_New_Vector_Temp(found.total()->dtype);
     ILG_Emit_Broadcast_And_Extract(found, vector, transfers);
+    removed[found.extract->number] = true;
     ILG_Vectorize_Reduction_Stat(found, vector, vector);
+  }
+  for (const Accumulation& found : in_memory) {
+    removed[found.extract->number] = true;
+    accumulate_in_memory(found);
   }
   transfers.ILG_Insert_Edge_Transfers();
 }
@@ -270,6 +340,9 @@ PACK* LVS_PACK = nullptr;
 int32_t lvs_pack_routine = 0;  // the routine that made it
 int work_variable_count = 0;
 
+// A 32-bit element takes 4 bytes, any other 8.
+int element_bytes(DTYPE dtype) { return DTYPE_Width(dtype) == 32 ? 4 : 8; }
+
 // The variables share their bytes, as each holds a value only from one statement to the next. Threads cannot share
 // them.
 VAR* work_variable(DTYPE dtype) {
@@ -279,13 +352,14 @@ VAR* work_variable(DTYPE dtype) {
 
   std::optional<module_level_scope> module_level;
   if (!GLOB_parallel) module_level.emplace();
-  constexpr int WIDEST = 8;
+  const int bytes = element_bytes(dtype);
   if (!LVS_PACK) {
-    LVS_PACK = GLOB_parallel ? PACK_Create("LVS_PACK", WIDEST, WIDEST, ALLOC_AUTO, LINFO_INTERN)
-                             : PACK_Create("LVS_PACK", WIDEST, WIDEST, ALLOC_STATIC, LINFO_COMMON);
+    LVS_PACK = GLOB_parallel ? PACK_Create("LVS_PACK", bytes, bytes, ALLOC_AUTO, LINFO_INTERN)
+                             : PACK_Create("LVS_PACK", bytes, bytes, ALLOC_STATIC, LINFO_COMMON);
     lvs_pack_routine = PHASE2_module_routine_count;
   }
-  const int bytes = DTYPE_Bytes(dtype);
+  if (LVS_PACK->align.modulus < bytes) PACK_Set_Align(LVS_PACK, bytes);
+  if (LVS_PACK->size < static_cast<uint64_t>(bytes)) PACK_Set_Size(LVS_PACK, bytes);
   VAR* var = VAR_Create_Scalar(SYMTAB_Make_Unique_Name("lvs_wk", ++work_variable_count), bytes, 0, bytes, 0, dtype);
   VAR_Set_Pack(LVS_PACK, var);
   return var;
@@ -304,7 +378,7 @@ memory_address address_of(VAR* var, STAT* before) {
 
 void extract_through_memory(STAT* stat) {
   const OPER* op = stat->oper;
-  VALUE* size = si64(DTYPE_Bytes(op->dest()->dtype));
+  VALUE* size = si64(element_bytes(op->dest()->dtype));
   const operand_type_code type = VALUE_Type_Code(op->dest());
   const memory_address address = address_of(work_variable(op->dest()->dtype), stat);
   OPER* store = OPER_New_Store(operation_word(OP_VSTORE, type).with_non_overtaking(true), op->src1(),
@@ -315,10 +389,13 @@ void extract_through_memory(STAT* stat) {
   STAT_Replace_Oper(stat, store);
 }
 
-std::vector<STAT*> first_element_extractions() {
+// Latest first, by number.
+std::vector<STAT*> element_extractions() {
   std::vector<STAT*> found;
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_LVS) && CONST_Is_Int(stat->oper->element(), 0)) found.push_back(stat);
+  for (int number = STAT_Count() - 1; number >= 0; --number) {
+    STAT* stat = STAT_Get(number);
+    if (stat && stat->bblock && stat->oper->is(OP_LVS)) found.push_back(stat);
+  }
   return found;
 }
 
@@ -332,11 +409,13 @@ void VEC_Reset() {
 void ILG_Optimize_LVS() {
   BBLOCK_Remove_Unreachable();
   invalidate_all_infos();
-  const std::vector<STAT*> extractions = first_element_extractions();
+  const std::vector<STAT*> extractions = element_extractions();
   if (extractions.empty()) return;
 
-  if (P2OPT_vec_opt_reduction_lvs) keep_reductions_in_vectors(extractions);
+  std::vector<bool> removed(STAT_Count());
+  keep_reductions_in_vectors(extractions, removed);
   if (P2OPT_vec_replace_lvs)
-    for (STAT* stat : first_element_extractions()) extract_through_memory(stat);
+    for (STAT* stat : extractions)
+      if (!removed[stat->number] && CONST_Is_Int(stat->oper->element(), 0)) extract_through_memory(stat);
   invalidate_all_infos();
 }

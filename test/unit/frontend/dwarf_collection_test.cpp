@@ -257,6 +257,31 @@ TEST_F(DwarfCollectionTest, ConstantInitialisersOfAutomaticLocalsComeFromScopesW
       EXPECT_EQ(dwarf_attribute_value(die, slot_const_value), value);
   }
 
+  // In a nested block the question goes to the routine's scope, which has no local static of its own here.
+  kit::a_routine* k = routine_at("k", routine_type(int_type(), {}), 30);
+  kit::a_scope* inner = kit::builder::scope(kit::sck_block, k->assoc_scope);
+  kit::a_variable* inner_static = kit::builder::variable(inner, "inner_static", constant_int, kit::sc_static);
+  inner_static->is_local_to_function = true;
+  inner_static->init_kind = kit::initk_static;
+  inner_static->initializer = integer(int_type(), 8)->constant;
+  written(inner_static, "inner_static.2");
+  kit::a_variable* nested = kit::builder::variable(inner, "nested", constant_int, kit::sc_auto);
+  nested->decl_position = line(32);
+  nested->referenced = nested->needed = true;
+  in_frame(nested, 8);
+  kit::a_statement* nested_init = init(nested, nullptr);
+  nested_init->init->kind = kit::dik_constant;
+  nested_init->init->constant = integer(int_type(), 9)->constant;
+  kit::a_statement* nested_block = block({nested_init, expr_statement(use(inner_static))}, inner);
+  inner->assoc_block = nested_block;
+  append(body(k), nested_block);
+  die_record* k_die = collect(k);
+  die_record* nested_die = nullptr;
+  for (die_record* die = k_die->first_child; die && !nested_die; die = die->next_sibling)
+    nested_die = die->tag == DW_TAG_lexical_block ? child_named(die, "nested") : child_named(k_die, "nested");
+  ASSERT_NE(nested_die, nullptr);
+  EXPECT_FALSE(dwarf_has_attribute(nested_die, slot_const_value));
+
   kit::a_routine* h = routine_at("h", routine_type(int_type(), {}), 20);
   kit::a_variable* other = local(h, "other", constant_int, kit::sc_static, 21);
   other->init_kind = kit::initk_static;

@@ -193,7 +193,7 @@ void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, ki
 void describe_variable(kit::an_expr_node* expr) {
   kit::a_variable* variable = expr->variable;
   if (variable->storage_class == kit::sc_static && variable->name_linkage != kit::nlk_internal &&
-      variable->parent_scope)
+      !variable->is_anonymous_parent_object && variable->parent_scope)
     dwarf_scope_variables_local(variable->parent_scope, variable);
   if (variable->storage_class == kit::sc_auto &&
       PACK_Symbol_Address_Offset(reinterpret_cast<fe_entity*>(variable)).offset == symbol_location::kUnknown) {
@@ -235,6 +235,22 @@ die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external) {
 
 namespace {
 
+// A string literal passed to a builtin reads as `const char*` in the builtin's declaration: its element type gets its
+// const-qualified DIE once.
+void describe_const_element(const kit::an_expr_node* literal) {
+  kit::a_type* array = kit::skip_typedefs(literal->type);
+  if (!array || array->kind != kit::tk_array || !array->type || dwarf_find_const_of(array->type)) return;
+  auto* const_element = kit::il_new<kit::a_type>();
+  const_element->kind = kit::tk_typeref;
+  const_element->type = array->type;
+  const_element->qualifiers = kit::tq_const;
+  const_element->size = kit::skip_typedefs(array->type)->size;
+  const_element->alignment = kit::skip_typedefs(array->type)->alignment;
+  // A qualified type is made under the unit and recorded in the type index.
+  dwarf_type_decl(nullptr, const_element);
+  if (die_record* const_die = dwarf_find_const_of(array->type)) dwarf_add_needed_root(const_die);
+}
+
 // The declaration DIE of a routine that is named before it is declared: a call of a routine declared implicitly.
 void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
   kit::a_routine* routine = expr->routine;
@@ -260,8 +276,11 @@ void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
       if (plain || addressing) {
         parameter = dwarf_new_die(DW_TAG_formal_parameter);
         dwarf_type_decl(&parameter, argument->type);
-        string_argument |= op == kit::eok_array_to_pointer && argument->kind == kit::enk_operation &&
-                           first_operand(argument) && first_operand(argument)->kind == kit::enk_constant;
+        if (addressing && op == kit::eok_array_to_pointer && first_operand(argument) &&
+            first_operand(argument)->kind == kit::enk_constant) {
+          describe_const_element(first_operand(argument));
+          string_argument = true;
+        }
       } else if (argument->kind != kit::enk_operation) {
         parameter = dwarf_new_die(DW_TAG_unspecified_parameters);
       }
@@ -423,9 +442,10 @@ void dump_address_of(kit::an_expr_node* expr) {
 void dump_call(kit::an_expr_node* expr) {
   kit::an_expr_node* callee = first_operand(expr);
   kit::an_expr_node* arguments = second_operand(expr);
-  if (callee && callee->kind == kit::enk_routine)
+  if (callee && callee->kind == kit::enk_routine) {
+    dump_routine_address(callee);
     describe_routine(callee, arguments);
-  else if (callee)
+  } else if (callee)
     dump_expr(callee, false);
   dwarf_tail_call_state = 1;
   if (callee && callee->kind == kit::enk_routine &&
@@ -433,6 +453,14 @@ void dump_call(kit::an_expr_node* expr) {
     return;
   if (callee) check_call_arguments(expr, callee, arguments);
   for (kit::an_expr_node* argument = arguments; argument; argument = argument->next) dump_expr(argument, false);
+}
+
+// A constant that is stored names no type the program needs described.
+void dump_assignment(kit::an_expr_node* expr) {
+  kit::an_expr_node* target = first_operand(expr);
+  kit::an_expr_node* value = second_operand(expr);
+  if (target) dump_expr(target, false);
+  if (value && value->kind != kit::enk_constant) dump_expr(value, false);
 }
 
 void dump_operation(kit::an_expr_node* expr) {
@@ -494,7 +522,13 @@ void dump_operation(kit::an_expr_node* expr) {
     case kit::eok_points_to_field: dump_field_selection(expr); return;
     case kit::eok_call: dump_call(expr); return;
     case kit::eok_va_arg: validate_type(expr->type); return;
-    default: walk_operands(expr); return;
+    default:
+      if (op == kit::eok_assign || is_compound_assignment(op)) {
+        dump_assignment(expr);
+      } else {
+        walk_operands(expr);
+      }
+      return;
   }
 }
 

@@ -249,8 +249,10 @@ bool follows_an_exec_statement(const kit::a_dynamic_init* init) {
 }
 
 kit::a_constant* constant_initializer(kit::a_variable* variable, kit::an_init_kind* kind) {
-  kit::a_scope* scope = dwarf_current_block_scope() ? dwarf_current_block_scope() : dwarf_current_fe_scope();
-  if (kit::il_header().source_language == kit::sl_c && !local_static_variable_inits(scope)) return nullptr;
+  // The variable's initialiser is its own whichever block the walk stands in; whether a C unit's constants count at
+  // all is asked of the scope the walk stands in, not of the nested block.
+  if (kit::il_header().source_language == kit::sl_c && !local_static_variable_inits(dwarf_current_fe_scope()))
+    return nullptr;
   const kit::an_init_kind found = variable->init_kind;
   if (kind) *kind = found;
   if (found == kit::initk_static) {

@@ -61,10 +61,8 @@ void subprogram_recipe(RecipeBuilder& r) {
   r.add(slot_prototyped, value_flag);
   r.add(slot_type, value_reference);
   r.add(slot_artificial, value_flag);
-  if (r.has(slot_virtuality)) {
-    r.add(slot_virtuality, value_data1);
-    r.add(slot_vtable_elem_location, value_expression);
-  }
+  r.add(slot_virtuality, value_data1);
+  r.add(slot_vtable_elem_location, value_expression);
   r.add(slot_containing_type, value_reference);
   r.add(slot_accessibility, value_data1);
   r.add(slot_declaration, value_flag);

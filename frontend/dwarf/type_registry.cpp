@@ -309,6 +309,12 @@ void dwarf_find_type_pointer(die_record** out, const a_type* type, int qualifier
   }
 }
 
+die_record* dwarf_find_const_of(const a_type* type) {
+  for (const type_index_entry* entry = registry.lists[list_const].first; entry && entry->die; entry = entry->next)
+    if ((entry->type->qualifiers & kit::tq_const) && entry->type->type == type) return entry->die;
+  return nullptr;
+}
+
 type_index_entry* dwarf_pointer_type_set(die_record* die, const a_type* type, int qualifier, const char* key) {
   const int list = list_of(type, qualifier);
   if (list < 0) kit::kit_assertion_failed(__FILE__, __LINE__, "dwarf_pointer_type_set: bad qualifier");

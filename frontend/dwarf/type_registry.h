@@ -32,6 +32,8 @@ void dwarf_clear_type_registry();
 // The DIE recorded for the type, or the shared base-type DIE of a kind without a list. *out becomes null for a null
 // type and stays unchanged when nothing is recorded.
 void dwarf_find_type_pointer(die_record** out, const kit::a_type* type, int qualifier, const char* key);
+// The DIE recorded for a const-qualified form of the type, or null.
+die_record* dwarf_find_const_of(const kit::a_type* type);
 // Records the DIE for the type at the end of its list.
 type_index_entry* dwarf_pointer_type_set(die_record* die, const kit::a_type* type, int qualifier, const char* key);
 // Whether two front-end types stand for one source type (same declaration place and the same name object).

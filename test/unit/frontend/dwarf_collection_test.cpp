@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -255,6 +256,31 @@ TEST_F(DwarfCollectionTest, ConstantInitialisersOfAutomaticLocalsComeFromScopesW
     else
       EXPECT_EQ(dwarf_attribute_value(die, slot_const_value), value);
   }
+
+  // In a nested block the question goes to the routine's scope, which has no local static of its own here.
+  kit::a_routine* k = routine_at("k", routine_type(int_type(), {}), 30);
+  kit::a_scope* inner = kit::builder::scope(kit::sck_block, k->assoc_scope);
+  kit::a_variable* inner_static = kit::builder::variable(inner, "inner_static", constant_int, kit::sc_static);
+  inner_static->is_local_to_function = true;
+  inner_static->init_kind = kit::initk_static;
+  inner_static->initializer = integer(int_type(), 8)->constant;
+  written(inner_static, "inner_static.2");
+  kit::a_variable* nested = kit::builder::variable(inner, "nested", constant_int, kit::sc_auto);
+  nested->decl_position = line(32);
+  nested->referenced = nested->needed = true;
+  in_frame(nested, 8);
+  kit::a_statement* nested_init = init(nested, nullptr);
+  nested_init->init->kind = kit::dik_constant;
+  nested_init->init->constant = integer(int_type(), 9)->constant;
+  kit::a_statement* nested_block = block({nested_init, expr_statement(use(inner_static))}, inner);
+  inner->assoc_block = nested_block;
+  append(body(k), nested_block);
+  die_record* k_die = collect(k);
+  die_record* nested_die = nullptr;
+  for (die_record* die = k_die->first_child; die && !nested_die; die = die->next_sibling)
+    nested_die = die->tag == DW_TAG_lexical_block ? child_named(die, "nested") : child_named(k_die, "nested");
+  ASSERT_NE(nested_die, nullptr);
+  EXPECT_FALSE(dwarf_has_attribute(nested_die, slot_const_value));
 
   kit::a_routine* h = routine_at("h", routine_type(int_type(), {}), 20);
   kit::a_variable* other = local(h, "other", constant_int, kit::sc_static, 21);
@@ -633,6 +659,81 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
                "  node kind 2, type kind [0-9]+, at sequence [0-9]+\n"
                "  node kind 3, variable x, type kind [0-9]+, lvalue, at sequence [0-9]+\n"
                "internal error: dump_expr: bad type on eok_comma");
+}
+
+// A call names a routine that it declares (the reference stands on the routine's declaration line): the routine gets
+// a declaration DIE once, a builtin with the types of the arguments that name objects, and a string literal's element
+// type its const form.
+TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
+  kit::a_type* char_type = kit::integer_type_of_kind(kit::ik_char);
+  kit::a_type* char_pointer = kit::make_pointer_type(char_type);
+  kit::a_type* unprototyped = routine_type(int_type(), {});
+  kit::skip_typedefs(unprototyped)->routine->prototyped = false;
+  kit::a_routine* later = routine_at("later", unprototyped, 12);
+  kit::a_routine* copy = routine_at("memcpy", routine_type(char_pointer, {char_pointer, int_type()}), 14);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  kit::a_variable* n = local(f, "n", int_type(), kit::sc_auto, 11);
+  in_frame(n, 8);
+  auto call_on = [&](kit::a_routine* routine, uint32_t at, std::initializer_list<kit::an_expr_node*> arguments) {
+    kit::an_expr_node* node = call(routine, arguments);
+    node->operation.operands->position = line(at);
+    return node;
+  };
+  auto literal = [&] {
+    kit::an_expr_node* text = integer(array_type(char_type, 3), 0);
+    return operation(kit::eok_array_to_pointer, char_pointer, {text});
+  };
+  die_record* unit = dwarf_unit_die;
+
+  dump_expr(call_on(later, 13, {}), false);
+  EXPECT_TRUE(child_names(unit, DW_TAG_subprogram).empty());
+  dump_expr(call_on(later, 12, {}), false);
+  dump_expr(call_on(later, 12, {}), false);
+  EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later"}));
+  die_record* declared = child_named(unit, "later");
+  EXPECT_TRUE(dwarf_has_attribute(declared, slot_declaration));
+  ASSERT_NE(declared->first_child, nullptr);
+  EXPECT_EQ(declared->first_child->tag, DW_TAG_unspecified_parameters);
+  EXPECT_EQ(declared->first_child->next_sibling, nullptr);
+
+  dump_expr(call_on(copy, 14, {literal(), use(n)}), false);
+  die_record* builtin = child_named(unit, "memcpy");
+  ASSERT_NE(builtin, nullptr);
+  EXPECT_EQ(builtin->built_in, 1u);
+  std::vector<uint16_t> tags;
+  for (die_record* child = builtin->first_child; child; child = child->next_sibling) tags.push_back(child->tag);
+  EXPECT_EQ(tags, (std::vector<uint16_t>{DW_TAG_formal_parameter, DW_TAG_formal_parameter,
+                                         DW_TAG_unspecified_parameters}));
+  EXPECT_EQ(dwarf_attribute_reference(builtin->first_child, slot_type)->tag, DW_TAG_pointer_type);
+  EXPECT_STREQ(dwarf_attribute_reference(builtin->first_child->next_sibling, slot_type)->name, "int");
+  die_record* const_char = last_child_tagged(unit, DW_TAG_const_type);
+  ASSERT_NE(const_char, nullptr);
+  EXPECT_STREQ(dwarf_attribute_reference(const_char, slot_type)->name, "char");
+  kit::a_routine* other = routine_at("strcpy", routine_type(char_pointer, {char_pointer, char_pointer}), 15);
+  dump_expr(call_on(other, 15, {literal(), literal()}), false);
+  EXPECT_EQ(last_child_tagged(unit, DW_TAG_const_type), const_char);
+  EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later", "memcpy", "strcpy"}));
+}
+
+// A stored constant names no type; anything else that an assignment stores is walked.
+TEST_F(DwarfCollectionTest, AssignmentsWalkTheirTargetAndAStoredValueThatIsNoConstant) {
+  kit::a_type* float_type = kit::float_type_of_kind(kit::fk_float);
+  kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  kit::a_variable* x = local(f, "x", float_type, kit::sc_auto, 11);
+  in_frame(x, 8);
+  die_record* unit = dwarf_unit_die;
+  const auto base_types = [&] { return child_names(unit, DW_TAG_base_type); };
+  const auto has_base_type = [&](const char* name) {
+    const std::vector<std::string> names = base_types();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+
+  dump_expr(assign(use(x), integer(double_type, 1)), false);
+  dump_expr(operation(kit::eok_multiply_assign, float_type, {use(x), integer(double_type, 2)}), false);
+  EXPECT_FALSE(has_base_type("double"));
+  dump_expr(assign(use(x), operation(kit::eok_add, float_type, {use(x), integer(double_type, 1)})), false);
+  EXPECT_TRUE(has_base_type("double"));
 }
 
 // A routine with OpenMP directives has its variables described where an expression uses them; another routine's wait

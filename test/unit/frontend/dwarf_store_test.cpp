@@ -58,6 +58,10 @@ TEST_F(DieStoreTest, TheFirstDieIsTheUnitAndSlotsKeepTheirRecord) {
   dwarf_add_attribute(&none, slot_name);
   dwarf_set_attribute_value(&none, slot_name, 1);
 
+  // A DIE referred to more often than the count can hold stays needed.
+  for (int i = 0; i < 70000; ++i) dwarf_mark_die(die);
+  EXPECT_EQ(die->needed, UINT16_MAX);
+
   // Slots with a form but no attribute, and the never-written stride.
   EXPECT_EQ(dwarf_slot_form(16), DW_FORM_data1);
   EXPECT_EQ(dwarf_slot_attribute(16), DW_AT_none);

@@ -118,8 +118,9 @@ class TypeConverter : public SymbolHolderTraits<TypeConverter> {
   void settleLayout(DataLayout& layout);
   void makeSymbolInfo(llvm::Type* type, const DataLayout& layout);
 
-  void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
-  VAR* emitSymbol(const DataLayout& layout, const std::string& typeName);
+  VAR* emitTypeSymbols(llvm::Type* type, const DataLayout& layout);
+  VAR* emitSymbol(const DataLayout& layout, llvm::Type* type);
+  VAR* createTypeSymbol(const DataLayout& layout, const std::string& typeName);
   std::string constructTypeName(llvm::Type* type);
 
   ILGenModule& Module;

@@ -274,6 +274,25 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
   EXPECT_DEATH(InternalVariableInfo(Types->getTypeInfoFor(array), own), "Unexpected layout found");
   EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");
+  EXPECT_DEATH(Types->getTypeInfoFor(i(32)).setField(SymbolInfo::getWrapper(second)), "Assertion \"!isScalar\\(\\)\"");
+
+  // A routine is described without members or an intrinsic number, and stands for no variable.
+  auto* signature = llvm::FunctionType::get(llvm::Type::getVoidTy(Context), false);
+  RDECL* routine = simdgen::createRoutineDeclaration("f", "f");
+  SymbolInfoList routines;
+  CompletionOrder seen;
+  SymbolInfoBuilder(routines, Types->getTypeInfoMaker(), &seen)
+      .registerRoutine(signature, Types->getLayout(signature->getPointerTo()), 0, routine);
+  ASSERT_EQ(routines.size(), 1u);
+  const SymbolInfo& described = SymbolInfo::getWrapper(routine->info);
+  EXPECT_EQ(&described, routines.front().get());
+  EXPECT_TRUE(described.isRoutine());
+  EXPECT_EQ(routine->info->intrinsic, 0);
+  EXPECT_EQ(routine->info->first_member, nullptr);
+  EXPECT_EQ(&described.getTypeInfo(), &Types->getTypeInfoFor(signature));
+  EXPECT_EQ(seen.created, 1u);
+  EXPECT_DEATH(described.getCorrepondSymbol(), "Unknown symbol info kind found.");
+  EXPECT_DEATH(routines.front()->setField(SymbolInfo::getWrapper(second)), "Symbol info has no field.");
 }
 
 }  // namespace

@@ -212,6 +212,22 @@ TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
   EXPECT_DEATH(nameMemberAfterParent(top, nullptr, 0), "Unexptected VAR found");
 }
 
+// Unnamed structures take the counter in the order of their first request, over the whole run; a second request
+// reuses the symbol, and a pointer's name takes a number of its own for its element.
+TEST_F(Converter, UnnamedTypesAreNumberedOnce) {
+  auto number = [&](llvm::Type* type) {
+    const std::string name = Types->getSymbolFor(Types->getLayout(type))->pack->name;
+    return std::stoul(name.substr(name.rfind('.') + 1));
+  };
+  auto* first = llvm::StructType::get(Context, {i(8), i(16)});
+  auto* second = llvm::StructType::get(Context, {i(16), i(8)});
+  const unsigned long n = number(first);
+  EXPECT_EQ(number(second), n + 1);
+  EXPECT_EQ(number(first), n);
+  EXPECT_EQ(number(first->getPointerTo()), n + 2);
+  EXPECT_STREQ(Types->getSymbolFor(Types->getVoidPointerLayout())->pack->name, "T.pointer.void");
+}
+
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});
   auto* outer = llvm::StructType::get(Context, {i(32), inner});

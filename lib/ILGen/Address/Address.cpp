@@ -157,8 +157,7 @@ namespace {
 // PointerIndex, since it counts in the arrays' elements. The walk runs as the collector is made.
 class SequenceIndexCollector {
  public:
-  SequenceIndexCollector(const AddressOffset& offset, llvm::SmallVectorImpl<VALUE*>& indexes,
-                         llvm::SmallVectorImpl<int64_t>& strides)
+  SequenceIndexCollector(const AddressOffset& offset, IndexList& indexes, IndexList& strides)
       : Indexes(indexes), Strides(strides), Layout(offset.getLayout()), Steps(offset.getIndexes()) {
     SIMDGEN_DEBUG_TYPE("genaddr", traceSteps());
     offset.walkSteps([&](const DataLayout& parent, const DataLayout* child, VALUE* index) {
@@ -170,20 +169,16 @@ class SequenceIndexCollector {
   VALUE* PointerIndex = nullptr;
 
  private:
-  // The stride is the child's place in the data layout: its width with the padding up to the next one.
+  // The stride is the child's width, which holds its padding up to the next one; a void pointer steps over bytes.
   void postVisitLayout(const DataLayout& parent, const DataLayout* child, VALUE* index) {
-    const int64_t width = parent.getOffset(1);
-    if (parent.isSequence()) {
-      Indexes.push_back(index);
-      Strides.push_back(width);
-    } else if (parent.isPointer() && !IL::isZeroConstant(index)) {
-      if (child && child->isSequence()) {
-        PointerIndex = index;
-        return;
-      }
-      Indexes.push_back(index);
-      Strides.push_back(width);
+    const bool countsAsStep = parent.isSequence() || (parent.isPointer() && !IL::isZeroConstant(index));
+    if (!countsAsStep) return;
+    if (parent.isPointer() && child && child->isSequence()) {
+      PointerIndex = index;
+      return;
     }
+    Indexes.push_back(index);
+    Strides.push_back(constant::emitInteger(parent.getIndexDataType(), child ? child->getByteWidth() : 1));
   }
 
   void traceSteps() const {
@@ -200,8 +195,8 @@ class SequenceIndexCollector {
     out << '\n';
   }
 
-  llvm::SmallVectorImpl<VALUE*>& Indexes;
-  llvm::SmallVectorImpl<int64_t>& Strides;
+  IndexList& Indexes;
+  IndexList& Strides;
   const DataLayout& Layout;
   llvm::ArrayRef<VALUE*> Steps;
 };
@@ -209,8 +204,7 @@ class SequenceIndexCollector {
 }  // namespace
 
 bool AddressOffset::hasArrayIndication() const {
-  llvm::SmallVector<VALUE*, 4> indexes;
-  llvm::SmallVector<int64_t, 4> strides;
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
   const SequenceIndexCollector collector(*this, indexes, strides);
   return !indexes.empty() || collector.PointerIndex;
 }
@@ -220,13 +214,13 @@ static bool endsWithStride(const IndexList& strides, int64_t stride) {
 }
 
 // Steps of one size move along one dimension, and dependence tests take each subscript for a dimension of its own.
-static void appendSubscript(ILGenFunction& F, IndexList& indexes, IndexList& strides, VALUE* index, int64_t stride) {
-  if (endsWithStride(strides, stride)) {
+static void appendSubscript(ILGenFunction& F, IndexList& indexes, IndexList& strides, VALUE* index, VALUE* stride) {
+  if (endsWithStride(strides, getAsInteger(stride))) {
     indexes.back() = constant::emitAdd(F, indexes.back(), index);
     return;
   }
   indexes.push_back(index);
-  strides.push_back(constant::emitSigned64(stride));
+  strides.push_back(stride);
 }
 
 std::string AddressOffset::getString() const {
@@ -256,18 +250,23 @@ void AddressIndicator::dump(unsigned indent) const {
 // joins the first array step of this offset, counted in elements, only where it does not go on along the dimension
 // of an earlier offset's last subscript; there it is a step of the arrays' width.
 void AddressOffset::emitSequenceIndication(ILGenFunction& F, IndexList& indexes, IndexList& strides) const {
-  llvm::SmallVector<VALUE*, 4> steps;
-  llvm::SmallVector<int64_t, 4> widths;
+  llvm::SmallVector<VALUE*, 4> steps, widths;
   const SequenceIndexCollector collector(*this, steps, widths);
   if (VALUE* k = collector.PointerIndex) {
-    const int64_t arrayWidth = Layout->getOffset(1);
     const DataLayout* seqlayout = Layout->getPointeeLayout();
     SIMDGEN_ASSERT(seqlayout->isSequence());
-    if (endsWithStride(strides, arrayWidth)) {
-      appendSubscript(F, indexes, strides, k, arrayWidth);
+    const DataType dt = getValueDTYPE(k);
+    const uint64_t arrayWidth = seqlayout->getByteWidth();
+    if (endsWithStride(strides, int64_t(arrayWidth))) {
+      appendSubscript(F, indexes, strides, k, constant::emitInteger(dt, arrayWidth));
     } else {
-      VALUE* count = constant::emitInteger(getValueDTYPE(k), seqlayout->getNumElements());
-      appendSubscript(F, indexes, strides, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
+      VALUE* product = constant::emitMultiply(F, k, constant::emitInteger(dt, seqlayout->getNumElements()));
+      if (steps.empty()) {
+        steps.push_back(product);
+        widths.push_back(constant::emitInteger(dt, seqlayout->getElementLayout().getByteWidth()));
+      } else {
+        steps.front() = constant::emitAdd(F, steps.front(), product);
+      }
     }
   }
   for (size_t i = 0; i != steps.size(); ++i) appendSubscript(F, indexes, strides, steps[i], widths[i]);
@@ -278,14 +277,14 @@ void AddressOffset::emitSequenceIndication(ILGenFunction& F, IndexList& indexes,
 VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
   SIMDGEN_ASSERT(allConstantIndexes());
   if (!hasIndex()) return constant::emitZero(dt);
-  llvm::SmallVector<VALUE*, 4> indexes;
-  llvm::SmallVector<int64_t, 4> strides;
+  llvm::SmallVector<VALUE*, 4> indexes, strides;
   const SequenceIndexCollector collector(*this, indexes, strides);
-  auto times = [&](VALUE* index, int64_t bytes) {
-    return IL::offsetConstantAddress(constant::emitConv(dt, index), constant::emitInteger(dt, bytes));
+  auto times = [&](VALUE* index, VALUE* bytes) {
+    return IL::offsetConstantAddress(constant::emitConv(dt, index), constant::emitConv(dt, bytes));
   };
   VALUE* result = constant::emitZero(dt);
-  if (VALUE* k = collector.PointerIndex) result = times(k, Layout->getPointeeLayout()->getByteWidth());
+  if (VALUE* k = collector.PointerIndex)
+    result = times(k, constant::emitInteger(dt, Layout->getPointeeLayout()->getByteWidth()));
   for (size_t i = 0; i != indexes.size(); ++i) result = IL::addConstants(result, times(indexes[i], strides[i]));
   walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
     if (parent.isComposite())

@@ -64,7 +64,7 @@ void SymbolInfo::setField(const SymbolInfo& first) {
   if (!isType() && !isUserVariable() && !isInternalVariable()) SIMDGEN_INTERNAL_ERROR("Symbol info has no field.");
   const bool isScalar =
       Info->kind == SYM_TYPE_SCALAR || Info->kind == SYM_SCALAR || Info->kind == SYM_INTERNAL_SCALAR;
-  SIMDGEN_ASSERT(!isScalar);
+  SIMDGEN_ASSERT_AS(!isScalar, "!isScalar()");
   Info->first_member = first.Info;
 }
 
@@ -96,8 +96,7 @@ static sym_info_kind convertKind(llvm::Type* type) {
 
 TypeInfo::TypeInfo(llvm::Type* type) : SymbolInfo(convertKind(type), nullptr, nullptr), Type(type) {}
 
-TypeInfo::TypeInfo(const DataLayout& layout, VAR* symbol)
-    : SymbolInfo(convertKind(layout.getType()), nullptr, symbol), Type(layout.getType()) {}
+TypeInfo::TypeInfo(llvm::Type* type, VAR* symbol) : SymbolInfo(convertKind(type), nullptr, symbol), Type(type) {}
 
 UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
     : SymbolInfo(type.isArray()    ? SYM_ARRAY
@@ -124,6 +123,14 @@ RoutineInfo::RoutineInfo(TypeInfo& type, unsigned intrinsic, RDECL* routine) : S
   routine->info = getInfo();
 }
 
+// Only a type's object has fields of its own.
+void SymbolInfoDeleter::operator()(SymbolInfo* info) const {
+  if (auto* type = llvm::dyn_cast<TypeInfo>(info))
+    delete type;
+  else
+    delete info;
+}
+
 void dumpSymbolList(const SymbolInfoList& infos) {
   for (const auto& info : infos) SYM_Dump_Info(info->getInfo());
 }
@@ -132,7 +139,7 @@ SymbolInfoBuildObserver::~SymbolInfoBuildObserver() = default;
 
 template <typename Info, typename... Args>
 Info& SymbolInfoBuilder::create(const DataLayout& layout, Args&&... args) {
-  Infos.push_back(std::make_unique<Info>(std::forward<Args>(args)...));
+  Infos.push_back(SymbolInfoPtr(new Info(std::forward<Args>(args)...)));
   auto& info = static_cast<Info&>(*Infos.back());
   if (Observer) Observer->notifyCreated(*this, layout, info);
   return info;
@@ -149,7 +156,7 @@ void SymbolInfoBuilder::notifyPointer(const DataLayout& layout, SymbolInfo& info
 }
 
 SymbolInfo& SymbolInfoBuilder::makeTypeInfo(llvm::Type* type, const DataLayout& layout, VAR* symbol) {
-  TypeInfo& info = create<TypeInfo>(layout, layout, symbol);
+  TypeInfo& info = create<TypeInfo>(layout, type, symbol);
   makeStruct(type, layout, info);
   notifyPointer(layout, info);
   return info;

@@ -21,7 +21,6 @@ class TypeInfo;
 // Wraps one sym_info record, which is made at the back end's current level and whose kind tells the class.
 class SymbolInfo {
  public:
-  virtual ~SymbolInfo() = default;
   SymbolInfo(const SymbolInfo&) = delete;
   SymbolInfo& operator=(const SymbolInfo&) = delete;
 
@@ -59,7 +58,7 @@ class TypeInfo : public SymbolInfo {
  public:
   // A void or function type, which has no symbol.
   explicit TypeInfo(llvm::Type* type);
-  TypeInfo(const DataLayout& layout, VAR* symbol);
+  TypeInfo(llvm::Type* type, VAR* symbol);
   static bool classof(const SymbolInfo* info) { return info->isType(); }
 
   llvm::Type* getType() const { return Type; }
@@ -96,8 +95,15 @@ class RoutineInfo : public SymbolInfo {
   static bool classof(const SymbolInfo* info) { return info->isRoutine(); }
 };
 
+// The classes are told apart by their record's kind, not by a virtual table, so an owner deletes each through its
+// own class.
+struct SymbolInfoDeleter {
+  void operator()(SymbolInfo* info) const;
+};
+using SymbolInfoPtr = std::unique_ptr<SymbolInfo, SymbolInfoDeleter>;
+
 // In the order of creation: a record before its members.
-using SymbolInfoList = std::vector<std::unique_ptr<SymbolInfo>>;
+using SymbolInfoList = std::vector<SymbolInfoPtr>;
 
 void dumpSymbolList(const SymbolInfoList& infos);
 

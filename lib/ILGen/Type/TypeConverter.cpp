@@ -208,7 +208,10 @@ const DataLayout& TypeConverter::getLayout(llvm::Type* type, bool isSigned) {
   if (Created.size() == firstNew) return layout;
 
   for (size_t i = firstNew; i != Created.size(); ++i) settleLayout(const_cast<DataLayout&>(*Created[i]));
-  emitTypeSymbols(layout, firstNew);
+  emitTypeSymbols(type, layout);
+  // A layout built on the way that the walk from the requested one does not reach still needs its symbol.
+  for (size_t i = firstNew; i != Created.size(); ++i) emitTypeSymbols(Created[i]->getType(), *Created[i]);
+  for (size_t i = firstNew; i != Created.size(); ++i) makeSymbolInfo(Created[i]->getType(), *Created[i]);
   return layout;
 }
 
@@ -223,7 +226,8 @@ const DataLayout& TypeConverter::getVoidPointerLayout() {
   if (!VoidPointer) {
     VoidPointer = std::make_unique<PointerLayout>(getExtent(llvm::Type::getInt8PtrTy(Context)), false);
     Created.push_back(VoidPointer.get());
-    emitTypeSymbols(*VoidPointer, Created.size() - 1);
+    emitTypeSymbols(VoidPointer->getType(), *VoidPointer);
+    makeSymbolInfo(VoidPointer->getType(), *VoidPointer);
   }
   return *VoidPointer;
 }
@@ -357,13 +361,22 @@ std::string TypeConverter::constructTypeName(llvm::Type* type) {
 }
 
 // Alias analysis knows a type symbol by the "W." of its name.
-VAR* TypeConverter::emitSymbol(const DataLayout& layout, const std::string& typeName) {
+VAR* TypeConverter::createTypeSymbol(const DataLayout& layout, const std::string& typeName) {
   TypeName = typeName;
   PacketName = "T." + typeName;
   VariableName = "W." + typeName;
   VAR* symbol = Builder.createType(layout, PacketName);
   if (const auto* composite = dyn_cast<CompositeLayout>(&layout.getMemoryLayout()))
     symbol->is_packed = composite->isPacked();
+  return symbol;
+}
+
+// LLVM has no pointer to void, so that one is named apart from the pointer to bytes that stands in for it.
+VAR* TypeConverter::emitSymbol(const DataLayout& layout, llvm::Type* type) {
+  ModuleScope atModuleLevel(Module);
+  SIMDGEN_ASSERT(!Symbols.count(&layout));
+  VAR* symbol = createTypeSymbol(layout, &layout == VoidPointer.get() ? "pointer.void" : constructTypeName(type));
+  Symbols[&layout] = symbol;
   return symbol;
 }
 
@@ -374,37 +387,26 @@ void TypeConverter::setSymbolName(VAR* symbol, const SymbolBuilder<TypeConverter
     nameMemberAfterParent(symbol, builder.getParent(), builder.getMemberIndex());
 }
 
-// The layouts that one request has built get their symbols in the order of a walk from the requested one: a layout,
-// then what it points to, its members in order, its element. The walk stops at a layout that has its symbol, which
-// ends cycles; the counters in the names follow its order. A new layout that the walk does not reach comes last.
-void TypeConverter::emitTypeSymbols(const DataLayout& requested, size_t firstLayout) {
-  ModuleScope atModuleLevel(Module);
-  const auto layouts = llvm::makeArrayRef(Created).drop_front(firstLayout);
-  const llvm::DenseSet<const DataLayout*> built(layouts.begin(), layouts.end());
-  std::vector<const DataLayout*> work;
-  auto walk = [&](const DataLayout* start) {
-    work.push_back(start);
-    while (!work.empty()) {
-      const DataLayout* layout = work.back();
-      work.pop_back();
-      if (!built.contains(layout) || Symbols.count(layout)) continue;
-      Symbols[layout] =
-          emitSymbol(*layout, layout == VoidPointer.get() ? "pointer.void" : constructTypeName(layout->getType()));
-      // Pushed last to first, so that the first is walked first, and whole, before the second.
-      const size_t mark = work.size();
-      if (const auto* pointer = dyn_cast<PointerLayout>(layout)) {
-        if (!pointer->isFunctionPointer() && pointer->getPointedLayout()) work.push_back(pointer->getPointedLayout());
-      } else if (const auto* sequence = dyn_cast<SequenceLayout>(layout)) {
-        work.push_back(&sequence->getElementLayout());
-      } else if (const auto* composite = dyn_cast<CompositeLayout>(&layout->getMemoryLayout())) {
-        for (unsigned i = 0; i != composite->size(); ++i) work.push_back(&composite->getElement(i));
-      }
-      std::reverse(work.begin() + mark, work.end());
+// A layout gets its symbol before what it points to, its members in order and its element, so the counters in the
+// names follow that order. A layout that has its symbol ends the walk, which ends cycles. The walk goes as deep as
+// the types nest.
+VAR* TypeConverter::emitTypeSymbols(llvm::Type* type, const DataLayout& layout) {
+  if (VAR* known = Symbols.lookup(&layout)) return known;
+  VAR* symbol = emitSymbol(layout, type);
+  if (const auto* pointer = dyn_cast<PointerLayout>(&layout)) {
+    if (!pointer->isFunctionPointer() && pointer->getPointedLayout())
+      emitTypeSymbols(type->getPointerElementType(), *pointer->getPointedLayout());
+  } else if (const auto* sequence = dyn_cast<SequenceLayout>(&layout)) {
+    emitTypeSymbols(type->getArrayElementType(), sequence->getElementLayout());
+  } else if (const auto* composite = dyn_cast<CompositeLayout>(&layout.getMemoryLayout())) {
+    for (unsigned i = 0; i != composite->size(); ++i) {
+      const DataLayout& member = composite->getElement(i);
+      emitTypeSymbols(type->isIntegerTy() ? llvm::IntegerType::get(Context, member.getBitWidth())
+                                          : type->getStructElementType(i),
+                      member);
     }
-  };
-  walk(&requested);
-  for (const DataLayout* layout : layouts) walk(layout);
-  for (const DataLayout* layout : layouts) makeSymbolInfo(layout->getType(), *layout);
+  }
+  return symbol;
 }
 
 VAR* TypeConverter::getSymbolFor(const DataLayout& layout) const {
@@ -417,7 +419,7 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
   VAR*& symbol = PunnedSymbols[&layout];
   if (!symbol) {
     ModuleScope atModuleLevel(Module);
-    symbol = emitSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name.c_str());
+    symbol = createTypeSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name.c_str());
     for (VAR* part : VAR_Tree(symbol)) part->may_alias = true;
     SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(layout.getType(), layout, symbol);
   }
@@ -443,7 +445,7 @@ TypeInfo& TypeConverter::getTypeInfoFor(llvm::Type* type) {
   TypeInfo*& info = SymbollessTypes[type];
   if (!info) {
     ModuleScope atModuleLevel(Module);
-    Infos.push_back(std::make_unique<TypeInfo>(type));
+    Infos.push_back(SymbolInfoPtr(new TypeInfo(type)));
     info = &Infos.back()->getTypeInfo();
   }
   return *info;

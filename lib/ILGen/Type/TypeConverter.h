@@ -118,8 +118,9 @@ class TypeConverter : public SymbolHolderTraits<TypeConverter> {
   void settleLayout(DataLayout& layout);
   void makeSymbolInfo(llvm::Type* type, const DataLayout& layout);
 
-  void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
-  VAR* emitSymbol(const DataLayout& layout, const std::string& typeName);
+  VAR* emitTypeSymbols(llvm::Type* type, const DataLayout& layout);
+  VAR* emitSymbol(const DataLayout& layout, llvm::Type* type);
+  VAR* createTypeSymbol(const DataLayout& layout, const std::string& typeName);
   std::string constructTypeName(llvm::Type* type);
 
   ILGenModule& Module;
@@ -142,7 +143,8 @@ class TypeConverter : public SymbolHolderTraits<TypeConverter> {
   llvm::DenseMap<const DataLayout*, VAR*> Symbols, PunnedSymbols;
   llvm::DenseMap<llvm::Type*, TypeInfo*> SymbollessTypes;
   SymbolInfoList Infos;
-  unsigned NumArrayNames = 0, NumStructNames = 0, NumFunctionNames = 0;
+  // Counted over the whole run, so that no two converters give one name to different types.
+  static inline unsigned NumArrayNames = 0, NumStructNames = 0, NumFunctionNames = 0;
   SymbolBuilder<TypeConverter> Builder{*this};
   // The type name, the packet name and the variable name of the symbol being emitted.
   std::string TypeName, PacketName, VariableName;

@@ -65,6 +65,10 @@ class TypedBuilding : public WithControllerTest {
       @g = global i32 0
       @arr = global [8 x i64] zeroinitializer
       @rec = global { i32, i64 } zeroinitializer
+      @grid = global [10 x [20 x i32]] zeroinitializer
+      @row = global [4 x i32] zeroinitializer
+      @half = global { i32, [4 x i16] } zeroinitializer
+      @bytes = global i8 0
       define void @f(i32 %a, i1 %c) {
       entry:
         br label %next
@@ -389,6 +393,57 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EQ(subscripts("g", {k}), "k*4 ");
     EXPECT_EQ(subscripts("g", {constant::emitSigned64(0)}), "");
     EXPECT_EQ(subscripts("rec", {constant::emitSigned64(0), constant::emitSigned32(1)}), "");
+
+    // Each index with its stride and the stride's type, as the array forms take them. A pointer step over whole
+    // arrays joins the first array step, counted in elements; a void pointer steps over bytes.
+    VALUE* i = temp(DataType::signed64());
+    VALUE* j = temp(DataType::signed64());
+    auto steps = [&](const char* name, std::initializer_list<VALUE*> indexes, bool opaque = false) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      const Address& base =
+          module.hasAddressFor(&variable) ? module.getAddressFor(&variable) : module.allocate(variable);
+      AddressIndicator indicator(base, opaque ? types.getVoidPointerLayout()
+                                              : types.getLayout(variable.getType()));
+      for (VALUE* index : indexes) indicator.addIndex(index);
+      llvm::SmallVector<VALUE*, 4> found, strides;
+      indicator.collectArrayIndexes(*Function, found, strides);
+      std::string text;
+      for (size_t n = 0; n != found.size(); ++n) {
+        const char* named = found[n] == i ? "i" : found[n] == j ? "j" : found[n] == k ? "k" : nullptr;
+        text += (named ? std::string(named) : valueString(found[n])) + "*" +
+                std::to_string(constant::getAsInteger(strides[n])) + ":" +
+                (getValueDTYPE(strides[n]) == DataType::signed64() ? "SI64 " : "other ");
+      }
+      return text;
+    };
+    EXPECT_EQ(steps("grid", {constant::emitSigned64(0), i, j}), "i*80:SI64 j*4:SI64 ");
+    EXPECT_EQ(steps("half", {constant::emitSigned64(0), constant::emitSigned32(1), constant::emitSigned64(2)}),
+              "2=0x2(SI64)*2:SI64 ");
+    EXPECT_EQ(steps("bytes", {k}, /*opaque=*/true), "k*1:SI64 ");
+    inserted();
+    const std::string joined = steps("row", {constant::emitSigned64(2), j});
+    EXPECT_EQ(joined.substr(joined.find('*')), "*4:SI64 ") << "j + 4*2 by the element";
+    EXPECT_EQ(inserted(), "GADD");
+    const std::string alone = steps("row", {k});
+    EXPECT_EQ(alone.substr(alone.find('*')), "*4:SI64 ") << "4*k by the element";
+    EXPECT_EQ(inserted(), "GIMUL");
+    EXPECT_EQ(steps("row", {constant::emitSigned64(2)}), "8=0x8(SI64)*4:SI64 ");
+
+    // The bytes of constant indexes: whole pointees, then each array step by its stride, then each member's place.
+    auto bytes = [&](const char* name, std::initializer_list<int64_t> indexes) {
+      const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+      AddressOffset offset(types.getLayout(variable.getType()));
+      bool first = true;
+      for (int64_t index : indexes) {
+        offset.addIndex(first || !variable.getValueType()->isStructTy() ? constant::emitSigned64(index)
+                                                                        : constant::emitSigned32(index));
+        first = false;
+      }
+      return constant::getAsInteger(offset.emitOffsetBytes(DataType::signed64()));
+    };
+    EXPECT_EQ(bytes("row", {2, 1}), 36);
+    EXPECT_EQ(bytes("rec", {1, 1}), 24);
+    EXPECT_EQ(bytes("rec", {}), 0);
 
     const Address& code = module.getAddressFor(&Function->getLLVMFunction());
     const DataLayout& pointer = types.getLayout(Function->getLLVMFunction().getType());

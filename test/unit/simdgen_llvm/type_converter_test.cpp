@@ -212,6 +212,22 @@ TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
   EXPECT_DEATH(nameMemberAfterParent(top, nullptr, 0), "Unexptected VAR found");
 }
 
+// Unnamed structures take the counter in the order of their first request, over the whole run; a second request
+// reuses the symbol, and a pointer's name takes a number of its own for its element.
+TEST_F(Converter, UnnamedTypesAreNumberedOnce) {
+  auto number = [&](llvm::Type* type) {
+    const std::string name = Types->getSymbolFor(Types->getLayout(type))->pack->name;
+    return std::stoul(name.substr(name.rfind('.') + 1));
+  };
+  auto* first = llvm::StructType::get(Context, {i(8), i(16)});
+  auto* second = llvm::StructType::get(Context, {i(16), i(8)});
+  const unsigned long n = number(first);
+  EXPECT_EQ(number(second), n + 1);
+  EXPECT_EQ(number(first), n);
+  EXPECT_EQ(number(first->getPointerTo()), n + 2);
+  EXPECT_STREQ(Types->getSymbolFor(Types->getVoidPointerLayout())->pack->name, "T.pointer.void");
+}
+
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});
   auto* outer = llvm::StructType::get(Context, {i(32), inner});
@@ -274,6 +290,25 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
   EXPECT_DEATH(InternalVariableInfo(Types->getTypeInfoFor(array), own), "Unexpected layout found");
   EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");
+  EXPECT_DEATH(Types->getTypeInfoFor(i(32)).setField(SymbolInfo::getWrapper(second)), "Assertion \"!isScalar\\(\\)\"");
+
+  // A routine is described without members or an intrinsic number, and stands for no variable.
+  auto* signature = llvm::FunctionType::get(llvm::Type::getVoidTy(Context), false);
+  RDECL* routine = simdgen::createRoutineDeclaration("f", "f");
+  SymbolInfoList routines;
+  CompletionOrder seen;
+  SymbolInfoBuilder(routines, Types->getTypeInfoMaker(), &seen)
+      .registerRoutine(signature, Types->getLayout(signature->getPointerTo()), 0, routine);
+  ASSERT_EQ(routines.size(), 1u);
+  const SymbolInfo& described = SymbolInfo::getWrapper(routine->info);
+  EXPECT_EQ(&described, routines.front().get());
+  EXPECT_TRUE(described.isRoutine());
+  EXPECT_EQ(routine->info->intrinsic, 0);
+  EXPECT_EQ(routine->info->first_member, nullptr);
+  EXPECT_EQ(&described.getTypeInfo(), &Types->getTypeInfoFor(signature));
+  EXPECT_EQ(seen.created, 1u);
+  EXPECT_DEATH(described.getCorrepondSymbol(), "Unknown symbol info kind found.");
+  EXPECT_DEATH(routines.front()->setField(SymbolInfo::getWrapper(second)), "Symbol info has no field.");
 }
 
 }  // namespace

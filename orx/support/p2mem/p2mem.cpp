@@ -6,6 +6,7 @@
 
 #define GROWING(name) BUMP_POOL
 #define FREE_LISTS(name) FREE_LIST_POOL
+#define FIXED_LISTS(name) FREE_LIST_POOL
 #define NO_FREE(name) (pool_rules{false, nullptr, "No free for " #name "."})
 #define NO_REALLOC(name) (pool_rules{false, "No realloc for " #name ".", nullptr})
 #define POOL(name, rules) pool_record name(rules(name));

@@ -18,12 +18,14 @@
   inline void* p2mem_realloc_##name(void* block, size_t old_bytes, size_t new_bytes) { \
     return pool_realloc_nofree(name, block, old_bytes, new_bytes);                     \
   }
+#define P2MEM_FIXED_LISTS(name)                                                      \
+  inline void* p2mem_alloc_##name(size_t bytes) { return pool_alloc(name, bytes); } \
+  inline void p2mem_free_##name(void* block, size_t bytes) { pool_free(name, block, bytes); }
 #define P2MEM_FREE_LISTS(name)                                                         \
-  inline void* p2mem_alloc_##name(size_t bytes) { return pool_alloc(name, bytes); }   \
+  P2MEM_FIXED_LISTS(name)                                                              \
   inline void* p2mem_realloc_##name(void* block, size_t old_bytes, size_t new_bytes) { \
     return pool_realloc(name, block, old_bytes, new_bytes);                            \
-  }                                                                                    \
-  inline void p2mem_free_##name(void* block, size_t bytes) { pool_free(name, block, bytes); }
+  }
 #define P2MEM_NO_FREE(name) \
   P2MEM_BUMP(name)          \
   [[noreturn]] inline void p2mem_no_free_##name(void*, size_t) { internal_error(name.rules.no_free); }
@@ -38,6 +40,7 @@
 #undef P2MEM_BUMP
 #undef P2MEM_GROWING
 #undef P2MEM_FREE_LISTS
+#undef P2MEM_FIXED_LISTS
 #undef P2MEM_NO_FREE
 #undef P2MEM_NO_REALLOC
 

@@ -25,6 +25,15 @@ inline pool_record P3MEM_Routine_Temp_Set_Pool(P3MEM_FIXED_BLOCKS);
 inline pool_record P3MEM_Trace_Temp_Set_Pool(P3MEM_FIXED_BLOCKS);
 inline pool_record P3MEM_Vn_Table_Pool(P3MEM_GROWING_BLOCKS);  // the value-node numbering table
 inline pool_record P3MEM_Fixed_Cell_Pool(P3MEM_FIXED_BLOCKS);  // list cells that are never freed
+// Interfaces that no container is bound to still forward to pools of their own.
+inline pool_record P3MEM_Spare_Pool_14(P3MEM_GROWING_BLOCKS);
+inline pool_record P3MEM_Spare_Pool_25(P3MEM_GROWING_BLOCKS);
+inline pool_record P3MEM_Spare_Pool_26(P3MEM_FIXED_BLOCKS);
+inline pool_record P3MEM_Spare_Pool_28(P3MEM_GROWING_BLOCKS);
+inline pool_record P3MEM_Spare_Pool_29(P3MEM_GROWING_BLOCKS);
+inline pool_record P3MEM_Spare_Pool_37(FREE_LIST_POOL);
+inline pool_record P3MEM_Spare_Pool_38(FREE_LIST_POOL);
+inline pool_record P3MEM_Spare_Pool_39(FREE_LIST_POOL);
 
 // The operations of the pools by name, for a container that is handed them one by one. Each forwards to its pool
 // with the byte counts as they are.
@@ -55,3 +64,16 @@ inline void* P3MEM_Alloc_Vn_Table(size_t bytes) { return pool_alloc_nofree(P3MEM
 [[noreturn]] inline void* p3mem_No_Alloc(size_t) { internal_error(P3MEM_NO_ALLOC); }
 [[noreturn]] inline void* p3mem_No_Realloc(void*, size_t, size_t) { internal_error(P3MEM_NO_REALLOC); }
 [[noreturn]] inline void p3mem_No_Free(void*, size_t) { internal_error(P3MEM_NO_FREE); }
+
+// The numbered interfaces, each the triple of operations that a container is handed; `pool` is null for those whose
+// operations are all stubs.
+struct p3mem_interface {
+  void* (*alloc)(size_t bytes);
+  void* (*realloc)(void* block, size_t old_bytes, size_t new_bytes);
+  void (*free)(void* block, size_t bytes);
+  pool_record* pool;
+};
+
+constexpr int P3MEM_INTERFACE_COUNT = 41;
+// Indexed by the interface's number; entry 0 is unused.
+extern const p3mem_interface P3MEM_interfaces[P3MEM_INTERFACE_COUNT + 1];

@@ -103,6 +103,8 @@ size_t pool_large_class(pool_record& pool, size_t rounded_bytes, void*** list_he
   return large.bytes;
 }
 
+// Chunks that the pool still holds go back to the page heap: some owners, test fixtures among them, initialise a pool
+// again without releasing it first, and chunks lost instead would never be reused.
 void pool_init(pool_record& pool, size_t chunk_size) {
   pool_release(pool);
   pool.chunk_size = chunk_size;

@@ -39,8 +39,7 @@ void vacate(asm_operand_flags clobber, std::vector<vacated_value>& vacated) {
   if (reg.bank != REG_BANK_SCALAR) return FCG_Reserve_Register(reg);
   for (int i = 0; i < reg.count; ++i) {
     const int number = reg.number + i;
-    if (VOM_Is_Preserved(scalar_reg(number)) && !FCG_Register_Is_Used(number) && !routine_realigns_frame())
-      VOM_Emit_Save_Register(number);
+    FCG_Save_Before_First_Write(number);
     FCG_Exclude_Scalar_Register(number);
   }
 }

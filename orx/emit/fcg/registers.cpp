@@ -12,6 +12,7 @@
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 #include "util/streams.h"
+#include "vom/linkage.h"
 #include "vom/moves.h"
 
 namespace {
@@ -462,26 +463,40 @@ void FCG_Evict_Register(machine_register reg) {
     }
 }
 
-// The register is reserved first, so that the allocator does not hand it back for the value that leaves it.
+// The register is reserved first, so that the allocator does not hand it back for the value that leaves it. A value
+// that another temp keeps there moves, needed or not; the temp then holds the register, and the caller binds it.
 machine_register FCG_Bind_Fixed_Register(REG_BANK bank, int width, VALUE* value, int number) {
-  const TEMP* temp = VALUE_As_Temp(value);
+  TEMP* temp = VALUE_As_Temp(value);
   require(temp, "Illegal value type");
   machine_register reg = FCG_Register_Shape(bank, width);
   reg.number = number;
   TEMP* holder = FCG_Holder(reg);
-  if (!holder) return reg;
+  if (!holder) {
+    FCG_Save_Before_First_Write(number);
+    return take(reg, temp);
+  }
   const machine_register held = FCG_Binding(holder).reg;
   if (holder == temp && held == reg && FCG_Binding(holder).in_register()) return reg;
-  if (holder == temp || held != reg || held.count != 1 || reg.count != 1 || !is_needed(holder)) {
+  // A pair cannot move into one register, nor a temp that the table names at a register its binding does not: what
+  // they hold is stored instead.
+  if (holder == temp || held != reg || held.count != 1 || reg.count != 1) {
     FCG_Evict_Register(reg);
-    return reg;
+    return take(reg, temp);
   }
   FCG_Reserve_Register(reg);
-  const machine_register moved = FCG_Allocate_Register(held.bank, FCG_Register_Width(held), holder);
+  const machine_register moved = FCG_Get_Salu_Register(FCG_Register_Width(held), holder);
   VOM_Emit_Register_Move(moved, held);
+  // Finding a register may have found the holder dead and unbound it already.
   FCG_Set_Unbound(holder);
   FCG_Set_Binding(holder, moved.number);
-  return reg;
+  return take(reg, temp);
+}
+
+// A preserved register that the routine has not written yet still holds its caller's value, which the epilogue
+// restores. Once the frame is realigned %fp no longer reaches the save area, and the prologue has saved it already.
+void FCG_Save_Before_First_Write(int reg) {
+  if (VOM_Is_Preserved(scalar_reg(reg)) && !FCG_Register_Is_Used(reg) && !routine_realigns_frame())
+    VOM_Emit_Save_Register(reg);
 }
 
 std::optional<machine_register> FCG_Fixed_Register(const VALUE* value) {

@@ -78,9 +78,11 @@ void FCG_Clear_Vmask_Pair(int reg);
 
 // The scalar register that the program has tied the value to, if it is a temp and has one.
 std::optional<machine_register> FCG_Fixed_Register(const VALUE* value);
-// Frees the register that the program has tied the temp to, and gives it. A value that another temp keeps there moves
-// to a register of its own; one that nothing needs any more, or a pair, leaves. One the temp holds already stays.
+// Gives the temp the register that the program has tied it to. A value that another temp keeps there moves to a
+// register of its own; a pair leaves for its slot. One the temp holds already stays.
 machine_register FCG_Bind_Fixed_Register(REG_BANK bank, int width, VALUE* value, int reg);
+// Stores the caller's value of a preserved register that is about to be written for the first time.
+void FCG_Save_Before_First_Write(int reg);
 
 void FCG_Lock_Operands(const OPER* op);
 // Keeps the allocator away from the register.

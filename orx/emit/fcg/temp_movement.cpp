@@ -29,6 +29,13 @@ machine_register target(REG_BANK bank, int width, int reg) {
   return dest;
 }
 
+// A temp that is reloaded or copied without a register given gets one of its own from the allocator; it is an operand of
+// the statement, so its lock keeps the register until the statement ends.
+machine_register own_target(REG_BANK bank, int width, int reg, const VALUE* value) {
+  if (reg != FCG_ANY_REGISTER) return target(bank, width, reg);
+  return FCG_Allocate_Register(bank, width, VALUE_As_Temp(value));
+}
+
 // Without a register given, the operation always binds.
 void record(VALUE* value, machine_register dest, int reg, bool bind) {
   if (bind || reg == FCG_ANY_REGISTER) FCG_Set_Binding(VALUE_As_Temp(value), dest.number);
@@ -125,7 +132,7 @@ machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int re
 machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
   const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
   require(is_register_bank(bank), "Bad bank to restore into");
-  const machine_register dest = target(bank, width, reg);
+  const machine_register dest = own_target(bank, width, reg, value);
   require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
   VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(VALUE_As_Temp(value)));
   record(value, dest, reg, bind);
@@ -136,7 +143,7 @@ machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int re
   const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
   require(binding.in_register(), "Bad location to move operand from.");
   require(is_register_bank(bank), "Bad bank");
-  const machine_register dest = target(bank, width, reg);
+  const machine_register dest = own_target(bank, width, reg, value);
   require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank");
   VOM_Emit_Register_Move(dest, binding.reg);
   record(value, dest, reg, bind);

@@ -476,33 +476,47 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   EXPECT_EQ(pair.number, VOM_Preserved_End());
 }
 
-// A value that holds the register which another temp is tied to moves to a register of its own; a dead one leaves.
+// A value that holds the register which another temp is tied to moves to a register of its own, needed or not, and the
+// tied temp holds the register from then on. An untouched preserved register keeps its caller's value first, unless the
+// frame is realigned, when %fp no longer reaches the save area.
 TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   constexpr int TIED = 60;
-  TEMP *above[3], *holder = temp(), *fixed = temp();
+  TEMP *above[3], *holder = temp(), *fixed = temp(), *preserved = temp();
   for (TEMP*& value : above) value = temp();
-  fixed->reg_bank = REG_BANK_SCALAR;
+  fixed->reg_bank = preserved->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
+  preserved->reg_number = REG_FIRST_PRESERVED + 2;
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   for (TEMP* value : above) FCG_Bound_Result_Register(value);
-  ASSERT_EQ(FCG_Bound_Result_Register(holder).number, TIED);
-  FCG_Binding(holder).live = true;
-  const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); });
-  const int moved = FCG_Binding(holder).reg.number;
-  EXPECT_TRUE(FCG_Binding(holder).in_register());
-  EXPECT_NE(moved, TIED);
-  EXPECT_EQ(FCG_Holder(scalar_reg(moved)), holder);
-  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
-  EXPECT_EQ(one_line(text), "or %s" + std::to_string(moved) + ",0,%s60; ");
-  FCG_Unlock_Operands(OPER_New_Asm(""));
+  for (const bool live : {true, false}) {
+    FCG_Set_Unbound(fixed);
+    FCG_Set_Unbound(holder);
+    FCG_Set_Binding(holder, TIED);
+    FCG_Binding(holder).live = live;
+    const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); });
+    EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), fixed);
+    FCG_Set_Binding(fixed, TIED);
+    const int moved = FCG_Binding(holder).reg.number;
+    EXPECT_TRUE(FCG_Binding(holder).in_register()) << live;
+    EXPECT_NE(moved, TIED);
+    EXPECT_EQ(FCG_Holder(scalar_reg(moved)), holder);
+    EXPECT_EQ(one_line(text), "or %s" + std::to_string(moved) + ",0,%s60; ");
+    FCG_Unlock_Operands(OPER_New_Asm(""));
+  }
 
-  FCG_Binding(holder).live = false;
-  FCG_Set_Unbound(fixed);
-  FCG_Set_Unbound(holder);
-  FCG_Set_Binding(holder, TIED);
-  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); }), "");
-  EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), nullptr);
+  const int before = GLOB_auto_align;
+  for (const int align : {DEFAULT_STACK_ALIGN, 2 * DEFAULT_STACK_ALIGN}) {
+    GLOB_auto_align = align;
+    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Bindings();
+    const std::string text =
+        VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, preserved, preserved->reg_number); });
+    EXPECT_EQ(one_line(text).rfind("st %s20,", 0) == 0, align == DEFAULT_STACK_ALIGN) << text;
+    EXPECT_EQ(FCG_Holder(scalar_reg(preserved->reg_number)), preserved);
+    EXPECT_TRUE(FCG_Register_Is_Used(preserved->reg_number));
+  }
+  GLOB_auto_align = before;
 }
 
 // With every scalar register holding a live value, each eviction takes the next pair down, and the next routine goes

@@ -572,6 +572,22 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   CYCLE_Set_Count(none, 2);
   EXPECT_EQ(CYCLE_Format(none), "\tmi(NIL)\t\tadd\n\n\tmi(NIL)\tnop");
 
+  // A cycle of nops that shares the scheduler's array gets one of its own before it grows, and never gives the shared
+  // one back.
+  cycle* nops = CYCLE_New_Empty();
+  CYCLE_Init(nops, 2, MOP_NOP_ARRAY);
+  CYCLE_Reset_Slots(nops, 3);
+  CYCLE_Set_Mop(nops, add, 2);
+  EXPECT_NE(CYCLE_Get_Mops(nops), MOP_NOP_ARRAY);
+  EXPECT_EQ(std::vector<MOP*>(CYCLE_Get_Mops(nops), CYCLE_Get_Mops(nops) + 3), std::vector<MOP*>({nop_mop, nop_mop, add}));
+  EXPECT_EQ(MOP_NOP_ARRAY[2], nop_mop);
+  cycle_sequence* shared = CYCLESEQ_New(1);
+  CYCLE_Init(CYCLESEQ_Get_Cycles(shared)[0], 1, MOP_NOP_ARRAY);
+  CYCLESEQ_Free(shared);
+  cycle* after = CYCLE_New(1);
+  CYCLE_Set_Mop(after, add, 0);
+  EXPECT_EQ(MOP_NOP_ARRAY[0], nop_mop);
+
   cycle* sized = CYCLE_New(3);
   EXPECT_EQ(CYCLE_Get_Count(sized), 3);
   EXPECT_NE(CYCLE_Get_Mis(sized), nullptr);

@@ -20,6 +20,14 @@ void free_array(const pool_array<T>& array) {
   if (array.items) pool_delete(pool, array.items, array.capacity);
 }
 
+// The scheduler's shared array of nops stands for the operations of a cycle that holds nothing else. It belongs to no
+// cycle, so no cycle writes, grows or gives it back: each of those would change every cycle that shares it.
+bool has_shared_mops(const cycle* each) { return each->mops.items == MOP_NOP_ARRAY; }
+
+void free_mops(const cycle* each) {
+  if (!has_shared_mops(each)) free_array(each->mops);
+}
+
 std::string mi_text(const mi* origin) { return origin ? format_text("mi(%d) ", origin->number) : "mi(NIL)"; }
 std::string mop_text(const MOP* mop) { return mop ? MOP_Format(mop) : "mop(NIL)"; }
 
@@ -85,7 +93,7 @@ std::string DEFUSE_Format(const def_use_list* list) {
 
 void CYCLESEQ_Free(cycle_sequence* sequence) {
   for (cycle* each : sequence->cycles) {
-    free_array(each->mops);
+    free_mops(each);
     free_array(each->mis);
     pool_delete(pool, each);
   }
@@ -127,16 +135,17 @@ void CYCLE_Init(cycle* each, int count, MOP** mops) {
   each->mis = {pool_new_array<mi*>(pool, count), count, count};
 }
 
+// The slots that the cycle had hold nops.
 void CYCLE_Alloc_Mops(cycle* each, int n) {
   each->mops = {pool_new_array<MOP*>(pool, n), each->mops.count, n};
-  std::fill_n(each->mops.items, each->mops.count, nop_mop);
+  std::fill_n(each->mops.items, std::min(each->mops.count, n), nop_mop);
 }
 
 void CYCLE_Grow_Mops(cycle* each, int n) { each->mops.reserve(n, pool); }
 
 void CYCLE_Reset_Slots(cycle* each, int n) {
   if (each->mops.items) {
-    CYCLE_Grow_Mops(each, n);
+    has_shared_mops(each) ? CYCLE_Alloc_Mops(each, n) : CYCLE_Grow_Mops(each, n);
     each->mis.reserve(n, pool);
   } else {
     each->mops.count = 0;
@@ -164,7 +173,7 @@ void CYCLE_Reserve(cycle* each, int operations) {
 }
 
 void CYCLE_Release(cycle* each) {
-  free_array(each->mops);
+  free_mops(each);
   free_array(each->mis);
   *each = {};
 }

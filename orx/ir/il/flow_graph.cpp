@@ -397,6 +397,7 @@ bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
 }
 
 bool BBLOCK_Remove_Unreachable() {
+  pool_reset(BBLOCK_work_set_pool);
   bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
   bool changed = mark_reachable_from_entries(reached);
   // By number, so that only the records of the blocks out of reach are read.
@@ -419,7 +420,13 @@ void BBLOCK_Renumber() {
 
 void STAT_Renumber() {
   std::vector<bool> linked(STAT_Count());
-  for (STAT* stat : routine_stats()) linked[stat->number] = true;
+  int linked_count = 0;
+  for (STAT* stat : routine_stats()) {
+    linked[stat->number] = true;
+    linked_count++;
+  }
+  // Every number is taken by a linked statement: they are dense already.
+  if (linked_count == STAT_Count()) return;
   for (STAT* stat : STAT_table)
     if (!linked[stat->number]) STAT_Table_Remove(stat);
   slot_table_compact_and_renumber(STAT_table);

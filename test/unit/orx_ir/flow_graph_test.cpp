@@ -136,6 +136,43 @@ TEST_F(FlowGraph, CleaningUp) {
   for (STAT* stat : routine_stats()) EXPECT_EQ(STAT_Get(stat->number), stat);
 }
 
+// A block takes in its successor only where control can do nothing but fall from one into the other. 1 ends in a
+// call through a temp, which may not return; 3 has two predecessors; 4 is entered from outside too; 6 returns; 2 leads
+// to 5 and 3 with no branch, where taking in 5 would drop the edge to 3.
+TEST_F(FlowGraph, MergingOnlyWhereControlFallsThrough) {
+  build({{1}, {2}, {5, 3}, {4}, {}, {3}, {7}, {}, {}, {}});
+  append(b[1], OPER_New_Call(OP_PCALL, temp(DTYPE_P64), {}, {}));
+  append(b[4], OPER_New_Entry(OP_ENTRY, RDECL_Create("g"), {}, {}));
+  BBLOCK_Add_Entry(b[4]);
+  append(b[6], OPER_New_Return(OP_RET, {}));
+  append(b[8], OPER_New_Entry(OP_ENTRY, RDECL_Create("h"), {}, {}));
+  EXPECT_FALSE(BBLOCK_Remove_If_Empty(b[7]));
+  EXPECT_TRUE(BBLOCK_Merge_All());
+  EXPECT_EQ(shape(), "0>2 2>5,3 3>4 4 5>3 6>7 7 8 9");
+  EXPECT_EQ(b[0]->last_stat->oper->group(), OP_PCALL);
+
+  // An isolated block stays only if it is an entry; statements that are all linked keep their numbers.
+  BBLOCK_Renumber();
+  EXPECT_EQ(shape(), "0>1 1>4,2 2>3 3 4>2 5>6 6 7");
+  auto numbers = [] {
+    std::vector<int> numbers;
+    for (STAT* stat : routine_stats()) numbers.push_back(stat->number);
+    return numbers;
+  };
+  const std::vector<int> before = numbers();
+  STAT_Renumber();
+  EXPECT_EQ(numbers(), before);
+
+  // Outside a routine a statement's number stays taken.
+  STAT* outside = new_stat(OPER_Create(OP_NOP));
+  const int number = outside->number;
+  {
+    scoped_value stage(PHASE2_compilation_stage, STAGE_IN_MODULE);
+    STAT_Free(outside);
+  }
+  EXPECT_EQ(STAT_Get(number), outside);
+}
+
 // 1 and 2 are reached only from 3, after their numbers: 2 ends in a call that never returns, so 4 goes, and 5 is never
 // reached.
 TEST_F(FlowGraph, BlocksReachedFromHigherNumbersStay) {

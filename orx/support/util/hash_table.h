@@ -107,11 +107,19 @@ void HASH_Create(Table& table, int size, pool_record& bucket_pool, pool_record& 
            expansion_percent, load_factor};
 }
 
-// The key's value, or null.
+// Where the key's value is kept, for a caller that changes it in place; null when the key is not there.
 template <class Table>
 typename Table::mapped_type* HASH_Lookup(const Table& table, const typename Table::key_type& key) {
   auto* found = *table.find(key);
   return found ? &found->value : nullptr;
+}
+
+// 1 with the key's value in `value`, or 0 when the key is not there.
+template <class Table>
+int HASH_Lookup(const Table& table, const typename Table::key_type& key, typename Table::mapped_type* value) {
+  const auto* found = HASH_Lookup(table, key);
+  if (found) *value = *found;
+  return found != nullptr;
 }
 
 // Replaces the value of a key that is there already.

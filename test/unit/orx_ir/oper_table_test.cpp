@@ -418,3 +418,26 @@ TEST(OperTable, RecordsPrintTheirWordsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The verifier finds the address operands of a scalar access of level 2 by its slots; the table names them by flags of
+// word 2.
+TEST(OperTable, AddressFlagsNameTheAddressSlots) {
+  constexpr int FLAG_WORD = 2;
+  const struct {
+    int bit;
+    slot_id slot;
+  } addresses[] = {{26, SLOT_base}, {27, SLOT_offset}, {28, SLOT_array_displacement}};
+  for (int group = 0; group < operation_group_count; group++) {
+    const OPER_properties& properties = OPER_property_table[group];
+    const bool checked = properties.flags & OPER_PROP_MEMREF && properties.flags & OPER_PROP_IL2;
+    if (!checked || properties.flags & OPER_PROP_VECTOR) continue;
+    for (const auto& address : addresses)
+      EXPECT_EQ(bool(OPER_property_word(operation_group(group), FLAG_WORD) >> address.bit & 1),
+                properties.has(address.slot))
+          << group_rows[group].name << " bit " << address.bit;
+  }
+}
+
+}  // namespace

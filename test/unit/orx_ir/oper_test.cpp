@@ -236,6 +236,9 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
        OPER_New_Entry(entry.with_args(ARGS_MEM), RDECL_Create("g"), {}, {}), 350},
       {IL_Verify_IL1, OPER_New_Nary({OP_GADD, TC_P64}, p, {p, l}), OPER_New_Nary({OP_GADD, TC_P64}, p, {p, i}), 490},
       {IL_Verify_IL1, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d), 405},
+      // The flags of the first two operands are read only where there are two.
+      {IL_Verify_IL1, OPER_New_Nary({OP_GANDOR, TC_SI64}, l, {l, l}, {0, 0}),
+       OPER_New_Nary({OP_GANDOR, TC_SI64}, l, {l}, {0}), 618},
       {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}), 691},
       {IL_Verify_IL2, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
        OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i)), 1931},
@@ -245,6 +248,7 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
       {IL_Verify_Vectorizer_Input, OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}),
        OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), 173},
       {IL_Verify_Vectorizer_Input, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d), 405},
+      // An unsigned 32-bit branch by the sign of a difference compares in 64 bits into a 32-bit order.
       {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i), 1565},
       {IL_Verify_IL3, OPER_New_Binary(equivalence.with_equivalence(LOGIC_NEQV), l, l, l),
        OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l), 1748},

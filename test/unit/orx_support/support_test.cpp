@@ -952,8 +952,12 @@ TEST(HashTable, GrowsReplacesAndDeletes) {
   for (int key = -13; key < 13; key++) HASH_Insert(table, key, key * 2);
   EXPECT_EQ(table.bucket_count, 41);
   HASH_Insert(table, -5, 7);
-  EXPECT_EQ(*HASH_Lookup(table, -5), 7);
+  EXPECT_EQ(table.entry_count, 26);
+  int value = 0;
+  EXPECT_EQ(HASH_Lookup(table, -5, &value), 1);
+  EXPECT_EQ(value, 7);
   HASH_Delete(table, 3);
+  EXPECT_EQ(HASH_Lookup(table, 3, &value), 0);
   EXPECT_EQ(HASH_Lookup(table, 3), nullptr);
   EXPECT_EXIT(HASH_Delete(table, 3), ExitedWithCode(1), "key not in table");
 

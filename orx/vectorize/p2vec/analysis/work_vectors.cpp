@@ -136,18 +136,15 @@ bool fence_gets_one_value(const TUSE* use) {
   return from_outside <= 1;
 }
 
-// Whether every read of the temp inside the loop gets the value of this definition and no other, so that a piece can
-// make the value again where it needs it.
-bool reaches_every_use_alone(const QLOOP* loop, const STAT* definition, const TEMP* temp) {
+// Whether every read inside the loop that gets the value of this definition gets no other, so that a piece can make
+// the value again where it needs it.
+bool reaches_every_use_alone(const QLOOP* loop, const STAT* definition) {
   const TDEF* own = definition->tdefs[0];
-  for (const TDEF* def : temp->defining_tdefs)
-    for (const TUSE* use : def->reached_uses) {
-      const STAT* user = use->stat;
-      if (!loop->contains(user->bblock) || (user->vstat && user->vstat->is(VS_NOP))) continue;
-      if (VEC_Is_Fence(user) ? !fence_gets_one_value(use)
-                             : use->reaching_defs.size() != 1 || use->reaching_defs[0] != own)
-        return false;
-    }
+  for (const TUSE* use : own->reached_uses) {
+    const STAT* user = use->stat;
+    if (!loop->contains(user->bblock) || (user->vstat && user->vstat->is(VS_NOP))) continue;
+    if (VEC_Is_Fence(user) ? !fence_gets_one_value(use) : use->reaching_defs.size() != 1) return false;
+  }
   return true;
 }
 
@@ -158,7 +155,7 @@ void fill_by_generator(const PLOOP* ploop, VSTAT* vstat, WORK_VECTOR* work_vecto
   const STAT* stat = vstat->stat;
   if (work_vector->fill != FILL_NONE || stat->tdefs.size() != 1 || work_vector->temp->vtemp_info->live_out) return;
   const work_vector_fill fill = fill_of(loop, vstat->oper());
-  if (fill == FILL_NONE || !reaches_every_use_alone(loop, stat, work_vector->temp)) return;
+  if (fill == FILL_NONE || !reaches_every_use_alone(loop, stat)) return;
   work_vector->fill = fill;
   work_vector->definition = vstat->stat;
   if (ploop->vector) vstat->vs_type = VS_NOP;

@@ -124,8 +124,7 @@ VALUE* VWORK_Dynamic_Slot(const ScalarCode& code, WORK_VECTOR* work_vector, VALU
 void place_dynamically(ScalarCode& code, QLOOP_INFO* info) {
   DynamicLength length{code.converted(DTYPE_SI64, info->loop_length)};
   // In whole units of the stack's alignment, so that giving the area back undoes exactly what taking it did.
-  VALUE* padded =
-      code.add(code.multiply(length.length, VWORK_Bytes_Per_Iteration(info)), DEFAULT_STACK_ALIGN - 1);
+  VALUE* padded = code.add(code.multiply(length.length, VWORK_Bytes_Per_Iteration(info)), DEFAULT_STACK_ALIGN - 1);
   info->vwork_bytes =
       code.let(DTYPE_SI64, OPER_New_Nary(OP_GBANDOR, nullptr, {padded, CONST_Int(DTYPE_SI64, -DEFAULT_STACK_ALIGN)}));
 

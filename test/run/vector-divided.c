@@ -44,6 +44,17 @@ LOOP(changed_after_copy) {
   return a[7];
 }
 
+// The same values read after the loop: the last iteration's are left in the temps.
+LOOP(made_again_and_kept) {
+  const long k = n / 3;
+  long offset = -1, copy = -1;
+  L {
+    offset = i + 7, copy = k;
+    a[ix[i]] += b[i] * c[i] + offset + copy;
+  }
+  return offset * 1000 + copy;
+}
+
 // Each work area is given back, or the stack would not last.
 LOOP(many_times) {
   double sum = 0;
@@ -113,7 +124,7 @@ LOOP(overlapping_parameters) { shift(a + 1, a, n); shift(b, c, n); return 0; }
 int main(void) {
   RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
   RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(made_again); RUN(changed_after_copy);
-  RUN(many_times); RUN(around_an_inner_loop);
+  RUN(made_again_and_kept); RUN(many_times); RUN(around_an_inner_loop);
   RUN(branching_scalar_part);
   RUN(branch_taken_by_a_sum_reader);
   RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);

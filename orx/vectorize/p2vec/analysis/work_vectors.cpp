@@ -148,14 +148,30 @@ bool reaches_every_use_alone(const QLOOP* loop, const STAT* definition) {
   return true;
 }
 
-// The generator makes the value again from its definition, so the vector piece does not make it. The value that
-// stays in the temp after the loop would then be missing, so a temp that is read there is always stored.
+// The generator makes the value again wherever a piece reads the work vector, and stores nothing into it. So no other
+// definition may send its value to another piece: it would be lost. Another definition may still go on changing the
+// temp in an inner loop whose piece keeps the value to itself.
+bool only_definition_that_crosses(const PLOOP* home, const STAT* definition) {
+  const QLOOP* loop = home->loop;
+  const TEMP* temp = VALUE_As_Temp(definition->oper->dest());
+  for (const TDEF* def : temp->defining_tdefs) {
+    const STAT* other = def->stat;
+    if (other == definition || !loop->contains(other->bblock) || VEC_Is_Fence(other)) continue;
+    if (other->bblock->qloop == loop || home->contains(other->vstat)) return false;
+    for (const PLOOP* ploop : loop->info->ploops)
+      if (ploop->contains(other->vstat) && TEMP_Set_Member(ploop->temp_out, temp)) return false;
+  }
+  return true;
+}
+
+// The vector piece does not make the value, so the one that stays in the temp after the loop would be missing: a temp
+// that is read there is always stored.
 void fill_by_generator(const PLOOP* ploop, VSTAT* vstat, WORK_VECTOR* work_vector) {
   const QLOOP* loop = ploop->loop;
   const STAT* stat = vstat->stat;
   if (work_vector->fill != FILL_NONE || stat->tdefs.size() != 1 || work_vector->temp->vtemp_info->live_out) return;
   const work_vector_fill fill = fill_of(loop, vstat->oper());
-  if (fill == FILL_NONE || !reaches_every_use_alone(loop, stat)) return;
+  if (fill == FILL_NONE || !reaches_every_use_alone(loop, stat) || !only_definition_that_crosses(ploop, stat)) return;
   work_vector->fill = fill;
   work_vector->definition = vstat->stat;
   if (ploop->vector) vstat->vs_type = VS_NOP;

@@ -22,6 +22,39 @@ LOOP(conditional_part) { L { a[i] = b[i] * c[i] + f[i]; if (x[i] > 0) h[i] = y[i
 LOOP(counted_in_one_part) { long k = 0; L { if (x[i] > 0) a[k++] = b[i] * c[i] + f[i]; h[k] += 1; } return k; }
 LOOP(far_apart) { unsigned t = 2; L { int v = x[i] * y[i] + ix[i]; t = t * t + v; x[i + 300] = t; } return t; }
 
+// Values that the vector piece does not keep but makes again where the other piece reads them: a copy of an invariant
+// and a sum of the index; and the same kinds of value where an inner loop or a branch changes them afterwards, so that
+// the other piece needs what was kept.
+LOOP(made_again) {
+  const long k = n / 3;
+  L {
+    long offset = i + 7, copy = k;
+    a[ix[i]] += b[i] * c[i] + offset + copy;
+  }
+  return a[5];
+}
+LOOP(changed_after_copy) {
+  const long k = n / 3;
+  L {
+    long copy = k, offset = i + 2;
+    for (int j = 0; j < (y[i] & 3); j++) copy += j + 1;
+    if (x[i] > 0) offset += 3;
+    a[ix[i]] += b[i] * c[i] + copy + offset;
+  }
+  return a[7];
+}
+
+// The same values read after the loop: the last iteration's are left in the temps.
+LOOP(made_again_and_kept) {
+  const long k = n / 3;
+  long offset = -1, copy = -1;
+  L {
+    offset = i + 7, copy = k;
+    a[ix[i]] += b[i] * c[i] + offset + copy;
+  }
+  return offset * 1000 + copy;
+}
+
 // Each work area is given back, or the stack would not last.
 LOOP(many_times) {
   double sum = 0;
@@ -90,7 +123,8 @@ LOOP(overlapping_parameters) { shift(a + 1, a, n); shift(b, c, n); return 0; }
 
 int main(void) {
   RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
-  RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(many_times); RUN(around_an_inner_loop);
+  RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(made_again); RUN(changed_after_copy);
+  RUN(made_again_and_kept); RUN(many_times); RUN(around_an_inner_loop);
   RUN(branching_scalar_part);
   RUN(branch_taken_by_a_sum_reader);
   RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);

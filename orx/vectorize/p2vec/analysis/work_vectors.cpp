@@ -103,10 +103,14 @@ std::optional<int64_t> count_by_array_bounds(const QLOOP* loop) {
 
 // ---- Work vectors
 
-WORK_VECTOR* VEC_New_Work_Vector(QLOOP* loop, work_vector_kind kind, DTYPE dtype) {
+// The record is in the loop's list, by its element size, once it knows what it holds: the temp of a value that one
+// piece passes to another, or the store to a fixed place.
+WORK_VECTOR* VEC_New_Work_Vector(QLOOP* loop, work_vector_kind kind, TEMP* temp, STAT* store) {
   WORK_VECTOR* work_vector = VEC_New_List_Record();
   work_vector->kind = kind;
-  work_vector->size = DTYPE_Width(dtype) <= 32 ? 4 : 8;
+  work_vector->temp = temp;
+  work_vector->stat = store;
+  work_vector->size = DTYPE_Width(work_vector->dtype()) <= 32 ? 4 : 8;
   VEC_List_Add(loop->info->work_vectors, work_vector);
   return work_vector;
 }
@@ -123,11 +127,33 @@ work_vector_fill fill_of(const QLOOP* loop, const OPER* op) {
   return FILL_SUM;
 }
 
-// Whether the definition is the only one that any piece has to get from another. It may also start an inner loop that
-// goes on to change the temp, if nothing behind that loop reads it from another piece.
-bool is_only_crossing_definition(const QLOOP* loop, const PLOOP* home, const STAT* definition) {
+// A fence at the head of an inner loop also gets the value that goes round that loop; what counts is that only one
+// value comes in from outside it.
+bool fence_gets_one_value(const TUSE* use) {
+  const QLOOP* innermost = use->stat->bblock->qloop;
+  int from_outside = 0;
+  for (const TDEF* def : use->reaching_defs) from_outside += !innermost->contains(def->stat->bblock);
+  return from_outside <= 1;
+}
+
+// Whether every read inside the loop that gets the value of this definition gets no other, so that a piece can make
+// the value again where it needs it.
+bool reaches_every_use_alone(const QLOOP* loop, const STAT* definition) {
+  const TDEF* own = definition->tdefs[0];
+  for (const TUSE* use : own->reached_uses) {
+    const STAT* user = use->stat;
+    if (!loop->contains(user->bblock) || (user->vstat && user->vstat->is(VS_NOP))) continue;
+    if (VEC_Is_Fence(user) ? !fence_gets_one_value(use) : use->reaching_defs.size() != 1) return false;
+  }
+  return true;
+}
+
+// The generator makes the value again wherever a piece reads the work vector, and stores nothing into it. So no other
+// definition may send its value to another piece: it would be lost. Another definition may still go on changing the
+// temp in an inner loop whose piece keeps the value to itself.
+bool only_definition_that_crosses(const PLOOP* home, const STAT* definition) {
+  const QLOOP* loop = home->loop;
   const TEMP* temp = VALUE_As_Temp(definition->oper->dest());
-  if (temp->vtemp_info->live_out) return false;
   for (const TDEF* def : temp->defining_tdefs) {
     const STAT* other = def->stat;
     if (other == definition || !loop->contains(other->bblock) || VEC_Is_Fence(other)) continue;
@@ -138,18 +164,27 @@ bool is_only_crossing_definition(const QLOOP* loop, const PLOOP* home, const STA
   return true;
 }
 
-void note_definition(const QLOOP* loop, PLOOP* ploop, VSTAT* vstat, WORK_VECTOR* work_vector) {
-  if (!TEMP_Set_Member(ploop->temp_out, work_vector->temp)) return;
-  // A piece that does not define it in every iteration passes on what it got.
-  if (work_vector->used && !LIST_Member(ploop->out_vectors, work_vector)) VEC_List_Add(ploop->in_vectors, work_vector);
-  VEC_List_Add(ploop->out_vectors, work_vector);
-  work_vector->used = true;
-
+// The vector piece does not make the value, so the one that stays in the temp after the loop would be missing: a temp
+// that is read there is always stored.
+void fill_by_generator(const PLOOP* ploop, VSTAT* vstat, WORK_VECTOR* work_vector) {
+  const QLOOP* loop = ploop->loop;
+  const STAT* stat = vstat->stat;
+  if (work_vector->fill != FILL_NONE || stat->tdefs.size() != 1 || work_vector->temp->vtemp_info->live_out) return;
   const work_vector_fill fill = fill_of(loop, vstat->oper());
-  if (fill == FILL_NONE || !is_only_crossing_definition(loop, ploop, vstat->stat)) return;
+  if (fill == FILL_NONE || !reaches_every_use_alone(loop, stat) || !only_definition_that_crosses(ploop, stat)) return;
   work_vector->fill = fill;
   work_vector->definition = vstat->stat;
   if (ploop->vector) vstat->vs_type = VS_NOP;
+}
+
+void note_definition(const bit_set* defined_earlier, PLOOP* ploop, VSTAT* vstat, WORK_VECTOR* work_vector) {
+  fill_by_generator(ploop, vstat, work_vector);
+  const TEMP* temp = work_vector->temp;
+  if (!TEMP_Set_Member(ploop->temp_out, temp) || LIST_Member(ploop->out_vectors, work_vector)) return;
+  VEC_List_Add(ploop->out_vectors, work_vector);
+  work_vector->used = true;
+  // A piece that does not define it in every iteration passes on what it got.
+  if (TEMP_Set_Member(defined_earlier, temp)) VEC_List_Add(ploop->in_vectors, work_vector);
 }
 
 bool runs_once_in_each_iteration(const QLOOP* loop, const STAT* stat) {
@@ -173,32 +208,51 @@ bool last_element_is_last_value(const QLOOP* loop, const TEMP* temp) {
   return !conditional || pieces == 1;
 }
 
+// Whether the first piece reads a value that a later one makes: only an index can be made again there.
+bool first_piece_reads_later_value(const QLOOP* loop, const bit_set* crossing) {
+  const PLOOP* first = loop->info->ploops.first;
+  for (TEMP* temp : TEMP_Set_Members(first->temp_in))
+    if (TEMP_Set_Member(crossing, temp) && !VEC_Index_Is_Plain(loop, temp)) return true;
+  return false;
+}
+
 // False when some value cannot be passed on.
 bool VEC_Collect_Temp_Work_Vectors(QLOOP* loop) {
   scoped_pool pool;
+  QLOOP_INFO* info = loop->info;
+  info->vwork_size = 0;
+  // What an earlier piece makes and a later one reads or makes again.
   bit_set* defined_earlier = TEMP_Set_New_Sparse(pool);
   bit_set* crossing = TEMP_Set_New_Sparse(pool);
-  for (const PLOOP* ploop : loop->info->ploops) {
-    if (!BITSET_Contains(defined_earlier, ploop->temp_in)) return false;
-    BITSET_Unite(crossing, ploop->temp_in);
+  bool reads_later_value = false;
+  for (const PLOOP* ploop : info->ploops) {
+    BITSET_Unite(crossing, BITSET_New_Intersection(defined_earlier, ploop->temp_in, pool));
     BITSET_Unite(crossing, BITSET_New_Intersection(defined_earlier, ploop->temp_out, pool));
+    // A piece that reads what only a later piece makes would get the value of the last iteration.
+    reads_later_value |= !BITSET_Contains(defined_earlier, ploop->temp_in);
     BITSET_Unite(defined_earlier, ploop->temp_out);
   }
 
   for (TEMP* temp : TEMP_Set_Members(crossing)) {
-    VTEMP_INFO* info = temp->vtemp_info;
-    if (!fits_a_work_vector(temp) || (info->live_out && !last_element_is_last_value(loop, temp))) return false;
-    info->vtemp_class = VTEMP_WORK_VECTOR;
-    info->work_vector = VEC_New_Work_Vector(loop, WORK_VECTOR_TEMP, temp->dtype);
-    info->work_vector->temp = temp;
+    VTEMP_INFO* temp_info = temp->vtemp_info;
+    if (temp_info->vtemp_class != VTEMP_NONE) continue;
+    if (!fits_a_work_vector(temp) || (temp_info->live_out && !last_element_is_last_value(loop, temp))) return false;
+    temp_info->vtemp_class = VTEMP_WORK_VECTOR;
+    temp_info->work_vector = VEC_New_Work_Vector(loop, WORK_VECTOR_TEMP, temp, nullptr);
   }
+  if (first_piece_reads_later_value(loop, crossing) || reads_later_value) return false;
 
-  for (PLOOP* ploop : loop->info->ploops) {
-    for (TEMP* temp : TEMP_Set_Members(ploop->temp_in)) VEC_List_Add(ploop->in_vectors, temp->vtemp_info->work_vector);
+  BITSET_Clear(defined_earlier);
+  for (PLOOP* ploop : info->ploops) {
+    if (ploop != info->ploops.first)
+      for (TEMP* temp : TEMP_Set_Members(ploop->temp_in))
+        if (TEMP_Set_Member(crossing, temp) && VTEMP_Class_Of(temp) == VTEMP_WORK_VECTOR)
+          VEC_List_Add(ploop->in_vectors, temp->vtemp_info->work_vector);
     for (VSTAT* vstat : ploop->vstats())
       for (VALUE* defined : vstat->oper()->defs())
         if (!vstat->is(VS_NOP) && VTEMP_Class_Of(defined) == VTEMP_WORK_VECTOR)
-          note_definition(loop, ploop, vstat, VTEMP_Info_Of(defined)->work_vector);
+          note_definition(defined_earlier, ploop, vstat, VTEMP_Info_Of(defined)->work_vector);
+    BITSET_Unite(defined_earlier, ploop->temp_out);
   }
   return true;
 }
@@ -271,8 +325,7 @@ std::vector<VSTAT*> accesses_of_place(const QLOOP_INFO* info, VSTAT* store, WORK
 bool add_stored_place(QLOOP* loop, PLOOP* ploop, VSTAT* store) {
   const VALUE* value = store->oper()->src1();
   if (!fits_a_work_vector(value) || base_is_copied_for_a_load(ploop, store)) return false;
-  WORK_VECTOR* place = VEC_New_Work_Vector(loop, WORK_VECTOR_MEMORY, value->dtype);
-  place->stat = store->stat;
+  WORK_VECTOR* place = VEC_New_Work_Vector(loop, WORK_VECTOR_MEMORY, nullptr, store->stat);
   for (VSTAT* access : accesses_of_place(loop->info, store, place)) {
     LIST_Push(place->accesses, access, VEC_Pools().per_loop);
     place->used |= !ploop->contains(access);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* STATIC_PACK_NAME = "_PVWORK_STATIC";
+// The element size of the narrow work vectors; the others hold 8 bytes.
+constexpr int WORD_SIZE = 4;
 constexpr PALIGN WORK_AREA_ALIGN{8};
 // The most stack that a loop's dynamic area takes: the vectors hold every iteration, so a longer loop runs as written.
 constexpr int64_t MAX_DYNAMIC_AREA_BYTES = int64_t(1) << 30;
@@ -98,19 +100,31 @@ TEMP* VWORK_Alloca(ScalarCode& code, VALUE* bytes) {
   return base;
 }
 
+// The bytes that the vectors of one element size take each: the same product serves all of them.
+struct DynamicLength {
+  VALUE* length;
+  VALUE* bytes_of_size[2] = {};
+
+  VALUE* bytes(const ScalarCode& code, int size) {
+    VALUE*& bytes = bytes_of_size[size > WORD_SIZE];
+    if (!bytes) bytes = code.multiply(length, size);
+    return bytes;
+  }
+};
+
 // Returns the address behind the vector.
-VALUE* VWORK_Dynamic_Slot(const ScalarCode& code, WORK_VECTOR* work_vector, VALUE* base, VALUE* length) {
+VALUE* VWORK_Dynamic_Slot(const ScalarCode& code, WORK_VECTOR* work_vector, VALUE* base, DynamicLength& length) {
   const char* name = SYMTAB_Make_Unique_Name("VWORK_PACK", work_variable_count + 1);
   PACK* pack = PACK_Create(name, PALIGN(work_vector->size), SIZE_UNKNOWN, ALLOC_TEMPLATE, LINFO_INTERN);
   work_vector->var = new_work_variable(pack, work_vector, SIZE_UNKNOWN, 0);
   code.assign(address_temp(work_vector), base);
-  return code.add(base, code.multiply(length, work_vector->size));
+  return code.add(base, length.bytes(code, work_vector->size));
 }
 
 void place_dynamically(ScalarCode& code, QLOOP_INFO* info) {
-  VALUE* length = code.converted(DTYPE_SI64, info->loop_length);
+  DynamicLength length{code.converted(DTYPE_SI64, info->loop_length)};
   // In whole units of the stack's alignment, so that giving the area back undoes exactly what taking it did.
-  VALUE* padded = code.add(code.multiply(length, VWORK_Bytes_Per_Iteration(info)), DEFAULT_STACK_ALIGN - 1);
+  VALUE* padded = code.add(code.multiply(length.length, VWORK_Bytes_Per_Iteration(info)), DEFAULT_STACK_ALIGN - 1);
   info->vwork_bytes =
       code.let(DTYPE_SI64, OPER_New_Nary(OP_GBANDOR, nullptr, {padded, CONST_Int(DTYPE_SI64, -DEFAULT_STACK_ALIGN)}));
 
@@ -164,8 +178,13 @@ bool VWORK_Is_Static_Only(const QLOOP_INFO* info) {
 BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position, BBLOCK* outer_pre_header) {
   QLOOP_INFO* info = loop->info;
   ScalarCode code{block, position};
-  if (VWORK_Bytes_Per_Iteration(info) == 0) return block;
+  if (info->vwork_size <= 0 && !info->vwork_dynamic) return block;
+  if (VWORK_Bytes_Per_Iteration(info) == 0) {
+    info->vwork_dynamic = false;
+    return block;
+  }
   if (!may_be_static(info)) {
+    if (!GLOB_parallel && (P2OPT_vec_vwork_static || !P2OPT_vec_vwork_stack)) info->vwork_dynamic = true;
     if (can_run_as_written(loop)) code = run_as_written_if_too_long(code, loop);
     place_dynamically(code, info);
     return code.block;

@@ -404,6 +404,14 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       EXPECT_EQ(constant::getAsInteger(space->prepareUsedValue(*seven)), 7);
     EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
     EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
+
+    // A function's space sees the module's globals, but holds none of them itself; nobody knows a plain number.
+    const llvm::GlobalVariable* g = Module->getGlobalVariable("g");
+    const Address& global = module.allocate(*g);
+    EXPECT_EQ(function.findAddressFor(g), &global);
+    EXPECT_FALSE(function.hasAddressFor(g));
+    EXPECT_EQ(function.findAddressFor(seven), nullptr);
+    EXPECT_EXIT(function.getAddressFor(seven), testing::ExitedWithCode(1), literally(assertion("hasAddressFor(val)")));
   }
 
   // A static address is the variable's own, moved by the bytes of its constant indexes.

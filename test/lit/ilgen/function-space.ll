@@ -50,3 +50,20 @@ define void @g() {
   call void @use(i8* %c)
   ret void
 }
+
+; Several elements are allocated at run time, even of a constant count.
+; CHECK:      name: R.0.h.__alloca.0
+; CHECK-NEXT: name: U.0.h.__alloca.0
+; CHECK-NEXT: user_defined_name: *(__alloca.0)
+; CHECK-NEXT: is_vla: TRUE
+; CHECK:      name: .LP.h.__alloca.0
+; CHECK-NEXT: name: V.h.__alloca.0
+; CHECK-NEXT: user_defined_name: __alloca.0
+; CHECK-NEXT: is_vla: FALSE
+; CHECK-NEXT: is_vla_base: TRUE
+define void @h() {
+  %a = alloca i32, i32 4
+  %c = bitcast i32* %a to i8*
+  call void @use(i8* %c)
+  ret void
+}

@@ -412,6 +412,10 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_FALSE(function.hasAddressFor(g));
     EXPECT_EQ(function.findAddressFor(seven), nullptr);
     EXPECT_EXIT(function.getAddressFor(seven), testing::ExitedWithCode(1), literally(assertion("hasAddressFor(val)")));
+    llvm::Function* appended = llvm::Function::Create(llvm::FunctionType::get(llvm::Type::getVoidTy(Context), false),
+                                                      llvm::GlobalValue::AppendingLinkage, "appended", *Module);
+    EXPECT_EXIT(module.allocate(*appended), testing::ExitedWithCode(1),
+                literally("Appending linkage must not be processed here."));
   }
 
   // A static address is the variable's own, moved by the bytes of its constant indexes.

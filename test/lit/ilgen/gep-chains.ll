@@ -1,5 +1,6 @@
 ; Where a getelementptr chain starts: from what an argument points to, at the argument's value; from an alloca, one
-; access over all the steps of the chain; from a pointer without a symbol, at that pointer's value.
+; access over all the steps of the chain; from a pointer without a symbol, at that pointer's value. A getelementptr
+; without indexes is the pointer itself.
 ; RUN: simdgen -mbasic-cg -qP1OPT_show_graph_post_il1_generator=true %s -o %t.s > %t.il 2>&1
 ; RUN: FileCheck %s < %t.il
 
@@ -29,5 +30,14 @@ define void @chain(i64 %i) {
   %q = inttoptr i64 %i to i32*
   %r = getelementptr i32, i32* %q, i64 5
   store i32 3, i32* %r
+  ret void
+}
+
+; CHECK-LABEL: ENTRY{{.*}} noindex
+; CHECK: SLOAD.NV.ND.P64 [[P:t[0-9]+]](P64) V.noindex.__dummyarg.0
+; CHECK: STSTORE.NV.I32 4=0x4(I32) [[P]](P64) U.0.noindex.__dummyarg.0
+define void @noindex(i32* %p) {
+  %q = getelementptr i32, i32* %p
+  store i32 4, i32* %q
   ret void
 }

@@ -32,6 +32,13 @@ constexpr unsigned IndexBits = 64;
 // What a run-time allocation is aligned to.
 constexpr uint64_t StackAlignment = 16;
 
+// The type of the variable that a static alloca stands for.
+llvm::Type* getStaticAllocaType(const llvm::AllocaInst& alloca) {
+  if (!alloca.isArrayAllocation()) return alloca.getAllocatedType();
+  return llvm::ArrayType::get(alloca.getAllocatedType(),
+                              llvm::cast<llvm::ConstantInt>(alloca.getArraySize())->getLimitedValue());
+}
+
 // Whether the alloca receives a pointer parameter that may point where another parameter does.
 bool keepsParameter(const llvm::AllocaInst& alloca) {
   return llvm::any_of(alloca.users(), [&](const llvm::User* user) {
@@ -89,9 +96,9 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
                    "Argument type is not supported.");
   const std::string userName = "__dummyarg." + std::to_string(number);
   const std::string varName = getVariableName(userName);
-  // Diagnostics name a parameter, and what it points to, as the source does.
-  writeNames(argument.hasName() ? argument.getName() : llvm::StringRef(userName), varName);
+  writeNames(userName, varName);
   VAR* symbol = createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
+  setVarName(symbol, llvm::StringRef(userName), varName);
   // An integer is described as the integer of the width that it is passed in.
   const DataLayout& described = type.isInteger() ? Types.getIntegerLayout(type.width()) : layout;
   const Address& address = registerAddress(argument, described.getType(), Address::createDynamic(symbol), described);
@@ -110,15 +117,18 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
 
 bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
 
-// An alloca of several elements, even of a constant count, is allocated at run time. So is one outside the entry
-// block, which gives new memory each time that it runs.
+// Outside the entry block even an alloca of a fixed size gives new memory each time that it runs. In the entry block
+// one of a constant count, of one element or several, is a local of the routine: it lies in the frame, which a stack
+// restore at the end of a variable-length array's scope does not take back.
 const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
-  llvm::Type* allocated = alloca.getAllocatedType();
+  if (!alloca.isStaticAlloca()) {
+    llvm::Type* allocated = alloca.getAllocatedType();
+    return registerAddress(alloca, allocated, emitDynamicAlloca(alloca, name), Types.getLayout(allocated));
+  }
+  llvm::Type* allocated = getStaticAllocaType(alloca);
   const DataLayout& layout = Types.getLayout(allocated);
-  if (alloca.isArrayAllocation() || !alloca.isStaticAlloca())
-    return registerAddress(alloca, allocated, emitDynamicAlloca(alloca, name), layout);
   const Address& address =
       registerAddress(alloca, allocated, allocateLocalAddress(layout, name, alloca.getAlignment()), layout);
   // Under -fargument-noalias the parameter's own pointee is restricted, and the slot's stays a named one.
@@ -256,6 +266,14 @@ AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& p
     return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout));
   }
   if (!address) return nullptr;
+
+  const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
+  if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
+    AddressIndicatorPtr first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
+    first->ensureIndex();
+    first->addIndex(constant::emitSigned64(0));
+    return first;
+  }
   return indicateWithIndex(makeAddressIndicator(*address, layout));
 }
 

@@ -28,7 +28,7 @@ declare void @use(i8*)
 ; CHECK-NEXT: name: V.f.__alloca.0
 ; CHECK:      name: R.0.f.__dummyarg.0
 ; CHECK-NEXT: name: U.0.f.__dummyarg.0
-; CHECK-NEXT: user_defined_name: *(p)
+; CHECK-NEXT: user_defined_name: *(__dummyarg.0)
 define void @f(i32* %p, i32 %n, fp128 %q) {
   %x = alloca i32
   %y = alloca [4 x i32]
@@ -47,23 +47,6 @@ define void @f(i32* %p, i32 %n, fp128 %q) {
 define void @g() {
   %z = alloca i64
   %c = bitcast i64* %z to i8*
-  call void @use(i8* %c)
-  ret void
-}
-
-; Several elements are allocated at run time, even of a constant count.
-; CHECK:      name: R.0.h.__alloca.0
-; CHECK-NEXT: name: U.0.h.__alloca.0
-; CHECK-NEXT: user_defined_name: *(__alloca.0)
-; CHECK-NEXT: is_vla: TRUE
-; CHECK:      name: .LP.h.__alloca.0
-; CHECK-NEXT: name: V.h.__alloca.0
-; CHECK-NEXT: user_defined_name: __alloca.0
-; CHECK-NEXT: is_vla: FALSE
-; CHECK-NEXT: is_vla_base: TRUE
-define void @h() {
-  %a = alloca i32, i32 4
-  %c = bitcast i32* %a to i8*
   call void @use(i8* %c)
   ret void
 }

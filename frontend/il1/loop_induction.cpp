@@ -27,6 +27,7 @@ struct induction_search {
   int used;
   bool rejected;                    // the walked part holds something that rules the loop out
   const kit::a_variable* variable;  // the one whose updates are counted
+  bool calls_modify;                // whether a call counts as an update of it
   int updates;
   kit::an_expr_node* update;
 } search;
@@ -142,7 +143,7 @@ bool is_simple_update(kit::an_expr_node* e, const kit::a_variable* v) {
 void count_update(kit::an_expr_node* e) {
   if (e->kind != kit::enk_operation) return;
   if (e->operation.kind == kit::eok_call) {
-    search.rejected = true;
+    if (search.calls_modify) search.rejected = true;
     return;
   }
   if (!is_modification(e->operation.kind) || !names(e->operation.operands, search.variable)) return;
@@ -151,9 +152,12 @@ void count_update(kit::an_expr_node* e) {
   search.update = e;
 }
 
-// Whether the walked expression or statement modifies the variable, and how often.
-void walk_updates(kit::a_statement* statement, kit::an_expr_node* e, const kit::a_variable* variable) {
+// Whether the walked expression or statement modifies the variable, and how often. Where `calls_modify`, a call
+// rules the variable out as well.
+void walk_updates(kit::a_statement* statement, kit::an_expr_node* e, const kit::a_variable* variable,
+                  bool calls_modify) {
   search.variable = variable;
+  search.calls_modify = calls_modify;
   search.rejected = false;
   search.updates = 0;
   search.update = nullptr;
@@ -209,6 +213,11 @@ const kit::a_variable* named_object(kit::an_expr_node* e) {
 }
 
 void note_write(kit::an_expr_node* e) {
+  // A called routine may store to any memory that a pointer reaches, and to every variable that is not automatic.
+  if (e->kind == kit::enk_operation && e->operation.kind == kit::eok_call) {
+    for (bool& stores : bounds.stores_through_pointer) stores = true;
+    return;
+  }
   if (e->kind != kit::enk_operation || !is_modification(e->operation.kind)) return;
   kit::an_expr_node* target = e->operation.operands;
   if (const kit::a_variable* variable = named_object(target))
@@ -323,10 +332,11 @@ int IL1_Find_Loop_Induction(kit::a_statement* statement, kit::an_expr_node** var
     kit::an_expr_node* right = left->next;
     kit::an_expr_node* other = left == slot.reference ? right : right == slot.reference ? left : nullptr;
     if (!other) continue;
-    walk_updates(nullptr, increment, v);
+    walk_updates(nullptr, increment, v, /*calls_modify=*/true);
     if (search.rejected || search.updates != 1) continue;
     kit::an_expr_node* slot_update = search.update;
-    walk_updates(body, nullptr, v);
+    // A call in the body reaches only what is not automatic, or whose address is taken.
+    walk_updates(body, nullptr, v, !is_automatic(v));
     if (search.rejected || search.updates != 0) continue;
     if (found) return 0;
     found = &slot;

@@ -158,9 +158,9 @@ ValueRef ValueRef::clone() const {
   return *this;
 }
 
-ValueRef ValueRef::cloneDeep() const {
+ValueRef ValueRef::cloneDeep(GraphBuilder& builder) const {
   ValueRef copy = clone();
-  for (unsigned i = 0; i != getNumValues(); ++i) copy.setValue(i, GraphBuilder::createTempLike(Values[i]));
+  for (unsigned i = 0; i != getNumValues(); ++i) copy.setValue(i, builder.createTempLike(Values[i]));
   return copy;
 }
 
@@ -240,8 +240,7 @@ VALUE* BigIntValue::packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> high
 llvm::SmallVector<VALUE*, 4> BigIntValue::unpackToWords(ILBuilder& builder) const {
   llvm::SmallVector<VALUE*, 4> members;
   if (isExtendConstant()) {
-    const DataLayout& layout = Layout ? *Layout : builder.getTypeConverter().getLayout(getConstant().getType());
-    unpackConstant(members, layout, getConstant());
+    unpackConstant(builder, members, getConstant());
     return members;
   }
   members.append(Values.rbegin(), std::prev(Values.rend()));
@@ -285,9 +284,9 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 // The first member takes the lowest bits. The pieces may cover more than the constant's width (a 24-bit integer in
 // 16-bit pieces) and the layout more than the pieces (padding after them): the constant is extended to the pieces'
 // width, by the signedness of the top word, as a stored value would be.
-void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout,
-                    const llvm::ConstantInt& cons) {
+void unpackConstant(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const llvm::ConstantInt& cons) {
   SIMDGEN_ASSERT_AS(llvm::isa<llvm::ConstantInt>(&cons), "llvm::isa<llvm::ConstantInt>(cons)");
+  const DataLayout& layout = builder.getTypeConverter().getLayout(cons.getType());
   unsigned width = 0;
   for (unsigned i = 0; i != layout.getNumElements(); ++i) width += layout.getCompositeElement(i).getBitWidth();
   const bool signedTop = layout.getCompositeElement(layout.getNumElements() - 1).getScalarDataType().isSigned();

@@ -20,6 +20,7 @@ class Value;
 
 namespace simdgen {
 
+class GraphBuilder;
 class ILBuilder;
 
 namespace ilgen {
@@ -94,7 +95,7 @@ class ValueRef {
   // The same IL values, in slots of its own.
   ValueRef clone() const;
   // The same shape with a new temporary like each value. No copy is emitted.
-  ValueRef cloneDeep() const;
+  ValueRef cloneDeep(GraphBuilder& builder) const;
   // One assignment for each value, converting where the signedness differs.
   static void emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src);
 
@@ -167,7 +168,8 @@ class BigIntValue : public ValueRef {
   static bool classof(const ValueRef* value) { return value->getKind() == VRK_BigInt; }
 
   unsigned getNumWords() const { return getNumValues(); }
-  // The bits of word 0 above the integer's width.
+  // The bits of word 0 above the integer's width. They are counted from the bytes that the integer occupies, not from
+  // the layout's width: that is its allocation, 16 bytes for i96, which would leave no padding to clear.
   unsigned getPaddingBits() const { return WordBits * getNumWords() - 8 * Layout->getStoreSize(); }
   // Whether the bits above the integer's width must be cleared before the top word is stored.
   bool needsZeroPadding() const { return !getElementDType(0).isSigned() && getPaddingBits() != 0; }
@@ -184,8 +186,8 @@ class BigIntValue : public ValueRef {
 VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> pieces);
 // Appends the pieces of a value that belong in the members of the composite narrower than a word.
 void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, VALUE* value);
-// Appends a wide integer constant's pieces, one constant per member of its layout.
-void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, const llvm::ConstantInt& cons);
+// Appends a wide integer constant's pieces, one constant per member of the layout of its type.
+void unpackConstant(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const llvm::ConstantInt& cons);
 
 // The value of an instruction, if it has one.
 using Result = llvm::Optional<ValueRef>;

@@ -125,6 +125,8 @@ RDECL* declareIntrinsic(const llvm::Function& intrinsic) {
 }
 
 void SetFunctionDeclInfo(RDECL* declaration, const llvm::GlobalValue& global) {
+  // Only the constructor and destructor lists are appended, and the module walk takes them apart.
+  if (global.hasAppendingLinkage()) SIMDGEN_INTERNAL_ERROR("Appending linkage must not be processed here.");
   checkSupportedIR(!global.hasCommonLinkage(), global, "Function has common linkage.");
   declaration->ex = !global.hasLocalLinkage();
   declaration->we = isWeak(global);

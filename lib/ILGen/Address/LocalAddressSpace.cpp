@@ -96,9 +96,9 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
                    "Argument type is not supported.");
   const std::string userName = "__dummyarg." + std::to_string(number);
   const std::string varName = getVariableName(userName);
-  // Diagnostics name a parameter, and what it points to, as the source does.
-  writeNames(argument.hasName() ? argument.getName() : llvm::StringRef(userName), varName);
+  writeNames(userName, varName);
   VAR* symbol = createScalar(layout, type, type.byteWidth(), 0, type.byteWidth(), 0);
+  setVarName(symbol, llvm::StringRef(userName), varName);
   // An integer is described as the integer of the width that it is passed in.
   const DataLayout& described = type.isInteger() ? Types.getIntegerLayout(type.width()) : layout;
   const Address& address = registerAddress(argument, described.getType(), Address::createDynamic(symbol), described);
@@ -117,7 +117,9 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
 
 bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
 
-// Outside the entry block even an alloca of a fixed size gives new memory each time that it runs.
+// Outside the entry block even an alloca of a fixed size gives new memory each time that it runs. In the entry block
+// one of a constant count, of one element or several, is a local of the routine: it lies in the frame, which a stack
+// restore at the end of a variable-length array's scope does not take back.
 const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");

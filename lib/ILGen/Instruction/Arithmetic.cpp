@@ -144,7 +144,7 @@ ValueRef emitUnaryOperator(ILGenFunction& F, const llvm::UnaryOperator& I) {
 
 ValueRef emitCopyOf(ILGenFunction& F, const llvm::Value& operand) {
   const ValueRef value = F.prepareUsedValue(operand);
-  ValueRef copy = value.cloneDeep();
+  ValueRef copy = value.cloneDeep(F.getBuilder());
   ValueRef::emitCopy(F.getBuilder(), copy, value);
   return copy;
 }

@@ -88,3 +88,13 @@ declare void @routine()
 declare i32 @starter()
 ; What nothing calls may have any signature.
 declare <4 x half> @never_called(i65)
+
+; A static address over a pointer without a symbol is that pointer's value moved by the indexes.
+; RUN: FileCheck %s --check-prefix=BARE < %t.s
+; BARE-LABEL: {{^}}past_null:
+; BARE-NEXT: .long 12
+; BARE-LABEL: {{^}}at_undef:
+; BARE-NEXT: .zero 8
+%member = type { i32, [4 x i32] }
+@past_null = global i32* getelementptr (%member, %member* null, i64 0, i32 1, i64 2)
+@at_undef = global i32* getelementptr (i32, i32* undef, i64 0)

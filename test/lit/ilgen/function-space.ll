@@ -28,7 +28,7 @@ declare void @use(i8*)
 ; CHECK-NEXT: name: V.f.__alloca.0
 ; CHECK:      name: R.0.f.__dummyarg.0
 ; CHECK-NEXT: name: U.0.f.__dummyarg.0
-; CHECK-NEXT: user_defined_name: *(p)
+; CHECK-NEXT: user_defined_name: *(__dummyarg.0)
 define void @f(i32* %p, i32 %n, fp128 %q) {
   %x = alloca i32
   %y = alloca [4 x i32]

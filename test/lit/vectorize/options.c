@@ -16,7 +16,7 @@ int ix[2000];
 void list(long n) { L a[ix[i]] += b[i]; }
 
 // PLAIN-DAG: vec( 103): {{.*}} line [[@LINE+4]]:
-// PLAIN-DAG: vec( 122): {{.*}} line [[@LINE+3]]: {{.*}}: *(p)
+// PLAIN-DAG: vec( 122): {{.*}} line [[@LINE+3]]: {{.*}}: *(__dummyarg.0)
 // MORE-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
 // MORE-DAG: vec( 140): {{.*}} line [[@LINE+1]]: Unpacked loop.{{.*}}non-target type
 void parameters(double* p, double* r, long n) { L p[i] = r[i] + 1; }

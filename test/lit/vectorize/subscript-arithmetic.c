@@ -8,7 +8,7 @@ float fa[1000];
 void transposed_sum(long n, long m, long s, float g[][s]) {
   for (int i = 0; i < n; i++)
     // CHECK: vec( 103): {{.*}}subscript-arithmetic.c, line [[@LINE+2]]: Unvectorized loop.
-    // CHECK: vec( 122): {{.*}}line [[@LINE+1]]: Dependency unknown. Unvectorizable dependency is assumed.: *(g)
+    // CHECK: vec( 122): {{.*}}line [[@LINE+1]]: Dependency unknown. Unvectorizable dependency is assumed.: *(__dummyarg.3)
     for (int j = 0; j < m; j++) g[i][j] = g[j][i] + fa[i];
 }
 // ASM-NOT: smvl

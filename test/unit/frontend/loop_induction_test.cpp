@@ -52,6 +52,31 @@ TEST_F(LoopInduction, ALoopWithOneSimpleCounterIsCounted) {
   EXPECT_EQ(found, wide_counter);
 }
 
+// A call in the body reaches neither an automatic counter nor an automatic bound; it may change any other, and then the
+// bound may not be read once.
+TEST_F(LoopInduction, ACallInTheBodyKeepsOnlyAutomaticCountersAndBounds) {
+  kit::a_variable* global = kit::builder::variable(scope, "limit", int_type(), kit::sc_static);
+  kit::a_variable* taken = variable(int_type(), "k");
+  taken->address_taken = true;
+  const struct {
+    kit::a_variable* counter;
+    kit::a_variable* bound;
+    int counted;
+  } cases[] = {{i, n, 1}, {i, global, 0}, {taken, n, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    kit::an_expr_node* call = op(kit::eok_call, int_type(), number(0));
+    kit::an_expr_node *found, *update, *bound;
+    EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(c.counter), ref(c.bound)), step(c.counter), call), &found,
+                                      &update, &bound),
+              c.counted);
+  }
+  // In the increment a call rules the loop out whatever it could reach.
+  kit::an_expr_node* stepped = op(kit::eok_comma, int_type(), step(i), op(kit::eok_call, int_type(), number(0)));
+  kit::an_expr_node *found, *update, *bound;
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(i), ref(n)), stepped, store(x, ref(i))), &found, &update, &bound), 0);
+}
+
 TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
   kit::a_type* short_type = integer(kit::ik_short);
   kit::an_expr_node* add_one = op(kit::eok_add, int_type(), ref(i), number(1));

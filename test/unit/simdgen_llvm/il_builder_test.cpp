@@ -309,7 +309,7 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     auto* pair = llvm::StructType::get(Context, {llvm::Type::getInt32Ty(Context), llvm::Type::getInt64Ty(Context)});
     CompositeValue record(types.getLayout(pair));
     record.setValues({temp(DTYPE_I32), temp(DTYPE_I64)});
-    const ValueRef copy = record.cloneDeep();
+    const ValueRef copy = record.cloneDeep(B);
     EXPECT_EQ(inserted(), "");
     ValueRef::emitCopy(B, copy, record);
     EXPECT_EQ(inserted(), "ASSIGN ASSIGN");
@@ -326,6 +326,65 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EQ(uint64_t(constant::getAsInteger(pieces[1])), 0x1234567890abcdefu);
     EXPECT_EXIT(ValueRef::emitCopy(B, bare, bare), testing::ExitedWithCode(1),
                 literally(assertion("!dest.isExtendConstant() && !src.isExtendConstant()")));
+  }
+
+  // A wide integer's words, most significant first, from and to the members of its layout, least significant first.
+  // The members narrower than a word all lie in the top word, the first of them lowest.
+  {
+    B.setInsertAtBlockEnd(B.createBlock());
+    TypeConverter& types = Generator->getTypeConverter();
+    const struct {
+      unsigned width;
+      const char* load;   // the statements that join the members into the words
+      const char* store;  // and those that split them again
+    } cases[] = {{128, "", ""},
+                 {96, "ZEXT:I32>I64", "CONV:I64>I32"},
+                 {120, "ZEXT:I8>I64 SHIFT ZEXT:I16>I64 GBANDOR SHIFT ZEXT:I32>I64 GBANDOR",
+                  "CONV:I64>I32 SHIFT CONV:I64>I16 SHIFT CONV:I64>I8"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.width);
+      const DataLayout& layout = types.getLayout(llvm::Type::getIntNTy(Context, c.width));
+      std::vector<VALUE*> members;
+      for (unsigned i = 0; i != layout.getNumElements(); ++i)
+        members.push_back(temp(layout.getCompositeElement(i).getScalarDataType()));
+      BigIntValue value(layout);
+      value.setMemoryValues(B, members);
+      EXPECT_EQ(inserted(), c.load);
+      ASSERT_EQ(value.getNumWords(), 2u);
+      EXPECT_EQ(value.getValue(1), members[0]);
+      EXPECT_EQ(value.getValue(0) == members[1], c.width == 128);
+      EXPECT_EQ(getValueDTYPE(value.getValue(0)).width(), 64u);
+      const auto pieces = value.unpackToWords(B);
+      EXPECT_EQ(inserted(), c.store);
+      ASSERT_EQ(pieces.size(), members.size());
+      EXPECT_EQ(pieces[0], members[0]);
+      for (size_t i = 1; i != pieces.size(); ++i)
+        EXPECT_EQ(getValueDTYPE(pieces[i]), getValueDTYPE(members[i])) << i;
+    }
+  }
+
+  // A wide constant's pieces: each member takes its own bits, the first member the lowest.
+  {
+    const struct {
+      unsigned width;
+      const char* value;
+      std::vector<uint64_t> pieces;
+    } cases[] = {
+        {128, "0123456789abcdeffedcba9876543210", {0xfedcba9876543210, 0x0123456789abcdef}},
+        {96, "fedcba98ffffffff00000001", {0xffffffff00000001, 0xfedcba98}},
+        {120, "112233445566778899aabbccddeeff", {0x8899aabbccddeeff, 0x44556677, 0x2233, 0x11}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.width);
+      const auto* cons = llvm::ConstantInt::get(Context, llvm::APInt(c.width, c.value, 16));
+      llvm::SmallVector<VALUE*, 4> out;
+      unpackConstant(B, out, *cons);
+      ASSERT_EQ(out.size(), c.pieces.size());
+      for (size_t i = 0; i != out.size(); ++i) {
+        const unsigned bits = getValueDTYPE(out[i]).width();
+        EXPECT_EQ(uint64_t(constant::getAsInteger(out[i])) & (~uint64_t{0} >> (64 - bits)), c.pieces[i]) << i;
+      }
+    }
   }
 
   // The address spaces: each is told by its kind, and the base's operations reach the concrete space's.
@@ -345,6 +404,18 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       EXPECT_EQ(constant::getAsInteger(space->prepareUsedValue(*seven)), 7);
     EXPECT_EXIT(module.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
     EXPECT_EXIT(function.allocate(*seven), testing::ExitedWithCode(1), literally("Unavailable situation found!!"));
+
+    // A function's space sees the module's globals, but holds none of them itself; nobody knows a plain number.
+    const llvm::GlobalVariable* g = Module->getGlobalVariable("g");
+    const Address& global = module.allocate(*g);
+    EXPECT_EQ(function.findAddressFor(g), &global);
+    EXPECT_FALSE(function.hasAddressFor(g));
+    EXPECT_EQ(function.findAddressFor(seven), nullptr);
+    EXPECT_EXIT(function.getAddressFor(seven), testing::ExitedWithCode(1), literally(assertion("hasAddressFor(val)")));
+    llvm::Function* appended = llvm::Function::Create(llvm::FunctionType::get(llvm::Type::getVoidTy(Context), false),
+                                                      llvm::GlobalValue::AppendingLinkage, "appended", *Module);
+    EXPECT_EXIT(module.allocate(*appended), testing::ExitedWithCode(1),
+                literally("Appending linkage must not be processed here."));
   }
 
   // A static address is the variable's own, moved by the bytes of its constant indexes.

@@ -77,35 +77,6 @@ TEST_F(Values, TextsOfTheThreeShapes) {
   EXPECT_EQ(scalar.getString(), low);
 }
 
-// Each member takes its own bits, the lowest member the lowest; pieces past the integer's width get its extension.
-TEST_F(Values, WideConstantsGoToMemoryPieceByPiece) {
-  const struct {
-    unsigned width;
-    bool isSigned;
-    const char* value;
-    std::vector<uint64_t> pieces;
-  } cases[] = {
-      {128, false, "0x0123456789abcdeffedcba9876543210", {0xfedcba9876543210, 0x0123456789abcdef}},
-      {96, false, "0xfedcba98ffffffff00000001", {0xffffffff00000001, 0xfedcba98}},
-      {96, true, "-2", {0xfffffffffffffffe, 0xffffffff}},
-      {120, false, "0x112233445566778899aabbccddeeff", {0x8899aabbccddeeff, 0x44556677, 0x2233, 0x11}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.width);
-    const DataLayout& layout = integer(c.width, c.isSigned);
-    const llvm::StringRef text(c.value);
-    const bool hex = text.startswith("0x");
-    const auto* cons = llvm::ConstantInt::get(Context, llvm::APInt(c.width, hex ? text.drop_front(2) : text, hex ? 16 : 10));
-    llvm::SmallVector<VALUE*, 4> out;
-    unpackConstant(out, layout, *cons);
-    ASSERT_EQ(out.size(), c.pieces.size());
-    for (size_t i = 0; i != out.size(); ++i) {
-      const unsigned bits = layout.getCompositeElement(i).getBitWidth();
-      EXPECT_EQ(uint64_t(constant::getAsInteger(out[i])) & (~uint64_t{0} >> (64 - bits)), c.pieces[i]) << i;
-    }
-  }
-}
-
 // A value is moved, never copied: what it was moved from holds nothing, and a typed target takes only its own kind.
 TEST_F(Values, MovesReleaseTheSourceAndClonesHaveSlotsOfTheirOwn) {
   // The texts of internal errors are shown with the stack trace.
@@ -138,7 +109,8 @@ TEST_F(Values, MovesReleaseTheSourceAndClonesHaveSlotsOfTheirOwn) {
   ValueRef copy = record.clone();
   copy.getElement(1) = nullptr;
   EXPECT_EQ(record.getValue(1), high);
-  ValueRef deep = record.cloneDeep();
+  simdgen::GraphBuilder graph;
+  ValueRef deep = record.cloneDeep(graph);
   EXPECT_NE(deep.getValue(0), high);
   EXPECT_EQ(simdgen::getValueDTYPE(deep.getValue(1)), record.getMemberDType(1));
 

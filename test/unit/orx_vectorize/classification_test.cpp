@@ -125,6 +125,38 @@ TEST_F(ClassificationTest, AValueOfTheLoopIsFormedOverWhatItDoesNotSet) {
   }
 }
 
+// A fence at the top of the loop stands for the value that the temp enters an iteration with: an induction index is a
+// symbol of its own there, a temp of another class has no form.
+TEST_F(ClassificationTest, AFencedTempHasAFormOnlyAsAnInductionIndex) {
+  for (const VTEMP_CLASS kind : {VTEMP_INDUCTION, VTEMP_VECTOR}) {
+    SCOPED_TRACE(kind);
+    p2mem_begin_analysis_pools(0, 0, 0);
+    make_graph({{1}, {1, 2}, {}});
+    TEMP* i = temp(DTYPE_SI64);
+    put(0, OPER_New_Assign(i, number(0)));
+    put(1, OPER_New_Nullary(OP_DERIV_FENCE, i));
+    const STAT* reader = put(1, OPER_New_Assign(temp(DTYPE_SI64), i));
+    put(1, OPER_New_Nary({OP_GADD, TC_SI64}, i, {i, number(1)}));
+    QLOOP* loop = vector_loop({i});
+    VTEMP_Info_For(loop, i)->vtemp_class = kind;
+    DE_Init();
+    const SUM* sum = DERIV_Compute_Arith(reader->tuses[0], loop);
+    if (kind != VTEMP_INDUCTION) {
+      EXPECT_EQ(sum, nullptr);
+    } else {
+      ASSERT_NE(sum, nullptr);
+      EXPECT_EQ(sum->constant(), 0);
+      ASSERT_EQ(sum->variable_pairs().size(), 1u);
+      EXPECT_EQ(sum->variable_pairs()[0].coefficient, 1);
+      EXPECT_EQ(sum->variable_pairs()[0].term->factors[0]->kind, DE_TEMP);
+      EXPECT_EQ(sum->variable_pairs()[0].term->factors[0]->temp, i);
+    }
+    DE_Release_Tables();
+    VEC_End_Pools();
+    invalidate_all_infos();
+  }
+}
+
 // The names are those of the listings and dumps, value by value; past the last they print as unknown.
 TEST(VectorStatementTypes, PrintTheirNamesByValue) {
   const char* const names[] = {

@@ -182,3 +182,4 @@ inline TDEF* TDEF_Set_First(const bit_set* set) { return TDEF_Get(BITSET_First(s
 inline bit_set* TUSE_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TUSE_Set_Size(), pool); }
 inline void TUSE_Set_Add(bit_set* set, const TUSE* use) { BITSET_Add(set, use->number); }
 inline bool TUSE_Set_Contains(const bit_set* set, const TUSE* use) { return BITSET_Member(set, use->number); }
+inline TUSE* TUSE_Set_First(const bit_set* set) { return TUSE_Get(BITSET_First(set)); }

@@ -2,11 +2,15 @@
 //
 // Most uses follow a definition in their own block. The others are settled one temp at a time, over just the blocks in
 // which that temp is live, so no set of all definitions is ever kept for a block.
+//
+// A block that the entry does not reach takes nothing in from its predecessors, and passes on only what it defines
+// itself: its uses read no definition of another block, and none goes through it.
 
 #include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "il/dominators.h"
 #include "optimize_phases.h"
 #include "tdu/block_order.h"
 #include "tdu/tdu.h"
@@ -96,6 +100,7 @@ class GlobalReach {
   GlobalReach() {
     // A walk puts each block on the work list once at most.
     work_.reserve(BBLOCK_Count());
+    for (const BBLOCK* block : dfo_bblocks()) reached_[block->number] = true;
     // Both from the edges out of each block, so that only the record of one end of an edge is read for its number:
     // on a long routine, each block's predecessors and successors lie apart from it. The walks over them only mark
     // blocks, which does not depend on the order of a block's predecessors.
@@ -111,7 +116,14 @@ class GlobalReach {
   }
 
   void link(int temp, const Exposures& exposures) {
-    const Span<const ExposedUse> uses = exposures.uses[temp];
+    reached_uses_.clear();
+    for (const ExposedUse& exposed : exposures.uses[temp]) {
+      if (reached_[exposed.block])
+        reached_uses_.push_back(exposed);
+      else
+        exposed.use->reaching_defs = {};
+    }
+    const Span<const ExposedUse> uses = reached_uses_;
     // Spread in the order of the temp's list of definitions, descending by number, so that each use's definitions
     // come out in that order.
     leaving_.assign(exposures.leaving_defs[temp].begin(), exposures.leaving_defs[temp].end());
@@ -169,6 +181,7 @@ class GlobalReach {
     while (!work_.empty()) {
       for (const int pred : preds_[take_work()]) {
         BlockFacts& reached = facts(pred);
+        if (!reached_[pred]) continue;
         if (reached.temp != temp)
           reached = BlockFacts::fresh(temp);
         else if (reached.writes || reached.live_in)
@@ -204,6 +217,8 @@ class GlobalReach {
   std::vector<std::pair<BlockFacts*, TDEF*>> arrivals_;
   std::vector<int> work_;
   std::vector<LeavingDef> leaving_;  // of the temp being linked
+  std::vector<ExposedUse> reached_uses_;  // of the temp being linked, in blocks that the entry reaches
+  std::vector<char> reached_ = std::vector<char>(BBLOCK_Count());  // by block number
   GroupedLists<int> preds_{BBLOCK_Count()}, succs_{BBLOCK_Count()};
 };
 

@@ -168,6 +168,11 @@ inline int TUSE_Set_Size() { return TUSE_table.size(); }
 inline TDEF* TDEF_Get(int number) { return number >= 0 && number < TDEF_Set_Size() ? TDEF_table[number] : nullptr; }
 inline TUSE* TUSE_Get(int number) { return number >= 0 && number < TUSE_Set_Size() ? TUSE_table[number] : nullptr; }
 
+// The three families: the sets of the available definitions, scratch sets of definitions, and scratch sets of uses.
+BITSET_FAMILY(TDEF_Rtc_Set, TDEF, TDEF_Set_Size, TDEF_rtc_set_pool)
+BITSET_FAMILY(TDEF_Temp_Set, TDEF, TDEF_Set_Size, TDEF_temp_set_pool)
+BITSET_FAMILY(TUSE_Temp_Set, TUSE, TUSE_Set_Size, TUSE_temp_set_pool)
+
 inline bit_set* TDEF_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TDEF_Set_Size(), pool); }
 inline void TDEF_Set_Add(bit_set* set, const TDEF* def) { BITSET_Add(set, def->number); }
 inline void TDEF_Set_Remove(bit_set* set, const TDEF* def) { BITSET_Remove(set, def->number); }
@@ -177,3 +182,4 @@ inline TDEF* TDEF_Set_First(const bit_set* set) { return TDEF_Get(BITSET_First(s
 inline bit_set* TUSE_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TUSE_Set_Size(), pool); }
 inline void TUSE_Set_Add(bit_set* set, const TUSE* use) { BITSET_Add(set, use->number); }
 inline bool TUSE_Set_Contains(const bit_set* set, const TUSE* use) { return BITSET_Member(set, use->number); }
+inline TUSE* TUSE_Set_First(const bit_set* set) { return TUSE_Get(BITSET_First(set)); }

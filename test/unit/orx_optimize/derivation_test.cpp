@@ -167,6 +167,42 @@ TEST_F(DerivationTest, AssertionsBecomeReducedFacts) {
   EXPECT_EQ(dominated->assrt_info, block->assrt_info);
 }
 
+// Facts are numbered down the blocks in depth-first order. A block without facts of its own shares its dominator's
+// context; one with a fact has a context whose list starts with it and goes on with the dominator's.
+TEST_F(DerivationTest, ContextsShareTheirDominatorsFacts) {
+  auto state = [&](BBLOCK* in, operation_group group, comparison_code code, VALUE* a, VALUE* b) {
+    append(in, OPER_New_Assertion(operation_word(group).with_comparison(code), a, b, nullptr));
+  };
+  BBLOCK *plain = new_bblock(), *asserting = new_bblock();
+  add_flow_edge(block, plain);
+  add_flow_edge(plain, asserting);
+  state(asserting, OP_ASSERT_REL, CMP_GT, linear(2, 3), number(0));
+  state(block, OP_ASSERT_REL, CMP_GE, i, number(0));
+  // Constants say nothing, true or not; nor does a bound whose difference would not fit.
+  state(block, OP_ASSERT_EQT, CMP_EQ, number(1), number(2));
+  state(block, OP_ASSERT_REL, CMP_GT, number(1), number(2));
+  state(block, OP_ASSERT_REL, CMP_GE, i, number(INT64_MIN));
+  state(block, OP_ASSERT_EQT, CMP_NE, i, number(5));
+  DERIV_Compute();
+
+  const ASSRT_INFO* own = block->assrt_info;
+  ASSERT_NE(own->facts[ASSRT_GT], nullptr);
+  EXPECT_EQ(own->facts[ASSRT_GT]->number, 0);
+  EXPECT_EQ(numbers(own->facts[ASSRT_GT]->expr), (Numbers{1, 1}));
+  EXPECT_EQ(own->facts[ASSRT_GT]->next_assrt, nullptr);
+  EXPECT_EQ(own->facts[ASSRT_NE]->number, 1);
+  EXPECT_EQ(numbers(own->facts[ASSRT_NE]->expr), (Numbers{-5, 1}));
+  EXPECT_EQ(own->facts[ASSRT_EQ], nullptr);
+  EXPECT_EQ(plain->assrt_info, own);
+
+  const ASSRT_INFO* below = asserting->assrt_info;
+  ASSERT_NE(below, own);
+  EXPECT_EQ(below->facts[ASSRT_GT]->number, 2);
+  EXPECT_EQ(numbers(below->facts[ASSRT_GT]->expr), (Numbers{2, 1}));
+  EXPECT_EQ(below->facts[ASSRT_GT]->next_assrt, own->facts[ASSRT_GT]);
+  EXPECT_EQ(below->facts[ASSRT_NE], own->facts[ASSRT_NE]);
+}
+
 TEST_F(DerivationTest, AddressesOutliveNeitherTheirPoolsNorTheirPackets) {
   VAR *first = variable(DTYPE_F128, ALLOC_STATIC), *second = variable(DTYPE_F128, ALLOC_STATIC);
   auto load = [&](VAR* var, VALUE* offset) {

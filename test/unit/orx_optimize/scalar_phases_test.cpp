@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -12,6 +13,7 @@
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
 #include "il/directive_text.h"
+#include "il/dominators.h"
 #include "p2ivr/ivn.h"
 #include "p2ivs/ivs.h"
 #include "p2peephole/peephole.h"
@@ -95,6 +97,109 @@ TEST_F(ScalarPhaseTest, DefinitionsReachRoundLoopsUntilOverwritten) {
   EXPECT_EQ(overwritten->tdefs[0]->reached_uses.size(), 2);
   EXPECT_TRUE(overwritten->tuses[0]->reaching_defs.empty());
   EXPECT_EQ(LIST_Length(x->using_tdefs), 2);
+}
+
+// The definitions that reach each use by the classic sets: each block's generated and killed definitions, passes in
+// depth-first order until no block's in-set changes, then a walk down each block from its in-set. The walk over the
+// temps must give the same answer, in the order of the temps' lists of definitions.
+std::map<int, std::vector<int>> reaching_by_sets() {
+  using Set = std::vector<bool>;
+  auto apply = [](Set& set, const STAT* stat, Set* kill) {
+    for (const TDEF* def : stat->tdefs)
+      for (const TDEF* other : VALUE_As_Temp(def->value())->defining_tdefs) {
+        set[other->number] = false;
+        if (kill) (*kill)[other->number] = true;
+      }
+    for (const TDEF* def : stat->tdefs) set[def->number] = true;
+  };
+  struct Sets {
+    Set gen, kill, in, out;
+  };
+  std::vector<Sets> sets(BBLOCK_Count());
+  for (const BBLOCK* block : BBLOCK_table) {
+    Sets& own = sets[block->number];
+    own.gen = own.kill = own.in = Set(TDEF_Set_Size());
+    for (const STAT* stat : block->stats()) apply(own.gen, stat, &own.kill);
+    own.out = own.gen;
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const BBLOCK* block : dfo_bblocks()) {
+      Sets& own = sets[block->number];
+      const Set saved = own.in;
+      for (const BBLOCK* pred : block->preds)
+        for (int at = 0; at < TDEF_Set_Size(); at++) own.in[at] = own.in[at] || sets[pred->number].out[at];
+      if (own.in == saved) continue;
+      for (int at = 0; at < TDEF_Set_Size(); at++) own.out[at] = (own.in[at] && !own.kill[at]) || own.gen[at];
+      changed = true;
+    }
+  }
+  std::map<int, std::vector<int>> reaching;
+  for (const BBLOCK* block : BBLOCK_table) {
+    Set current = sets[block->number].in;
+    for (const STAT* stat : block->stats()) {
+      for (const TUSE* use : stat->tuses) {
+        std::vector<int>& defs = reaching[use->number];
+        for (const TDEF* def : VALUE_As_Temp(use->value())->defining_tdefs)
+          if (current[def->number]) defs.push_back(def->number);
+      }
+      apply(current, stat, nullptr);
+    }
+  }
+  return reaching;
+}
+
+std::map<int, std::vector<int>> reaching_by_walks() {
+  require_def_use_chains();
+  std::map<int, std::vector<int>> reaching;
+  for (const TUSE* use : TUSE_table) {
+    std::vector<int>& defs = reaching[use->number];
+    for (const TDEF* def : use->reaching_defs) defs.push_back(def->number);
+  }
+  return reaching;
+}
+
+// Random graphs, some with blocks that the entry does not reach, and statements that read and write a few temps.
+class ReachingSetsTest : public ScalarPhaseTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ReachingSetsTest, DefinitionsReachUsesAsTheClassicSetsSay) {
+  std::mt19937 random(GetParam());
+  {
+    const int blocks = 2 + random() % 7;
+    std::vector<std::vector<int>> succs(blocks);
+    for (int block = 0; block < blocks; block++)
+      for (int count = random() % 3; count > 0; count--) succs[block].push_back(random() % blocks);
+    start(succs);
+    TEMP* const temps[] = {x, y, z};
+    auto any = [&] { return temps[random() % 3]; };
+    for (int block = 0; block < blocks; block++)
+      for (int count = random() % 4; count > 0; count--) {
+        if (random() % 2)
+          copy(block, any(), random() % 3 ? any() : number(1));
+        else
+          nary(block, OP_GADD, any(), {any(), any()});
+      }
+    require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+    require_phase_info(INFO_DFO_Compute);
+    const auto expected = reaching_by_sets();
+    EXPECT_EQ(reaching_by_walks(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomGraphs, ReachingSetsTest, testing::Range(0, 200));
+
+// A use that every definition of its temp misses, as they lie on the other way, has none; a statement that reads
+// what it writes sees what reaches it, not itself.
+TEST_F(ScalarPhaseTest, ADefinitionOnTheOtherWayReachesNothing) {
+  start({{1, 2}, {3}, {3}, {}});
+  const STAT* left = nary(1, OP_GADD, x, {x, number(1)});
+  const STAT* right = copy(2, y, x);
+  const STAT* joined = copy(3, z, x);
+  require_def_use_chains();
+  EXPECT_TRUE(left->tuses[0]->reaching_defs.empty());
+  EXPECT_TRUE(right->tuses[0]->reaching_defs.empty());
+  EXPECT_EQ(TUSE_Only_Def(joined->tuses[0]), left->tdefs[0]);
+  EXPECT_EQ(left->tdefs[0]->reached_uses.size(), 1);
 }
 
 TEST_F(ScalarPhaseTest, AStatementThatWritesATempTwiceStopsTheInductionVariables) {

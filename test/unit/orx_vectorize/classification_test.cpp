@@ -12,7 +12,32 @@
 
 namespace {
 
-using ClassificationTest = GraphTest;
+class ClassificationTest : public GraphTest {
+ protected:
+  // constant + 1 x the temp.
+  static void expect_constant_plus_temp(const SUM* sum, int64_t constant, const TEMP* temp) {
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->constant(), constant);
+    ASSERT_EQ(sum->variable_pairs().size(), 1u);
+    const SUM_PAIR& pair = sum->variable_pairs()[0];
+    EXPECT_EQ(pair.coefficient, 1);
+    ASSERT_EQ(pair.term->factors.size(), 1u);
+    EXPECT_EQ(pair.term->factors[0]->kind, DE_TEMP);
+    EXPECT_EQ(pair.term->factors[0]->temp, temp);
+  }
+
+  // Block 1 is the loop, entered from block 0.
+  void start_loop() {
+    p2mem_begin_analysis_pools(0, 0, 0);
+    make_graph({{1}, {1, 2}, {}});
+  }
+
+  static void end_loop() {
+    DE_Release_Tables();
+    VEC_End_Pools();
+    invalidate_all_infos();
+  }
+};
 
 TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   p2mem_begin_analysis_pools(0, 0, 0);
@@ -87,9 +112,7 @@ TEST_F(ClassificationTest, ASumInDoublesHasNoFormAndIsNotComputedAgain) {
   EXPECT_DEATH(DERIV_Lookup_Reaching_Value(new_bblock(), reader->tuses[0], loop), "");
   EXPECT_DEATH(DERIV_Compute_Arith(conversion->tuses[0], loop), "Unexpected F64 arith op part in GADD");
   EXPECT_DEATH(DERIV_Rematerialize_Def(new_bblock(), sum->tdefs[0], loop), "Unexpected F32/F64 arith op part in GADD");
-  DE_Release_Tables();
-  VEC_End_Pools();
-  invalidate_all_infos();
+  end_loop();
 }
 
 // t = x + 4 in the loop, x set before it: the form of t is 4 + x, with x a symbol of its own. When the loop also sets x
@@ -97,8 +120,7 @@ TEST_F(ClassificationTest, ASumInDoublesHasNoFormAndIsNotComputedAgain) {
 TEST_F(ClassificationTest, AValueOfTheLoopIsFormedOverWhatItDoesNotSet) {
   for (const bool loop_sets_x : {false, true}) {
     SCOPED_TRACE(loop_sets_x);
-    p2mem_begin_analysis_pools(0, 0, 0);
-    make_graph({{1}, {1, 2}, {}});
+    start_loop();
     TEMP *x = temp(DTYPE_SI64), *t = temp(DTYPE_SI64);
     put(0, OPER_New_Assign(x, number(3)));
     put(1, OPER_New_Nary({OP_GADD, TC_SI64}, t, {x, number(4)}));
@@ -107,21 +129,34 @@ TEST_F(ClassificationTest, AValueOfTheLoopIsFormedOverWhatItDoesNotSet) {
     QLOOP* loop = vector_loop({t, x});
     DE_Init();
     const SUM* sum = DERIV_Compute_Arith(reader->tuses[0], loop);
-    if (loop_sets_x) {
+    if (loop_sets_x)
       EXPECT_EQ(sum, nullptr);
-    } else {
-      ASSERT_NE(sum, nullptr);
-      EXPECT_EQ(sum->constant(), 4);
-      ASSERT_EQ(sum->variable_pairs().size(), 1u);
-      const SUM_PAIR& pair = sum->variable_pairs()[0];
-      EXPECT_EQ(pair.coefficient, 1);
-      ASSERT_EQ(pair.term->factors.size(), 1u);
-      EXPECT_EQ(pair.term->factors[0]->kind, DE_TEMP);
-      EXPECT_EQ(pair.term->factors[0]->temp, x);
-    }
-    DE_Release_Tables();
-    VEC_End_Pools();
-    invalidate_all_infos();
+    else
+      expect_constant_plus_temp(sum, 4, x);
+    end_loop();
+  }
+}
+
+// A fence at the top of the loop stands for the value that the temp enters an iteration with: an induction index is a
+// symbol of its own there, a temp of another class has no form.
+TEST_F(ClassificationTest, AFencedTempHasAFormOnlyAsAnInductionIndex) {
+  for (const VTEMP_CLASS kind : {VTEMP_INDUCTION, VTEMP_VECTOR}) {
+    SCOPED_TRACE(kind);
+    start_loop();
+    TEMP* i = temp(DTYPE_SI64);
+    put(0, OPER_New_Assign(i, number(0)));
+    put(1, OPER_New_Nullary(OP_DERIV_FENCE, i));
+    const STAT* reader = put(1, OPER_New_Assign(temp(DTYPE_SI64), i));
+    put(1, OPER_New_Nary({OP_GADD, TC_SI64}, i, {i, number(1)}));
+    QLOOP* loop = vector_loop({i});
+    VTEMP_Info_For(loop, i)->vtemp_class = kind;
+    DE_Init();
+    const SUM* sum = DERIV_Compute_Arith(reader->tuses[0], loop);
+    if (kind != VTEMP_INDUCTION)
+      EXPECT_EQ(sum, nullptr);
+    else
+      expect_constant_plus_temp(sum, 0, i);
+    end_loop();
   }
 }
 

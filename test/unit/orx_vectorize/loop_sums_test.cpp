@@ -75,6 +75,22 @@ TEST_F(LoopSumsTest, AConstantLimitOfTheClosingTestIsTheLength) {
   EXPECT_EQ(index->Incr_de->constant(), 1);
 }
 
+// A limit of 0 is the form of the length, but the loop runs its first iteration before the test: the length stays the
+// temp, so that nothing takes it for a loop that runs no iteration.
+TEST_F(LoopSumsTest, ALimitThatIsNotPositiveKeepsItsTemp) {
+  TEMP *n = temp(DTYPE_SI32), *i = temp(DTYPE_SI32);
+  put(0, OPER_New_Assign(n, number(0, DTYPE_SI32)));
+  put(0, OPER_New_Assign(i, number(0, DTYPE_SI32)));
+  close_loop(i, n);
+  QLOOP_INFO* info = analysed_loop(n)->info;
+  DERIV_Compute_Loop_Sums();
+
+  ASSERT_NE(info->length_sum, nullptr);
+  EXPECT_TRUE(info->length_sum->is_constant());
+  EXPECT_EQ(info->length_sum->constant(), 0);
+  EXPECT_EQ(info->loop_length, n);
+}
+
 // A limit computed from a parameter keeps the length a temp, with its own definition as its form; so does an
 // index that starts from one. A 32-bit step of 0xffffffff steps back.
 TEST_F(LoopSumsTest, ALimitFromOutsideKeepsItsTemp) {

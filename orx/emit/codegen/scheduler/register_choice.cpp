@@ -117,15 +117,7 @@ class chooser {
     return true;
   }
   bool take_over(LOC loc) {
-    // In a trace that joins scheduled code, what is left of a dying pair stays busy for as long as an operand can be
-    // read by the code that enters it.
-    const int length = TSCG_Trace().dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
-    std::vector<LOC> lost;
-    for (int i = 0; i < loc.count(); i++)
-      if (const VN* occupant = REG_Occupant(LOC_Of_Index(loc.index() + i)); occupant && length)
-        lost.push_back(occupant->location);
     REG_Release_For(loc, c_);
-    for (LOC left : lost) REG_Busy_Until_Max(left, now_ + length);
     return take(loc);
   }
   bool take_over_and_rotate(LOC loc) {

@@ -38,12 +38,7 @@ bool VN_Any_Reader_Pending(const VN* vn) {
                      [](const VN* reader) { return !VN_Is_Argument(reader) && !reader->scheduled; });
 }
 
-// A vector register holds a whole element of any width, and the value's own shape says how many registers a pair of
-// scalars or masks fills.
-int registers_per_value(const VN* vn, const ME* bank) {
-  if (bank == VN_Value_Bank(vn)) return VN_Register_Count(vn);
-  return bank->bank_kind == REG_BANK_VECTOR ? 1 : ME_Registers_For_Bits(bank, VN_Value_Bits(vn));
-}
+int registers_per_value(const VN* vn, const ME* bank) { return ME_Registers_For_Bits(bank, VN_Value_Bits(vn)); }
 
 // The two halves of a mask pair: the high one in its first register.
 LOC half_of_pair(const VN* vn) {

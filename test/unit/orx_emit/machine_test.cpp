@@ -398,6 +398,17 @@ TEST_F(MachineTest, SequencesAreTestedOnlyUpToTheLastBookedCycle) {
   EXPECT_FALSE(RES_Fits_Without(5, &three, 6, &path));
 }
 
+// Growing the table to fewer cycles than are valid must not make the later ones fresh again: their bookings stay.
+TEST_F(MachineTest, GrowingTheTableKeepsWhatIsBooked) {
+  const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);
+  const resource_request one = RES_One_Cycle(&instr, 1);
+  RES_Reset();
+  RES_Book_Now(&one, 200);
+  RES_Grow_Table(150);
+  EXPECT_FALSE(RES_Fits(&one, 200));
+  EXPECT_TRUE(RES_Fits(&one, 201));
+}
+
 // What still runs at the end of a trace is gathered row by row into a sequence for the next one.
 TEST_F(MachineTest, ASequenceIsBuiltRowByRow) {
   const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);

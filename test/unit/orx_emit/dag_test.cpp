@@ -479,8 +479,9 @@ TEST_F(Dag, AnEnteringValueIsPlacedWhereItsBankIsDecided) {
 // hands it back as it was made.
 TEST_F(Dag, TheClockOfATraceStartsWhereTheCodeAboveLeavesOff) {
   constexpr int RUNNING_STEPS = 6;
-  const resource_step steps[RUNNING_STEPS] = {};
-  resource_request running = {{steps, RUNNING_STEPS}};
+  const resource_request* steps[RUNNING_STEPS];
+  std::fill_n(steps, RUNNING_STEPS, &RES_nothing);
+  resource_request running = RES_Sequence(steps, RUNNING_STEPS);
   wind_list_state above;
   above.resources = &running;
   struct {
@@ -1534,8 +1535,9 @@ TEST_F(Dag, AnEnteringValueWithoutARegisterJoinsTheNodeThatHoldsItsHome) {
 // after a carried-in state as well.
 TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
   constexpr int RUNNING_STEPS = 6;
-  const resource_step steps[RUNNING_STEPS] = {};
-  resource_request running = {{steps, RUNNING_STEPS}};
+  const resource_request* steps[RUNNING_STEPS];
+  std::fill_n(steps, RUNNING_STEPS, &RES_nothing);
+  resource_request running = RES_Sequence(steps, RUNNING_STEPS);
   wind_list_state above;
   above.resources = &running;
   TEMP* total = temp();

@@ -39,7 +39,7 @@ TEST_F(MachineTest, EveryInstructionHasAUnitThatBooksItsCycle) {
     if (OC_Has_Mnemonic(opcode)) {
       EXPECT_FALSE(OC_Units(opcode).empty()) << OC_Name(opcode);
     }
-    for (const ME* unit : OC_Units(opcode)) EXPECT_EQ(unit->resources->steps[0][0], RES_Class(RC_INSTR)) << unit->name;
+    for (const ME* unit : OC_Units(opcode)) EXPECT_EQ(RES_Step_Classes(RES_Step(unit->resources, 0))[0], RES_Class(RC_INSTR)) << unit->name;
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(MachineTest, AResultTakesItsWritePortInTheLastCycleOfItsUnit) {
   const me_port* scalars = ME_Bank(REG_BANK_SCALAR)->ports[0];
   ASSERT_EQ(RES_Get_Length(divider->resources), 17);
   EXPECT_EQ(RES_Count_Class_Uses(divider->resources, RES_Class(RC_SWR12)), 1);
-  const resource_step last = divider->resources->steps.back();
+  const auto last = RES_Step_Classes(RES_Step(divider->resources, divider->resources->last_step));
   EXPECT_EQ(std::count(last.begin(), last.end(), RES_Class(RC_SWR12)), 1);
   EXPECT_EQ(ME_Find_Port_Resource(divider, scalars, 64), &RES_nothing);
 }
@@ -275,8 +275,9 @@ TEST_F(MachineTest, AResultTakesItsWritePortInTheLastCycleOfItsUnit) {
 TEST_F(MachineTest, BookingsCountUnits) {
   EXPECT_EQ(RES_Class(RC_DR_PATH)->mask, 0x01c00000u);
   const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH), RES_Class(RC_LD_PATH)};
-  const resource_step steps[] = {{paths, 1}, {}, {paths, 2}};
-  const resource_request one{{steps, 1}}, two_later{{steps + 1, 2}};
+  const resource_request one = RES_One_Cycle(paths, 1), two = RES_One_Cycle(paths, 2);
+  const resource_request* const steps[] = {&RES_nothing, &two};
+  const resource_request two_later = RES_Sequence(steps, 2);
 
   RES_Begin();
   EXPECT_TRUE(RES_Book(&two_later, 50000));
@@ -344,15 +345,17 @@ TEST_F(MachineTest, TheResourceClassesArePackedInTheirOrder) {
 
 TEST_F(MachineTest, RequestsAreSearchedAndUndoneStepByStep) {
   const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH), RES_Class(RC_LD_PATH), RES_Class(RC_INSTR)};
-  const resource_step steps[] = {{}, {}, {paths, 2}, {paths + 2, 1}, {paths, 1}};
-  const resource_request both_paths{{steps + 2, 1}}, one_path{{steps + 4, 1}}, late{{steps, 4}}, instr{{steps + 3, 1}};
+  const resource_request both_paths = RES_One_Cycle(paths, 2), one_path = RES_One_Cycle(paths, 1),
+                         instr = RES_One_Cycle(paths + 2, 1);
+  const resource_request* const steps[] = {&RES_nothing, &RES_nothing, &both_paths, &instr};
+  const resource_request late = RES_Sequence(steps, 4);
 
   // The counting test asks for both units, the presence test for one.
   RES_Book_Now(&one_path, 7);
-  EXPECT_FALSE(RES_Fits(both_paths.steps[0], 7));
-  EXPECT_TRUE(RES_Fits_Quick(both_paths.steps[0], 7));
+  EXPECT_FALSE(RES_Fits(&both_paths, 7));
+  EXPECT_TRUE(RES_Fits_Quick(&both_paths, 7));
   EXPECT_EQ(RES_Find_Start_Cycle(&both_paths, 7), 8);
-  EXPECT_EQ(RES_Next_Free_Cycle(instr.steps[0], 7), 7);
+  EXPECT_EQ(RES_Next_Free_Cycle(&instr, 7), 7);
 
   // A search answers the cycle of the first step, empty as it is.
   RES_Book_Now(&instr, 10);
@@ -376,6 +379,65 @@ TEST_F(MachineTest, RequestsAreSearchedAndUndoneStepByStep) {
 
   EXPECT_EQ(RES_Request_Dump(nullptr), "resource_request(nil)\n");
   EXPECT_EQ(RES_Request_Dump(&RES_nothing), "[]\n");
+}
+
+// Units taken after the last booked cycle are not looked for: the searches end there.
+TEST_F(MachineTest, SequencesAreTestedOnlyUpToTheLastBookedCycle) {
+  const RES_CLASS_REQ* const classes[] = {RES_Class(RC_INSTR), RES_Class(RC_LD_PATH)};
+  const resource_request instr = RES_One_Cycle(classes, 1), path = RES_One_Cycle(classes + 1, 1);
+  const resource_request* const steps[] = {&instr, &instr, &instr};
+  const resource_request three = RES_Sequence(steps, 3);
+  RES_Reset();
+  RES_Book_Now(&path, 6);
+  RES_Begin();
+  RES_Book_Now(&instr, 7);
+  RES_Cancel();
+  EXPECT_TRUE(RES_Fits_Request(&three, 5));
+  EXPECT_TRUE(RES_Fits_Request_Quick(&three, 5));
+  EXPECT_FALSE(RES_Fits_Request(&three, 6));
+  EXPECT_FALSE(RES_Fits_Without(5, &three, 6, &path));
+}
+
+// Growing the table to fewer cycles than are valid must not make the later ones fresh again: their bookings stay.
+TEST_F(MachineTest, GrowingTheTableKeepsWhatIsBooked) {
+  const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);
+  const resource_request one = RES_One_Cycle(&instr, 1);
+  RES_Reset();
+  RES_Book_Now(&one, 200);
+  RES_Grow_Table(150);
+  EXPECT_FALSE(RES_Fits(&one, 200));
+  EXPECT_TRUE(RES_Fits(&one, 201));
+}
+
+// What still runs at the end of a trace is gathered row by row into a sequence for the next one.
+TEST_F(MachineTest, ASequenceIsBuiltRowByRow) {
+  const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);
+  const resource_request one = RES_One_Cycle(&instr, 1);
+  RES_Seq_Begin(0);
+  EXPECT_EQ(RES_Seq_End(), nullptr);
+
+  RES_Seq_Begin(1);
+  RES_Seq_Add(&one, 0);
+  RES_Seq_Add(&one, 1);
+  resource_request* single = RES_Seq_End();
+  EXPECT_EQ(single->kind, RES_SEQUENCE);
+  EXPECT_EQ(RES_Get_Length(single), 0);
+  EXPECT_EQ(RES_Request_Dump(single), "[ [ instr rc ] ]\n\n");
+  RES_Request_Free(single);
+
+  // Every row grows together once one is full.
+  RES_Seq_Begin(4);
+  RES_Seq_Add(OC_Units(OC(ADD_SI64))[0]->resources, 1);
+  for (int i = 0; i < 40; i++) RES_Seq_Add(&one, 0);
+  resource_request* built = RES_Seq_End();
+  EXPECT_EQ(built->count, 4);
+  EXPECT_EQ(RES_Get_Length(built), 3);
+  EXPECT_EQ(RES_Step(built, 0)->count, 40);
+  for (int row = 0; row < 4; row++) EXPECT_EQ(RES_Step(built, row)->capacity, 1 + 32 + 32) << row;
+  EXPECT_EQ(RES_Count_Class_Uses(built, instr), 41);
+  EXPECT_EQ(RES_Count_Class_Uses(built, RES_Class(RC_SWR12)), 1);
+  EXPECT_TRUE(RES_Is_Empty_Step(RES_Step(built, 2)));
+  RES_Request_Free(built);
 }
 
 TEST_F(MachineTest, LocationsAsText) {
@@ -961,7 +1023,7 @@ TEST_F(MachineTest, OutputsAreThePortsThatNameTheElement) {
   EXPECT_EQ(widths(n32), std::vector<int>({32}));
   // The copy request books one instruction; a unit's own result and a read from a register book nothing.
   EXPECT_EQ(ME_Find_Port_Resource(s, s->ports[0], 128), ME_Find_Port_Resource(n32, s->ports[0], 32));
-  EXPECT_EQ(ME_Find_Port_Resource(s, s->ports[0], 64)->steps.size(), size_t(1 + ME_WRITE_DELAY));
+  EXPECT_EQ(RES_Get_Length(ME_Find_Port_Resource(s, s->ports[0], 64)), ME_WRITE_DELAY);
   EXPECT_EQ(ME_Find_Port_Resource(n32, s->ports[0], 64), nullptr);
   EXPECT_EQ(ME_Find_Port_Resource(adder, s->ports[0], 64), &RES_nothing);
   EXPECT_EQ(ME_Find_Port_Resource(s, adder->ports[0], 512), &RES_nothing);

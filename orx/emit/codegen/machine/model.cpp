@@ -1,6 +1,7 @@
 // Builds the machine's elements, their ports and their requests from the tables.
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <initializer_list>
 #include <vector>
@@ -102,7 +103,7 @@ struct machine_model {
   std::deque<element_list> lists;
   std::deque<me_port> ports;
   std::vector<me_port*> ports_of[ME_COUNT];
-  std::vector<resource_step> steps_of[ME_COUNT];
+  std::vector<const resource_request*> steps_of[ME_COUNT];
   resource_request requests[ME_COUNT];
   element_list units_of[OPCODE_COUNT];
   // The latency of each opcode's last unit, -1 for none: the path lengths of every trace ask for it node by node.
@@ -172,16 +173,22 @@ enum class use { scalar, vector, spill, branch, call, exclusive };
 void set_request(ME& unit, use kind) {
   static const RES_CLASS_REQ* const issue[] = {RES_Class(RC_INSTR), RES_Class(RC_DECODER), RES_Class(RC_TYPE3_1)};
   static const RES_CLASS_REQ* const write[] = {RES_Class(RC_SWR12)};
-  const resource_step issue_step(issue, std::size(issue));
+  static const resource_request issue_step = RES_One_Cycle(issue, std::size(issue));
+  static const resource_request write_step = RES_One_Cycle(write, std::size(write));
 
-  // There are no delay slots, so a branch is over at once. A result takes one more cycle to reach its bank.
-  std::vector<resource_step>& steps = model.steps_of[unit.number];
-  steps.resize(kind == use::branch ? 1 : unit.latency + 2);
-  steps.front() = issue_step;
-  if (kind == use::scalar) steps.back() = {write, std::size(write)};
-  if (kind == use::spill) steps[1] = issue_step;
-  if (kind == use::call || kind == use::exclusive) std::fill(steps.begin(), steps.end(), issue_step);
-  model.requests[unit.number] = {steps};
+  // There are no delay slots, so a branch is over at once, in one cycle. A result takes one more cycle to reach its
+  // bank.
+  if (kind == use::branch) {
+    unit.resources = &issue_step;
+    return;
+  }
+  std::vector<const resource_request*>& steps = model.steps_of[unit.number];
+  steps.assign(unit.latency + 2, &RES_nothing);
+  steps.front() = &issue_step;
+  if (kind == use::scalar) steps.back() = &write_step;
+  if (kind == use::spill) steps[1] = &issue_step;
+  if (kind == use::call || kind == use::exclusive) std::fill(steps.begin(), steps.end(), &issue_step);
+  model.requests[unit.number] = RES_Sequence(steps.data(), steps.size());
   unit.resources = &model.requests[unit.number];
 }
 
@@ -388,8 +395,14 @@ int result_width(const ME& unit, const ME& bank, int k) {
 // port that the scalar units share is in their own requests, in their last cycle, and is not booked twice.
 const resource_request* copy_request() {
   static const RES_CLASS_REQ* const issue = RES_Class(RC_INSTR);
-  static const resource_step steps[1 + ME_WRITE_DELAY] = {{&issue, 1}};
-  static const resource_request copy = {{steps, std::size(steps)}};
+  static const resource_request issue_step = RES_One_Cycle(&issue, 1);
+  static const auto steps = [] {
+    std::array<const resource_request*, 1 + ME_WRITE_DELAY> all;
+    all.fill(&RES_nothing);
+    all.front() = &issue_step;
+    return all;
+  }();
+  static const resource_request copy = RES_Sequence(steps.data(), steps.size());
   return &copy;
 }
 

@@ -58,12 +58,12 @@ struct availability {
   void give_back(const RES_CLASS_REQ* resource) {
     if (is_counter(resource) && free_units(resource) < resource->units) words[resource->word] += resource->unit_value;
   }
-  void give_back(resource_step step) {
-    for (const RES_CLASS_REQ* resource : step) give_back(resource);
+  void give_back(const resource_request* step) {
+    for (const RES_CLASS_REQ* resource : RES_Step_Classes(step)) give_back(resource);
   }
   // The counting test: a class listed n times needs n free units.
-  bool take_all(resource_step step, int cycle) {
-    for (const RES_CLASS_REQ* resource : step) {
+  bool take_all(Span<const RES_CLASS_REQ* const> classes, int cycle) {
+    for (const RES_CLASS_REQ* resource : classes) {
       if (!has(resource, cycle)) return false;
       take(resource);
     }
@@ -82,6 +82,7 @@ constexpr int GROWTH = 4096;
 constexpr int READ_AHEAD = 20;  // cycles made valid beyond the one asked for
 constexpr int RESET_CYCLES = 100;
 constexpr int NONE = -1;
+constexpr int ROW_CAPACITY = 32;  // entries of each row of a sequence that is being built, at first
 
 availability static_cycles[STATIC_CAPACITY + 1];
 
@@ -100,7 +101,11 @@ struct resource_state {
   int saved_last_booked = NONE;
   availability scratch;
   std::vector<booking> pending;
-  std::vector<std::vector<const RES_CLASS_REQ*>> rows;  // of the request that is being built
+  // The rows of the sequence that is being built; all have the same capacity.
+  int rows = 0;
+  const RES_CLASS_REQ*** row_entries = nullptr;
+  int* row_counts = nullptr;
+  int row_capacity = ROW_CAPACITY;
   int traced_trace = 0;
 } state;
 
@@ -114,48 +119,47 @@ availability& table_at(int cycle) {
 // Before the first cycle nothing is ever booked: a request carried in may begin there.
 const availability& words_of(int cycle) { return cycle < 0 ? all_free : table_at(cycle); }
 
-Span<const resource_step> steps_of(const resource_request* request) { return (request ? *request : RES_nothing).steps; }
-
-// One step is a request of one cycle; more make a sequence.
-bool is_sequence(const resource_request* request) { return steps_of(request).size() != 1; }
+const resource_request* or_nothing(const resource_request* request) { return request ? request : &RES_nothing; }
 
 // Cycles after the last booked one hold no taken unit, so the steps that fall there fit without a test.
 int steps_to_test(int count, int start) {
   return start < state.last_booked && state.last_booked < start + count ? state.last_booked - start + 1 : count;
 }
 
-template <bool (*fits)(resource_step, int)>
+template <bool (*fits)(const resource_request*, int)>
 bool request_fits(const resource_request* request, int cycle) {
-  const Span<const resource_step> steps = steps_of(request);
-  if (!is_sequence(request)) return fits(steps[0], cycle);
-  const int count = steps_to_test(steps.size(), cycle);
+  request = or_nothing(request);
+  if (request->kind == RES_ONE_CYCLE) return fits(request, cycle);
+  const int count = steps_to_test(request->count, cycle);
   for (int i = 0; i < count; i++)
-    if (!fits(steps[i], cycle + i)) return false;
+    if (!fits(RES_Step(request, i), cycle + i)) return false;
   return true;
 }
 
 // The one-cycle test with the others' units of that cycle given back first.
-bool step_fits_without(resource_step step, int cycle, Span<const booking> others) {
-  if (step.empty()) return true;
+bool step_fits_without(const resource_request* step, int cycle, Span<const booking> others) {
+  if (!step->entries.classes) return true;
   availability scratch = words_of(cycle);
   for (booking other : others) {
-    const Span<const resource_step> steps = steps_of(other.request);
+    const resource_request* request = or_nothing(other.request);
     const int index = cycle - other.cycle;
-    if (index >= 0 && index < int(steps.size())) scratch.give_back(steps[index]);
+    if (index >= 0 && index < RES_Step_Count(request)) scratch.give_back(RES_Step(request, index));
   }
-  return scratch.take_all(step, cycle);
+  return scratch.take_all(RES_Step_Classes(step), cycle);
 }
 
 bool fits_without(int cycle, const resource_request* request, Span<const booking> others) {
-  for (resource_step step : steps_of(request))
-    if (!step_fits_without(step, cycle++, others)) return false;
+  request = or_nothing(request);
+  for (int i = 0; i < RES_Step_Count(request); i++)
+    if (!step_fits_without(RES_Step(request, i), cycle + i, others)) return false;
   return true;
 }
 
-std::string step_text(resource_step step) {
+std::string step_text(const resource_request* step) {
   std::string text = "[";
-  for (const RES_CLASS_REQ* resource : step) text.append(text.size() > 1 ? ", " : " ").append(resource->name);
-  return text + (step.empty() ? "]" : " ]");
+  for (const RES_CLASS_REQ* resource : RES_Step_Classes(step))
+    text.append(text.size() > 1 ? ", " : " ").append(resource->name);
+  return text + (RES_Is_Empty_Step(step) ? "]" : " ]");
 }
 
 // A counter by the amount that one unit weighs in its word.
@@ -170,13 +174,14 @@ char trace_mark(const RES_CLASS_REQ* resource) {
   }
 }
 
-bool RES_Fits_Traced(int cycle, resource_step step) {
-  if (step.empty()) {
+bool RES_Fits_Traced(int cycle, const resource_request* step) {
+  if (!step->entries.classes) {
     fputc('X', info_output_file);
     return true;
   }
   state.scratch = words_of(cycle);
-  return std::all_of(step.begin(), step.end(), [&](const RES_CLASS_REQ* resource) {
+  const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
+  return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) {
     fputc(trace_mark(resource), info_output_file);
     return state.scratch.take_all({resource}, cycle);
   });
@@ -227,15 +232,16 @@ void RES_Grow_Table(int n) {
 
 uint32_t* RES_Cycle_Words(int cycle) { return table_at(cycle).words; }
 
-bool RES_Fits(resource_step step, int cycle) {
-  if (step.empty()) return true;
+bool RES_Fits(const resource_request* step, int cycle) {
+  if (RES_Is_Empty_Step(step)) return true;
   state.scratch = words_of(cycle);
-  return state.scratch.take_all(step, cycle);
+  return state.scratch.take_all(RES_Step_Classes(step), cycle);
 }
 
-bool RES_Fits_Quick(resource_step step, int cycle) {
+bool RES_Fits_Quick(const resource_request* step, int cycle) {
   const availability& free = words_of(cycle);
-  return std::all_of(step.begin(), step.end(), [&](const RES_CLASS_REQ* resource) { return free.has(resource, cycle); });
+  const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
+  return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) { return free.has(resource, cycle); });
 }
 
 bool RES_Fits_Request(const resource_request* request, int cycle) { return request_fits<RES_Fits>(request, cycle); }
@@ -244,14 +250,15 @@ bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
   return request_fits<RES_Fits_Quick>(request, cycle);
 }
 
-int RES_Next_Free_Cycle(resource_step step, int cycle) {
-  for (size_t i = 0; i < step.size();) {
-    if (words_of(cycle).has(step[i], cycle)) {
+int RES_Next_Free_Cycle(const resource_request* step, int cycle) {
+  const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
+  for (size_t i = 0; i < classes.size();) {
+    if (words_of(cycle).has(classes[i], cycle)) {
       i++;
       continue;
     }
     do cycle++;
-    while (!words_of(cycle).has(step[i], cycle));
+    while (!words_of(cycle).has(classes[i], cycle));
     i = 0;
   }
   return cycle;
@@ -268,16 +275,16 @@ bool RES_Fits_Without_Two(int cycle, const resource_request* request, int first_
 
 // Ends, as each request of the machine fits where nothing is booked.
 int RES_Find_Start_Cycle(const resource_request* request, int start) {
-  const Span<const resource_step> steps = steps_of(request);
-  if (!is_sequence(request)) {
-    while (!RES_Fits(steps[0], start)) start++;
+  request = or_nothing(request);
+  if (request->kind == RES_ONE_CYCLE) {
+    while (!RES_Fits(request, start)) start++;
     return start;
   }
-  int n = steps_to_test(steps.size(), start);
+  int n = steps_to_test(request->count, start);
   int skipped = 0;
-  while (n > 0 && steps[skipped].empty()) skipped++, n--, start++;
+  while (n > 0 && !RES_Step(request, skipped)->entries.classes) skipped++, n--, start++;
   for (int i = 0, cur = start; i < n;) {
-    const resource_step step = steps[skipped + i];
+    const resource_request* step = RES_Step(request, skipped + i);
     if (RES_Fits_Quick(step, cur)) {
       i++, cur++;
       continue;
@@ -290,27 +297,34 @@ int RES_Find_Start_Cycle(const resource_request* request, int start) {
 }
 
 int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* resource) {
+  request = or_nothing(request);
   int uses = 0;
-  for (resource_step step : steps_of(request)) uses += std::count(step.begin(), step.end(), resource);
+  for (int i = 0; i < RES_Step_Count(request); i++) {
+    const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(RES_Step(request, i));
+    uses += std::count(classes.begin(), classes.end(), resource);
+  }
   return uses;
 }
 
 // A counter is never taken below zero: it would borrow from the class above it.
 void RES_Book_Now(const resource_request* request, int cycle) {
-  const Span<const resource_step> steps = steps_of(request);
-  for (size_t i = 0; i < steps.size(); i++) {
-    if (cycle + int(i) < 0 || steps[i].empty()) continue;
+  request = or_nothing(request);
+  const int steps = RES_Step_Count(request);
+  for (int i = 0; i < steps; i++) {
+    const resource_request* step = RES_Step(request, i);
+    if (cycle + i < 0 || RES_Is_Empty_Step(step)) continue;
     availability& words = table_at(cycle + i);
-    for (const RES_CLASS_REQ* resource : steps[i]) words.take(resource);
+    for (const RES_CLASS_REQ* resource : RES_Step_Classes(step)) words.take(resource);
   }
-  state.last_booked = std::max(state.last_booked, cycle + int(steps.size()) - 1);
+  state.last_booked = std::max(state.last_booked, cycle + steps - 1);
 }
 
 // Nor given back above its units: it would carry into the class above it.
 void RES_Release(int cycle, const resource_request* request) {
-  for (resource_step step : steps_of(request)) {
-    if (cycle >= 0 && !step.empty()) table_at(cycle).give_back(step);
-    cycle++;
+  request = or_nothing(request);
+  for (int i = 0; i < RES_Step_Count(request); i++, cycle++) {
+    const resource_request* step = RES_Step(request, i);
+    if (cycle >= 0 && !RES_Is_Empty_Step(step)) table_at(cycle).give_back(step);
   }
 }
 
@@ -335,42 +349,69 @@ void RES_Commit() {
   state.pending.clear();
 }
 
-void RES_Seq_Begin(int rows) { state.rows.assign(std::max(rows, 0), {}); }
+void RES_Seq_Begin(int rows) {
+  state.row_capacity = ROW_CAPACITY;
+  state.rows = std::max(rows, 0);
+  state.row_entries = nullptr;
+  state.row_counts = nullptr;
+  if (state.rows == 0) return;
+  state.row_entries = pool_new_array<const RES_CLASS_REQ**>(P3MEM_Work_Pool, state.rows);
+  for (int row = 0; row < state.rows; row++)
+    state.row_entries[row] = pool_new_array<const RES_CLASS_REQ*>(P3MEM_Work_Pool, state.row_capacity);
+  state.row_counts = pool_new_array<int>(P3MEM_Work_Pool, state.rows);
+}
 
 void RES_Seq_Add(const resource_request* request, int row) {
-  for (resource_step step : steps_of(request)) {
-    if (size_t(row) < state.rows.size()) state.rows[row].insert(state.rows[row].end(), step.begin(), step.end());
-    row++;
+  request = or_nothing(request);
+  if (request->kind == RES_SEQUENCE) {
+    for (int i = 0; i < request->count; i++) RES_Seq_Add(RES_Step(request, i), row + i);
+    return;
   }
+  if (!request->entries.classes || row < 0 || row >= state.rows) return;
+  int& count = state.row_counts[row];
+  if (count + request->count >= state.row_capacity) {
+    const int capacity = request->count + state.row_capacity + ROW_CAPACITY;
+    for (int i = 0; i < state.rows; i++)
+      state.row_entries[i] = pool_grow_array(P3MEM_Work_Pool, state.row_entries[i], state.row_capacity, capacity);
+    state.row_capacity = capacity;
+  }
+  for (const RES_CLASS_REQ* resource : RES_Step_Classes(request)) state.row_entries[row][count++] = resource;
 }
 
 resource_request* RES_Seq_End() {
-  if (state.rows.empty()) return nullptr;
-  resource_step* steps = pool_new_array<resource_step>(P3MEM_Work_Pool, state.rows.size());
-  for (size_t i = 0; i < state.rows.size(); i++) {
-    const auto& row = state.rows[i];
-    if (row.empty()) continue;
-    auto* entries = pool_new_array<const RES_CLASS_REQ*>(P3MEM_Work_Pool, row.size());
-    std::copy(row.begin(), row.end(), entries);
-    steps[i] = {entries, row.size()};
+  if (state.rows == 0) return nullptr;
+  auto** steps = pool_new_array<const resource_request*>(P3MEM_Work_Pool, state.rows);
+  for (int row = 0; row < state.rows; row++) {
+    resource_request* step = pool_new<resource_request>(P3MEM_Work_Pool,
+                                                        RES_One_Cycle(state.row_entries[row], state.row_counts[row]));
+    step->capacity = state.row_capacity;
+    steps[row] = step;
   }
-  return pool_new<resource_request>(P3MEM_Work_Pool, Span<const resource_step>(steps, state.rows.size()));
+  resource_request* sequence = pool_new<resource_request>(P3MEM_Work_Pool, RES_Sequence(steps, state.rows));
+  sequence->capacity = state.rows;
+  pool_delete(P3MEM_Work_Pool, state.row_entries, state.rows);
+  pool_delete(P3MEM_Work_Pool, state.row_counts, state.rows);
+  state.rows = 0;
+  return sequence;
 }
 
 void RES_Request_Free(resource_request* request) {
   if (!request) return;
-  for (resource_step step : request->steps)
-    if (!step.empty()) pool_delete(P3MEM_Work_Pool, const_cast<const RES_CLASS_REQ**>(step.data()), step.size());
-  pool_delete(P3MEM_Work_Pool, const_cast<resource_step*>(request->steps.data()), request->steps.size());
+  for (int i = 0; i < request->count; i++) {
+    const resource_request* step = RES_Step(request, i);
+    pool_delete(P3MEM_Work_Pool, const_cast<const RES_CLASS_REQ**>(step->entries.classes), step->capacity);
+    pool_delete(P3MEM_Work_Pool, const_cast<resource_request*>(step));
+  }
+  pool_delete(P3MEM_Work_Pool, const_cast<const resource_request**>(request->entries.steps), request->capacity);
   pool_delete(P3MEM_Work_Pool, request);
 }
 
 std::string RES_Request_Dump(const resource_request* request) {
   if (!request) return "resource_request(nil)\n";
-  if (request->steps.size() == 1) return step_text(request->steps[0]) + "\n";
+  if (request->kind == RES_ONE_CYCLE) return step_text(request) + "\n";
   std::string text = "[";
-  for (resource_step step : request->steps) text.append(text.size() > 1 ? ",\n  " : " ").append(step_text(step));
-  return text + " ]\n\n";
+  for (int i = 0; i < request->count; i++) text.append(i > 0 ? ",\n  " : " ").append(step_text(RES_Step(request, i)));
+  return text + (request->count > 0 ? " " : "") + "]\n\n";
 }
 
 bool RES_Book_Traced(int cycle, const resource_request* request, const VN* vn, const char* path, int line) {
@@ -382,9 +423,10 @@ bool RES_Book_Traced(int cycle, const resource_request* request, const VN* vn, c
             TSCG_Trace().TSCG_trace_number);
   fprintf(info_output_file, "%*s", cycle, "");
 
-  int at = cycle;
-  const Span<const resource_step> steps = steps_of(request);
-  if (std::all_of(steps.begin(), steps.end(), [&](resource_step step) { return RES_Fits_Traced(at++, step); }))
+  request = or_nothing(request);
+  bool fits = true;
+  for (int i = 0; fits && i < RES_Step_Count(request); i++) fits = RES_Fits_Traced(cycle + i, RES_Step(request, i));
+  if (fits)
     fprintf(info_output_file, "#VN%d: ok, Start Cycle = %d", vn->number, cycle);
   else
     fprintf(info_output_file, "F#VN%d: Resource Class Exhausted", vn->number);

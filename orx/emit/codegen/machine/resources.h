@@ -31,29 +31,61 @@ struct RES_CLASS_REQ {
 
 const RES_CLASS_REQ* RES_Class(RES_CLASS id);
 
-// What is needed in one cycle: a class is listed once for each unit.
-using resource_step = Span<const RES_CLASS_REQ* const>;
-
-// One step for each cycle from the start on; never none. The steps after the last that takes anything are often many
-// and empty: tests and bookings stop before them.
-struct resource_request {
-  constexpr resource_request() = default;
-  constexpr resource_request(Span<const resource_step> all) : steps(all), busy_steps(all.size()) {
-    while (busy_steps > 0 && steps[busy_steps - 1].empty()) busy_steps--;
-  }
-
-  Span<const resource_step> steps;
-  int busy_steps = 0;  // up to the last step that takes anything
+enum RES_REQUEST_KIND {
+  RES_ONE_CYCLE = 0,  // the entries are classes, each listed once for each unit it takes
+  RES_SEQUENCE = 1,   // the entries are one-cycle requests for consecutive cycles, the first for the start cycle
 };
 
-inline constexpr resource_step RES_empty_step{};
+struct resource_request;
+
+// The kind of the request says which of the two it holds.
+union resource_entries {
+  constexpr resource_entries() : classes(nullptr) {}
+  constexpr resource_entries(const RES_CLASS_REQ* const* list) : classes(list) {}
+  constexpr resource_entries(const resource_request* const* list) : steps(list) {}
+
+  const RES_CLASS_REQ* const* classes;
+  const resource_request* const* steps;
+};
+
+// A one-cycle request without entries is an empty step: it needs nothing. Sequences are one level deep. The machine's
+// own requests are shared and never freed; a request built from a sequence also records how much it allocated.
+struct resource_request {
+  int kind = RES_ONE_CYCLE;
+  int last_step = 0;  // cycles the request spans, less one
+  resource_entries entries;
+  int count = 0;
+  int capacity = 0;  // 0 in the machine's own requests
+};
+
+constexpr resource_request RES_One_Cycle(const RES_CLASS_REQ* const* classes, int count) {
+  return {RES_ONE_CYCLE, 0, classes, count, 0};
+}
+constexpr resource_request RES_Sequence(const resource_request* const* steps, int count) {
+  return {RES_SEQUENCE, count - 1, steps, count, 0};
+}
+
+// The classes of a one-cycle request.
+inline Span<const RES_CLASS_REQ* const> RES_Step_Classes(const resource_request* step) {
+  if (!step->entries.classes || step->count <= 0) return {};
+  return {step->entries.classes, size_t(step->count)};
+}
+inline bool RES_Is_Empty_Step(const resource_request* step) { return RES_Step_Classes(step).empty(); }
+// The request of each cycle: a one-cycle request is its own only step.
+inline int RES_Step_Count(const resource_request* request) {
+  return request->kind == RES_SEQUENCE ? request->count : 1;
+}
+inline const resource_request* RES_Step(const resource_request* request, int i) {
+  return request->kind == RES_SEQUENCE ? request->entries.steps[i] : request;
+}
+
 // Also what entering and leaving a trace need, and the cycle before an indirect jump.
-inline constexpr resource_request RES_nothing{{&RES_empty_step, 1}};
+inline constexpr resource_request RES_nothing{};
 // What must be free in the cycle before an indirect goto issues. A QX indirect goto asks nothing of that cycle.
 inline const resource_request* RES_Igoto_Request() { return &RES_nothing; }
 
 // The last step: how many cycles after its start the operation has completed.
-inline int RES_Get_Length(const resource_request* request) { return request ? request->steps.size() - 1 : 0; }
+inline int RES_Get_Length(const resource_request* request) { return request ? request->last_step : 0; }
 
 // Once for the process, and at the start and end of every trace.
 void RES_Process_Init();
@@ -72,12 +104,12 @@ void RES_Grow_Table(int n);
 int RES_Table_Capacity();
 
 // Tests of one cycle's needs. The quick test asks for only one unit of a class that is listed twice.
-bool RES_Fits(resource_step step, int cycle);
-bool RES_Fits_Quick(resource_step step, int cycle);
+bool RES_Fits(const resource_request* step, int cycle);
+bool RES_Fits_Quick(const resource_request* step, int cycle);
 // The first cycle from `cycle` on in which every class of the step has a free unit.
-int RES_Next_Free_Cycle(resource_step step, int cycle);
+int RES_Next_Free_Cycle(const resource_request* step, int cycle);
 
-// A request of one step is tested by counting, a longer one by steps up to the last booked cycle.
+// A sequence is tested step by step up to the last booked cycle.
 bool RES_Fits_Request(const resource_request* request, int cycle);
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle);
 // Whether it would fit if the others, booked at their own cycles, were given back.

@@ -38,12 +38,7 @@ bool VN_Any_Reader_Pending(const VN* vn) {
                      [](const VN* reader) { return !VN_Is_Argument(reader) && !reader->scheduled; });
 }
 
-// A vector register holds a whole element of any width, and the value's own shape says how many registers a pair of
-// scalars or masks fills.
-int registers_per_value(const VN* vn, const ME* bank) {
-  if (bank == VN_Value_Bank(vn)) return VN_Register_Count(vn);
-  return bank->bank_kind == REG_BANK_VECTOR ? 1 : ME_Registers_For_Bits(bank, VN_Value_Bits(vn));
-}
+int registers_per_value(const VN* vn, const ME* bank) { return ME_Registers_For_Bits(bank, VN_Value_Bits(vn)); }
 
 // The two halves of a mask pair: the high one in its first register.
 LOC half_of_pair(const VN* vn) {
@@ -117,15 +112,7 @@ class chooser {
     return true;
   }
   bool take_over(LOC loc) {
-    // In a trace that joins scheduled code, what is left of a dying pair stays busy for as long as an operand can be
-    // read by the code that enters it.
-    const int length = TSCG_Trace().dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
-    std::vector<LOC> lost;
-    for (int i = 0; i < loc.count(); i++)
-      if (const VN* occupant = REG_Occupant(LOC_Of_Index(loc.index() + i)); occupant && length)
-        lost.push_back(occupant->location);
     REG_Release_For(loc, c_);
-    for (LOC left : lost) REG_Busy_Until_Max(left, now_ + length);
     return take(loc);
   }
   bool take_over_and_rotate(LOC loc) {

@@ -18,6 +18,8 @@ namespace {
 
 // Room for moving a join target away from the end of the trace.
 constexpr int SPARE_CYCLES = 5;
+// The cycle after the trace's end, where a join target may begin.
+constexpr int JOIN_START_CYCLES = 1;
 
 bool is_instruction(const VN* vn) {
   return vn->is(VN_OPERATION, VN_COPY, VN_CALL, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM);
@@ -76,10 +78,10 @@ void add_wind_down(SCHEDULE_RECORD* record) {
   for (int i = 0; i < count; i++) SCHED_Add_Item(vn, i, record->wind_down_cycles->cycles[i]->mops[0]);
 }
 
-// Each cycle of the record takes its slot's operations; within a cycle only the first item of a statement names the
-// statement's mi. The cycles past the schedule's length get theirs too, for the items that run on into them.
+// Each cycle of the schedule takes its slot's operations; within a cycle only the first item of a statement names the
+// statement's mi. A schedule that is to be joined has all its cycles from the start, for the join target's.
 void make_cycles(SCHEDULE_RECORD* record) {
-  for (int i = 0; i < int(record->cycles.size()); i++) {
+  for (int i = 0; i < record->length; i++) {
     const SCHED_SLOT& slot = record->slots[i];
     cycle* each = &record->cycles[i];
     CYCLE_Init(each, slot.count, slot.mops);
@@ -262,7 +264,8 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
                                        wind_list_state* entry_wind, cycle_sequence* join_cycles,
                                        wind_list_state* join_wind) {
   pool_record& pool = P3MEM_Scheduler_Pool;
-  const size_t count = clock.SCH_trace_end_cycle + 1 + CYCLESEQ_Get_Count(join_cycles) + SPARE_CYCLES;
+  const size_t count = clock.SCH_trace_end_cycle + CYCLESEQ_Get_Count(join_cycles) +
+                       (join_cycles ? JOIN_START_CYCLES : 0) + SPARE_CYCLES;
   auto* record = pool_new<SCHEDULE_RECORD>(pool);
   record->clock = clock;
   SCHED_slots = SCHED_New_Slots(count);

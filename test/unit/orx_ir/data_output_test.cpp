@@ -129,10 +129,10 @@ TEST_F(DataOutput, RoutineAliasesAndConstructors) {
   alias->aliased = both;
   RDECL_Output_Level();
   EXPECT_EQ(lines(),
-            ".weak both; .globl alias; .set alias,both; "
-            ".section .init_array,\"aw\",@init_array; .balign 8; .long both; "
+            ".globl alias; .set alias,both; "
+            ".weak both; .section .init_array,\"aw\",@init_array; .balign 8; .long both; "
             ".section .init_array.00101,\"aw\",@init_array; .balign 8; .long early; "
-            ".section .fini_array,\"aw\",@fini_array; .balign 8; .long both; ");
+            ".weak both; .section .fini_array,\"aw\",@fini_array; .balign 8; .long both; ");
 }
 
 TEST_F(DataOutput, StringsAreWrittenByteForByte) {

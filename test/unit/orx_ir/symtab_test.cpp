@@ -1,4 +1,5 @@
 #include <climits>
+#include <vector>
 
 #include "const/temp_set.h"
 #include "oper/construct.h"
@@ -149,14 +150,32 @@ TEST_F(Symbols, AnAddressReachesItsArrayOrItsWholePacket) {
 }
 
 TEST_F(Symbols, LayoutPadsOnlyWhenNothingFits) {
-  open_routine();
-  PACK* packs[] = {used_local(4, 4), used_local(8, 8), used_local(3, 16), used_local(16, 16), used_local(1, 1)};
-  PACK* unused = variable("unused", 100, 4, ALLOC_AUTO)->pack;
-  PACK_Layout_Level(true);
-  const int64_t offsets[] = {4, 8, 0, 16, 3};
-  for (size_t i = 0; i < std::size(packs); ++i) EXPECT_EQ(packs[i]->offset, offsets[i]) << i;
-  EXPECT_EQ(routine_frame.offset, 32);
-  EXPECT_FALSE(unused->allocated);
+  struct Local {
+    uint64_t size;
+    int align;
+    int64_t offset;
+  };
+  const struct {
+    std::vector<Local> locals;  // in the order in which they come into use
+    int64_t frame;
+  } cases[] = {
+      {{{4, 4, 24}, {8, 8, 16}, {16, 16, 0}}, 32},
+      {{{4, 4, 4}, {8, 8, 8}, {3, 16, 0}, {16, 16, 16}, {1, 1, 3}}, 32},
+      // Only 16-byte locals are left at offset 3: padded to 16, and no further.
+      {{{3, 16, 0}, {16, 16, 16}}, 32},
+      // Of one alignment, the first to come into use comes first.
+      {{{8, 8, 0}, {8, 8, 8}, {2, 2, 16}}, 32},
+  };
+  for (const auto& c : cases) {
+    open_routine();
+    std::vector<PACK*> packs;
+    for (const Local& local : c.locals) packs.push_back(used_local(local.size, local.align));
+    PACK* unused = variable("unused", 100, 4, ALLOC_AUTO)->pack;
+    PACK_Layout_Level(true);
+    for (size_t i = 0; i < packs.size(); ++i) EXPECT_EQ(packs[i]->offset, c.locals[i].offset) << i;
+    EXPECT_EQ(routine_frame.offset, c.frame);
+    EXPECT_FALSE(unused->allocated);
+  }
 
   open_routine();
   used_local(4, 4)->align = PALIGN(16, 4);

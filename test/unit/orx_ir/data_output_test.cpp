@@ -109,6 +109,16 @@ TEST_F(DataOutput, ZeroedPackets) {
   EXPECT_EQ(finish_module(), "");
 }
 
+// Another module may use a local packet by a global alias alone.
+TEST_F(DataOutput, AnAliasKeepsAnUnreferencedLocalPacket) {
+  scoped_value suppress(P2OPT_suppress_unreferenced_locals, true);
+  add_alias(data("aliased", 4, 4, {ints(3)}, LINFO_INTERN), "other");
+  data("dropped", 4, 4, {ints(4)}, LINFO_INTERN);
+  EXPECT_EQ(finish_module(),
+            ".data; .balign 16; .balign 4; .type aliased,@object; .size aliased,4; aliased:; .int 3; "
+            ".globl other; .set other,aliased; ");
+}
+
 TEST_F(DataOutput, ExternalAndCommonPackets) {
   PACK* external = data("maybe", 4, 4, {}, LINFO_EXTERN);
   external->weak = true;

@@ -74,6 +74,39 @@ TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   EXPECT_EQ(std::string(buffer, std::size(buffer)), "ff(ERROR: NU");
 }
 
+TEST_F(Symbols, AlignmentsAndAddressTexts) {
+  EXPECT_EQ(PALIGN_Align_Up(5, PALIGN(16, 4)), 20);
+  EXPECT_EQ(PALIGN_Align_Up(4, PALIGN(16, 4)), 4);
+  EXPECT_STREQ(SYMTAB_Concat(), "");
+
+  VAR* wide = variable("wide", 16, 16, ALLOC_STATIC);
+  wide->esize = 16;
+  EXPECT_EQ(VAR_Pref_Align(wide), 8);
+  VAR* record = VAR_Create_Record("r", 8, 0, 8, 0, 2);
+  VAR_Set_Pack(wide->pack, record);
+  VAR* member = VAR_Create_Scalar("m", 4, 16, 4, 0, DTYPE_SI32);
+  VAR_Add_Member(record, member);
+  EXPECT_EQ(VAR_Pref_Align(member), 2);
+
+  // A variable made at module level may be reached from any routine.
+  EXPECT_TRUE(wide->address_taken);
+  auto address = [](const VAR* var) {
+    std::string text;
+    VAR_Append_Address(text, var, true);
+    return text;
+  };
+  EXPECT_EQ(address(wide), "wide");
+  EXPECT_EQ(address(member), "wide + 0x10");
+  member->is_gnu_alias = true;
+  member->user_defined_name = "other";
+  EXPECT_EQ(address(member), "other");
+
+  open_routine();
+  EXPECT_FALSE(variable("local", 4, 4, ALLOC_AUTO)->address_taken);
+  EXPECT_EQ(RDECL_Find("unknown"), nullptr);
+  EXPECT_DEATH(address(variable("local", 4, 4, ALLOC_AUTO)), "Unknown allocation.");
+}
+
 TEST_F(Symbols, TreesAreWalkedAndCloned) {
   open_routine();
   Record r;
@@ -239,6 +272,21 @@ TEST_F(Symbols, FrameAddressesAreResolvedByTheLayout) {
   LTCONST* late = LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, address, CONST_Int(DTYPE_SI64, 2));
   LTCONST_Mark_Seen(late, true);
   EXPECT_TRUE(!late->value_resolved && late->value == 90);
+}
+
+TEST_F(Symbols, TheStackBaseMakesRoomForTheSpillsOfEveryTemp) {
+  scoped_value estimate(GLOB_spill_size, 0);
+  VAR* global = variable("global", 8, 8, ALLOC_STATIC);
+  LTCONST* at_module_level = LTCONST_Var_Address(DTYPE_P64, global);
+  open_routine();
+  EXPECT_NE(LTCONST_Var_Address(DTYPE_P64, global), at_module_level);
+  for (int i = 0; i < 10; ++i) TEMP_Create(DTYPE_SI64, "s");
+  TEMP_Create(DTYPE_I64, "m")->mask_reg = true;
+  for (int i = 0; i < 2; ++i) TEMP_Create(DTYPE_F64, "v")->vector_reg = true;
+  routine_frame.offset = 100;
+  current_symbol_level().frame_laid_out = true;
+  SYMTAB_Resolve_Ltconsts();
+  EXPECT_EQ(routine_frame.stack_base, 6416);  // 100 + 120 + 48 + 6144, aligned to 16
 }
 
 TEST_F(Symbols, StatementsMarkWhatTheyUse) {

@@ -109,6 +109,28 @@ TEST_F(DataOutput, ZeroedPackets) {
   EXPECT_EQ(finish_module(), "");
 }
 
+TEST_F(DataOutput, OnlyTrueZerosGoToBss) {
+  const struct {
+    bool zeros_in_bss;
+    VALUE* item;
+    bool in_bss;
+  } cases[] = {
+      {true, CONST_Int(DTYPE_SI32, 0), true},
+      {false, CONST_Int(DTYPE_SI32, 0), false},
+      {true, CONST_Float(DTYPE_F32, 0.0), true},
+      {true, CONST_Float(DTYPE_F32, -0.0), false},
+  };
+  for (const auto& c : cases) {
+    scoped_value setting(GLOB_alloc_zero_init_vars_in_bss, c.zeros_in_bss);
+    PACK* pack = data("v", 4, 4, {{0, 1, c.item}});
+    PACK_Mark_Seen(pack, true);
+    EXPECT_EQ(pack->bss, c.in_bss);
+    EXPECT_EQ(current_symbol_level().bss_queue.size(), size_t{c.in_bss});
+    current_symbol_level().bss_queue.clear();
+    current_symbol_level().data_queue.clear();
+  }
+}
+
 // Another module may use a local packet by a global alias alone.
 TEST_F(DataOutput, AnAliasKeepsAnUnreferencedLocalPacket) {
   scoped_value suppress(P2OPT_suppress_unreferenced_locals, true);

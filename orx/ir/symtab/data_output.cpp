@@ -42,7 +42,8 @@ Packs split_off(Packs& packs, bool PACK::*flag) {
 // The names of the packets from `first` on, up to the first that is not static.
 void SYMTAB_Record_Static_Names(const Packs& packs, Packs::const_iterator first) {
   if (!GLOB_emit_dwarf_info) return;
-  for (auto pack = first; pack != packs.end() && PACK_Is_Static(*pack); ++pack) emitted_pack_names.push_back((*pack)->name);
+  for (auto pack = first; pack != packs.end() && PACK_Is_Static(*pack); ++pack)
+    emitted_pack_names.push_back((*pack)->name);
 }
 
 void write_number(const const_value* constant) {

@@ -316,6 +316,22 @@ TEST_F(Symbols, ADelayedPacketIsQueuedByTheNextUsePass) {
   EXPECT_TRUE(pack->raddr_seen);
 }
 
+// Written after one routine, a packet that later routines enlarge would be too small for them.
+TEST_F(Symbols, AGrowingPacketWaitsForTheEndOfTheModule) {
+  PACK* pack = variable("area", 8, 8, ALLOC_STATIC)->pack;
+  pack->grows = true;
+  PACK_Delay(pack);
+  PACK_Mark_Seen(pack, true);
+  open_routine();
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_TRUE(pack->delayed);
+  EXPECT_TRUE(symbol_levels[MODULE_LEVEL].data_queue.empty());
+  p2mem_end_level();
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_FALSE(pack->delayed);
+  EXPECT_EQ(symbol_levels[MODULE_LEVEL].data_queue, std::vector<PACK*>{pack});
+}
+
 TEST_F(Symbols, ALongStaticListIsMarkedWithoutRecursion) {
   constexpr size_t LENGTH = 200000;
   VAR* head = variable("last", 8, 8, ALLOC_STATIC);

@@ -131,6 +131,15 @@ TEST_F(DataOutput, OnlyTrueZerosGoToBss) {
   }
 }
 
+// Thread-local data stays thread-local in a section of its own.
+TEST_F(DataOutput, AThreadLocalPacketKeepsItsSectionThreadLocal) {
+  PACK* pack = data("t", 4, 4, {ints(5)});
+  pack->thread = true;
+  pack->section = "mine";
+  EXPECT_EQ(finish_module(), ".data; .balign 16; .globl t; .section mine,\"awT\",@progbits; .balign 4; "
+                             ".type t,@object; .size t,4; t:; .int 5; ");
+}
+
 // Another module may use a local packet by a global alias alone.
 TEST_F(DataOutput, AnAliasKeepsAnUnreferencedLocalPacket) {
   scoped_value suppress(P2OPT_suppress_unreferenced_locals, true);

@@ -3,6 +3,7 @@
 
 #include "const/temp_set.h"
 #include "oper/construct.h"
+#include "util/numeric.h"
 #include "symbol_fixture.h"
 
 namespace {
@@ -239,6 +240,15 @@ TEST_F(Symbols, SpillSlotsLieBelowTheLocals) {
   EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 2048);
   EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 4096);
   EXPECT_EQ(routine_frame.spill_pack->size, 24u + 4096);
+
+  // Slots made before the layout keep their place: the layout goes on behind them.
+  open_routine();
+  VAR_Spill_Slot(DTYPE_I64, 1);
+  const int64_t spilled = routine_frame.spill_pack->offset;
+  PACK* local = used_local(16, 8);
+  PACK_Layout_Level(true);
+  EXPECT_EQ(routine_frame.spill_pack->offset, spilled);
+  EXPECT_EQ(local->offset, round_up(spilled, GLOB_auto_align));
 }
 
 TEST_F(Symbols, FrameAddressesAreResolvedByTheLayout) {

@@ -136,8 +136,9 @@ TEST_F(DataOutput, AThreadLocalPacketKeepsItsSectionThreadLocal) {
   PACK* pack = data("t", 4, 4, {ints(5)});
   pack->thread = true;
   pack->section = "mine";
-  EXPECT_EQ(finish_module(), ".data; .balign 16; .globl t; .section mine,\"awT\",@progbits; .balign 4; "
-                             ".type t,@object; .size t,4; t:; .int 5; ");
+  EXPECT_EQ(finish_module(),
+            ".data; .balign 16; .globl t; .section mine,\"awT\",@progbits; .balign 4; .type t,@object; .size t,4; "
+            "t:; .int 5; ");
 }
 
 // Another module may use a local packet by a global alias alone.

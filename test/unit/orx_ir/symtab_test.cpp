@@ -3,8 +3,8 @@
 
 #include "const/temp_set.h"
 #include "oper/construct.h"
-#include "util/numeric.h"
 #include "symbol_fixture.h"
+#include "util/numeric.h"
 
 namespace {
 

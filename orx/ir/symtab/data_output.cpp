@@ -39,9 +39,11 @@ Packs split_off(Packs& packs, bool PACK::*flag) {
   return flagged;
 }
 
-void SYMTAB_Record_Static_Names(const Packs& packs) {
+// The names of the packets from `first` on, up to the first that is not static.
+void SYMTAB_Record_Static_Names(const Packs& packs, Packs::const_iterator first) {
   if (!GLOB_emit_dwarf_info) return;
-  for (const PACK* pack : packs) emitted_pack_names.push_back(pack->name);
+  for (auto pack = first; pack != packs.end() && PACK_Is_Static(*pack); ++pack)
+    emitted_pack_names.push_back((*pack)->name);
 }
 
 void write_number(const const_value* constant) {
@@ -171,6 +173,7 @@ void write_routine_binding(const RDECL* rdecl) {
 
 // `array` is "init_array" or "fini_array".
 void write_array_entry(const RDECL* rdecl, const char* array, bool has_priority, int priority) {
+  write_routine_binding(rdecl);
   const std::string section = has_priority ? format_text(".%s.%05d", array, priority) : format_text(".%s", array);
   VOM_Section(section.c_str(), format_text("\"aw\",@%s", array).c_str());
   VOM_Balign(ADDRESS_BYTES);
@@ -223,7 +226,8 @@ uint64_t PACK_Output_Init_Data(uint64_t count, const init_item* items) {
 
 void PACK_Output_Bss() {
   Packs packs = take(current_symbol_level().bss_queue);
-  SYMTAB_Record_Static_Names(packs);
+  const auto first_shared = std::find_if(packs.begin(), packs.end(), [](const PACK* pack) { return !pack->thread; });
+  SYMTAB_Record_Static_Names(packs, first_shared);
   const Packs thread_packs = split_off(packs, &PACK::thread);
 
   for (const PACK* pack : packs) {
@@ -239,13 +243,22 @@ void PACK_Output_Bss() {
   }
   for (const PACK* pack : thread_packs) {
     VOM_Section(".tbss");
-    write_zeroed_object(pack);
+    write_line_mark(pack);
+    // A weak one stays weak: the same thread-local variable may be defined by every module that uses it.
+    if (pack->weak)
+      VOM_Weak(pack->name);
+    else if (pack->linfo == LINFO_DEFINED)
+      VOM_Globl(pack->name);
+    write_object_head(pack);
+    VOM_Zero(pack->size);
+    PACK_Output_Aliases(pack);
   }
 }
 
 void PACK_Output_Data() {
   Packs packs = take(current_symbol_level().data_queue);
-  SYMTAB_Record_Static_Names(packs);
+  if (!std::all_of(packs.begin(), packs.end(), [](const PACK* pack) { return pack->rodata; }))
+    SYMTAB_Record_Static_Names(packs, packs.begin());
   const Packs read_only_packs = split_off(packs, &PACK::rodata);
 
   if (!packs.empty()) {
@@ -291,7 +304,8 @@ void RDECL_Output_Level() {
   for (const RDECL* rdecl : current_symbol_level().rdecls) rdecls.push_back(rdecl);
   std::reverse(rdecls.begin(), rdecls.end());
 
-  for (const RDECL* rdecl : rdecls) write_routine_binding(rdecl);
+  for (const RDECL* rdecl : rdecls)
+    if (!rdecl->ini && !rdecl->fin) write_routine_binding(rdecl);
   for (const RDECL* rdecl : rdecls)
     if (rdecl->ini) write_array_entry(rdecl, "init_array", rdecl->hc, rdecl->ctor_priority);
   for (const RDECL* rdecl : rdecls)

@@ -1,6 +1,6 @@
 // Places the routine's packets and spill slots in its frame.
 
-#include <map>
+#include <algorithm>
 
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -19,31 +19,69 @@ constexpr int64_t LONGEST_UNPADDED_SPILL = 255;
 // The element count of the latest spill slot, of this routine or an earlier one.
 int64_t last_spill_count = 0;
 
-// At each offset, takes the most strictly aligned packet that needs no padding, and pads only when there is none.
-// Returns the offset after the last packet.
-int64_t place_packets(const std::vector<PACK*>& packs, int64_t offset) {
-  std::map<int64_t, std::vector<PACK*>> by_alignment;
-  for (auto pack = packs.rbegin(); pack != packs.rend(); ++pack) {
-    if ((*pack)->allocated) continue;
-    const PALIGN align = (*pack)->align;
-    require(align.residue == 0 && is_power_of_two(align.modulus) && align.modulus <= PACK_MAX_AUTO_ALIGN &&
-                align.modulus <= GLOB_auto_align,
-            "Bad packet alignment.");
-    by_alignment[align.modulus].push_back(*pack);
-  }
+// One bucket per alignment from PACK_MAX_AUTO_ALIGN down to a byte.
+constexpr int BUCKET_COUNT = 15;
+constexpr int LAST_BUCKET = BUCKET_COUNT - 1;
 
-  while (!by_alignment.empty()) {
-    auto bucket = by_alignment.upper_bound(alignment_of_offset(offset, PACK_MAX_AUTO_ALIGN));
-    if (bucket != by_alignment.begin()) --bucket;
-    PACK* pack = bucket->second.back();
-    bucket->second.pop_back();
-    if (bucket->second.empty()) by_alignment.erase(bucket);
+constexpr int64_t bucket_alignment(int bucket) { return int64_t{1} << (LAST_BUCKET - bucket); }
 
-    pack->offset = PALIGN_Align_Up(offset, pack->align);
-    pack->allocated = true;
-    // What has no fixed size is allocated at run time.
-    offset = pack->offset + (pack->size == SIZE_UNKNOWN ? 0 : pack->size);
+int bucket_of_alignment(PALIGN align) {
+  for (int bucket = 0; bucket < BUCKET_COUNT; ++bucket)
+    if (align.residue == 0 && align.modulus == bucket_alignment(bucket)) return bucket;
+  internal_error("Bad packet alignment.");
+}
+
+// The bucket whose packets fit at `offset` exactly: that of the largest power of two that divides it.
+int bucket_of_offset(int64_t offset) {
+  int bucket = 0;
+  while (bucket < LAST_BUCKET && offset % bucket_alignment(bucket) != 0) ++bucket;
+  return bucket;
+}
+
+// At each offset, takes a packet that fits there without padding, the most strictly aligned first, and pads to the
+// next alignment only when every smaller one is used up. Returns the offset after the last packet.
+int64_t place_packets(std::vector<PACK*>& queue, int64_t offset) {
+  std::vector<PACK*> buckets[BUCKET_COUNT];
+  size_t remaining = 0;
+  std::vector<PACK*> placed;
+  // The queue is oldest first; a bucket gives out its most recent addition, which is the first one used.
+  for (auto pack = queue.rbegin(); pack != queue.rend(); ++pack) {
+    // A spill packet is placed as it grows, and one laid out before keeps its offset.
+    if ((*pack)->allocated) {
+      placed.push_back(*pack);
+      continue;
+    }
+    // No realignment of the frame can make room for more than the frame's own alignment.
+    require((*pack)->align.modulus <= GLOB_auto_align, "Bad packet alignment.");
+    buckets[bucket_of_alignment((*pack)->align)].push_back(*pack);
+    ++remaining;
   }
+  std::reverse(placed.begin(), placed.end());
+
+  bool closed[BUCKET_COUNT] = {};
+  closed[LAST_BUCKET] = true;
+  int bucket = bucket_of_offset(offset);
+  while (remaining > 0) {
+    if (!buckets[bucket].empty()) {
+      PACK* pack = buckets[bucket].back();
+      buckets[bucket].pop_back();
+      pack->offset = offset;
+      pack->allocated = true;
+      placed.push_back(pack);
+      // What has no fixed size is allocated at run time.
+      offset += pack->size == SIZE_UNKNOWN ? 0 : pack->size;
+      bucket = bucket_of_offset(offset);
+      --remaining;
+    } else if (closed[bucket] && bucket != 0) {
+      const int larger = bucket - 1;
+      if (offset % bucket_alignment(larger) != 0) offset += bucket_alignment(bucket);
+      closed[larger] = true;
+      bucket = larger;
+    } else {
+      ++bucket;
+    }
+  }
+  queue = std::move(placed);
   return offset;
 }
 
@@ -56,7 +94,8 @@ void PACK_Layout_Level(bool fix_frame) {
 
   if (current_pool_level == ROUTINE_LEVEL) {
     const int64_t end = place_packets(level.auto_queue, round_up(routine_frame.offset, GLOB_auto_align));
-    routine_frame.offset = round_up(end, fix_frame ? GLOB_auto_align : WORD_BYTES);
+    routine_frame.offset = round_up(end, WORD_BYTES);
+    if (fix_frame) routine_frame.offset = round_up(routine_frame.offset, GLOB_auto_align);
   }
   level.frame_laid_out |= fix_frame;
   SYMTAB_Resolve_Ltconsts();

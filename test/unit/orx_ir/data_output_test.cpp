@@ -109,6 +109,48 @@ TEST_F(DataOutput, ZeroedPackets) {
   EXPECT_EQ(finish_module(), "");
 }
 
+TEST_F(DataOutput, OnlyTrueZerosGoToBss) {
+  const struct {
+    bool zeros_in_bss;
+    VALUE* item;
+    bool in_bss;
+  } cases[] = {
+      {true, CONST_Int(DTYPE_SI32, 0), true},
+      {false, CONST_Int(DTYPE_SI32, 0), false},
+      {true, CONST_Float(DTYPE_F32, 0.0), true},
+      {true, CONST_Float(DTYPE_F32, -0.0), false},
+  };
+  for (const auto& c : cases) {
+    scoped_value setting(GLOB_alloc_zero_init_vars_in_bss, c.zeros_in_bss);
+    PACK* pack = data("v", 4, 4, {{0, 1, c.item}});
+    PACK_Mark_Seen(pack, true);
+    EXPECT_EQ(pack->bss, c.in_bss);
+    EXPECT_EQ(current_symbol_level().bss_queue.size(), size_t{c.in_bss});
+    current_symbol_level().bss_queue.clear();
+    current_symbol_level().data_queue.clear();
+  }
+}
+
+// Thread-local data stays thread-local in a section of its own.
+TEST_F(DataOutput, AThreadLocalPacketKeepsItsSectionThreadLocal) {
+  PACK* pack = data("t", 4, 4, {ints(5)});
+  pack->thread = true;
+  pack->section = "mine";
+  EXPECT_EQ(finish_module(),
+            ".data; .balign 16; .globl t; .section mine,\"awT\",@progbits; .balign 4; .type t,@object; .size t,4; "
+            "t:; .int 5; ");
+}
+
+// Another module may use a local packet by a global alias alone.
+TEST_F(DataOutput, AnAliasKeepsAnUnreferencedLocalPacket) {
+  scoped_value suppress(P2OPT_suppress_unreferenced_locals, true);
+  add_alias(data("aliased", 4, 4, {ints(3)}, LINFO_INTERN), "other");
+  data("dropped", 4, 4, {ints(4)}, LINFO_INTERN);
+  EXPECT_EQ(finish_module(),
+            ".data; .balign 16; .balign 4; .type aliased,@object; .size aliased,4; aliased:; .int 3; "
+            ".globl other; .set other,aliased; ");
+}
+
 TEST_F(DataOutput, ExternalAndCommonPackets) {
   PACK* external = data("maybe", 4, 4, {}, LINFO_EXTERN);
   external->weak = true;
@@ -129,10 +171,10 @@ TEST_F(DataOutput, RoutineAliasesAndConstructors) {
   alias->aliased = both;
   RDECL_Output_Level();
   EXPECT_EQ(lines(),
-            ".weak both; .globl alias; .set alias,both; "
-            ".section .init_array,\"aw\",@init_array; .balign 8; .long both; "
+            ".globl alias; .set alias,both; "
+            ".weak both; .section .init_array,\"aw\",@init_array; .balign 8; .long both; "
             ".section .init_array.00101,\"aw\",@init_array; .balign 8; .long early; "
-            ".section .fini_array,\"aw\",@fini_array; .balign 8; .long both; ");
+            ".weak both; .section .fini_array,\"aw\",@fini_array; .balign 8; .long both; ");
 }
 
 TEST_F(DataOutput, StringsAreWrittenByteForByte) {

@@ -1,8 +1,10 @@
 #include <climits>
+#include <vector>
 
 #include "const/temp_set.h"
 #include "oper/construct.h"
 #include "symbol_fixture.h"
+#include "util/numeric.h"
 
 namespace {
 
@@ -71,6 +73,39 @@ TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   EXPECT_STREQ(buffer, "ff");
   EXPECT_EQ(VAR_Append_Name(end, std::end(buffer), nullptr), std::end(buffer));
   EXPECT_EQ(std::string(buffer, std::size(buffer)), "ff(ERROR: NU");
+}
+
+TEST_F(Symbols, AlignmentsAndAddressTexts) {
+  EXPECT_EQ(PALIGN_Align_Up(5, PALIGN(16, 4)), 20);
+  EXPECT_EQ(PALIGN_Align_Up(4, PALIGN(16, 4)), 4);
+  EXPECT_STREQ(SYMTAB_Concat(), "");
+
+  VAR* wide = variable("wide", 16, 16, ALLOC_STATIC);
+  wide->esize = 16;
+  EXPECT_EQ(VAR_Pref_Align(wide), 8);
+  VAR* record = VAR_Create_Record("r", 8, 0, 8, 0, 2);
+  VAR_Set_Pack(wide->pack, record);
+  VAR* member = VAR_Create_Scalar("m", 4, 16, 4, 0, DTYPE_SI32);
+  VAR_Add_Member(record, member);
+  EXPECT_EQ(VAR_Pref_Align(member), 2);
+
+  // A variable made at module level may be reached from any routine.
+  EXPECT_TRUE(wide->address_taken);
+  auto address = [](const VAR* var) {
+    std::string text;
+    VAR_Append_Address(text, var, true);
+    return text;
+  };
+  EXPECT_EQ(address(wide), "wide");
+  EXPECT_EQ(address(member), "wide + 0x10");
+  member->is_gnu_alias = true;
+  member->user_defined_name = "other";
+  EXPECT_EQ(address(member), "other");
+
+  open_routine();
+  EXPECT_FALSE(variable("local", 4, 4, ALLOC_AUTO)->address_taken);
+  EXPECT_EQ(RDECL_Find("unknown"), nullptr);
+  EXPECT_DEATH(address(variable("local", 4, 4, ALLOC_AUTO)), "Unknown allocation.");
 }
 
 TEST_F(Symbols, TreesAreWalkedAndCloned) {
@@ -149,14 +184,32 @@ TEST_F(Symbols, AnAddressReachesItsArrayOrItsWholePacket) {
 }
 
 TEST_F(Symbols, LayoutPadsOnlyWhenNothingFits) {
-  open_routine();
-  PACK* packs[] = {used_local(4, 4), used_local(8, 8), used_local(3, 16), used_local(16, 16), used_local(1, 1)};
-  PACK* unused = variable("unused", 100, 4, ALLOC_AUTO)->pack;
-  PACK_Layout_Level(true);
-  const int64_t offsets[] = {4, 8, 0, 16, 3};
-  for (size_t i = 0; i < std::size(packs); ++i) EXPECT_EQ(packs[i]->offset, offsets[i]) << i;
-  EXPECT_EQ(routine_frame.offset, 32);
-  EXPECT_FALSE(unused->allocated);
+  struct Local {
+    uint64_t size;
+    int align;
+    int64_t offset;
+  };
+  const struct {
+    std::vector<Local> locals;  // in the order in which they come into use
+    int64_t frame;
+  } cases[] = {
+      {{{4, 4, 24}, {8, 8, 16}, {16, 16, 0}}, 32},
+      {{{4, 4, 4}, {8, 8, 8}, {3, 16, 0}, {16, 16, 16}, {1, 1, 3}}, 32},
+      // Only 16-byte locals are left at offset 3: padded to 16, and no further.
+      {{{3, 16, 0}, {16, 16, 16}}, 32},
+      // Of one alignment, the first to come into use comes first.
+      {{{8, 8, 0}, {8, 8, 8}, {2, 2, 16}}, 32},
+  };
+  for (const auto& c : cases) {
+    open_routine();
+    std::vector<PACK*> packs;
+    for (const Local& local : c.locals) packs.push_back(used_local(local.size, local.align));
+    PACK* unused = variable("unused", 100, 4, ALLOC_AUTO)->pack;
+    PACK_Layout_Level(true);
+    for (size_t i = 0; i < packs.size(); ++i) EXPECT_EQ(packs[i]->offset, c.locals[i].offset) << i;
+    EXPECT_EQ(routine_frame.offset, c.frame);
+    EXPECT_FALSE(unused->allocated);
+  }
 
   open_routine();
   used_local(4, 4)->align = PALIGN(16, 4);
@@ -187,6 +240,15 @@ TEST_F(Symbols, SpillSlotsLieBelowTheLocals) {
   EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 2048);
   EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 4096);
   EXPECT_EQ(routine_frame.spill_pack->size, 24u + 4096);
+
+  // Slots made before the layout keep their place: the layout goes on behind them.
+  open_routine();
+  VAR_Spill_Slot(DTYPE_I64, 1);
+  const int64_t spilled = routine_frame.spill_pack->offset;
+  PACK* local = used_local(16, 8);
+  PACK_Layout_Level(true);
+  EXPECT_EQ(routine_frame.spill_pack->offset, spilled);
+  EXPECT_EQ(local->offset, round_up(spilled, GLOB_auto_align));
 }
 
 TEST_F(Symbols, FrameAddressesAreResolvedByTheLayout) {
@@ -222,6 +284,21 @@ TEST_F(Symbols, FrameAddressesAreResolvedByTheLayout) {
   EXPECT_TRUE(!late->value_resolved && late->value == 90);
 }
 
+TEST_F(Symbols, TheStackBaseMakesRoomForTheSpillsOfEveryTemp) {
+  scoped_value estimate(GLOB_spill_size, 0);
+  VAR* global = variable("global", 8, 8, ALLOC_STATIC);
+  LTCONST* at_module_level = LTCONST_Var_Address(DTYPE_P64, global);
+  open_routine();
+  EXPECT_NE(LTCONST_Var_Address(DTYPE_P64, global), at_module_level);
+  for (int i = 0; i < 10; ++i) TEMP_Create(DTYPE_SI64, "s");
+  TEMP_Create(DTYPE_I64, "m")->mask_reg = true;
+  for (int i = 0; i < 2; ++i) TEMP_Create(DTYPE_F64, "v")->vector_reg = true;
+  routine_frame.offset = 100;
+  current_symbol_level().frame_laid_out = true;
+  SYMTAB_Resolve_Ltconsts();
+  EXPECT_EQ(routine_frame.stack_base, 6416);  // 100 + 120 + 48 + 6144, aligned to 16
+}
+
 TEST_F(Symbols, StatementsMarkWhatTheyUse) {
   VAR *loaded = variable("loaded", 4, 4, ALLOC_STATIC), *unused = variable("unused", 4, 4, ALLOC_STATIC);
   RDECL *callee = RDECL_Create("callee"), *passed = RDECL_Create("passed");
@@ -247,6 +324,22 @@ TEST_F(Symbols, ADelayedPacketIsQueuedByTheNextUsePass) {
   SYMTAB_Resolve_Delayed_Packs();
   EXPECT_EQ(current_symbol_level().data_queue.size(), 1u);
   EXPECT_TRUE(pack->raddr_seen);
+}
+
+// Written after one routine, a packet that later routines enlarge would be too small for them.
+TEST_F(Symbols, AGrowingPacketWaitsForTheEndOfTheModule) {
+  PACK* pack = variable("area", 8, 8, ALLOC_STATIC)->pack;
+  pack->grows = true;
+  PACK_Delay(pack);
+  PACK_Mark_Seen(pack, true);
+  open_routine();
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_TRUE(pack->delayed);
+  EXPECT_TRUE(symbol_levels[MODULE_LEVEL].data_queue.empty());
+  p2mem_end_level();
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_FALSE(pack->delayed);
+  EXPECT_EQ(symbol_levels[MODULE_LEVEL].data_queue, std::vector<PACK*>{pack});
 }
 
 TEST_F(Symbols, ALongStaticListIsMarkedWithoutRecursion) {

@@ -84,7 +84,7 @@ class ILGenFunction {
   FunctionGenInfo& getFunctionGenInfo() const { return *ConvertInfo; }
   EHGenerator& getEHGenerator();
 
-  // The blocks that can run, in reverse post-order. The instructions of the others are never converted.
+  // The blocks that can run, in reverse post-order. Of the others only the values that PHI nodes take are converted.
   llvm::ArrayRef<llvm::BasicBlock*> getReachableBlocks() const { return ReachableBlocks; }
   bool isReachable(const llvm::BasicBlock& BB) const { return Reachable.count(&BB); }
 

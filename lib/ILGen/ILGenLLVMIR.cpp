@@ -42,6 +42,16 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
   ValueRef emitInstruction(const llvm::Instruction& I) override {
     SIMDGEN_ASSERT_AS(!getInstResults().hasResult(&I), "!InstResults->hasResult(&I)");
+    // In a block that never runs, an instruction may use itself, and a terminator would leave a group that has been
+    // left already. Nothing reads their values, which stay undefined.
+    if (!isReachable(*I.getParent())) {
+      ValueRef undefined = ValueRef::createTemps(getTypeConverter().getLayout(I.getType()));
+      if (I.isTerminator()) {
+        getInstResults().addResult(&I, std::move(undefined));
+        return getInstructionResult(I);
+      }
+      if (!OnDemand.insert(&I).second) return undefined;
+    }
     if (Result result = visit(const_cast<llvm::Instruction&>(I))) getInstResults().addResult(&I, std::move(*result));
     return getInstructionResult(I);
   }
@@ -162,6 +172,9 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   }
 
  private:
+  // The instructions of unreachable blocks that have been asked for.
+  llvm::SmallPtrSet<const llvm::Instruction*, 8> OnDemand;
+
   void emitInst(llvm::Instruction& I) {
     SIMDGEN_DEBUG(indentedDbgs() << "Visit an instruction\n"; dumpLLVMValue(I));
     // The members of a pair that no ValueRef can hold are recorded by its producer.

@@ -75,7 +75,7 @@ class PHINodeList {
     Positions.push_back(F.getSourceInfo().getPosition(&phi));
     llvm::SmallPtrSet<const llvm::BasicBlock*, 4> seen;
     for (const llvm::BasicBlock* incoming : phi.blocks()) {
-      if (!F.isReachable(*incoming) || !seen.insert(incoming).second) continue;
+      if (!seen.insert(incoming).second) continue;
       const llvm::Instruction& last = incoming->back();
       checkSupportedIR(last.isTerminator(), phi, "Incoming block has no branching instruction");
       Positions.push_back(F.getSourceInfo().getPosition(&last));
@@ -192,8 +192,6 @@ class PHIEliminator {
         llvm::SmallDenseMap<const llvm::BasicBlock*, unsigned> firstIncoming;
         for (unsigned i = 0; i != phi->getNumIncomingValues(); ++i) {
           const llvm::BasicBlock* incoming = phi->getIncomingBlock(i);
-          // A block that is never run has no IL of its own.
-          if (!F.isReachable(*incoming)) continue;
           const llvm::Value* value = phi->getIncomingValue(i);
           if (const auto m = firstIncoming.find(incoming); m != firstIncoming.end()) {
             checkSupportedIR(phi->getIncomingValue(m->second) == value, *phi,

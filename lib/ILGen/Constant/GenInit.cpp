@@ -120,7 +120,10 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
   size_t getNumItems() const { return Values.size(); }
   init_item getItem(size_t i) const { return {int64_t(Offsets[i]), Repeats[i], Values[i]}; }
 
-  void visitConstantAggregateZero(const llvm::Constant& C) { fillUpTo(Offset + getLayout(C).getByteWidth()); }
+  // One fill, however large; an empty record still gets its item, so that the variable has initial data.
+  void visitConstantAggregateZero(const llvm::Constant& C) {
+    append(constant::emitZeroByte(), getLayout(C).getByteWidth());
+  }
   void visitUndefValue(const llvm::Constant& C) { visitConstantAggregateZero(C); }
   // Arrays and vectors: their elements follow one another without padding.
   void visitConstantAggregate(const llvm::ConstantAggregate& C) { traverseOperands(C); }

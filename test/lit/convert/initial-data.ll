@@ -37,6 +37,21 @@ target triple = "qx-unknown-linux-gnu"
 ; CHECK-NEXT: offset=1, repeat=1, data=2=0x2(I32)
 ; CHECK-NEXT: }
 @packed = global <{i8, i32}> <{i8 1, i32 2}>
+; A record inside a packed one is laid out from where it starts, not from the variable's alignment: its int is 4 bytes
+; into it, at 5.
+; CHECK-LABEL: for 'inside_packed'
+; CHECK: offset=0, repeat=1, data=1=0x1(I8)
+; CHECK-NEXT: offset=1, repeat=1, data=2=0x2(I8)
+; CHECK-NEXT: offset=2, repeat=3, data=0=0x0(SI8)
+; CHECK-NEXT: offset=5, repeat=1, data=3=0x3(I32)
+; CHECK-NEXT: }
+@inside_packed = global <{i8, {i8, i32}}> <{i8 1, {i8, i32} {i8 2, i32 3}}>
+; An empty record still has its one fill, of no bytes.
+; CHECK-LABEL: for 'nothing'
+; CHECK-NEXT: {{^  INIT\(0x[0-9a-f]+\)\[1\] = \{$}}
+; CHECK-NEXT: offset=0, repeat=0, data=0=0x0(SI8)
+; CHECK-NEXT: }
+@nothing = global {} zeroinitializer
 ; CHECK-LABEL: for 'pair'
 ; CHECK: offset=0, repeat=1, data=1=0x1(I32)
 ; CHECK-NEXT: offset=4, repeat=1, data=2=0x2(I8)

@@ -54,6 +54,10 @@ extern int dwarf_tail_call_state;
 
 // Describes one variable of a routine within its parent scope.
 void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable);
+// The static locals whose storage was not yet written when their routine was described, once the module's storage
+// is: those written now join their routine's variables.
+void dwarf_describe_waiting_statics();
+void dwarf_forget_waiting_statics();
 
 // An entity of the file scope, a variable or an asm entry, belongs to no class, namespace or routine; one that does
 // ends the compilation, its name on the standard error stream.

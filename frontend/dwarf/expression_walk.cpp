@@ -296,6 +296,7 @@ void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
   } else {
     die_record* rest = dwarf_new_die(DW_TAG_unspecified_parameters);
     dwarf_append_child(&die, &rest);
+    dwarf_add_needed_root(rest);
   }
   dwarf_mark_handled_entity(routine);
   dwarf_add_needed_root(die);

@@ -52,6 +52,9 @@ extern int dwarf_tail_call_state;
 // ---------------------------------------------------------------------------------------------------------------
 // Variables
 
+// The attribute that marks a routine or variable as made by the compiler.
+constexpr const char* dwarf_artificial_attribute = "artificial";
+
 // Describes one variable of a routine within its parent scope.
 void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable);
 // The static locals whose storage was not yet written when their routine was described, once the module's storage

@@ -135,7 +135,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
 
   die_record* die = dwarf_new_die(DW_TAG_variable);
   if (anonymous_union && storage == kit::sc_static) dwarf_record_member_die(variable, die);
-  if ((storage != kit::sc_extern && storage != kit::sc_unspecified) || variable->is_class_member)
+  if ((storage != kit::sc_extern && storage != kit::sc_unspecified) || variable->is_class_member ||
+      variable->referenced_non_locally)
     dwarf_record_variable_die(variable, die);
   const bool typed_by_member_pointer = dwarf_type_member_pointer(&die, variable);
 
@@ -143,7 +144,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     switch (storage) {
       case kit::sc_unspecified:
       case kit::sc_extern:
-        if (cplusplus && (variable->is_class_member || (variable->name && anonymous_object))) {
+        if (cplusplus && (variable->is_class_member ||
+                          (variable->name && (anonymous_object || variable->referenced_non_locally)))) {
           dwarf_put_value(&die, slot_location, DW_OP_addr);
           if (variable->name && anonymous_object) dwarf_put_value(&die, slot_external, 1);
         } else if (cplusplus) {
@@ -216,7 +218,10 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
   }
 
-  if (variable->lowering_generated || variable->is_class_member) dwarf_put_value(&die, slot_artificial, 1);
+  const kit::an_attribute* first_attribute = variable->attributes;
+  if ((first_attribute && first_attribute->name && std::strcmp(first_attribute->name, dwarf_artificial_attribute) == 0) ||
+      variable->is_class_member)
+    dwarf_put_value(&die, slot_artificial, 1);
   if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);
   if (scope && scope->kind == kit::sck_file) check_membership_info(variable, variable->name);
 

@@ -28,6 +28,7 @@ struct a_statement;
 struct an_expr_node;
 struct a_pragma;
 struct a_dynamic_init;
+struct an_attribute;
 struct a_switch_case_entry;
 struct a_namespace;
 struct a_template;
@@ -440,6 +441,8 @@ struct a_variable : a_source_correspondence, variable_base {
   bool address_taken;
   bool referenced;
   bool needed;  // used where its value or address counts (not only under sizeof), so it has storage
+  bool referenced_non_locally;  // named by a routine other than the one that declares it
+  an_attribute* attributes;     // as written, in order
   bool is_weak;
   bool is_thread_local;
   bool lowering_generated;  // made by the lowering, not declared in the source

@@ -182,6 +182,36 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
     EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;
 }
 
+// A static local whose storage is written only with the module's, after its routine, is described at the end of the
+// unit among its routine's variables; one whose storage is never written is not described.
+TEST_F(DwarfCollectionTest, StaticLocalsWrittenAfterTheirRoutineAreDescribedAtTheUnitEnd) {
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 1);
+  kit::a_variable* first = local(f, "first", int_type(), kit::sc_auto, 2);
+  kit::a_variable* late = local(f, "late", int_type(), kit::sc_static, 3);
+  kit::a_variable* second = local(f, "second", int_type(), kit::sc_auto, 4);
+  kit::a_variable* dropped = local(f, "dropped", int_type(), kit::sc_static, 5);
+  late->referenced = late->needed = false;
+  in_frame(first, -8);
+  in_area(late, ".LP.f.0.late");
+  in_frame(second, -16);
+  in_area(dropped, ".LP.f.1.dropped");
+  kit::a_routine* g = routine_at("g", routine_type(int_type(), {}), 7);
+
+  die_record* f_die = collect(f);
+  ASSERT_NE(f_die, nullptr);
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"first", "second"}));
+  collect(g);
+  emitted_pack_names.push_back(".LP.f.0.late");
+  dwarf_unit_end();
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"first", "second", "late"}));
+  die_record* late_die = child_named(f_die, "late");
+  EXPECT_EQ(dwarf_attribute_value(late_die, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_second_string(late_die, slot_name), ".LP.f.0.late");
+  EXPECT_EQ(late_die->needed, 1);
+  EXPECT_EQ(dwarf_variable_die_of(dropped), nullptr);
+  EXPECT_TRUE(child_names(dwarf_routine_die_of(g), DW_TAG_variable).empty());
+}
+
 // A static local that cannot change has the value it starts with; one that can is only found in its storage.
 TEST_F(DwarfCollectionTest, ConstantValuesKeepAllSixtyFourBitsAndOnlyConstantsHaveThem) {
   GLOB_opt_level = 2;

@@ -392,6 +392,35 @@ TEST_F(DwarfTypesTest, TheNestedTypesOfATemplateMoveIntoItsInstance) {
   EXPECT_EQ(tags(children(instance_die)), (std::vector<uint16_t>{DW_TAG_member, DW_TAG_typedef}));
 }
 
+// An instance of a template of the file scope that a routine's body meets first hangs under that routine, as any
+// class would; one of a template declared in a class waits under the unit to move into that class.
+TEST_F(DwarfTypesTest, TemplateInstanceHangsWhereItsTemplateIsDeclared) {
+  cplusplus();
+  dwarf_unit_types_started = true;
+  a_type* outer = build::struct_type("Outer", {});
+  a_scope* outer_scope = il_new<a_scope>();
+  outer_scope->kind = sck_class, outer_scope->assoc_class = outer;
+  auto instance = [&](const char* name, a_scope* declared_in) {
+    a_template* templ = il_new<a_template>();
+    templ->parent_scope = declared_in;
+    a_type* type = build::struct_type(name, {{"item", int_type()}});
+    type->class_info->is_template_class = true;
+    type->class_info->assoc_template = templ;
+    return type;
+  };
+  die_record* routine = dwarf_new_die(DW_TAG_subprogram);
+  dwarf_append_child(&unit, &routine);
+  dwarf_scope_die = routine;
+  for (const auto& [type, parent] : {std::pair<a_type*, die_record*>{instance("Box", il_header().primary_scope), routine},
+                                     {instance("Inner", outer_scope), unit}}) {
+    die_record* die = nullptr;
+    dwarf_class_type(type, &die);
+    ASSERT_NE(die, nullptr);
+    EXPECT_EQ(die->parent, parent) << die->name;
+  }
+  dwarf_scope_die = unit;
+}
+
 TEST_F(DwarfTypesTest, CplusplusReferencesMemberPointersAndNullptr) {
   cplusplus();
   a_type* reference = make_pointer_type(int_type());

@@ -465,12 +465,13 @@ TEST_F(DwarfTypesTest, NamespacesKeepLineOrderAndAliasesImportTheirTarget) {
   a_namespace* outer = make("outer", 1);
   a_namespace* late = make("late", 40);
   a_namespace* early = make("early", 12);
-  outer->assoc_scope->namespaces = late;
-  late->next = early;
+  // The front end lists namespaces in the order of their first declarations; an empty one is appended in turn.
+  outer->assoc_scope->namespaces = early;
+  early->next = late;
   a_namespace* lost = make("lost", 50);
   lost->is_namespace_alias = true;
   lost->aliased = make("never", 60);
-  early->next = lost;
+  late->next = lost;
   die_record* outer_die = dwarf_namespace_die(unit, outer);
   std::vector<std::string> names;
   for (die_record* child : children(outer_die)) names.push_back(dwarf_attribute_string(child, slot_name));
@@ -499,6 +500,63 @@ TEST_F(DwarfTypesTest, NamespaceScopeTypesGetDiesOnlyWhereNeeded) {
   ASSERT_EQ(dwarf_die_count(), before + 1) << "a pointer's target is declared, not the pointer";
   EXPECT_EQ(name(dwarf_die_at(before)), "short int");
   EXPECT_EQ(dwarf_die_at(before)->parent, unit);
+}
+
+// The namespace-scope pass queues the typedefs of a class template instance for its DIE, each with its access, and
+// gives the constant arguments of a template's own instance that point to members their DIEs.
+TEST_F(DwarfTypesTest, NamespaceScopePassQueuesTemplateTypedefsAndMemberPointerArguments) {
+  cplusplus();
+  dwarf_unit_types_started = true;
+  a_template* templ = il_new<a_template>();
+  templ->prototype = build::struct_type("Box", {});
+  a_type* box = build::struct_type("Box", {{"item", int_type()}});
+  box->kind = tk_class;
+  box->class_info->is_template_class = true;
+  box->class_info->assoc_template = templ;
+  a_scope* box_scope = il_new<a_scope>();
+  box_scope->kind = sck_class, box_scope->assoc_class = box;
+  box->class_info->assoc_scope = box_scope;
+  a_type* shown = build::typedef_type("value_type", int_type());
+  shown->is_class_member = true;
+  shown->decl_position = line(3);
+  a_type* hidden = build::typedef_type("size_type", int_type());
+  hidden->access = as_private;
+  hidden->decl_position = line(4);
+  box_scope->types = shown;
+  shown->next = hidden;
+
+  a_type* owner = build::struct_type("C", {{"m", int_type()}});
+  a_type* member_pointer = il_new<a_type>();
+  member_pointer->kind = tk_ptr_to_member, member_pointer->type = int_type(), member_pointer->size = 8;
+  member_pointer->class_of_which_a_member = owner;
+  a_type* holder = build::struct_type("Holder", {});
+  holder->class_info->is_template_class = holder->class_info->is_prototype_instantiation = true;
+  holder->class_info->assoc_template = il_new<a_template>();
+  a_template_arg* argument = il_new<a_template_arg>();
+  argument->kind = tak_nontype;
+  argument->constant = il_new<a_constant>();
+  argument->constant->type = member_pointer;
+  holder->class_info->template_arg_list = argument;
+
+  a_scope* scope = il_new<a_scope>();
+  scope->kind = sck_namespace;
+  scope->types = box;
+  box->next = holder;
+  dwarf_namespace_scope_pass(scope);
+  die_record* argument_die = dwarf_find_member_pointer_typedef(argument->constant);
+  ASSERT_NE(argument_die, nullptr);
+  EXPECT_EQ(argument_die->tag, DW_TAG_ptr_to_member_type);
+
+  die_record* box_die = nullptr;
+  dwarf_class_type(box, &box_die);
+  ASSERT_NE(box_die, nullptr);
+  die_record* shown_die = type_of(shown);
+  die_record* hidden_die = type_of(hidden);
+  dwarf_place_nested_typedefs();
+  EXPECT_EQ(shown_die->parent, box_die);
+  EXPECT_EQ(hidden_die->parent, box_die);
+  EXPECT_EQ(value(shown_die, slot_accessibility), access_public);
+  EXPECT_EQ(value(hidden_die, slot_accessibility), access_private);
 }
 
 TEST_F(DwarfTypesTest, InsertionByLineStaysBeforeTemplateParameters) {

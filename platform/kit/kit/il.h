@@ -205,6 +205,9 @@ struct a_routine_type_supplement {
   bool has_ellipsis;
   bool does_not_return;     // C++: [[noreturn]] on the routine type
   a_type* this_class;       // C++: the class of a member function's implicit object; null for other routines
+  bool is_const_qualified;  // C++: a member function type declared const
+  bool is_lvalue_ref_qualified;  // C++: declared with `&` after its parameters
+  bool is_rvalue_ref_qualified;  // C++: declared with `&&`
   an_exception_specification* exception_specification;  // C++: throw(...) or noexcept; null when none is given
 };
 

@@ -604,6 +604,126 @@ TEST_F(DwarfTypesTest, StaticMembersKeepTheirConstantAndAccess) {
   EXPECT_TRUE(dwarf_has_attribute(member, slot_declaration));
 }
 
+// Every row of the spelling of types in template names, with its blanks and punctuation.
+TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
+  cplusplus();
+  auto copy_of = [](const a_type* type) {
+    a_type* copy = il_new<a_type>();
+    *copy = *type;
+    return copy;
+  };
+  a_type* boolean = copy_of(integer_type_of_kind(ik_char));
+  boolean->integer.is_bool = true;
+  a_type* wide = copy_of(int_type());
+  wide->integer.is_wchar_t = true;
+  a_type* lowered = build::enum_type("__E1", {});
+  lowered->name_is_mangled = true, lowered->unmangled_name_or_mangled_encoding = "Colour";
+  a_type* unnamed_enum = build::enum_type("__E2", {});
+  unnamed_enum->originally_unnamed = true;
+  a_type* constant = build::typedef_type("cint", build::qualified_type(int_type(), tq_const));
+  a_type* dbl = float_type_of_kind(fk_double);
+  a_type* to_routine = build::routine_type(int_type(), {dbl, int_type()});
+  auto pointer = [&](a_type* to, bool reference, bool rvalue) {
+    a_type* type = make_pointer_type(to);
+    type->is_reference = reference, type->is_rvalue_reference = rvalue;
+    return type;
+  };
+  a_type* qualified_routine = build::routine_type(int_type(), {dbl});
+  qualified_routine->routine->is_const_qualified = qualified_routine->routine->is_rvalue_ref_qualified = true;
+  a_type* lvalue_routine = build::routine_type(void_type(), {});
+  lvalue_routine->routine->is_lvalue_ref_qualified = true;
+  a_type* four_ints = build::array_type(int_type(), 4);
+  a_type* named = build::struct_type("Plain", {});
+  a_type* instance = build::struct_type("Pair", {});
+  a_template_arg* first = il_new<a_template_arg>();
+  first->kind = tak_type, first->type = int_type();
+  a_template_arg* second = il_new<a_template_arg>();
+  second->kind = tak_nontype, second->constant = il_new<a_constant>();
+  second->constant->kind = ck_integer, second->constant->type = int_type(), second->constant->integer.value = 5;
+  first->next = second;
+  instance->class_info->template_arg_list = first;
+  a_type* owner = build::struct_type("C", {});
+  auto member_pointer = [&](a_type* member) {
+    a_type* type = il_new<a_type>();
+    type->kind = tk_ptr_to_member, type->type = member, type->class_of_which_a_member = owner, type->size = 8;
+    return type;
+  };
+  a_type* const_record = build::typedef_type("CR", build::qualified_type(named, tq_const));
+
+  const std::pair<const a_type*, const char*> rows[] = {
+      {void_type(), "void"},
+      {integer_type_of_kind(ik_char), "char"},
+      {boolean, "bool"},
+      {integer_type_of_kind(ik_signed_char), "signed char"},
+      {integer_type_of_kind(ik_unsigned_char), "unsigned char"},
+      {integer_type_of_kind(ik_short), "short int"},
+      {integer_type_of_kind(ik_unsigned_short), "short unsigned int"},
+      {int_type(), "int"},
+      {wide, "wchar_t"},
+      {lowered, "Colour"},
+      {unnamed_enum, "<anonymous enum>"},
+      {build::enum_type("Flag", {}), "Flag"},
+      {integer_type_of_kind(ik_unsigned_int), "unsigned int"},
+      {integer_type_of_kind(ik_long), "long int"},
+      {integer_type_of_kind(ik_unsigned_long), "long unsigned int"},
+      {integer_type_of_kind(ik_long_long), "long long int"},
+      {integer_type_of_kind(ik_unsigned_long_long), "long long unsigned int"},
+      {float_type_of_kind(fk_float), "float"},
+      {dbl, "double"},
+      {float_type_of_kind(fk_long_double), "long double"},
+      {float_type_of_kind(fk_float128), "long double"},
+      {constant, "int const"},
+      {build::typedef_type("cdouble", build::qualified_type(dbl, tq_const)), "double const"},
+      {pointer(to_routine, false, false), "int (*)(double, int)"},
+      {pointer(to_routine, true, false), "int (&)(double, int)"},
+      {pointer(to_routine, true, true), "int (&&)(double, int)"},
+      {pointer(build::routine_type(int_type(), {}), false, false), "int (*)()"},
+      {pointer(int_type(), false, false), "int*"},
+      {pointer(int_type(), true, false), "int&"},
+      {pointer(int_type(), true, true), "int&&"},
+      {pointer(constant, false, false), "int const*"},
+      {pointer(void_type(), false, false), "void*"},
+      {pointer(pointer(int_type(), false, false), false, false), "int**"},
+      {pointer(build::union_type("U", {}), false, false), "U"},
+      {pointer(four_ints, false, false), "int(*)[4]"},
+      {pointer(instance, false, false), "Pair<int, 5>*"},
+      {to_routine, "int(doubleint)"},
+      {qualified_routine, "int(double)__attribute__((const)) &&"},
+      {lvalue_routine, "void() &"},
+      {four_ints, "int [4]"},
+      {build::array_type(pointer(int_type(), false, false), 2), "int** [2]"},
+      {named, "Plain"},
+      {const_record, "const Plain"},
+      {instance, "Pair<int, 5> "},
+      {build::struct_type(nullptr, {}), "<anonymous struct>"},
+      {build::union_type(nullptr, {}), ""},
+      {member_pointer(to_routine), "int (C::*)(double)"},
+      {member_pointer(int_type()), "int C"},
+  };
+  for (const auto& [type, expected] : rows) {
+    std::string text;
+    concatenate_name(text, type, 0, false, false);
+    EXPECT_EQ(text, expected);
+  }
+  std::string bound;
+  concatenate_name(bound, to_routine, 0, false, true);
+  EXPECT_EQ(bound, "int (&)(doubleint)") << "with the no-suffix flag a routine reads as a reference";
+
+  // The address of a variable: through a reference to a routine it reads "(* & ", else "(& ".
+  a_variable* handler = il_new<a_variable>();
+  handler->name = il_string("handler");
+  handler->address_taken = true;
+  for (const auto& [type, expected] : {std::pair<a_type*, const char*>{pointer(to_routine, true, false), "(* & handler)"},
+                                       {pointer(int_type(), false, false), "(& handler)"}}) {
+    a_constant* address = il_new<a_constant>();
+    address->kind = ck_address, address->type = type;
+    address->address.kind = abk_variable, address->address.variable = handler;
+    std::string text;
+    dwarf_value_argument_text(text, nullptr, address);
+    EXPECT_EQ(text, expected);
+  }
+}
+
 TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   cplusplus();
   a_type* colour = build::enum_type("E", {});

@@ -104,6 +104,44 @@ TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
   EXPECT_EQ(child_named(die, "u")->location_operand, 48);
 }
 
+// The size classes by which register parameters count their slots, row for row; a 128-bit integer and __float128
+// count as the 8-byte kinds rather than end the compilation.
+TEST_F(DwarfCollectionTest, EveryKindOfTypeHasItsSizeClass) {
+  kit::a_type* complex = kit::il_new<kit::a_type>();
+  complex->kind = kit::tk_complex;
+  kit::a_type* imaginary = kit::il_new<kit::a_type>();
+  imaginary->kind = kit::tk_imaginary;
+  const std::pair<kit::a_type*, int> rows[] = {
+      {kit::void_type(), 0},
+      {kit::builder::enum_type("E", {}), 4},
+      {kit::integer_type_of_kind(kit::ik_char), 1},
+      {kit::integer_type_of_kind(kit::ik_signed_char), 1},
+      {kit::integer_type_of_kind(kit::ik_unsigned_char), 1},
+      {kit::integer_type_of_kind(kit::ik_short), 2},
+      {kit::integer_type_of_kind(kit::ik_unsigned_short), 2},
+      {int_type(), 4},
+      {kit::integer_type_of_kind(kit::ik_unsigned_int), 4},
+      {kit::integer_type_of_kind(kit::ik_long), 8},
+      {kit::integer_type_of_kind(kit::ik_unsigned_long), 8},
+      {kit::integer_type_of_kind(kit::ik_long_long), 8},
+      {kit::integer_type_of_kind(kit::ik_unsigned_long_long), 8},
+      {kit::integer_type_of_kind(kit::ik_int128), 8},
+      {kit::float_type_of_kind(kit::fk_float), 4},
+      {kit::float_type_of_kind(kit::fk_double), 4},
+      {kit::float_type_of_kind(kit::fk_long_double), 8},
+      {kit::float_type_of_kind(kit::fk_float128), 8},
+      {imaginary, 8},
+      {complex, 8},
+      {kit::make_pointer_type(int_type()), 4},
+      {routine_type(int_type(), {}), 4},
+      {kit::builder::struct_type("S", {}), 8},
+      {kit::builder::union_type("U", {}), 8},
+      {kit::builder::typedef_type("T", int_type()), -1},
+  };
+  for (const auto& [type, size_class] : rows) EXPECT_EQ(dwarf_get_type_size(type), size_class) << int(type->kind);
+  EXPECT_DEATH(dwarf_get_type_size(kit::builder::array_type(int_type(), 2)), "dwarf_get_type_size: bad kind");
+}
+
 TEST_F(DwarfCollectionTest, TailCallStateFollowsTheLastStatements) {
   kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 2);
   struct Case {

@@ -76,8 +76,8 @@ void join_routine_variables(die_record* routine_die, die_record* die) {
 void dwarf_describe_waiting_statics() {
   describing_waiting_statics = true;
   for (const WaitingStatic& waiting : std::exchange(waiting_statics, {})) {
-    kit::a_routine* enclosing = dwarf_enclosing_routine(waiting.variable->parent_scope ? waiting.variable->parent_scope
-                                                                                       : waiting.scope);
+    kit::a_routine* enclosing =
+        dwarf_enclosing_routine(waiting.variable->parent_scope ? waiting.variable->parent_scope : waiting.scope);
     die_record* routine_die = enclosing ? dwarf_routine_die_of(enclosing) : nullptr;
     if (!routine_die) continue;
     dwarf_scope_variables_local(waiting.scope, waiting.variable);
@@ -144,8 +144,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     switch (storage) {
       case kit::sc_unspecified:
       case kit::sc_extern:
-        if (cplusplus && (variable->is_class_member ||
-                          (variable->name && (anonymous_object || variable->referenced_non_locally)))) {
+        if (cplusplus &&
+            (variable->is_class_member || (variable->name && (anonymous_object || variable->referenced_non_locally)))) {
           dwarf_put_value(&die, slot_location, DW_OP_addr);
           if (variable->name && anonymous_object) dwarf_put_value(&die, slot_external, 1);
         } else if (cplusplus) {
@@ -219,7 +219,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   }
 
   const kit::an_attribute* first_attribute = variable->attributes;
-  if ((first_attribute && first_attribute->name && std::strcmp(first_attribute->name, dwarf_artificial_attribute) == 0) ||
+  if ((first_attribute && first_attribute->name &&
+       std::strcmp(first_attribute->name, dwarf_artificial_attribute) == 0) ||
       variable->is_class_member)
     dwarf_put_value(&die, slot_artificial, 1);
   if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);

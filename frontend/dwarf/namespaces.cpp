@@ -158,8 +158,8 @@ void queue_template_typedefs(const a_type* type) {
     return;
   for (const a_type* nested = info.assoc_scope->types; nested; nested = nested->next) {
     if (nested->kind != tk_typeref || !nested->name || nested->is_template_alias) continue;
-    const int accessibility = nested->access == as_public ? (nested->is_class_member ? access_public : 0)
-                                                          : nested->access + 1;
+    const int accessibility =
+        nested->access == as_public ? (nested->is_class_member ? access_public : 0) : nested->access + 1;
     dwarf_queue_nested_typedef(nested, type, accessibility);
   }
 }

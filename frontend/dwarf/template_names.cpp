@@ -253,9 +253,9 @@ void type_text(std::string& text, const a_type* type, bool no_suffix, bool point
     case tk_integer:
       if (type->integer.is_enum && type->integer.int_kind == ik_int && !type->integer.is_wchar_t && type->name) {
         const bool has_source_name = type->name_is_mangled && type->unmangled_name_or_mangled_encoding;
-        text += has_source_name              ? type->unmangled_name_or_mangled_encoding
+        text += has_source_name            ? type->unmangled_name_or_mangled_encoding
                 : type->originally_unnamed ? "<anonymous enum>"
-                                             : type->name;
+                                           : type->name;
       } else {
         text += integer_text(type);
       }

@@ -361,9 +361,10 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   // Its body would run inside the entry and exit code that every routine gets.
   if (decl->hasAttr<NakedAttr>()) unsupported(decl->getLocation(), "a naked function is not supported");
   routine->name = ilString(decl->getName());
-  // A routine that a call declared implicitly was declared there, at its first call, and not where it is defined.
-  const FunctionDecl* first = decl->getFirstDecl();
-  routine->decl_position = position((first->isImplicit() ? first : decl)->getLocation());
+  routine->decl_position = position(decl->getLocation());
+  // A call that declared the routine implicitly is its first declaration, and a declaration without an end.
+  if (const FunctionDecl* first = decl->getFirstDecl(); first->isImplicit())
+    routine->implicit_declaration_position = position(first->getLocation());
   routine->type = type(decl->getType());
   routine->elf_visibility = visibilityOf(decl, decl->doesThisDeclarationHaveABody());
   routine->defined = decl->doesThisDeclarationHaveABody();

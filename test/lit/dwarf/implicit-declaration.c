@@ -1,5 +1,5 @@
-// A routine that a call declares implicitly is declared at that call: the calling routine holds its declaration,
-// without parameters it could know, and the definition further on keeps the place of that first declaration.
+// A routine that a call declares implicitly is declared at that call: the calling routine holds its declaration there,
+// without parameters it could know, and the definition further on keeps its own place.
 // RUN: rm -rf %t && mkdir %t && cd %t
 // RUN: qxc -g -O0 %s -o t.s 2>/dev/null && qx-clang -fsimdgen t.s -o t && %exits 3 qxsim --strict t
 // RUN: llvm-dwarfdump-14 --debug-info t | FileCheck %s
@@ -26,7 +26,7 @@
 // CHECK-NEXT:   DW_AT_external (true)
 // CHECK-NEXT:   DW_AT_name ("later")
 // CHECK-NEXT:   DW_AT_decl_file
-// CHECK-NEXT:   DW_AT_decl_line ([[@LINE+4]])
+// CHECK-NEXT:   DW_AT_decl_line ([[@LINE+7]])
 // CHECK-NOT:    DW_AT_declaration
 // CHECK:        DW_AT_low_pc
 int main(void) {

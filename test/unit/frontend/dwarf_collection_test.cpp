@@ -737,8 +737,12 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   kit::a_type* char_pointer = kit::make_pointer_type(char_type);
   kit::a_type* unprototyped = routine_type(int_type(), {});
   kit::skip_typedefs(unprototyped)->routine->prototyped = false;
-  kit::a_routine* later = routine_at("later", unprototyped, 12);
-  kit::a_routine* copy = routine_at("memcpy", routine_type(char_pointer, {char_pointer, int_type()}), 14);
+  kit::a_routine* later = routine_at("later", unprototyped, 20);
+  later->implicit_declaration_position = line(12);
+  kit::a_routine* copy = routine_at("memcpy", routine_type(char_pointer, {char_pointer, int_type()}), 20);
+  copy->implicit_declaration_position = line(14);
+  // Declared on the line of its call, by a declaration of its own.
+  kit::a_routine* prototyped = routine_at("prototyped", routine_type(int_type(), {}), 13);
   kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
   kit::a_variable* n = local(f, "n", int_type(), kit::sc_auto, 11);
   in_frame(n, 8);
@@ -754,12 +758,14 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   die_record* unit = dwarf_unit_die;
 
   dump_expr(call_on(later, 13, {}), false);
+  dump_expr(call_on(prototyped, 13, {}), false);
   EXPECT_TRUE(child_names(unit, DW_TAG_subprogram).empty());
   dump_expr(call_on(later, 12, {}), false);
   dump_expr(call_on(later, 12, {}), false);
   EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later"}));
   die_record* declared = child_named(unit, "later");
   EXPECT_TRUE(dwarf_has_attribute(declared, slot_declaration));
+  EXPECT_EQ(dwarf_attribute_value(declared, slot_decl_line), 12) << "the place of the call that declared it";
   ASSERT_NE(declared->first_child, nullptr);
   EXPECT_EQ(declared->first_child->tag, DW_TAG_unspecified_parameters);
   EXPECT_EQ(declared->first_child->next_sibling, nullptr);
@@ -777,7 +783,8 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   die_record* const_char = last_child_tagged(unit, DW_TAG_const_type);
   ASSERT_NE(const_char, nullptr);
   EXPECT_STREQ(dwarf_attribute_reference(const_char, slot_type)->name, "char");
-  kit::a_routine* other = routine_at("strcpy", routine_type(char_pointer, {char_pointer, char_pointer}), 15);
+  kit::a_routine* other = routine_at("strcpy", routine_type(char_pointer, {char_pointer, char_pointer}), 20);
+  other->implicit_declaration_position = line(15);
   dump_expr(call_on(other, 15, {literal(), literal()}), false);
   EXPECT_EQ(last_child_tagged(unit, DW_TAG_const_type), const_char);
   EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later", "memcpy", "strcpy"}));

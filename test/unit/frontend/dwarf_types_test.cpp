@@ -63,6 +63,17 @@ class DwarfTypesTest : public testing::Test {
   static std::string name(const die_record* die) { return dwarf_attribute_string(die, slot_name); }
 
   a_type* int_type() { return integer_type_of_kind(ik_int); }
+  // The arguments <int, value> of a template instance.
+  a_template_arg* int_and_value_arguments(uint64_t value) {
+    a_template_arg* type_arg = il_new<a_template_arg>();
+    type_arg->kind = tak_type, type_arg->type = int_type();
+    a_template_arg* value_arg = il_new<a_template_arg>();
+    value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
+    a_constant* constant = value_arg->constant;
+    constant->kind = ck_integer, constant->type = int_type(), constant->integer.value = value;
+    type_arg->next = value_arg;
+    return type_arg;
+  }
 
   die_record* unit = nullptr;
   a_source_file* file = nullptr;
@@ -411,8 +422,9 @@ TEST_F(DwarfTypesTest, TemplateInstanceHangsWhereItsTemplateIsDeclared) {
   die_record* routine = dwarf_new_die(DW_TAG_subprogram);
   dwarf_append_child(&unit, &routine);
   dwarf_scope_die = routine;
-  for (const auto& [type, parent] : {std::pair<a_type*, die_record*>{instance("Box", il_header().primary_scope), routine},
-                                     {instance("Inner", outer_scope), unit}}) {
+  for (const auto& [type, parent] :
+       {std::pair<a_type*, die_record*>{instance("Box", il_header().primary_scope), routine},
+        {instance("Inner", outer_scope), unit}}) {
     die_record* die = nullptr;
     dwarf_class_type(type, &die);
     ASSERT_NE(die, nullptr);
@@ -635,13 +647,7 @@ TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
   a_type* four_ints = build::array_type(int_type(), 4);
   a_type* named = build::struct_type("Plain", {});
   a_type* instance = build::struct_type("Pair", {});
-  a_template_arg* first = il_new<a_template_arg>();
-  first->kind = tak_type, first->type = int_type();
-  a_template_arg* second = il_new<a_template_arg>();
-  second->kind = tak_nontype, second->constant = il_new<a_constant>();
-  second->constant->kind = ck_integer, second->constant->type = int_type(), second->constant->integer.value = 5;
-  first->next = second;
-  instance->class_info->template_arg_list = first;
+  instance->class_info->template_arg_list = int_and_value_arguments(5);
   a_type* owner = build::struct_type("C", {});
   auto member_pointer = [&](a_type* member) {
     a_type* type = il_new<a_type>();
@@ -713,8 +719,9 @@ TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
   a_variable* handler = il_new<a_variable>();
   handler->name = il_string("handler");
   handler->address_taken = true;
-  for (const auto& [type, expected] : {std::pair<a_type*, const char*>{pointer(to_routine, true, false), "(* & handler)"},
-                                       {pointer(int_type(), false, false), "(& handler)"}}) {
+  for (const auto& [type, expected] :
+       {std::pair<a_type*, const char*>{pointer(to_routine, true, false), "(* & handler)"},
+        {pointer(int_type(), false, false), "(& handler)"}}) {
     a_constant* address = il_new<a_constant>();
     address->kind = ck_address, address->type = type;
     address->address.kind = abk_variable, address->address.variable = handler;
@@ -765,13 +772,7 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   // &twice<int, 3>, the address of a function template instance.
   a_routine* twice = il_new<a_routine>();
   twice->name = il_string("twice");
-  a_template_arg* type_arg = il_new<a_template_arg>();
-  type_arg->kind = tak_type, type_arg->type = int_type();
-  a_template_arg* value_arg = il_new<a_template_arg>();
-  value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
-  value_arg->constant->kind = ck_integer, value_arg->constant->type = int_type(), value_arg->constant->integer.value = 3;
-  type_arg->next = value_arg;
-  twice->template_arg_list = type_arg;
+  twice->template_arg_list = int_and_value_arguments(3);
   a_constant* address = il_new<a_constant>();
   address->kind = ck_address, address->address.kind = abk_routine, address->address.routine = twice;
   std::string address_text;

@@ -91,8 +91,11 @@ TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
   for (const char* name : {"p", "q", "r", "s"}) wide.push_back(parameter(f, name, long_long, kit::sc_register, 3));
   kit::a_variable* automatic = parameter(f, "t", int_type(), kit::sc_auto, 3);
   kit::a_variable* last = parameter(f, "u", int_type(), kit::sc_register, 3);
+  // A parameter copied below the frame base has a negative offset, which is a place too.
+  kit::a_variable* copied = parameter(f, "v", int_type(), kit::sc_auto, 3);
   in_frame(automatic, 40);
   in_frame(last, 48);
+  in_frame(copied, -40);
 
   die_record* die = collect(f);
   EXPECT_EQ(dwarf_attribute_value(child_named(die, "p"), slot_location), DW_OP_reg0);
@@ -102,6 +105,8 @@ TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
   EXPECT_EQ(child_named(die, "t")->location_operand, 40);
   EXPECT_EQ(dwarf_attribute_value(child_named(die, "u"), slot_location), DW_OP_fbreg);
   EXPECT_EQ(child_named(die, "u")->location_operand, 48);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "v"), slot_location), DW_OP_fbreg);
+  EXPECT_EQ(child_named(die, "v")->location_operand, -40);
 }
 
 // The size classes by which register parameters count their slots, row for row; a 128-bit integer and __float128

@@ -40,7 +40,7 @@ void describe_declared_routine(kit::a_routine* routine) {
                         routine->storage_class == kit::sc_unspecified ||
                         (routine->storage_class == kit::sc_static && routine->name_linkage != kit::nlk_none &&
                          !(routine->referenced && routine->needed));
-  die_record* die = dwarf_routine_declaration(routine, external);
+  die_record* die = dwarf_routine_declaration(routine, external, routine->decl_position);
   kit::a_type* type = kit::skip_typedefs(routine->type);
   const kit::a_routine_type_supplement* prototype = type ? type->routine : nullptr;
   if (!prototype || (!prototype->param_type_list && !prototype->prototyped && !prototype->has_ellipsis)) {

@@ -32,9 +32,9 @@ bool dwarf_is_builtin_routine(const kit::a_routine* routine);
 // The DW_AT_type of a routine's, pointer-to-member's or array's result.
 void dwarf_set_return_type(die_record** die_ref, kit::a_type* type);
 
-// A DW_TAG_subprogram declaration of the routine under dwarf_scope_die: its name, place, prototype, linkage name and
-// return type. The callers add its parameters.
-die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external);
+// A DW_TAG_subprogram declaration of the routine under dwarf_scope_die: its name, the place of the declaration,
+// prototype, linkage name and return type. The callers add its parameters.
+die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external, kit::a_source_position declared_at);
 
 void dwarf_record_routine_die(kit::a_routine* routine, die_record* die);
 // The DIE of the routine, or of the routine whose inline partner it is; the two share one description.
@@ -52,8 +52,15 @@ extern int dwarf_tail_call_state;
 // ---------------------------------------------------------------------------------------------------------------
 // Variables
 
+// The attribute that marks a routine or variable as made by the compiler.
+constexpr const char* dwarf_artificial_attribute = "artificial";
+
 // Describes one variable of a routine within its parent scope.
 void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable);
+// The static locals whose storage was not yet written when their routine was described, once the module's storage
+// is: those written now join their routine's variables.
+void dwarf_describe_waiting_statics();
+void dwarf_forget_waiting_statics();
 
 // An entity of the file scope, a variable or an asm entry, belongs to no class, namespace or routine; one that does
 // ends the compilation, its name on the standard error stream.

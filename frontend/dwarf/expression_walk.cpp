@@ -213,12 +213,12 @@ void describe_variable(kit::an_expr_node* expr) {
 
 }  // namespace
 
-die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external) {
+die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external, kit::a_source_position declared_at) {
   die_record* die = dwarf_new_die(DW_TAG_subprogram);
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, routine->name);
   if (external) dwarf_put_value(&die, slot_external, 1);
-  dwarf_set_decl_coordinates(&die, routine->decl_position);
+  dwarf_set_decl_coordinates(&die, declared_at);
   kit::a_type* type = kit::skip_typedefs(routine->type);
   if (dwarf_is_builtin_routine(routine)) {
     dwarf_put_value(&die, slot_prototyped, 1);
@@ -255,13 +255,16 @@ void describe_const_element(const kit::an_expr_node* literal) {
 void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
   kit::a_routine* routine = expr->routine;
   if (dwarf_is_handled_entity(routine) || !is_defined_here(routine) || routine->compiler_generated) return;
+  // Only an implicit declaration has no end: the call on its line is the one that declared the routine.
+  const kit::a_source_position declared_at = routine->implicit_declaration_position;
+  if (declared_at.seq == 0) return;
   int64_t file, line, reference_file, reference_line;
-  dwarf_decl_place(routine->decl_position, &file, &line);
+  dwarf_decl_place(declared_at, &file, &line);
   dwarf_decl_place(expr->position, &reference_file, &reference_line);
   if (line != reference_line || (routine->name && strncmp(routine->name, "__", 2) == 0)) return;
 
   const bool external = routine->storage_class == kit::sc_extern || routine->storage_class == kit::sc_unspecified;
-  die_record* die = dwarf_routine_declaration(routine, external);
+  die_record* die = dwarf_routine_declaration(routine, external, declared_at);
   dwarf_mark_die(die);
   dwarf_add_needed_root(die);
 
@@ -296,6 +299,7 @@ void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
   } else {
     die_record* rest = dwarf_new_die(DW_TAG_unspecified_parameters);
     dwarf_append_child(&die, &rest);
+    dwarf_add_needed_root(rest);
   }
   dwarf_mark_handled_entity(routine);
   dwarf_add_needed_root(die);

@@ -2,6 +2,8 @@
 // frame offset or nowhere), its name and type, and the routine DIE it hangs under.
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dwarf/collector.h"
 #include "il1/symbol.h"
@@ -50,7 +52,41 @@ const kit::a_constant* integer_constant(const kit::a_constant* constant) {
   return constant;
 }
 
+// A static local that its routine's code never names is written with the module's storage, after the routine's
+// description: it is described once that storage is written, at the end of the unit.
+struct WaitingStatic {
+  kit::a_scope* scope;
+  kit::a_variable* variable;
+};
+std::vector<WaitingStatic> waiting_statics;
+bool describing_waiting_statics = false;
+
+// Where the variables of a routine stand together: after the last of them.
+void join_routine_variables(die_record* routine_die, die_record* die) {
+  die_record* last_variable = nullptr;
+  for (die_record* child = routine_die->first_child; child; child = child->next_sibling)
+    if (child->tag == DW_TAG_variable && child != die) last_variable = child;
+  if (!last_variable || last_variable->next_sibling == die) return;
+  dwarf_detach_die(die);
+  dwarf_insert_after(routine_die, last_variable, die);
+}
+
 }  // namespace
+
+void dwarf_describe_waiting_statics() {
+  describing_waiting_statics = true;
+  for (const WaitingStatic& waiting : std::exchange(waiting_statics, {})) {
+    kit::a_routine* enclosing =
+        dwarf_enclosing_routine(waiting.variable->parent_scope ? waiting.variable->parent_scope : waiting.scope);
+    die_record* routine_die = enclosing ? dwarf_routine_die_of(enclosing) : nullptr;
+    if (!routine_die) continue;
+    dwarf_scope_variables_local(waiting.scope, waiting.variable);
+    if (die_record* die = dwarf_variable_die_of(waiting.variable)) join_routine_variables(routine_die, die);
+  }
+  describing_waiting_statics = false;
+}
+
+void dwarf_forget_waiting_statics() { waiting_statics.clear(); }
 
 bool dwarf_name_not_emitted(const char* name) {
   if (!name) return true;
@@ -81,7 +117,10 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   const char* static_name = nullptr;
   if (storage == kit::sc_static && no_linkage) {
     static_name = static_name_of(variable);
-    if (dwarf_name_not_emitted(static_name)) return;
+    if (dwarf_name_not_emitted(static_name)) {
+      if (!describing_waiting_statics) waiting_statics.push_back({scope, variable});
+      return;
+    }
   }
 
   int64_t frame_offset = symbol_location::kUnknown;
@@ -96,7 +135,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
 
   die_record* die = dwarf_new_die(DW_TAG_variable);
   if (anonymous_union && storage == kit::sc_static) dwarf_record_member_die(variable, die);
-  if ((storage != kit::sc_extern && storage != kit::sc_unspecified) || variable->is_class_member)
+  if ((storage != kit::sc_extern && storage != kit::sc_unspecified) || variable->is_class_member ||
+      variable->referenced_non_locally)
     dwarf_record_variable_die(variable, die);
   const bool typed_by_member_pointer = dwarf_type_member_pointer(&die, variable);
 
@@ -104,7 +144,8 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     switch (storage) {
       case kit::sc_unspecified:
       case kit::sc_extern:
-        if (cplusplus && (variable->is_class_member || (variable->name && anonymous_object))) {
+        if (cplusplus &&
+            (variable->is_class_member || (variable->name && (anonymous_object || variable->referenced_non_locally)))) {
           dwarf_put_value(&die, slot_location, DW_OP_addr);
           if (variable->name && anonymous_object) dwarf_put_value(&die, slot_external, 1);
         } else if (cplusplus) {
@@ -177,7 +218,11 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
   }
 
-  if (variable->lowering_generated || variable->is_class_member) dwarf_put_value(&die, slot_artificial, 1);
+  const kit::an_attribute* first_attribute = variable->attributes;
+  if ((first_attribute && first_attribute->name &&
+       std::strcmp(first_attribute->name, dwarf_artificial_attribute) == 0) ||
+      variable->is_class_member)
+    dwarf_put_value(&die, slot_artificial, 1);
   if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);
   if (scope && scope->kind == kit::sck_file) check_membership_info(variable, variable->name);
 

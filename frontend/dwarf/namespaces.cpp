@@ -148,6 +148,33 @@ void record_declared_variables(die_record* space_die, const a_variable* list) {
     lists.namespace_of_entity.append({variable, space_die});
 }
 
+// The typedefs that a class template instance declares move into its DIE at the unit end, once the instance has one;
+// its template must be complete for them to be known.
+void queue_template_typedefs(const a_type* type) {
+  if (!is_class_struct_union_type(type) || !type->class_info) return;
+  const a_class_type_supplement& info = *type->class_info;
+  const a_template* templ = info.assoc_template;
+  if (!info.is_template_class || !info.assoc_scope || !templ || !templ->prototype || templ->prototype->is_incomplete)
+    return;
+  for (const a_type* nested = info.assoc_scope->types; nested; nested = nested->next) {
+    if (nested->kind != tk_typeref || !nested->name || nested->is_template_alias) continue;
+    const int accessibility =
+        nested->access == as_public ? (nested->is_class_member ? access_public : 0) : nested->access + 1;
+    dwarf_queue_nested_typedef(nested, type, accessibility);
+  }
+}
+
+// The constant arguments of a class template's own instance that point to members get their DIEs.
+void collect_member_pointer_arguments(const a_type* type) {
+  if (!is_class_struct_union_type(type) || !type->class_info) return;
+  const a_class_type_supplement& info = *type->class_info;
+  if (!info.is_template_class || !info.is_prototype_instantiation || !info.assoc_template) return;
+  for (const a_template_arg* arg = info.template_arg_list; arg; arg = arg->next)
+    if (arg->kind == tak_nontype && arg->constant && arg->constant->type &&
+        skip_typedefs(arg->constant->type)->kind == tk_ptr_to_member)
+      dwarf_collect_member_pointer_typedef(arg->constant, member_pointer_of_constant);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -205,19 +232,22 @@ void dwarf_namespace_scope_pass(const a_scope* scope) {
       continue;
     }
     const bool template_enum = type->kind == tk_integer && type->integer.is_enum && type->class_info;
-    if (is_template_entity(type) || template_enum) continue;
-    if (routine) {
-      dwarf_defer_type(type);
-      continue;
+    if (!is_template_entity(type) && !template_enum) {
+      if (routine) {
+        dwarf_defer_type(type);
+        continue;
+      }
+      dwarf_global_var_type_match(type);
+      const a_scope* class_scope = type->class_info ? type->class_info->assoc_scope : nullptr;
+      for (const a_routine* member = class_scope ? class_scope->routines : nullptr; member; member = member->next) {
+        const a_scope* body = member->assoc_scope;
+        for (const a_variable* local = body ? body->variables : nullptr; local; local = local->next)
+          if (local->type && skip_typedefs(local->type)->kind == tk_ptr_to_member)
+            dwarf_collect_member_pointer_typedef(local, member_pointer_of_variable);
+      }
     }
-    dwarf_global_var_type_match(type);
-    const a_scope* class_scope = type->class_info ? type->class_info->assoc_scope : nullptr;
-    for (const a_routine* member = class_scope ? class_scope->routines : nullptr; member; member = member->next) {
-      const a_scope* body = member->assoc_scope;
-      for (const a_variable* local = body ? body->variables : nullptr; local; local = local->next)
-        if (local->type && skip_typedefs(local->type)->kind == tk_ptr_to_member)
-          dwarf_collect_member_pointer_typedef(local, member_pointer_of_variable);
-    }
+    queue_template_typedefs(type);
+    collect_member_pointer_arguments(type);
   }
 }
 
@@ -280,8 +310,8 @@ die_record* dwarf_namespace_die(die_record* parent, const a_namespace* space) {
       if (!inserted && !defines_a_routine(scope) && scope->variables) die->flags |= die_flag_namespace_queued;
     }
   }
-  // Among the parent's children by line, so that namespaces keep the order of their declarations.
-  if (parent && !inserted) dwarf_insert_child_by_line(parent, die);
+  // One that holds nothing yet goes last; one with children took its place by line above.
+  if (parent && !inserted) dwarf_append_child(&parent, &die);
   return die;
 }
 

@@ -127,13 +127,15 @@ die_record* dwarf_make_template_class_die(const a_type* type) {
   put_record_name(&die, type);
   const a_template* templ = class_info_of(type).assoc_template;
   const a_scope* scope = templ ? templ->parent_scope : nullptr;
+  // A template of a class scope waits under the unit for its class; one of the file scope goes where any class goes.
   die_record* parent = nullptr;
   if (scope && scope->kind == sck_class && scope->assoc_class) {
     dwarf_queue_member_class(type, scope->assoc_class);
+    parent = dwarf_unit_die;
   } else if (scope && scope->kind == sck_namespace) {
     parent = dwarf_namespace_die(nullptr, scope->assoc_namespace);
   }
-  attach_cplusplus(&die, parent ? parent : dwarf_unit_die);
+  attach_cplusplus(&die, parent);
   if (templ && templ->is_class_member) dwarf_put_value(&die, slot_accessibility, templ->access + 1);
   return die;
 }

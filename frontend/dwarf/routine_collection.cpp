@@ -28,8 +28,6 @@ constexpr int64_t by_reference_step = 8;
 constexpr int register_slot_count = 8;
 // Builtin names as long as this are never builtin.
 constexpr size_t builtin_name_limit = 52;
-// The attribute that marks a routine or variable as made by the compiler.
-constexpr const char* artificial_attribute = "artificial";
 
 template <typename Key, typename Value>
 struct PairList {
@@ -640,7 +638,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
     dwarf_put_string(&die, slot_linkage_name, routine->supplement->asm_name);
 
   if (!cplusplus && signature && signature->prototyped) dwarf_put_value(&die, slot_prototyped, 1);
-  if (has_attribute(routine->attributes, artificial_attribute)) dwarf_put_value(&die, slot_artificial, 1);
+  if (has_attribute(routine->attributes, dwarf_artificial_attribute)) dwarf_put_value(&die, slot_artificial, 1);
 
   if (!dwarf_type_member_pointer(&target, routine)) dwarf_set_return_type(&target, routine->type);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dwarf/collector.h"
 #include "dwarf/namespaces.h"
 #include "dwarf/type_dies.h"
 #include "dwarf/type_registry.h"
@@ -159,7 +160,7 @@ void record_text(std::string& text, const a_type* type, const a_type* remembered
   const int qualifiers = remembered ? type_qualifiers_through_typedefs(remembered) : 0;
   if (qualifiers & tq_const) text += "const ";
   else if (qualifiers & tq_volatile) text += "volatile ";
-  if (type->name_is_mangled && type->unmangled_name_or_mangled_encoding && !type->originally_unnamed) {
+  if (type->name_is_mangled && type->unmangled_name_or_mangled_encoding) {
     mangled_scope(text, type->name ? type->name : "", type->unmangled_name_or_mangled_encoding);
     text += type->unmangled_name_or_mangled_encoding;
   } else if (!type->name || type->originally_unnamed) {
@@ -225,6 +226,9 @@ void routine_text(std::string& text, const a_type* type, bool no_suffix) {
       concatenate_name(text, param->declared_type, 0, false, false);
   }
   text += ")";
+  if (info && info->is_const_qualified) text += "__attribute__((const))";
+  if (info && info->is_lvalue_ref_qualified) text += " &";
+  if (info && info->is_rvalue_ref_qualified) text += " &&";
 }
 
 void array_text(std::string& text, const a_type* type, bool pointed_to) {
@@ -247,9 +251,11 @@ void type_text(std::string& text, const a_type* type, bool no_suffix, bool point
       text += "void";
       return;
     case tk_integer:
-      if (type->integer.is_enum && type->integer.int_kind == ik_int && !type->integer.is_wchar_t) {
-        const char* name = source_name_or_name(type);
-        text += name && !type->originally_unnamed ? name : "<anonymous enum>";
+      if (type->integer.is_enum && type->integer.int_kind == ik_int && !type->integer.is_wchar_t && type->name) {
+        const bool has_source_name = type->name_is_mangled && type->unmangled_name_or_mangled_encoding;
+        text += has_source_name            ? type->unmangled_name_or_mangled_encoding
+                : type->originally_unnamed ? "<anonymous enum>"
+                                           : type->name;
       } else {
         text += integer_text(type);
       }
@@ -370,7 +376,8 @@ void dwarf_value_argument_text(std::string& text, die_record* parameter, const a
           if (!type->is_reference) text += "*";
           text += ")";
         }
-        if (variable->address_taken) text += "(& ";
+        const a_type* referred = type && type->is_reference && type->type ? skip_typedefs(type->type) : nullptr;
+        if (variable->address_taken) text += referred && referred->kind == tk_routine ? "(* & " : "(& ";
         text += source_name_or_name(variable) ? source_name_or_name(variable) : "";
         dwarf_record_address_param(variable, parameter, true);
         text += ")";
@@ -414,7 +421,9 @@ std::string dwarf_class_template_name(const a_type* type, die_record* die) {
       if (!declaration && named) {
         parameter = dwarf_new_die(DW_TAG_template_value_param);
         dwarf_append_child(&die, &parameter);
-        dwarf_type_decl(&parameter, arg->constant->type);
+        const a_type* prototype = info->assoc_template->prototype;
+        if (!prototype || !dwarf_type_member_pointer(&parameter, prototype))
+          dwarf_type_decl(&parameter, arg->constant->type);
       }
       dwarf_value_argument_text(text, parameter, arg->constant);
     } else if (arg->kind == tak_template && arg->templ) {
@@ -422,7 +431,7 @@ std::string dwarf_class_template_name(const a_type* type, die_record* die) {
     } else if (arg->kind == tak_type) {
       const a_type* argument = arg->type;
       const bool is_void = argument && argument->kind == tk_void;
-      if (!declaration && named) {
+      if (!declaration && (is_void ? param && param->name : named)) {
         parameter = dwarf_new_die(DW_TAG_template_type_param);
         dwarf_append_child(&die, &parameter);
         if (argument && argument->kind == tk_typeref && argument->is_decltype && argument->type &&

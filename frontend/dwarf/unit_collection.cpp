@@ -171,6 +171,7 @@ void dwarf_reset_collection() {
   dwarf_reset_routine_collection();
   dwarf_clear_namespace_lists();
   dwarf_clear_routine_queue();
+  dwarf_forget_waiting_statics();
 }
 
 void dwarf_unit_start() {
@@ -216,6 +217,7 @@ void dwarf_unit_end() {
     }
     dwarf_place_static_members(unit_scope);
   }
+  dwarf_describe_waiting_statics();
   // The file scope's variables, of C units as well as of C++ ones.
   dwarf_scope_variables_global(unit_scope, true);
   dwarf_locate_address_parameters();

@@ -113,6 +113,7 @@ void display_variable(const a_variable* variable) {
   if (variable->is_local_to_function) display_true("is_local_to_function");
   if (variable->address_taken) display_true("address_taken");
   if (variable->referenced) display_true("referenced");
+  if (variable->referenced_non_locally) display_true("referenced_non_locally");
   if (variable->is_weak) display_true("is_weak");
   if (variable->is_thread_local) display_true("is_thread_local");
   if (variable->lowering_generated) display_true("lowering_generated");

@@ -28,6 +28,7 @@ struct a_statement;
 struct an_expr_node;
 struct a_pragma;
 struct a_dynamic_init;
+struct an_attribute;
 struct a_switch_case_entry;
 struct a_namespace;
 struct a_template;
@@ -204,6 +205,9 @@ struct a_routine_type_supplement {
   bool has_ellipsis;
   bool does_not_return;     // C++: [[noreturn]] on the routine type
   a_type* this_class;       // C++: the class of a member function's implicit object; null for other routines
+  bool is_const_qualified;  // C++: a member function type declared const
+  bool is_lvalue_ref_qualified;                         // C++: declared with `&` after its parameters
+  bool is_rvalue_ref_qualified;                         // C++: declared with `&&`
   an_exception_specification* exception_specification;  // C++: throw(...) or noexcept; null when none is given
 };
 
@@ -440,6 +444,8 @@ struct a_variable : a_source_correspondence, variable_base {
   bool address_taken;
   bool referenced;
   bool needed;  // used where its value or address counts (not only under sizeof), so it has storage
+  bool referenced_non_locally;  // named by a routine other than the one that declares it
+  an_attribute* attributes;     // as written, in order
   bool is_weak;
   bool is_thread_local;
   bool lowering_generated;  // made by the lowering, not declared in the source
@@ -517,6 +523,8 @@ struct a_routine : a_source_correspondence {
   uint16_t builtin_function_kind;   // 0 for an ordinary routine
   a_scope* assoc_scope;        // the function scope of a defined routine
   a_variable* parameters;      // of a definition, in order
+  // C: where a call declared the routine implicitly, before any declaration of it; no position otherwise.
+  a_source_position implicit_declaration_position;
   an_attribute* attributes;
   a_routine_supplement* supplement;
   uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...): routine_maker_flag

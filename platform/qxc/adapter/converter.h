@@ -99,6 +99,7 @@ class Converter {
   void fillVariable(kit::a_variable* variable, const clang::VarDecl* decl);
   builtin_kind libraryBuiltinOf(const clang::FunctionDecl* decl);
   void fillRoutine(kit::a_routine* routine, const clang::FunctionDecl* decl);
+  void appendAttributes(kit::an_attribute** list, const clang::Decl* decl);
   std::string overloadName(const clang::FunctionDecl* decl);
   void setStaticInitializer(kit::a_variable* variable, const clang::VarDecl* decl);
   void addVariableToScope(kit::a_variable* variable, kit::a_scope* scope);

@@ -233,6 +233,8 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   variable->is_parameter = isa<ParmVarDecl>(described);
   variable->is_vla = described->getType()->isVariableArrayType();
   variable->is_weak = described->hasAttr<WeakAttr>();
+  variable->attributes = nullptr;
+  appendAttributes(&variable->attributes, described);
   variable->is_thread_local = described->getTLSKind() != VarDecl::TLS_None;
   variable->has_gnu_used_attribute = described->hasAttr<UsedAttr>();
   // Clang's C defaults to -fno-common.
@@ -360,6 +362,9 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   if (decl->hasAttr<NakedAttr>()) unsupported(decl->getLocation(), "a naked function is not supported");
   routine->name = ilString(decl->getName());
   routine->decl_position = position(decl->getLocation());
+  // A call that declared the routine implicitly is its first declaration, and a declaration without an end.
+  if (const FunctionDecl* first = decl->getFirstDecl(); first->isImplicit())
+    routine->implicit_declaration_position = position(first->getLocation());
   routine->type = type(decl->getType());
   routine->elf_visibility = visibilityOf(decl, decl->doesThisDeclarationHaveABody());
   routine->defined = decl->doesThisDeclarationHaveABody();
@@ -417,8 +422,12 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   // Every routine defined here is written out.
   routine->needed = routine->defined;
 
-  // The attributes that the back end reads by name.
-  kit::an_attribute** tail = &routine->attributes;
+  appendAttributes(&routine->attributes, decl);
+}
+
+// The attributes that the back end and the debug information read by name, after those the list holds.
+void Converter::appendAttributes(kit::an_attribute** list, const Decl* decl) {
+  kit::an_attribute** tail = list;
   while (*tail) tail = &(*tail)->next;
   for (const Attr* attribute : decl->attrs()) {
     if (attribute->isImplicit() || !attribute->getAttrName()) continue;

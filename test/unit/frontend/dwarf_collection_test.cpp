@@ -91,8 +91,11 @@ TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
   for (const char* name : {"p", "q", "r", "s"}) wide.push_back(parameter(f, name, long_long, kit::sc_register, 3));
   kit::a_variable* automatic = parameter(f, "t", int_type(), kit::sc_auto, 3);
   kit::a_variable* last = parameter(f, "u", int_type(), kit::sc_register, 3);
+  // A parameter copied below the frame base has a negative offset, which is a place too.
+  kit::a_variable* copied = parameter(f, "v", int_type(), kit::sc_auto, 3);
   in_frame(automatic, 40);
   in_frame(last, 48);
+  in_frame(copied, -40);
 
   die_record* die = collect(f);
   EXPECT_EQ(dwarf_attribute_value(child_named(die, "p"), slot_location), DW_OP_reg0);
@@ -102,6 +105,46 @@ TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
   EXPECT_EQ(child_named(die, "t")->location_operand, 40);
   EXPECT_EQ(dwarf_attribute_value(child_named(die, "u"), slot_location), DW_OP_fbreg);
   EXPECT_EQ(child_named(die, "u")->location_operand, 48);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "v"), slot_location), DW_OP_fbreg);
+  EXPECT_EQ(child_named(die, "v")->location_operand, -40);
+}
+
+// The size classes by which register parameters count their slots, row for row; a 128-bit integer and __float128
+// count as the 8-byte kinds rather than end the compilation.
+TEST_F(DwarfCollectionTest, EveryKindOfTypeHasItsSizeClass) {
+  kit::a_type* complex = kit::il_new<kit::a_type>();
+  complex->kind = kit::tk_complex;
+  kit::a_type* imaginary = kit::il_new<kit::a_type>();
+  imaginary->kind = kit::tk_imaginary;
+  const std::pair<kit::a_type*, int> rows[] = {
+      {kit::void_type(), 0},
+      {kit::builder::enum_type("E", {}), 4},
+      {kit::integer_type_of_kind(kit::ik_char), 1},
+      {kit::integer_type_of_kind(kit::ik_signed_char), 1},
+      {kit::integer_type_of_kind(kit::ik_unsigned_char), 1},
+      {kit::integer_type_of_kind(kit::ik_short), 2},
+      {kit::integer_type_of_kind(kit::ik_unsigned_short), 2},
+      {int_type(), 4},
+      {kit::integer_type_of_kind(kit::ik_unsigned_int), 4},
+      {kit::integer_type_of_kind(kit::ik_long), 8},
+      {kit::integer_type_of_kind(kit::ik_unsigned_long), 8},
+      {kit::integer_type_of_kind(kit::ik_long_long), 8},
+      {kit::integer_type_of_kind(kit::ik_unsigned_long_long), 8},
+      {kit::integer_type_of_kind(kit::ik_int128), 8},
+      {kit::float_type_of_kind(kit::fk_float), 4},
+      {kit::float_type_of_kind(kit::fk_double), 4},
+      {kit::float_type_of_kind(kit::fk_long_double), 8},
+      {kit::float_type_of_kind(kit::fk_float128), 8},
+      {imaginary, 8},
+      {complex, 8},
+      {kit::make_pointer_type(int_type()), 4},
+      {routine_type(int_type(), {}), 4},
+      {kit::builder::struct_type("S", {}), 8},
+      {kit::builder::union_type("U", {}), 8},
+      {kit::builder::typedef_type("T", int_type()), -1},
+  };
+  for (const auto& [type, size_class] : rows) EXPECT_EQ(dwarf_get_type_size(type), size_class) << int(type->kind);
+  EXPECT_DEATH(dwarf_get_type_size(kit::builder::array_type(int_type(), 2)), "dwarf_get_type_size: bad kind");
 }
 
 TEST_F(DwarfCollectionTest, TailCallStateFollowsTheLastStatements) {
@@ -180,6 +223,36 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})
     EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;
+}
+
+// A static local whose storage is written only with the module's, after its routine, is described at the end of the
+// unit among its routine's variables; one whose storage is never written is not described.
+TEST_F(DwarfCollectionTest, StaticLocalsWrittenAfterTheirRoutineAreDescribedAtTheUnitEnd) {
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 1);
+  kit::a_variable* first = local(f, "first", int_type(), kit::sc_auto, 2);
+  kit::a_variable* late = local(f, "late", int_type(), kit::sc_static, 3);
+  kit::a_variable* second = local(f, "second", int_type(), kit::sc_auto, 4);
+  kit::a_variable* dropped = local(f, "dropped", int_type(), kit::sc_static, 5);
+  late->referenced = late->needed = false;
+  in_frame(first, -8);
+  in_area(late, ".LP.f.0.late");
+  in_frame(second, -16);
+  in_area(dropped, ".LP.f.1.dropped");
+  kit::a_routine* g = routine_at("g", routine_type(int_type(), {}), 7);
+
+  die_record* f_die = collect(f);
+  ASSERT_NE(f_die, nullptr);
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"first", "second"}));
+  collect(g);
+  emitted_pack_names.push_back(".LP.f.0.late");
+  dwarf_unit_end();
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"first", "second", "late"}));
+  die_record* late_die = child_named(f_die, "late");
+  EXPECT_EQ(dwarf_attribute_value(late_die, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_second_string(late_die, slot_name), ".LP.f.0.late");
+  EXPECT_EQ(late_die->needed, 1);
+  EXPECT_EQ(dwarf_variable_die_of(dropped), nullptr);
+  EXPECT_TRUE(child_names(dwarf_routine_die_of(g), DW_TAG_variable).empty());
 }
 
 // A static local that cannot change has the value it starts with; one that can is only found in its storage.
@@ -669,8 +742,12 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   kit::a_type* char_pointer = kit::make_pointer_type(char_type);
   kit::a_type* unprototyped = routine_type(int_type(), {});
   kit::skip_typedefs(unprototyped)->routine->prototyped = false;
-  kit::a_routine* later = routine_at("later", unprototyped, 12);
-  kit::a_routine* copy = routine_at("memcpy", routine_type(char_pointer, {char_pointer, int_type()}), 14);
+  kit::a_routine* later = routine_at("later", unprototyped, 20);
+  later->implicit_declaration_position = line(12);
+  kit::a_routine* copy = routine_at("memcpy", routine_type(char_pointer, {char_pointer, int_type()}), 20);
+  copy->implicit_declaration_position = line(14);
+  // Declared on the line of its call, by a declaration of its own.
+  kit::a_routine* prototyped = routine_at("prototyped", routine_type(int_type(), {}), 13);
   kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
   kit::a_variable* n = local(f, "n", int_type(), kit::sc_auto, 11);
   in_frame(n, 8);
@@ -686,12 +763,14 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   die_record* unit = dwarf_unit_die;
 
   dump_expr(call_on(later, 13, {}), false);
+  dump_expr(call_on(prototyped, 13, {}), false);
   EXPECT_TRUE(child_names(unit, DW_TAG_subprogram).empty());
   dump_expr(call_on(later, 12, {}), false);
   dump_expr(call_on(later, 12, {}), false);
   EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later"}));
   die_record* declared = child_named(unit, "later");
   EXPECT_TRUE(dwarf_has_attribute(declared, slot_declaration));
+  EXPECT_EQ(dwarf_attribute_value(declared, slot_decl_line), 12) << "the place of the call that declared it";
   ASSERT_NE(declared->first_child, nullptr);
   EXPECT_EQ(declared->first_child->tag, DW_TAG_unspecified_parameters);
   EXPECT_EQ(declared->first_child->next_sibling, nullptr);
@@ -709,7 +788,8 @@ TEST_F(DwarfCollectionTest, CallsDeclareTheRoutinesTheyDeclareImplicitly) {
   die_record* const_char = last_child_tagged(unit, DW_TAG_const_type);
   ASSERT_NE(const_char, nullptr);
   EXPECT_STREQ(dwarf_attribute_reference(const_char, slot_type)->name, "char");
-  kit::a_routine* other = routine_at("strcpy", routine_type(char_pointer, {char_pointer, char_pointer}), 15);
+  kit::a_routine* other = routine_at("strcpy", routine_type(char_pointer, {char_pointer, char_pointer}), 20);
+  other->implicit_declaration_position = line(15);
   dump_expr(call_on(other, 15, {literal(), literal()}), false);
   EXPECT_EQ(last_child_tagged(unit, DW_TAG_const_type), const_char);
   EXPECT_EQ(child_names(unit, DW_TAG_subprogram), (std::vector<std::string>{"later", "memcpy", "strcpy"}));

@@ -506,4 +506,43 @@ TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWith
   EXPECT_EQ(dwarf_variable_die_of(parts), automatic);
 }
 
+// An extern that another routine names is kept in the variable map and located at its address; the first attribute
+// being `artificial`, or membership of a class, makes a variable artificial, a later `artificial` does not.
+TEST_F(DwarfCplusplusLocals, NonLocallyReferencedExternsHaveAnAddressAndTheFirstAttributeMarksArtificial) {
+  kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 5);
+  kit::a_variable* shared = local(f, "shared", int_type(), kit::sc_extern, 6);
+  shared->referenced_non_locally = true;
+  kit::a_variable* plain = local(f, "plain", int_type(), kit::sc_extern, 7);
+  auto attribute = [](const char* name, kit::an_attribute* next) {
+    auto* entry = kit::il_new<kit::an_attribute>();
+    entry->kind = kit::atk_gnu;
+    entry->name = name;
+    entry->next = next;
+    return entry;
+  };
+  kit::a_variable* made = local(f, "made", int_type(), kit::sc_auto, 8);
+  made->attributes = attribute("artificial", attribute("used", nullptr));
+  kit::a_variable* later = local(f, "later", int_type(), kit::sc_auto, 9);
+  later->attributes = attribute("used", attribute("artificial", nullptr));
+  in_frame(made, -8);
+  in_frame(later, -16);
+  restart_unit();
+
+  die_record* die = collect(f);
+  ASSERT_NE(die, nullptr);
+  die_record* shared_die = child_named(die, "shared");
+  ASSERT_NE(shared_die, nullptr);
+  EXPECT_EQ(dwarf_variable_die_of(shared), shared_die);
+  EXPECT_EQ(dwarf_attribute_value(shared_die, slot_location), DW_OP_addr);
+  EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_external));
+  EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_declaration));
+  die_record* plain_die = child_named(die, "plain");
+  ASSERT_NE(plain_die, nullptr);
+  EXPECT_EQ(dwarf_variable_die_of(plain), nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(plain_die, slot_external));
+  EXPECT_TRUE(dwarf_has_attribute(plain_die, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(child_named(die, "made"), slot_artificial));
+  EXPECT_FALSE(dwarf_has_attribute(child_named(die, "later"), slot_artificial));
+}
+
 }  // namespace

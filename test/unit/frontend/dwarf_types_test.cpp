@@ -63,6 +63,17 @@ class DwarfTypesTest : public testing::Test {
   static std::string name(const die_record* die) { return dwarf_attribute_string(die, slot_name); }
 
   a_type* int_type() { return integer_type_of_kind(ik_int); }
+  // The arguments <int, value> of a template instance.
+  a_template_arg* int_and_value_arguments(uint64_t value) {
+    a_template_arg* type_arg = il_new<a_template_arg>();
+    type_arg->kind = tak_type, type_arg->type = int_type();
+    a_template_arg* value_arg = il_new<a_template_arg>();
+    value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
+    a_constant* constant = value_arg->constant;
+    constant->kind = ck_integer, constant->type = int_type(), constant->integer.value = value;
+    type_arg->next = value_arg;
+    return type_arg;
+  }
 
   die_record* unit = nullptr;
   a_source_file* file = nullptr;
@@ -392,6 +403,36 @@ TEST_F(DwarfTypesTest, TheNestedTypesOfATemplateMoveIntoItsInstance) {
   EXPECT_EQ(tags(children(instance_die)), (std::vector<uint16_t>{DW_TAG_member, DW_TAG_typedef}));
 }
 
+// An instance of a template of the file scope that a routine's body meets first hangs under that routine, as any
+// class would; one of a template declared in a class waits under the unit to move into that class.
+TEST_F(DwarfTypesTest, TemplateInstanceHangsWhereItsTemplateIsDeclared) {
+  cplusplus();
+  dwarf_unit_types_started = true;
+  a_type* outer = build::struct_type("Outer", {});
+  a_scope* outer_scope = il_new<a_scope>();
+  outer_scope->kind = sck_class, outer_scope->assoc_class = outer;
+  auto instance = [&](const char* name, a_scope* declared_in) {
+    a_template* templ = il_new<a_template>();
+    templ->parent_scope = declared_in;
+    a_type* type = build::struct_type(name, {{"item", int_type()}});
+    type->class_info->is_template_class = true;
+    type->class_info->assoc_template = templ;
+    return type;
+  };
+  die_record* routine = dwarf_new_die(DW_TAG_subprogram);
+  dwarf_append_child(&unit, &routine);
+  dwarf_scope_die = routine;
+  for (const auto& [type, parent] :
+       {std::pair<a_type*, die_record*>{instance("Box", il_header().primary_scope), routine},
+        {instance("Inner", outer_scope), unit}}) {
+    die_record* die = nullptr;
+    dwarf_class_type(type, &die);
+    ASSERT_NE(die, nullptr);
+    EXPECT_EQ(die->parent, parent) << die->name;
+  }
+  dwarf_scope_die = unit;
+}
+
 TEST_F(DwarfTypesTest, CplusplusReferencesMemberPointersAndNullptr) {
   cplusplus();
   a_type* reference = make_pointer_type(int_type());
@@ -436,12 +477,13 @@ TEST_F(DwarfTypesTest, NamespacesKeepLineOrderAndAliasesImportTheirTarget) {
   a_namespace* outer = make("outer", 1);
   a_namespace* late = make("late", 40);
   a_namespace* early = make("early", 12);
-  outer->assoc_scope->namespaces = late;
-  late->next = early;
+  // The front end lists namespaces in the order of their first declarations; an empty one is appended in turn.
+  outer->assoc_scope->namespaces = early;
+  early->next = late;
   a_namespace* lost = make("lost", 50);
   lost->is_namespace_alias = true;
   lost->aliased = make("never", 60);
-  early->next = lost;
+  late->next = lost;
   die_record* outer_die = dwarf_namespace_die(unit, outer);
   std::vector<std::string> names;
   for (die_record* child : children(outer_die)) names.push_back(dwarf_attribute_string(child, slot_name));
@@ -470,6 +512,63 @@ TEST_F(DwarfTypesTest, NamespaceScopeTypesGetDiesOnlyWhereNeeded) {
   ASSERT_EQ(dwarf_die_count(), before + 1) << "a pointer's target is declared, not the pointer";
   EXPECT_EQ(name(dwarf_die_at(before)), "short int");
   EXPECT_EQ(dwarf_die_at(before)->parent, unit);
+}
+
+// The namespace-scope pass queues the typedefs of a class template instance for its DIE, each with its access, and
+// gives the constant arguments of a template's own instance that point to members their DIEs.
+TEST_F(DwarfTypesTest, NamespaceScopePassQueuesTemplateTypedefsAndMemberPointerArguments) {
+  cplusplus();
+  dwarf_unit_types_started = true;
+  a_template* templ = il_new<a_template>();
+  templ->prototype = build::struct_type("Box", {});
+  a_type* box = build::struct_type("Box", {{"item", int_type()}});
+  box->kind = tk_class;
+  box->class_info->is_template_class = true;
+  box->class_info->assoc_template = templ;
+  a_scope* box_scope = il_new<a_scope>();
+  box_scope->kind = sck_class, box_scope->assoc_class = box;
+  box->class_info->assoc_scope = box_scope;
+  a_type* shown = build::typedef_type("value_type", int_type());
+  shown->is_class_member = true;
+  shown->decl_position = line(3);
+  a_type* hidden = build::typedef_type("size_type", int_type());
+  hidden->access = as_private;
+  hidden->decl_position = line(4);
+  box_scope->types = shown;
+  shown->next = hidden;
+
+  a_type* owner = build::struct_type("C", {{"m", int_type()}});
+  a_type* member_pointer = il_new<a_type>();
+  member_pointer->kind = tk_ptr_to_member, member_pointer->type = int_type(), member_pointer->size = 8;
+  member_pointer->class_of_which_a_member = owner;
+  a_type* holder = build::struct_type("Holder", {});
+  holder->class_info->is_template_class = holder->class_info->is_prototype_instantiation = true;
+  holder->class_info->assoc_template = il_new<a_template>();
+  a_template_arg* argument = il_new<a_template_arg>();
+  argument->kind = tak_nontype;
+  argument->constant = il_new<a_constant>();
+  argument->constant->type = member_pointer;
+  holder->class_info->template_arg_list = argument;
+
+  a_scope* scope = il_new<a_scope>();
+  scope->kind = sck_namespace;
+  scope->types = box;
+  box->next = holder;
+  dwarf_namespace_scope_pass(scope);
+  die_record* argument_die = dwarf_find_member_pointer_typedef(argument->constant);
+  ASSERT_NE(argument_die, nullptr);
+  EXPECT_EQ(argument_die->tag, DW_TAG_ptr_to_member_type);
+
+  die_record* box_die = nullptr;
+  dwarf_class_type(box, &box_die);
+  ASSERT_NE(box_die, nullptr);
+  die_record* shown_die = type_of(shown);
+  die_record* hidden_die = type_of(hidden);
+  dwarf_place_nested_typedefs();
+  EXPECT_EQ(shown_die->parent, box_die);
+  EXPECT_EQ(hidden_die->parent, box_die);
+  EXPECT_EQ(value(shown_die, slot_accessibility), access_public);
+  EXPECT_EQ(value(hidden_die, slot_accessibility), access_private);
 }
 
 TEST_F(DwarfTypesTest, InsertionByLineStaysBeforeTemplateParameters) {
@@ -517,6 +616,121 @@ TEST_F(DwarfTypesTest, StaticMembersKeepTheirConstantAndAccess) {
   EXPECT_TRUE(dwarf_has_attribute(member, slot_declaration));
 }
 
+// Every row of the spelling of types in template names, with its blanks and punctuation.
+TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
+  cplusplus();
+  auto copy_of = [](const a_type* type) {
+    a_type* copy = il_new<a_type>();
+    *copy = *type;
+    return copy;
+  };
+  a_type* boolean = copy_of(integer_type_of_kind(ik_char));
+  boolean->integer.is_bool = true;
+  a_type* wide = copy_of(int_type());
+  wide->integer.is_wchar_t = true;
+  a_type* lowered = build::enum_type("__E1", {});
+  lowered->name_is_mangled = true, lowered->unmangled_name_or_mangled_encoding = "Colour";
+  a_type* unnamed_enum = build::enum_type("__E2", {});
+  unnamed_enum->originally_unnamed = true;
+  a_type* constant = build::typedef_type("cint", build::qualified_type(int_type(), tq_const));
+  a_type* dbl = float_type_of_kind(fk_double);
+  a_type* to_routine = build::routine_type(int_type(), {dbl, int_type()});
+  auto pointer = [&](a_type* to, bool reference, bool rvalue) {
+    a_type* type = make_pointer_type(to);
+    type->is_reference = reference, type->is_rvalue_reference = rvalue;
+    return type;
+  };
+  a_type* qualified_routine = build::routine_type(int_type(), {dbl});
+  qualified_routine->routine->is_const_qualified = qualified_routine->routine->is_rvalue_ref_qualified = true;
+  a_type* lvalue_routine = build::routine_type(void_type(), {});
+  lvalue_routine->routine->is_lvalue_ref_qualified = true;
+  a_type* four_ints = build::array_type(int_type(), 4);
+  a_type* named = build::struct_type("Plain", {});
+  a_type* instance = build::struct_type("Pair", {});
+  instance->class_info->template_arg_list = int_and_value_arguments(5);
+  a_type* owner = build::struct_type("C", {});
+  auto member_pointer = [&](a_type* member) {
+    a_type* type = il_new<a_type>();
+    type->kind = tk_ptr_to_member, type->type = member, type->class_of_which_a_member = owner, type->size = 8;
+    return type;
+  };
+  a_type* const_record = build::typedef_type("CR", build::qualified_type(named, tq_const));
+
+  const std::pair<const a_type*, const char*> rows[] = {
+      {void_type(), "void"},
+      {integer_type_of_kind(ik_char), "char"},
+      {boolean, "bool"},
+      {integer_type_of_kind(ik_signed_char), "signed char"},
+      {integer_type_of_kind(ik_unsigned_char), "unsigned char"},
+      {integer_type_of_kind(ik_short), "short int"},
+      {integer_type_of_kind(ik_unsigned_short), "short unsigned int"},
+      {int_type(), "int"},
+      {wide, "wchar_t"},
+      {lowered, "Colour"},
+      {unnamed_enum, "<anonymous enum>"},
+      {build::enum_type("Flag", {}), "Flag"},
+      {integer_type_of_kind(ik_unsigned_int), "unsigned int"},
+      {integer_type_of_kind(ik_long), "long int"},
+      {integer_type_of_kind(ik_unsigned_long), "long unsigned int"},
+      {integer_type_of_kind(ik_long_long), "long long int"},
+      {integer_type_of_kind(ik_unsigned_long_long), "long long unsigned int"},
+      {float_type_of_kind(fk_float), "float"},
+      {dbl, "double"},
+      {float_type_of_kind(fk_long_double), "long double"},
+      {float_type_of_kind(fk_float128), "long double"},
+      {constant, "int const"},
+      {build::typedef_type("cdouble", build::qualified_type(dbl, tq_const)), "double const"},
+      {pointer(to_routine, false, false), "int (*)(double, int)"},
+      {pointer(to_routine, true, false), "int (&)(double, int)"},
+      {pointer(to_routine, true, true), "int (&&)(double, int)"},
+      {pointer(build::routine_type(int_type(), {}), false, false), "int (*)()"},
+      {pointer(int_type(), false, false), "int*"},
+      {pointer(int_type(), true, false), "int&"},
+      {pointer(int_type(), true, true), "int&&"},
+      {pointer(constant, false, false), "int const*"},
+      {pointer(void_type(), false, false), "void*"},
+      {pointer(pointer(int_type(), false, false), false, false), "int**"},
+      {pointer(build::union_type("U", {}), false, false), "U"},
+      {pointer(four_ints, false, false), "int(*)[4]"},
+      {pointer(instance, false, false), "Pair<int, 5>*"},
+      {to_routine, "int(doubleint)"},
+      {qualified_routine, "int(double)__attribute__((const)) &&"},
+      {lvalue_routine, "void() &"},
+      {four_ints, "int [4]"},
+      {build::array_type(pointer(int_type(), false, false), 2), "int** [2]"},
+      {named, "Plain"},
+      {const_record, "const Plain"},
+      {instance, "Pair<int, 5> "},
+      {build::struct_type(nullptr, {}), "<anonymous struct>"},
+      {build::union_type(nullptr, {}), ""},
+      {member_pointer(to_routine), "int (C::*)(double)"},
+      {member_pointer(int_type()), "int C"},
+  };
+  for (const auto& [type, expected] : rows) {
+    std::string text;
+    concatenate_name(text, type, 0, false, false);
+    EXPECT_EQ(text, expected);
+  }
+  std::string bound;
+  concatenate_name(bound, to_routine, 0, false, true);
+  EXPECT_EQ(bound, "int (&)(doubleint)") << "with the no-suffix flag a routine reads as a reference";
+
+  // The address of a variable: through a reference to a routine it reads "(* & ", else "(& ".
+  a_variable* handler = il_new<a_variable>();
+  handler->name = il_string("handler");
+  handler->address_taken = true;
+  for (const auto& [type, expected] :
+       {std::pair<a_type*, const char*>{pointer(to_routine, true, false), "(* & handler)"},
+        {pointer(int_type(), false, false), "(& handler)"}}) {
+    a_constant* address = il_new<a_constant>();
+    address->kind = ck_address, address->type = type;
+    address->address.kind = abk_variable, address->address.variable = handler;
+    std::string text;
+    dwarf_value_argument_text(text, nullptr, address);
+    EXPECT_EQ(text, expected);
+  }
+}
+
 TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   cplusplus();
   a_type* colour = build::enum_type("E", {});
@@ -558,13 +772,7 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   // &twice<int, 3>, the address of a function template instance.
   a_routine* twice = il_new<a_routine>();
   twice->name = il_string("twice");
-  a_template_arg* type_arg = il_new<a_template_arg>();
-  type_arg->kind = tak_type, type_arg->type = int_type();
-  a_template_arg* value_arg = il_new<a_template_arg>();
-  value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
-  value_arg->constant->kind = ck_integer, value_arg->constant->type = int_type(), value_arg->constant->integer.value = 3;
-  type_arg->next = value_arg;
-  twice->template_arg_list = type_arg;
+  twice->template_arg_list = int_and_value_arguments(3);
   a_constant* address = il_new<a_constant>();
   address->kind = ck_address, address->address.kind = abk_routine, address->address.routine = twice;
   std::string address_text;

@@ -13,6 +13,7 @@
 #include "fcg/fcg.h"
 #include "option/settings.h"
 #include "p3mem/p3mem.h"
+#include "p3p4oc/opcode.h"
 #include "symtab/data_output.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
@@ -75,6 +76,8 @@ void generate_by_traces() {
 void PHASE3_Process_Begin() {
   VOM_trace_label_hook = TSCG_Emit_Trace_Label;
   if (!schedules_traces()) return FCG_Process_Begin();
+  // The machine model is built over the opcodes, so they are numbered first.
+  OC_Init_Bases();
   PHASE3_Set_Machine_Parameters();
   cg_process_init();
   EMIT_Process_Begin();

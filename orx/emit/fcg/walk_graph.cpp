@@ -12,6 +12,7 @@
 #include "fcg/fcg.h"
 #include "fcg/generators.h"
 #include "fcg/registers.h"
+#include "p3p4oc/opcode.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
 #include "p3mem/p3mem.h"
@@ -251,8 +252,7 @@ const bit_set* FCG_Live_Temps_Before() { return STAT_Live_Temps_Before(walk.live
 
 bool FCG_In_Last_Block() { return walk.blocks_left == 0; }
 
-// The opcode bases are laid out when the program is compiled (OC_Init_Bases), so a process begins with them.
-void FCG_Process_Begin() {}
+void FCG_Process_Begin() { OC_Init_Bases(); }
 // The walk keeps nothing beyond a routine.
 void FCG_Process_End() {}
 void FCG_Routine_Begin() {}

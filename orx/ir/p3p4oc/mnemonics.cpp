@@ -1,8 +1,7 @@
 // The assembler's name for each opcode: the stem of its group, completed by one of the rules below.
 
+#include <array>
 #include <iterator>
-#include <optional>
-#include <vector>
 
 #include "p3p4oc/opcode.h"
 #include "util/fatal.h"
@@ -253,13 +252,23 @@ string spell(OPCODE opcode) {
   return row.rule(row.stem, word);
 }
 
-// A module uses few of the opcodes, so each is spelled when it is first asked for; the rules depend on nothing else.
+// The table ends before the last packed mask opcode and the mask pairs, which name no instruction.
+constexpr int MNEMONIC_TABLE_SIZE = 2493;
+static_assert(MNEMONIC_TABLE_SIZE <= OPCODE_COUNT);
+
+// Spelled once, on the first question, after start-up has laid out the opcodes; a lookup then allocates nothing.
+const std::array<string, MNEMONIC_TABLE_SIZE>& mnemonic_table() {
+  static const auto table = [] {
+    std::array<string, MNEMONIC_TABLE_SIZE> spelled;
+    for (int number = OC_NULL + 1; number < MNEMONIC_TABLE_SIZE; ++number) spelled[number] = spell(OPCODE(number));
+    return spelled;
+  }();
+  return table;
+}
+
 const string& spelling_of(OPCODE opcode) {
-  static std::vector<std::optional<string>> mnemonics(OPCODE_COUNT);
-  if (opcode <= OC_NULL || opcode >= OPCODE_COUNT) return NONE;
-  std::optional<string>& mnemonic = mnemonics[opcode];
-  if (!mnemonic) mnemonic = spell(opcode);
-  return *mnemonic;
+  if (opcode <= OC_NULL || opcode >= MNEMONIC_TABLE_SIZE) return NONE;
+  return mnemonic_table()[opcode];
 }
 
 }  // namespace

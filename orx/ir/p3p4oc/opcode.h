@@ -33,24 +33,27 @@ struct opcode_group_descriptor {
   }
 };
 
-template <size_t N>
-constexpr auto OC_Init_Bases(std::array<opcode_group_descriptor, N> table) {
-  int next = OC_NULL + 1;
-  for (opcode_group_descriptor& descriptor : table) {
-    descriptor.base = next;
-    next += descriptor.opcode_count();
-  }
-  return table;
-}
-
-inline constexpr auto opcode_descriptor_table = OC_Init_Bases(std::array{
+// The groups in the order that numbers them, each with its forms and a base of 0. The numbering is a rule over this
+// order alone, so the literal opcodes below are counted from it when the program is compiled.
+inline constexpr std::array opcode_group_layout{
 #define FIELD(name) &OPF_##name,
 #define OPCODE_GROUP(group, stem, rule, ...) opcode_group_descriptor{OP_##group, {__VA_ARGS__}},
 #include "p3p4oc/opcode_groups.def"
-});
+};
+
+// The same groups, whose bases OC_Init_Bases gives them once at start-up; numbering an operation before then is an
+// internal error.
+extern std::array<opcode_group_descriptor, opcode_group_layout.size()> opcode_descriptor_table;
+
+// Gives every group its base: the number after the last opcode of the group before it.
+void OC_Init_Bases();
 
 // The size of a table indexed by opcode, OC_NULL included.
-inline constexpr int OPCODE_COUNT = opcode_descriptor_table.back().base + opcode_descriptor_table.back().opcode_count();
+inline constexpr int OPCODE_COUNT = [] {
+  int count = OC_NULL + 1;
+  for (const opcode_group_descriptor& descriptor : opcode_group_layout) count += descriptor.opcode_count();
+  return count;
+}();
 
 // A group without opcodes, or a field value that the group does not admit, is an internal error.
 const opcode_group_descriptor& OC_Group_Descriptor(operation_word word);
@@ -73,10 +76,11 @@ constexpr OPCODE OC_Named(std::string_view name) {
     rest.remove_prefix(word.size() + (rest.size() > word.size()));
     return true;
   };
-  for (const opcode_group_descriptor& descriptor : opcode_descriptor_table) {
+  int base = OC_NULL + 1;
+  for (const opcode_group_descriptor& descriptor : opcode_group_layout) {
     std::string_view rest = name;
     bool matches = take(rest, descriptor.name());
-    int number = descriptor.base, weight = 1;
+    int number = base, weight = 1;
     for (int i = 0; matches && i < descriptor.form_count(); ++i) {
       const op_field& form = *descriptor.forms[i];
       int index = 0;
@@ -86,6 +90,7 @@ constexpr OPCODE OC_Named(std::string_view name) {
       weight *= form.value_count;
     }
     if (matches && rest.empty()) return OPCODE(number);
+    base += descriptor.opcode_count();
   }
   return OC_NULL;
 }

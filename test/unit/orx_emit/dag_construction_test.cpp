@@ -1,6 +1,7 @@
 // What the construction of a trace's DAG keeps while it runs, what calls name and destroy, and where returned values
 // leave.
 
+#include "../opcode_bases.h"
 #include "const/ltconst.h"
 #include "dag_fixture.h"
 #include "intrin/register_usage.h"

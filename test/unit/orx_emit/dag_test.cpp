@@ -1,5 +1,6 @@
 // The DAG of a trace that is built by hand: its ordering edges, its edits, and what calls and asm statements destroy.
 
+#include "../opcode_bases.h"
 #include "dag_fixture.h"
 
 #include "codegen/scheduler/release.h"

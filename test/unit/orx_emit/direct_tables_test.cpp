@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "../opcode_bases.h"
 #include "fcg/general_support.h"
 #include "fcg/generators.h"
 #include "oper/oper.h"

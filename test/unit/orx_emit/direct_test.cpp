@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "../opcode_bases.h"
 #include "../routine_fixture.h"
 #include "codegen/stat_queries.h"
 #include "fcg/fcg.h"

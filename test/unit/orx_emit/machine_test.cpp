@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "../opcode_bases.h"
 #include "../routine_fixture.h"
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../opcode_bases.h"
 #include "p3p4oc/opcode.h"
 
 namespace {

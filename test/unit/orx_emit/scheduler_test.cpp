@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../opcode_bases.h"
 #include "../routine_fixture.h"
 #include "codegen/machine/me_services.h"
 #include "codegen/scheduler/handlers.h"

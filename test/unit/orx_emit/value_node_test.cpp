@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../opcode_bases.h"
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dump.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "../opcode_bases.h"
 #include "../routine_fixture.h"
 #include "expand_phases.h"
 #include "il1/temps.h"

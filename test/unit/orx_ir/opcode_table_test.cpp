@@ -2,11 +2,13 @@
 // opcodes and the mnemonics that its opcodes print as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../opcode_bases.h"
 #include "p3p4oc/opcode.h"
 
 namespace {
@@ -404,6 +406,48 @@ TEST(OpcodeTable, FieldsHaveTheirBitsAndValues) {
     EXPECT_EQ(bits.width, field_rows[i].width) << "field " << i + 1;
     EXPECT_EQ(fields[i]->value_names, field_rows[i].names) << "field " << i + 1;
   }
+}
+
+// The name that each raw value of a field stands for. Five bits hold a type code and four bits at the predicate's place
+// a comparison predicate; in every other field the raw value is the index of its name.
+const char* const type_code_names[32] = {"P64", "I8", "SI8", "I16", "SI16", "I32", "SI32", "I64", "SI64", nullptr,
+                                         "F32", "F64", "F128", "C64", "C128", "C256", "J32", "J64", "J128", "B8",
+                                         "B32", "B64", nullptr, nullptr, nullptr, "N64"};
+const char* const predicate_names[16] = {"EQ",    "NE",    "GT",    "GE",    "LT",    "LE",   "EQNAN",
+                                         "NENAN", "GTNAN", "GENAN", "LTNAN", "LENAN", "CNAN", "CNUM"};
+constexpr int TYPE_CODE_WIDTH = 5, PREDICATE_WIDTH = 4;
+
+std::vector<std::string> split_names(const std::string& names) {
+  std::vector<std::string> split;
+  std::istringstream in(names);
+  for (std::string name; std::getline(in, name, '.');) split.push_back(name);
+  return split;
+}
+
+// Each raw value decodes to the position of its name in the field's list, whatever the word's other bits hold, or is
+// not admitted when its name is not listed.
+TEST(OpcodeTable, FieldsDecodeEachRawValue) {
+  for (size_t i = 0; i < std::size(fields); i++) {
+    const auto& row = field_rows[i];
+    const std::vector<std::string> names = split_names(row.names);
+    const uint32_t mask = ((1u << row.width) - 1) << row.first_bit;
+    for (int raw = 0; raw < 1 << row.width; raw++) {
+      const char* name = row.width == TYPE_CODE_WIDTH    ? type_code_names[raw]
+                         : row.width == PREDICATE_WIDTH ? predicate_names[raw]
+                         : raw < int(names.size())      ? names[raw].c_str()
+                                                        : nullptr;
+      const auto listed = name ? std::find(names.begin(), names.end(), name) : names.end();
+      if (listed == names.end()) {
+        EXPECT_EQ(fields[i]->index_of_raw[raw], op_field::not_admitted) << "field " << i + 1 << " raw " << raw;
+        continue;
+      }
+      const uint32_t bits = uint32_t(raw) << row.first_bit;
+      const int index = int(listed - names.begin());
+      EXPECT_EQ(fields[i]->decode(operation_word::from_bits(bits)), index) << "field " << i + 1 << " raw " << raw;
+      EXPECT_EQ(fields[i]->decode(operation_word::from_bits(bits | ~mask)), index) << "field " << i + 1;
+    }
+  }
+  EXPECT_DEATH(OPF_type_integer.decode(operation_word::from_bits(9u << 16)), "Case out of range 9");
 }
 
 TEST(OpcodeTable, GroupsOwnTheirBlocks) {

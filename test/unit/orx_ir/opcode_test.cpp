@@ -1,3 +1,4 @@
+#include "../opcode_bases.h"
 #include "p3p4oc/opcode.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,18 @@ TEST(Opcodes, NumbersWordsAndNamesAgree) {
   }
   EXPECT_EQ(OC_Number(operation_word(OP_FCNV, TC_F32).with_result_type(TC_F64)), OC(FCNV_F64_F32));
   EXPECT_DEATH(OC_Number(OP_SLOAD), "Unknown group SLOAD");
+  EXPECT_DEATH(OC_Number(OP_VSLOAD), "Unknown group VSLOAD");
+  // The group bits reach past the last group.
+  EXPECT_DEATH(OC_Number(operation_word(operation_group(operation_group_count + 1))), "Unknown group 282");
+}
+
+// The constant layout carries no bases; start-up gives them, and giving them again changes none.
+TEST(Opcodes, BasesAreLaidOutAtStartUp) {
+  for (const opcode_group_descriptor& descriptor : opcode_group_layout) EXPECT_EQ(descriptor.base, 0);
+  const auto laid_out = opcode_descriptor_table;
+  OC_Init_Bases();
+  for (size_t i = 0; i < laid_out.size(); ++i) EXPECT_EQ(opcode_descriptor_table[i].base, laid_out[i].base);
+  EXPECT_EQ(opcode_descriptor_table.back().base + opcode_descriptor_table.back().opcode_count(), OPCODE_COUNT);
 }
 
 // The numbers are shared with the code generator's literal opcodes: the order of the groups and of their fields fixes
@@ -71,6 +84,12 @@ TEST(Opcodes, Mnemonics) {
   EXPECT_EQ(all.size(), 991u);
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 605u);
   EXPECT_DEATH(opcode_mnemonic(OC(CMOV_EQ_I8)), "Unknown OPCODE");
+  // The table ends at the last packed mask opcode but one.
+  for (OPCODE opcode : {OC(PVFM_PN_LENAN_F32), OC_MCOMB, OC_MGETHI, OC_MGETLO}) {
+    EXPECT_FALSE(OC_Has_Mnemonic(opcode)) << OC_Name(opcode);
+    EXPECT_DEATH(opcode_mnemonic(opcode), "Unknown OPCODE");
+  }
+  EXPECT_DEATH(opcode_mnemonic(OPCODE(OPCODE_COUNT)), "Unknown OPCODE");
 }
 
 }  // namespace

@@ -110,23 +110,25 @@ machine_register FCG_Result_Register(const OPER* op) {
   require(dest, "Illegal value type");
   FCG_Record_Width(dest, FCG_Result_Width(op));
   const bool keeps = dest->vector_reg && FCG_Keeps_Destination(*op) && FCG_Binding(dest).state != FCG_UNBOUND;
-  return op->has(OPER_PROP_UPDATES_DEST) || keeps ? FCG_Use_Register(dest) : FCG_Bound_Result_Register(dest);
+  if (!op->has(OPER_PROP_UPDATES_DEST) && !keeps) return FCG_Bound_Result_Register(dest);
+  // An operand without a value is reloaded from its slot, but a destination has nothing there worth reading.
+  if (FCG_Binding(dest).state != FCG_UNBOUND) return FCG_Use_Register(dest);
+  if (FCG_Fixed_Register(dest)) return FCG_Bound_Result_Register(dest);
+  const machine_register shape = VOM_Register_Shape(dest);
+  const machine_register reg = target(shape.bank, FCG_Register_Width(shape), FCG_ANY_REGISTER);
+  record(dest, reg, FCG_ANY_REGISTER, /*bind=*/true);
+  return reg;
 }
 
 // A temp in a register that is not the one given, or in another bank, is moved; its own register stays as it is.
-// One that has no value gets a register all the same, which nothing needs to fill.
+// Any other temp is reloaded from its slot, also one that has no value yet: what the slot holds is as good as any.
 machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
   TEMP* temp = VALUE_As_Temp(value);
   if (!temp) return load_constant(bank, value, width, reg);
   const fcg_binding& binding = FCG_Binding(temp);
-  if (binding.in_register()) {
-    if (reg == FCG_ANY_REGISTER || binding.reg == target(bank, width, reg)) return binding.reg;
-    return FCG_Move_Operand(bank, value, width, reg, bind);
-  }
-  if (binding.state == FCG_BOUND_IN_MEMORY) return FCG_Restore_Operand(bank, value, width, reg, bind);
-  const machine_register dest = target(bank, width, reg);
-  record(value, dest, reg, bind);
-  return dest;
+  if (!binding.in_register()) return FCG_Restore_Operand(bank, value, width, reg, bind);
+  if (reg == FCG_ANY_REGISTER || binding.reg == target(bank, width, reg)) return binding.reg;
+  return FCG_Move_Operand(bank, value, width, reg, bind);
 }
 
 machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {

@@ -817,7 +817,7 @@ TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
 // An operand brought into a register that the caller names is bound there only when asked, and the register it
 // leaves is free; without a register named it gets one of its own and is bound.
 TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
-  TEMP *spilled = temp(), *held = temp();
+  TEMP *spilled = temp(), *held = temp(), *unset = temp();
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_In_Memory(spilled);
@@ -841,6 +841,12 @@ TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   EXPECT_EQ(FCG_Holder(own), spilled);
   FCG_Set_In_Memory(spilled);
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
+
+  // A temp that has no value yet is reloaded like one in memory, and then is in its register.
+  text = VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, unset, 64, FCG_ANY_REGISTER, false); });
+  EXPECT_EQ(one_line(text).rfind("ld %s" + std::to_string(own.number) + ",", 0), 0u) << text;
+  EXPECT_EQ(FCG_Binding(unset).state, FCG_BOUND_IN_REGISTER);
+  EXPECT_EQ(FCG_Holder(own), unset);
 }
 
 // The groups that the direct generator takes, as its dispatch table gives them: every other one is refused, the

@@ -1,7 +1,5 @@
 #include "driver/cc1_job.h"
 
-#include <optional>
-
 #include "clang/Driver/Compilation.h"
 #include "clang/Driver/Tool.h"
 #include "clang/Driver/ToolChain.h"
@@ -34,19 +32,12 @@ ArgStringList simdgenDefaults(const ArgList& args) {
   return defaults;
 }
 
-void AddQXTargetArgs(qx::FloatABI abi, ArgStringList& line) {
-  if (abi == qx::FloatABI::Soft)
+// The QX case of clang's target-argument step, written as a member of the compile tool would be: the tool comes first.
+void AddQXTargetArgs(const Tool& clang, const ArgList& args, ArgStringList& line) {
+  if (qx::getQXFloatABI(clang.getToolChain().getDriver(), args) == qx::FloatABI::Soft)
     line.append({"-msoft-float", "-mfloat-abi", "soft"});
   else
     line.append({"-mfloat-abi", "hard"});
-}
-
-// The float ABI comes from the features: asking the options again would report a wrong -mfloat-abi= value twice.
-ArgStringList compilerTargetArguments(const ArgStringList& features) {
-  ArgStringList line = features;
-  const bool soft = llvm::any_of(line, [](StringRef argument) { return argument == "+soft-float"; });
-  AddQXTargetArgs(soft ? qx::FloatABI::Soft : qx::FloatABI::Hard, line);
-  return line;
 }
 
 // Vectorising is simdgen's work: LLVM's vectorisers run only when the user names them, never because of the level.
@@ -91,27 +82,28 @@ void claimQXTargetArgs(const ArgList& args) {
 
 void amendCompileJobs(Compilation& compilation) {
   const ArgList& args = compilation.getArgs();
-  std::optional<ArgStringList> features;  // made once, as it may report an error
-  auto featuresOf = [&](const llvm::Triple& triple) -> const ArgStringList& {
-    if (!features) getTargetFeatures(compilation.getDriver(), triple, args, features.emplace(), /*isAux=*/false);
-    return *features;
-  };
   for (Command& job : compilation.getJobs()) {
     ArgStringList line = job.getArguments();
     if (line.empty()) continue;
-    const llvm::Triple& triple = job.getCreator().getToolChain().getTriple();
+    const Tool& creator = job.getCreator();
+    const llvm::Triple& triple = creator.getToolChain().getTriple();
     const bool qx = llvm::isQXTriple(triple);
+    const Driver& driver = creator.getToolChain().getDriver();
     // The integrated assembler takes the features, though not the float ABI, which only the compiler reads.
     if (StringRef(line.front()) == "-cc1as" && qx) {
       auto mainFile = llvm::find_if(line, [](StringRef argument) { return argument == "-main-file-name"; });
-      line.insert(mainFile == line.end() ? line.begin() + 3 : mainFile + 2, featuresOf(triple).begin(),
-                  featuresOf(triple).end());
+      ArgStringList features;
+      getTargetFeatures(driver, triple, args, features, /*isAux=*/false);
+      line.insert(mainFile == line.end() ? line.begin() + 3 : mainFile + 2, features.begin(), features.end());
       job.replaceArguments(std::move(line));
       continue;
     }
     if (StringRef(line.front()) != "-cc1") continue;
     if (qx) {
-      insertAfterTriple(compilerTargetArguments(featuresOf(triple)), line);
+      ArgStringList target;
+      getTargetFeatures(driver, triple, args, target, /*isAux=*/false);
+      AddQXTargetArgs(creator, args, target);
+      insertAfterTriple(target, line);
       dropUnrequestedVectorizers(args, line);
     }
     if (args.hasArg(OPT_fsimdgen)) {

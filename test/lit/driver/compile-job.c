@@ -24,11 +24,12 @@ int is_nan(double x) { return x != x; }
 
 // RUN: not qx-clang -fsyntax-only -mfloat-abi=softfp %s 2>&1 | grep "error: invalid float ABI '-mfloat-abi=softfp'"
 
-// The integrated assembler gets the features, but not the float ABI; a wrong float ABI is reported once for all jobs.
+// The integrated assembler gets the features, but not the float ABI. A wrong float ABI is reported wherever it is
+// read: by the features of both jobs and by the compiler's float ABI.
 // RUN: echo > %t.s
 // RUN: not qx-clang -### -fintegrated-as -mqxvec -msoft-float -mfloat-abi=x -c %s %t.s 2>&1 \
 // RUN:   | FileCheck %s --check-prefix=ASSEMBLER --implicit-check-not=error: --implicit-check-not=float-abi
-// ASSEMBLER:      error: invalid float ABI '-mfloat-abi=x'
+// ASSEMBLER-COUNT-3: error: invalid float ABI '-mfloat-abi=x'
 // ASSEMBLER:      "-cc1" "-triple" "qx-unknown-linux-gnu" "-target-feature" "+vec" "-mfloat-abi" "hard"
 // ASSEMBLER:      "-cc1as" "-triple" "qx-unknown-linux-gnu" "-filetype" "obj" "-main-file-name" "{{[^"]*}}.s"
 // ASSEMBLER-SAME: "-target-feature" "+vec" "-fdebug-compilation-dir

@@ -3,6 +3,7 @@
 // block in hand.
 #include "../orx_optimize/graph_fixture.h"
 #include "il/phase.h"
+#include "oper/group_forms.h"
 #include "p2vec/generate/ilg_access.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/records/vblock_info.h"
@@ -274,6 +275,45 @@ TEST_F(EmitterFormsTest, AssignmentsBetweenFloatsAndIntegersMoveTheBitsToTheirHa
   ILG_Emit_Vassign(at, ints, floats);
   ASSERT_EQ(emitted().size(), 1u);
   EXPECT_TRUE(emitted()[0]->is(OP_PVASSIGN));
+}
+
+// Every field of a scalar word reaches its vector form unchanged, a truncation keeps rounding toward zero whatever the
+// scalar asked, and the packed form of each is the pair of halves.
+TEST_F(EmitterFormsTest, VectorFormsKeepEveryFieldOfTheScalarWord) {
+  constexpr int modifier_count = sizeof modifier_fields / sizeof modifier_fields[0];
+  const operation_group groups[] = {OP_CONV,    OP_FIX,    OP_ILFLOAT, OP_NEG,  OP_FABS, OP_GADD,
+                                    OP_GIMUL,   OP_GFMUL,  OP_GANDOR,  OP_GBANDOR, OP_GBXOROP,
+                                    OP_SHIFT,   OP_DIV,    OP_FMAX,    OP_FMIN};
+  for (const operation_group group : groups) {
+    SCOPED_TRACE(operation_group_names[group]);
+    // Every field of the scalar word holds its last value, which no default has.
+    operation_word scalar(group);
+    for (int id = 0; id < modifier_count; ++id)
+      if (scalar.has(modifier_id(id))) scalar.set_field(modifier_id(id), (1u << modifier_fields[id].width) - 1);
+    scalar.set_volatility(MEM_VOL);
+    if (scalar.has(MOD_type)) scalar.set_type(TC_F32);
+    if (scalar.has(MOD_second_type)) scalar.set_second_type(TC_SI32);
+    if (scalar.has(MOD_result_type)) scalar.set_result_type(TC_SI64);
+    if (scalar.has(MOD_rounding)) scalar.set_rounding(ROUND_RN);
+
+    const operation_word vector = ILG_Vector_Form(scalar);
+    EXPECT_EQ(vector.group(), OP_Vector_Of_Scalar(group));
+    for (int id = 0; id < modifier_count; ++id) {
+      if (!scalar.has(modifier_id(id))) continue;
+      SCOPED_TRACE(id);
+      ASSERT_TRUE(vector.has(modifier_id(id)));
+      if (id != MOD_rounding || !vector.is(OP_VFIX)) EXPECT_EQ(vector.field(modifier_id(id)), scalar.field(modifier_id(id)));
+    }
+    if (vector.is(OP_VFIX)) EXPECT_EQ(vector.rounding(), ROUND_RZ);
+
+    context.packed = true;
+    const operation_word packed = ILG_Vector_Word(at, vector);
+    context.packed = false;
+    EXPECT_EQ(packed.group(), OP_Packed_Of_Vector(vector.group()));
+    EXPECT_EQ(packed.half(), HALF_PN);
+    EXPECT_EQ(packed.volatility(), MEM_VOL);
+  }
+  EXPECT_EQ(OP_Packed_Of_Vector(OP_VFSQRT), OP_PVFSQRT);
 }
 
 }  // namespace

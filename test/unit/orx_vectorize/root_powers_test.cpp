@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "../open_routine.h"
+#include "intrin/intrin.h"
 #include "p2vec/generate/ilg_piece.h"
 
 namespace {
@@ -136,21 +138,25 @@ TEST(CallTemplateTest, VariantsAreTheWrittenRows) {
   }
 }
 
-// The scalar routine and the vector routine that takes the mask.
-constexpr const char* written_masked[][2] = {
-    {"__builtin_sqrt", "__builtin_vec_sqrt_m"},
-    {"__builtin_sqrtf", "__builtin_vec_sqrtf_m"},
-    {"__builtin_rsqrt", "__builtin_vec_rsqrt_m"},
-    {"__builtin_rsqrtf", "__builtin_vec_rsqrtf_m"},
+// The scalar routine, its vector routine and the vector routine that takes the mask.
+constexpr const char* written_masked[][3] = {
+    {"__builtin_sqrt", "__builtin_vec_sqrt", "__builtin_vec_sqrt_m"},
+    {"__builtin_sqrtf", "__builtin_vec_sqrtf", "__builtin_vec_sqrtf_m"},
+    {"__builtin_rsqrt", "__builtin_vec_rsqrt", "__builtin_vec_rsqrt_m"},
+    {"__builtin_rsqrtf", "__builtin_vec_rsqrtf", "__builtin_vec_rsqrtf_m"},
 };
 
-TEST(CallTemplateTest, MaskedRoutinesAreTheWrittenRows) {
+using MaskedRoutineTest = OpenRoutineTest;
+
+TEST_F(MaskedRoutineTest, MaskedRoutinesAreTheWrittenRows) {
+  builtin_table_init();
   const Span<const masked_form> masked = ILG_Masked_Routines();
   ASSERT_EQ(masked.size(), std::size(written_masked));
   for (int i = 0; i < masked.size(); ++i) {
     SCOPED_TRACE(written_masked[i][0]);
     EXPECT_EQ(builtin_name(masked[i].routine), std::string(written_masked[i][0]));
-    EXPECT_EQ(builtin_name(masked[i].masked), std::string(written_masked[i][1]));
+    EXPECT_EQ(builtin_name(INTRIN_Kind(INTRIN_Vector_Variant(masked[i].routine))), std::string(written_masked[i][1]));
+    EXPECT_EQ(builtin_name(masked[i].masked), std::string(written_masked[i][2]));
   }
 }
 

@@ -143,7 +143,9 @@ bool ILG_Is_Dead_Copy(const STAT* stat) {
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   if (ILG_Is_Dead_Copy(vstat->stat)) return;
-  if (ILG_Uses_Only_Scalars(op))
+  // A square root that the instruction computes is one vector operation even of a scalar argument; the call
+  // template has already kept a call of invariant arguments scalar.
+  if (!OPER_Is_Call(op) && ILG_Uses_Only_Scalars(op))
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (ILG_Is_Mask_Producer(vstat->stat)) return ILG_Gen_Mask_Stat(piece, vstat);
   ILG_Finish_Result(piece, OPER_Is_Call(op) ? op->results()[0] : op->dest(), vector_result(piece, vstat));

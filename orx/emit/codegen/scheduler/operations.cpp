@@ -99,7 +99,8 @@ bool may_start(const sch_cycle_state& clock, VN* vn) {
 
 timing unit_timing(const sch_cycle_state& clock, const VN* vn, const resource_request* request) {
   timing time = {vn->me->latency, RES_Get_Length(request)};
-  if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) {
+  // The way a conditional branch goes is known only once it has completed; what follows it waits until then.
+  if (VN_Is_Conditional_Branch(vn)) {
     time.result = time.completion + 1;
   } else if (VN_Is_Store(vn) && GLOB_machine_type > GLOB_MACHINE_TYPE_CORVALE_1) {
     time.completion += (clock.SCH_current_cycle + time.completion) % 2 == 0;

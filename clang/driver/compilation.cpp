@@ -60,7 +60,8 @@ class QXVecActionBuilder {
  public:
   explicit QXVecActionBuilder(Compilation& compilation)
       : compilation(compilation),
-        IsActive(compilation.getArgs().hasArg(OPT_fsimdgen)),
+        IsActive(llvm::isQXTriple(compilation.getDefaultToolChain().getTriple()) &&
+                 compilation.getArgs().hasArg(OPT_fsimdgen)),
         IsSuppressed(compilation.getArgs().hasArg(OPT_emit_llvm) || compilation.getDriver().isUsingLTO()) {}
 
   void run() {

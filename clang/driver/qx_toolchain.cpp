@@ -131,7 +131,7 @@ QXVecToolChain::QXVecToolChain(const Driver& driver, const llvm::Triple& triple,
     : QXToolChain(driver, triple, args) {
   if (const llvm::opt::Arg* path = args.getLastArg(OPT_simdgen_path_EQ))
     getProgramPaths().insert(getProgramPaths().begin(), path->getValue());
-  getFilePaths().push_back(driver.SysRoot + Installation + "/lib/gcc");
+  getFilePaths().push_back(computeSysRoot() + Installation + "/lib/gcc");
 }
 
 QXVecToolChain::~QXVecToolChain() = default;

@@ -39,6 +39,16 @@
 // RUN: qx-clang --target=$(clang -dumpmachine) -fsimdgen %s -o %t 2>&1 | grep -x "qx-clang: warning: argument unused during compilation: '-fsimdgen' \[-Wunused-command-line-argument\]"
 // RUN: %exits 3 %t
 
+// Only the last --simdgen-path= is searched, and before all else.
+// RUN: rm -rf %t.p && mkdir -p %t.p/first %t.p/second && touch %t.p/first/simdgen %t.p/second/simdgen
+// RUN: chmod +x %t.p/first/simdgen %t.p/second/simdgen && rm %t.p/second/simdgen
+// RUN: qx-clang -fsimdgen -S %s --simdgen-path=%t.p/first --simdgen-path=%t.p/second -### 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=SEARCH --implicit-check-not=first/simdgen
+// RUN: qx-clang -fsimdgen -S %s --simdgen-path=%t.p/second --simdgen-path=%t.p/first -### 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=SEARCH-LAST
+// SEARCH: "{{.*}}bin/simdgen"
+// SEARCH-LAST: "{{.*}}first/simdgen"
+
 // A failing child stops the run, and its files go.
 // RUN: rm -rf %t.d && mkdir -p %t.d/bin %t.d/tmp && cd %t.d
 // RUN: printf '#!/bin/sh\ntouch $2; exit 7\n' > bin/simdgen && chmod +x bin/simdgen

@@ -21,12 +21,7 @@ class QXABIInfo {
 
   void computeInfo(CodeGen::CGFunctionInfo& function) const {
     classify(function.getReturnType(), function.getReturnInfo(), /*isResult=*/true);
-    unsigned position = 0;
-    for (auto& argument : function.arguments()) {
-      // va_arg follows the default rules, and expects the address of a complex value.
-      const bool readByVaArg = position++ >= function.getNumRequiredArgs();
-      if (!readByVaArg || !argument.type->isAnyComplexType()) classify(argument.type, argument.info);
-    }
+    for (auto& argument : function.arguments()) classify(argument.type, argument.info);
   }
 
  private:

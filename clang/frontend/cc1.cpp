@@ -11,6 +11,7 @@
 #include "frontend/abi.h"
 #include "frontend/target_info.h"
 #include "frontend/variable_lines.h"
+#include "frontend/variadic_complex.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Signals.h"
 
@@ -31,6 +32,8 @@ bool readArguments(CompilerInstance& compiler, ArrayRef<const char*> arguments, 
 
   // The QX target adds its passes only to the new pass manager.
   compiler.getCodeGenOpts().LegacyPassManager = false;
+  if (std::string plugin = variadicComplexPlugin(); !plugin.empty())
+    compiler.getCodeGenOpts().PassPlugins.push_back(plugin);
 
   HeaderSearchOptions& headers = compiler.getHeaderSearchOpts();
   if (headers.UseBuiltinIncludes && headers.ResourceDir.empty())

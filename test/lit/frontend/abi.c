@@ -29,14 +29,19 @@ struct one record(struct one a) { return a; }
 // CHECK: @bit_precise(i7 signext %0, i200* byval(i200) align 8 %1)
 void bit_precise(_BitInt(7) a, _BitInt(200) b) {}
 
-// The caller and va_arg agree on a complex value.
+// A complex value travels as its two parts among the variadic arguments too, and va_arg reads them so; a pointer to
+// one is read as a pointer.
 // CHECK-LABEL: @variadic(
 // CHECK: va_arg i8** %{{.*}}, { double, double }*
-// CHECK: @variadic(double %{{.*}}, double %{{.*}}, i32 signext 1, { double, double }* byval
+// CHECK-NEXT: store { double, double }*
+// CHECK: va_arg i8** %{{.*}}, double
+// CHECK: va_arg i8** %{{.*}}, double
+// CHECK: @variadic(double %{{.*}}, double %{{.*}}, i32 signext 1, double %{{.*}}, double %{{.*}}, { double, double }*
 void variadic(_Complex double z, ...) {
   __builtin_va_list list;
   __builtin_va_start(list, z);
-  variadic(__builtin_va_arg(list, _Complex double), 1, z);
+  _Complex double* pointer = __builtin_va_arg(list, _Complex double*);
+  variadic(__builtin_va_arg(list, _Complex double), 1, z, pointer);
 }
 
 #ifdef __cplusplus

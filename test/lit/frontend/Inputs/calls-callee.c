@@ -26,6 +26,10 @@ double sum_va(int n, ...) {
       case 'd': total += va_arg(ap, double); break;
       case 'L': total += (double)va_arg(ap, long double); break;
       case 'p': { struct pair p = va_arg(ap, struct pair); total += p.a + p.b; break; }
+      case 'c': { _Complex double z = va_arg(ap, _Complex double); total += __real__ z * 3 + __imag__ z; break; }
+      case 'f': { _Complex float z = va_arg(ap, _Complex float); total += __real__ z * 5 + __imag__ z; break; }
+      case 'q': { _Complex long double z = va_arg(ap, _Complex long double); total += (double)(__real__ z * 7 + __imag__ z); break; }
+      case 'P': { _Complex double* z = va_arg(ap, _Complex double*); total += __imag__ *z; break; }
       case 'b': { struct big b = va_arg(ap, struct big); total += b.v[0] + b.v[8]; break; }
     }
   }

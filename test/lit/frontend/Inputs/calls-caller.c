@@ -18,6 +18,9 @@ int main(void) {
   struct tiny t = shrink((struct tiny){'a', 1000}, 3);
   printf("tiny %d %d\n", t.c, t.s);
   printf("sum_va %g\n", sum_va(6, 'i', -7, 'l', 1L << 40, 'd', 0.25, 'L', 1.5L, 'p', p, 'b', c));
+  printf("sum_vc %g\n", sum_va(3, 'c', 1.5 - 2.0i, 'i', 4, 'c', z));
+  printf("sum_vf %g\n", sum_va(4, 'f', f, 'i', 4, 'q', 2.5L + 0.5Li, 'P', &z));
+  printf("sum_vm %g\n", sum_va(5, 'c', z, 'f', 1.5f - 2.5fi, 'd', 1.0, 'q', 1.0L - 3.0Li, 'c', 2.0 + 1.0i));
   printf("many %d\n", many(1, 2.0, 3, 4.0f, 5.0L, p, 7, 8, 9.0, 10, 11, t, 13.0L));
   return 0;
 }

@@ -1090,6 +1090,41 @@ TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   EXPECT_EQ(listing(b[2]), "t=ASSIGN(t?2lim_f.1)");
 }
 
+// A call whose routine promises a result from nothing but its arguments, no side effect and a return is computed once
+// in front of the loop, unless the routine asks that each of its calls be made.
+TEST_F(InvariantMotionTest, APureCallLeavesTheLoopUnlessEachCallMustBeMade) {
+  for (const bool each_call : {false, true}) {
+    start({{1}, {1, 2}, {}});
+    RDECL* routine = STAT_Callee(call(1, "f", {t}, {}));
+    routine->dr = routine->nse = true;
+    routine->attr_bit_2 = each_call;
+    copy(2, z, t);
+    LIM_Reset();
+    run_phase(PHASE_LIM_Move_Loop_Invariants);
+    EXPECT_EQ(listing(b[1]).find("TCALL") != std::string::npos, each_call) << listing(b[1]);
+  }
+}
+
+// x / y * w, with y alone fixed, takes the reciprocal of y in front of the loop and multiplies by it where y stood.
+TEST_F(InvariantMotionTest, ALoneFixedDivisorBecomesAReciprocalInItsPlace) {
+  scoped_value to_multiply(P2OPT_divide_to_multiply, true);
+  start({{1}, {1, 2}, {}});
+  TEMP *a = temp(DTYPE_F64, "a"), *d = temp(DTYPE_F64, "d"), *w = temp(DTYPE_F64, "w"), *q = temp(DTYPE_F64, "q");
+  copy(1, a, q), copy(1, w, q);
+  const STAT* product = nary(1, OP_GFMUL, q, {a, d, w}, {0, 1, 0});
+  copy(2, z, q);
+  LIM_Reset();
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  const std::string pre = pre_header();
+  ASSERT_NE(pre.find("=RECIP(d)"), std::string::npos) << pre;
+  const OPER* op = product->oper;
+  ASSERT_EQ(op->operands().size(), 3) << listing(b[1]);
+  EXPECT_EQ(op->operands()[0], a);
+  EXPECT_EQ(op->operands()[1], b[0]->last_stat->oper->dest());
+  EXPECT_EQ(op->operands()[2], w);
+  EXPECT_EQ(op->inverted()[1], 0);
+}
+
 namespace {
 
 // In the loop, t = x + y + u with x and y fixed and u a counter; after it, z = t.

@@ -327,7 +327,7 @@ class LoopMotion {
   void bypass_copy(STAT* copy) {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
-    if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
+    if (source->dtype != def->value()->dtype) return;
     const bool not_live_at_exit = !live_at_some_exit(VALUE_As_Temp(def->value()));
     const CompactSpan<TUSE*>& uses = dropped_.reached_uses(def);
     for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {

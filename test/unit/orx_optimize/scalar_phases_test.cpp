@@ -1083,6 +1083,20 @@ TEST_F(InvariantMotionTest, ACopyThatStaysIsBypassedOnlyByACallThroughIt) {
   EXPECT_EQ(listing(b[1]), "f=ASSIGN(q) TCALL(q) s=GADD(f,8) IF_EQT(0,1)");
 }
 
+// Copied from a routine's address, f = &g makes the call through f a call of g.
+TEST_F(InvariantMotionTest, ACopyOfARoutinesAddressMakesTheCallDirect) {
+  start({{1}, {2, 3}, {1}, {}});
+  TEMP* f = temp(DTYPE_P64, "f");
+  VALUE* address = LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g"));
+  copy(1, f, address);
+  const STAT* call = put(1, OPER_New_Call(OP_TCALL, f, {}, {}));
+  copy(2, f, p);
+  LIM_Reset();
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  EXPECT_EQ(call->oper->slot<VALUE*>(SLOT_callee), address);
+  for (const TUSE* use : call->tuses) EXPECT_NE(use->value(), f);
+}
+
 // The exit at the test keeps the temp's earlier value, so the pre-header computes a new temp, which the loop copies.
 TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   move_sum({{1}, {2, 3}, {1}, {}}, 2, 3);

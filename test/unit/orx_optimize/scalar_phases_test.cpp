@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -1141,13 +1142,13 @@ TEST_F(InvariantMotionTest, ALoneFixedDivisorBecomesAReciprocalInItsPlace) {
 
 namespace {
 
-// In the loop, t = x + y + u with x and y fixed and u a counter; after it, z = t.
+// In the loop, t = x + y + u with x and y fixed and u doubled at each turn; after it, z = t.
 class PartialInvariantTest : public InvariantMotionTest {
  protected:
   void split(operation_word word, DTYPE dtype) {
     start({{1}, {1, 2}, {}});
     TEMP *a = temp(dtype, "a"), *c = temp(dtype, "c"), *counter = temp(dtype, "i"), *sum = temp(dtype, "s");
-    nary(1, OP_GADD, counter, {counter, number(1, dtype)});
+    nary(1, OP_GADD, counter, {counter, counter});
     put(1, OPER_New_Nary(word, sum, {a, c, counter}));
     copy(2, temp(dtype, "w"), sum);
     LIM_Reset();
@@ -1189,6 +1190,39 @@ TEST_F(PartialInvariantTest, APartInATypeOutsideTheTableIsAnInternalError) {
   EXPECT_DEATH(split({OP_GIMUL, TC_P64}, DTYPE_P64), "Illegal arith op part\\.");
   EXPECT_DEATH(split({OP_GADD, TC_SI16}, DTYPE_SI16), "Illegal arith op part\\.");
 }
+
+class PartTableTest : public PartialInvariantTest,
+                      public testing::WithParamInterface<std::tuple<operation_group, int>> {};
+
+// Every group that splits, over every scalar type: the types in which the combined part may be computed, and the
+// internal error for the others.
+TEST_P(PartTableTest, ThePartsTypeFollowsTheTableRowForRow) {
+  const std::set<operand_type_code> integers = {TC_I32, TC_SI32, TC_I64, TC_SI64}, floats = {TC_F32, TC_F64, TC_F128};
+  std::set<operand_type_code> sums = {TC_P64};
+  sums.insert(integers.begin(), integers.end()), sums.insert(floats.begin(), floats.end());
+  const std::map<operation_group, std::set<operand_type_code>> table = {
+      {OP_GADD, sums},       {OP_GIMUL, integers},   {OP_GFMUL, floats},
+      {OP_GANDOR, integers}, {OP_GBANDOR, integers}, {OP_GBXOROP, integers},
+  };
+  const auto [group, code] = GetParam();
+  const operand_type_code type = operand_type_code(code);
+  scoped_value regroup(P2OPT_associative_transformation, true);
+  if (!table.at(group).count(type)) {
+    EXPECT_DEATH(split({group, type}, TC_Dtype(type)), "Illegal arith op part\\.");
+    return;
+  }
+  split({group, type}, TC_Dtype(type));
+  const OPER* part = b[0]->last_stat->oper;
+  ASSERT_TRUE(part->is(group) && part->has(SLOT_dest)) << listing(b[0]);
+  EXPECT_EQ(part->dest()->dtype, TC_Dtype(type));
+}
+
+// Every scalar type but the 128-bit integer, which an operation on temps never has.
+INSTANTIATE_TEST_SUITE_P(Rows, PartTableTest,
+                         testing::Combine(testing::Values(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR,
+                                                          OP_GBXOROP),
+                                          testing::Values(TC_P64, TC_I8, TC_SI8, TC_I16, TC_SI16, TC_I32, TC_SI32,
+                                                          TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128)));
 
 struct ShiftCase {
   int amount;

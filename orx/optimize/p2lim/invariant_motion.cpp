@@ -58,9 +58,10 @@ bool is_pure_computation(const OPER* op) {
                 OP_FMAX, OP_FMIN, OP_FSQRT);
 }
 
+// A routine whose calls must all be made keeps each one where the program makes it.
 bool is_pure_call(const OPER* op) {
   const RDECL* callee = op->is(OP_TCALL) ? OPER_Get_Callee(op) : nullptr;
-  return callee && callee->dr && callee->nse && callee->ar;
+  return callee && callee->dr && callee->nse && callee->ar && !callee->attr_bit_2;
 }
 
 // The machine has no dismissable form of the narrow loads.
@@ -326,7 +327,7 @@ class LoopMotion {
   void bypass_copy(STAT* copy) {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
-    if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
+    if (source->dtype != def->value()->dtype) return;
     const bool not_live_at_exit = !live_at_some_exit(VALUE_As_Temp(def->value()));
     const CompactSpan<TUSE*>& uses = dropped_.reached_uses(def);
     for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {
@@ -350,11 +351,15 @@ class LoopMotion {
   void split_off_invariant_operands(STAT* stat) {
     const OPER* op = stat->oper;
     if (!op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR, OP_GBXOROP) || OPER_Is_Volatile(op)) return;
-    Operands fixed, varying;
+    Operands fixed, varying, in_order;
+    int fixed_at = -1;
     for (int i = 0; i < op->operands().size(); ++i) {
       VALUE* operand = op->operands()[i];
-      (operand_is_invariant(stat, &op->operands()[i]) ? fixed : varying)
-          .add(operand, op->has(SLOT_inverted) && op->inverted()[i]);
+      const bool is_fixed = operand_is_invariant(stat, &op->operands()[i]);
+      const bool inverted = op->has(SLOT_inverted) && op->inverted()[i];
+      (is_fixed ? fixed : varying).add(operand, inverted);
+      in_order.add(operand, inverted);
+      if (is_fixed) fixed_at = i;
     }
     // An operation with nothing but fixed operands has gone to the pre-header already, unless it may not go there.
     if (varying.values.empty()) require(!can_run_in_pre_header(stat), "Undetected partial-full invariant.");
@@ -367,10 +372,16 @@ class LoopMotion {
 
     TEMP* part = TEMP_Create(dtype_of_partial_result(op), SYMTAB_Make_Unique_Name("lim_p", ++temp_count));
     const operation_word word = op->is(OP_GBXOROP) ? op->with_complemented(false) : op->word();
-    OPER* outside = fixed.values.size() == 1 ? OPER_New_Unary({OP_RECIP, op->type()}, part, fixed.values.front())
-                                             : fixed.combined(word, part);
+    // A lone divisor becomes a factor where it stands: x / y * z is x * lim_p * z, with lim_p = 1 / y in front.
+    if (fixed.values.size() == 1) {
+      in_order.values[fixed_at] = part, in_order.inverted[fixed_at] = false;
+      OPER* outside = OPER_New_Unary({OP_RECIP, op->type()}, part, fixed.values.front());
+      return replace_by_two(stat, OPER_Inherit(outside, op),
+                            OPER_Inherit(in_order.combined(op->word(), op->dest()), op));
+    }
     varying.add(part, false);
-    replace_by_two(stat, OPER_Inherit(outside, op), OPER_Inherit(varying.combined(op->word(), op->dest()), op));
+    replace_by_two(stat, OPER_Inherit(fixed.combined(word, part), op),
+                   OPER_Inherit(varying.combined(op->word(), op->dest()), op));
   }
 
   // `outside` goes to the pre-header, and gives `inside` its last operand.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -1083,6 +1084,20 @@ TEST_F(InvariantMotionTest, ACopyThatStaysIsBypassedOnlyByACallThroughIt) {
   EXPECT_EQ(listing(b[1]), "f=ASSIGN(q) TCALL(q) s=GADD(f,8) IF_EQT(0,1)");
 }
 
+// Copied from a routine's address, f = &g makes the call through f a call of g.
+TEST_F(InvariantMotionTest, ACopyOfARoutinesAddressMakesTheCallDirect) {
+  start({{1}, {2, 3}, {1}, {}});
+  TEMP* f = temp(DTYPE_P64, "f");
+  VALUE* address = LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g"));
+  copy(1, f, address);
+  const STAT* call = put(1, OPER_New_Call(OP_TCALL, f, {}, {}));
+  copy(2, f, p);
+  LIM_Reset();
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  EXPECT_EQ(call->oper->slot<VALUE*>(SLOT_callee), address);
+  for (const TUSE* use : call->tuses) EXPECT_NE(use->value(), f);
+}
+
 // The exit at the test keeps the temp's earlier value, so the pre-header computes a new temp, which the loop copies.
 TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   move_sum({{1}, {2, 3}, {1}, {}}, 2, 3);
@@ -1090,15 +1105,50 @@ TEST_F(InvariantMotionTest, ASumThatAnExitBypassesLeavesUnderANewName) {
   EXPECT_EQ(listing(b[2]), "t=ASSIGN(t?2lim_f.1)");
 }
 
+// A call whose routine promises a result from nothing but its arguments, no side effect and a return is computed once
+// in front of the loop, unless the routine asks that each of its calls be made.
+TEST_F(InvariantMotionTest, APureCallLeavesTheLoopUnlessEachCallMustBeMade) {
+  for (const bool each_call : {false, true}) {
+    start({{1}, {1, 2}, {}});
+    RDECL* routine = STAT_Callee(call(1, "f", {t}, {}));
+    routine->dr = routine->nse = true;
+    routine->attr_bit_2 = each_call;
+    copy(2, z, t);
+    LIM_Reset();
+    run_phase(PHASE_LIM_Move_Loop_Invariants);
+    EXPECT_EQ(listing(b[1]).find("TCALL") != std::string::npos, each_call) << listing(b[1]);
+  }
+}
+
+// x / y * w, with y alone fixed, takes the reciprocal of y in front of the loop and multiplies by it where y stood.
+TEST_F(InvariantMotionTest, ALoneFixedDivisorBecomesAReciprocalInItsPlace) {
+  scoped_value to_multiply(P2OPT_divide_to_multiply, true);
+  start({{1}, {1, 2}, {}});
+  TEMP *a = temp(DTYPE_F64, "a"), *d = temp(DTYPE_F64, "d"), *w = temp(DTYPE_F64, "w"), *q = temp(DTYPE_F64, "q");
+  copy(1, a, q), copy(1, w, q);
+  const STAT* product = nary(1, OP_GFMUL, q, {a, d, w}, {0, 1, 0});
+  copy(2, z, q);
+  LIM_Reset();
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  const std::string pre = pre_header();
+  ASSERT_NE(pre.find("=RECIP(d)"), std::string::npos) << pre;
+  const OPER* op = product->oper;
+  ASSERT_EQ(op->operands().size(), 3) << listing(b[1]);
+  EXPECT_EQ(op->operands()[0], a);
+  EXPECT_EQ(op->operands()[1], b[0]->last_stat->oper->dest());
+  EXPECT_EQ(op->operands()[2], w);
+  EXPECT_EQ(op->inverted()[1], 0);
+}
+
 namespace {
 
-// In the loop, t = x + y + u with x and y fixed and u a counter; after it, z = t.
+// In the loop, t = x + y + u with x and y fixed and u doubled at each turn; after it, z = t.
 class PartialInvariantTest : public InvariantMotionTest {
  protected:
   void split(operation_word word, DTYPE dtype) {
     start({{1}, {1, 2}, {}});
     TEMP *a = temp(dtype, "a"), *c = temp(dtype, "c"), *counter = temp(dtype, "i"), *sum = temp(dtype, "s");
-    nary(1, OP_GADD, counter, {counter, number(1, dtype)});
+    nary(1, OP_GADD, counter, {counter, counter});
     put(1, OPER_New_Nary(word, sum, {a, c, counter}));
     copy(2, temp(dtype, "w"), sum);
     LIM_Reset();
@@ -1140,6 +1190,39 @@ TEST_F(PartialInvariantTest, APartInATypeOutsideTheTableIsAnInternalError) {
   EXPECT_DEATH(split({OP_GIMUL, TC_P64}, DTYPE_P64), "Illegal arith op part\\.");
   EXPECT_DEATH(split({OP_GADD, TC_SI16}, DTYPE_SI16), "Illegal arith op part\\.");
 }
+
+class PartTableTest : public PartialInvariantTest,
+                      public testing::WithParamInterface<std::tuple<operation_group, int>> {};
+
+// Every group that splits, over every scalar type: the types in which the combined part may be computed, and the
+// internal error for the others.
+TEST_P(PartTableTest, ThePartsTypeFollowsTheTableRowForRow) {
+  const std::set<operand_type_code> integers = {TC_I32, TC_SI32, TC_I64, TC_SI64}, floats = {TC_F32, TC_F64, TC_F128};
+  std::set<operand_type_code> sums = {TC_P64};
+  sums.insert(integers.begin(), integers.end()), sums.insert(floats.begin(), floats.end());
+  const std::map<operation_group, std::set<operand_type_code>> table = {
+      {OP_GADD, sums},       {OP_GIMUL, integers},   {OP_GFMUL, floats},
+      {OP_GANDOR, integers}, {OP_GBANDOR, integers}, {OP_GBXOROP, integers},
+  };
+  const auto [group, code] = GetParam();
+  const operand_type_code type = operand_type_code(code);
+  scoped_value regroup(P2OPT_associative_transformation, true);
+  if (!table.at(group).count(type)) {
+    EXPECT_DEATH(split({group, type}, TC_Dtype(type)), "Illegal arith op part\\.");
+    return;
+  }
+  split({group, type}, TC_Dtype(type));
+  const OPER* part = b[0]->last_stat->oper;
+  ASSERT_TRUE(part->is(group) && part->has(SLOT_dest)) << listing(b[0]);
+  EXPECT_EQ(part->dest()->dtype, TC_Dtype(type));
+}
+
+// Every scalar type but the 128-bit integer, which an operation on temps never has.
+INSTANTIATE_TEST_SUITE_P(Rows, PartTableTest,
+                         testing::Combine(testing::Values(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR,
+                                                          OP_GBXOROP),
+                                          testing::Values(TC_P64, TC_I8, TC_SI8, TC_I16, TC_SI16, TC_I32, TC_SI32,
+                                                          TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128)));
 
 struct ShiftCase {
   int amount;

@@ -551,6 +551,33 @@ TEST_F(CseTest, ValuesAreInheritedUpToTheChainLimit) {
   EXPECT_EQ(listing(b[1]) + listing(b[2]) + listing(b[3]), "x=ASSIGN(w)y=GADD(a,b)LRET(w,x,y,y)");
 }
 
+// Of two successors that may inherit, the first goes on with the block's values, or the second behind an unlikely
+// branch (a NaN is not unlikely); the other starts from empty tables. An empty block still passes the values on, and a
+// block that no entry reaches keeps its statements.
+TEST_F(CseTest, TheContinuationIsTheLikelierSuccessor) {
+  struct Case {
+    float probability;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.5f, "x=ASSIGN(w) | y=GADD(a,b) LRET(y) | LRET(w,w,w)"},
+      {0.25f, "x=GADD(a,b) | LRET(w) | LRET(w,x,x)"},
+      {NAN, "x=ASSIGN(w) | y=GADD(a,b) LRET(y) | LRET(w,w,w)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{1, 2}, {3}, {}, {4}, {}, {}});
+    b[0]->last_stat->oper->probability() = c.probability;
+    for (auto [block, dest] : {std::pair{0, "w"}, {1, "x"}, {2, "y"}, {4, "z"}}) sum(block, t(dest), {t("a"), t("b")});
+    append(b[2], OPER_New_Return(OP_LRET, {t("y")}));
+    append(b[4], OPER_New_Return(OP_LRET, {t("w"), t("x"), t("z")}));
+    for (const char* dest : {"u", "v"}) sum(5, t(dest), {t("a"), t("b")});
+    after({});
+    EXPECT_EQ(listing(b[1]) + " | " + listing(b[2]) + " | " + listing(b[4]), c.expected) << c.probability;
+    EXPECT_EQ(listing(b[5]), "u=GADD(a,b) v=GADD(a,b) LRET()");
+  }
+}
+
 TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
   make_graph({{}});
   copy(0, t("l"), number(256));

@@ -975,6 +975,31 @@ TEST_F(CseTest, ATempIsMadeAvailableForAValueTooWideForItsName) {
   CSE_Names_New_Level();
 }
 
+// A node follows another once: not again as a constraint where it reads it, nor twice as one, even when newer edges
+// lie between.
+TEST_F(CseTest, AnOrderingEdgeIsMadeOnce) {
+  cse_scratch scratch;
+  start_empty_block(scratch);
+  auto node = [&](const char* dest, Span<CSE_NODE* const> operands) {
+    OPER* op = OPER_New_Nary({OP_GADD, TC_SI64}, t(dest), {t("a"), t("b")}, {});
+    return CSE_New_Node(op, operands);
+  };
+  auto listed = [](const pool_array<CSE_NODE*>& nodes) { return cse_nodes(nodes.begin(), nodes.end()); };
+  CSE_NODE* first = node("x", {});
+  CSE_NODE* reader = node("y", {first});
+  CSE_NODE* other = node("z", {first});
+  CSE_NODE* last = node("w", {});
+  CSE_Node_Add_Dependence(reader, first);
+  CSE_Node_Add_Dependence(last, reader);
+  CSE_Node_Add_Dependence(other, reader);
+  CSE_Node_Add_Dependence(last, reader);
+  EXPECT_TRUE(reader->constraining.empty());
+  EXPECT_EQ(listed(last->constraining), cse_nodes{reader});
+  EXPECT_EQ(first->successors.size(), 2);
+  EXPECT_EQ(reader->successors.size(), 2);
+  CSE_Names_New_Level();
+}
+
 // A vector that a reader needs after it is overwritten is copied over the reader's lanes, and the copy reads the
 // reader's vector length.
 TEST_F(CseTest, AVectorIsCopiedOverItsReadersLength) {

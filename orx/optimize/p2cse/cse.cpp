@@ -29,8 +29,8 @@ void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
   CSE_Build_Block(block, scratch);
   CSE_Find_Dead_Nodes();
   if (CSE_run.dag_substitution) CSE_DAG_Substitute();
-  if (P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
-  if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics() && P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
+  CSE_Compute_Descendants();
+  if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics()) CSE_Compute_Descendants();
   CSE_Name_Block();
   CSE_Schedule_Block(scratch);
   CSE_PACK_End_Block();
@@ -56,21 +56,14 @@ void push_reversed(std::vector<BBLOCK*>& stack, const Blocks& blocks) {
   std::reverse(stack.begin() + old_size, stack.end());
 }
 
-}  // namespace
-
-void CSE_Eliminate_Common_Subexpressions() {
-  require_phase_info(INFO_QLOOP_Compute);
-  require_phase_info(INFO_LT_Compute);
-
-  std::vector<bool> visited(BBLOCK_Count());
-  cse_scratch scratch;
-  CSE_work_stacks.init(CSE_work_stack_pool, CSE_work_scratch_pool);
-  std::vector<BBLOCK*> heads;
-  push_reversed(heads, entry_bblocks);
-  while (!heads.empty()) {
+// Depth first from an entry: along the chain of continuations, then each successor left behind, the latest first,
+// from empty tables. An entry that an earlier entry's walk has reached is taken again, from empty tables of its own.
+void CSE_Walk_From(BBLOCK* entry, std::vector<bool>& visited, cse_scratch& scratch) {
+  std::vector<BBLOCK*> heads = {entry};
+  for (bool is_entry = true; !heads.empty(); is_entry = false) {
     BBLOCK* block = heads.back();
     heads.pop_back();
-    if (visited[block->number]) continue;
+    if (!is_entry && visited[block->number]) continue;
 
     for (int length = 0; block; block = continuation_of(block, visited), ++length) {
       if (length == CSE_run.chain_limit) length = 0;
@@ -80,6 +73,18 @@ void CSE_Eliminate_Common_Subexpressions() {
       push_reversed(heads, block->succs);
     }
   }
+}
+
+}  // namespace
+
+void CSE_Eliminate_Common_Subexpressions() {
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
+
+  std::vector<bool> visited(BBLOCK_Count());
+  cse_scratch scratch;
+  CSE_work_stacks.init(CSE_work_stack_pool, CSE_work_scratch_pool);
+  for (BBLOCK* entry : entry_bblocks) CSE_Walk_From(entry, visited, scratch);
 
   if (P2OPT_cse_show_dag_nodes) CSE_Dump_Nodes();
   CSE_Full_Reset();

@@ -40,23 +40,6 @@ std::string entries_text(Span<const int> entries) {
   return listed("[", entries, "]", [](int entry) { return (entry % 2 ? "~" : "") + number_text(entry / 2); });
 }
 
-// Before the block's walk has given a node its set, the set is gathered here.
-std::set<int> descendants_of(const CSE_NODE* node) {
-  std::set<int> descendants;
-  if (node->descendants) {
-    for (int number : *node->descendants) descendants.insert(number);
-    return descendants;
-  }
-  for (std::vector<const CSE_NODE*> work = {node}; !work.empty();) {
-    const CSE_NODE* from = work.back();
-    work.pop_back();
-    for (const auto& preds : {from->operands, from->constraining})
-      for (const CSE_NODE* pred : preds)
-        if (descendants.insert(pred->number).second) work.push_back(pred);
-  }
-  return descendants;
-}
-
 void print_field(const char* label, const std::string& text) {
   fprintf(info_output_file, "\t%s %s\n", label, text.c_str());
 }
@@ -83,8 +66,8 @@ void dump_node(const CSE_NODE* node) {
   if (!node->operands.empty()) print_field("operands:", nodes_text(node->operands));
   if (!node->constraining.empty()) print_field("constraining:", nodes_text(node->constraining));
   if (!node->expr_key.entries.empty()) print_field("expr_key:", entries_text(node->expr_key.entries));
-  if (const std::set<int> descendants = descendants_of(node); !descendants.empty())
-    print_field("descendants:", listed("{", descendants, "}", number_text));
+  if (node->descendants && !BITSET_Is_Empty(node->descendants))
+    print_field("descendants:", listed("{", *node->descendants, "}", number_text));
   const bool is_marker = node->oper && (node->oper->is(OP_LOOP_BEGIN) || node->oper->has(OPER_PROP_QLOOP));
   print_field("dead:", format_text("%d  killed: %d  miscellaneous: %d  written-def: %d  stat: %d", node->dead,
                                    node->killed, is_marker, node->written_def, node->stat ? node->stat->number : -1));

@@ -191,9 +191,8 @@ void CSE_Leaf_List_Unlink(CSE_NODE* node);
 
 // ---- What depends on what (descendants.cpp)
 
-// A Kahn walk over the block's pending nodes; each gets the nodes that it reads or follows, directly or not. The sets
-// grow with the square of a block's length, so the phase computes them only for the node dump; the ordering question
-// of naming is answered by CSE_Dependents_Among's search, which finds the same nodes.
+// A Kahn walk over the block's pending nodes; each gets the nodes that it reads or follows, directly or not. Naming
+// asks its ordering questions of CSE_Dependents_Among's search, which finds the same nodes without the sets.
 void CSE_Compute_Descendants();
 inline bool CSE_Node_Depends_On(const CSE_NODE* node, const CSE_NODE* other) {
   return node->descendants && BITSET_Member(node->descendants, other->number);

@@ -121,9 +121,12 @@ void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands) {
   for (CSE_NODE* operand : old) return_to_leaf_list(operand);
 }
 
+// An edge that the node has already, as operand or as constraint, is not made again.
 void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred) {
-  if (pred && pred != node && CSE_Node_Is_Pending(pred) && add_successor(pred, node))
-    node->constraining.push_back(pred, CSE_node_pool);
+  if (!pred || pred == node || !CSE_Node_Is_Pending(pred)) return;
+  for (const auto* preds : {&node->operands, &node->constraining})
+    if (std::find(preds->begin(), preds->end(), pred) != preds->end()) return;
+  if (add_successor(pred, node)) node->constraining.push_back(pred, CSE_node_pool);
 }
 
 void CSE_Node_Remove(CSE_NODE* node) {

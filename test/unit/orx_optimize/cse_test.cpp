@@ -551,6 +551,33 @@ TEST_F(CseTest, ValuesAreInheritedUpToTheChainLimit) {
   EXPECT_EQ(listing(b[1]) + listing(b[2]) + listing(b[3]), "x=ASSIGN(w)y=GADD(a,b)LRET(w,x,y,y)");
 }
 
+// Of two successors that may inherit, the first goes on with the block's values, or the second behind an unlikely
+// branch (a NaN is not unlikely); the other starts from empty tables. An empty block still passes the values on, and a
+// block that no entry reaches keeps its statements.
+TEST_F(CseTest, TheContinuationIsTheLikelierSuccessor) {
+  struct Case {
+    float probability;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.5f, "x=ASSIGN(w) | y=GADD(a,b) LRET(y) | LRET(w,w,w)"},
+      {0.25f, "x=GADD(a,b) | LRET(w) | LRET(w,x,x)"},
+      {NAN, "x=ASSIGN(w) | y=GADD(a,b) LRET(y) | LRET(w,w,w)"},
+  };
+  for (const Case& c : cases) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{1, 2}, {3}, {}, {4}, {}, {}});
+    b[0]->last_stat->oper->probability() = c.probability;
+    for (auto [block, dest] : {std::pair{0, "w"}, {1, "x"}, {2, "y"}, {4, "z"}}) sum(block, t(dest), {t("a"), t("b")});
+    append(b[2], OPER_New_Return(OP_LRET, {t("y")}));
+    append(b[4], OPER_New_Return(OP_LRET, {t("w"), t("x"), t("z")}));
+    for (const char* dest : {"u", "v"}) sum(5, t(dest), {t("a"), t("b")});
+    after({});
+    EXPECT_EQ(listing(b[1]) + " | " + listing(b[2]) + " | " + listing(b[4]), c.expected) << c.probability;
+    EXPECT_EQ(listing(b[5]), "u=GADD(a,b) v=GADD(a,b) LRET()");
+  }
+}
+
 TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
   make_graph({{}});
   copy(0, t("l"), number(256));
@@ -945,6 +972,31 @@ TEST_F(CseTest, ATempIsMadeAvailableForAValueTooWideForItsName) {
   OPER* branch = OPER_New_Return(OP_LRET, {});
   CSE_NODE* no_result = CSE_New_Node(branch, {});
   EXPECT_DEATH(CSE_Make_Temp_Available(no_result), "Cannot make temp available.");
+  CSE_Names_New_Level();
+}
+
+// A node follows another once: not again as a constraint where it reads it, nor twice as one, even when newer edges
+// lie between.
+TEST_F(CseTest, AnOrderingEdgeIsMadeOnce) {
+  cse_scratch scratch;
+  start_empty_block(scratch);
+  auto node = [&](const char* dest, Span<CSE_NODE* const> operands) {
+    OPER* op = OPER_New_Nary({OP_GADD, TC_SI64}, t(dest), {t("a"), t("b")}, {});
+    return CSE_New_Node(op, operands);
+  };
+  auto listed = [](const pool_array<CSE_NODE*>& nodes) { return cse_nodes(nodes.begin(), nodes.end()); };
+  CSE_NODE* first = node("x", {});
+  CSE_NODE* reader = node("y", {first});
+  CSE_NODE* other = node("z", {first});
+  CSE_NODE* last = node("w", {});
+  CSE_Node_Add_Dependence(reader, first);
+  CSE_Node_Add_Dependence(last, reader);
+  CSE_Node_Add_Dependence(other, reader);
+  CSE_Node_Add_Dependence(last, reader);
+  EXPECT_TRUE(reader->constraining.empty());
+  EXPECT_EQ(listed(last->constraining), cse_nodes{reader});
+  EXPECT_EQ(first->successors.size(), 2);
+  EXPECT_EQ(reader->successors.size(), 2);
   CSE_Names_New_Level();
 }
 

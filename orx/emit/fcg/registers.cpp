@@ -364,6 +364,18 @@ void FCG_Init_Registers(bool full) {
   tables.fcg_asm_clobbers = 0;
 }
 
+// The epilogue that all entries share restores what any of them wrote, so those marks outlive the reset.
+void FCG_Init_Entry_Registers() {
+  register_bank& scalars = table_of(REG_BANK_SCALAR);
+  std::bitset<MOST_REGISTERS> written;
+  for (int number = REG_FIRST_PRESERVED; number < VOM_Preserved_End(); ++number)
+    written[number] =
+        scalars.entries[number] != FCG_REGISTER_UNTOUCHED && scalars.entries[number] != FCG_REGISTER_RESERVED;
+  FCG_Init_Registers(/*full=*/true);
+  for (int number = REG_FIRST_PRESERVED; number < VOM_Preserved_End(); ++number)
+    if (written[number]) scalars.entries[number] = FCG_REGISTER_FREE;
+}
+
 void FCG_Init_Bindings() {
   tables.bindings.assign(TEMP_Count(), {});
   tables.with_values.clear();

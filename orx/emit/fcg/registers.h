@@ -32,6 +32,9 @@ struct fcg_binding {
 // Full: every register is free, and no preserved register has been used, as at the start of a routine. Otherwise
 // what a call has destroyed: the temps that it held have no value there any more.
 void FCG_Init_Registers(bool full);
+// Begins the code of an entry: a full reset, except that a preserved register written for an earlier entry stays
+// written. No temp may hold a register.
+void FCG_Init_Entry_Registers();
 // Begins a routine: no temp has a value.
 void FCG_Init_Bindings();
 // Whether a call leaves the temp's register as it was.

@@ -96,34 +96,40 @@ void FCG_Branch_To_Successor(const BBLOCK* block) {
   if (!block->succs.empty()) VOM_Emit_Branch_To_Label(block->succs.front()->number);
 }
 
-// Every register is free, and each live temp is in its slot unless the branch here left a snapshot.
+// Each temp live into the block is in its slot, which it has from here on.
+void enter_live_in_temps(const BBLOCK* block) {
+  for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) {
+    if (FCG_Binding(temp).dedicated) continue;
+    FCG_Set_In_Memory(temp);
+    FCG_Spill_Slot(temp);
+  }
+}
+
+// Every register is free, and each live temp is in its slot unless the branch here left a snapshot. Whatever the
+// block generated before this one left in registers is forgotten, not only what this block reads: a register that a
+// snapshot gives back may be one that a temp of that block was still bound to.
 void FCG_Enter_Block(const BBLOCK* block) {
   FCG_Forget_Bindings();
-  if (!walk.fcg_block_snapshots[block->number].empty()) return FCG_Restore_Block_Bindings(block);
-  for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) FCG_Set_In_Memory(temp);
+  enter_live_in_temps(block);
+  if (!walk.fcg_block_snapshots[block->number].empty()) FCG_Restore_Block_Bindings(block);
 }
 
 // What is live into an entry has no value yet; a slot is as good a place as any for it.
-void FCG_Enter_Entry_Block(const BBLOCK* entry) {
-  FCG_Forget_Bindings();
-  for (TEMP* temp : TEMP_Set_Members(entry->live_temps_in)) FCG_Set_In_Memory(temp);
-}
+void FCG_Enter_Entry_Block(const BBLOCK* entry) { enter_live_in_temps(entry); }
 
 void FCG_Note_Entry_Stat(const BBLOCK* entry) {
   require(entry->first_stat && entry->first_stat->oper->is(OP_LENTRY_AU), "Bad entry Stat");
 }
 
-// The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier. A block
-// that does not end in a branch goes on to its first successor, which is the only one that may follow it.
+// The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier. Only a
+// conditional branch has more than one successor.
 const BBLOCK* FCG_Pick_Next_Block(const BBLOCK* block) {
   const bool prefer_later = ends_in_branch(block) && block->last_stat->oper->probability() < 0.5f;
   const BBLOCK* choice = nullptr;
   for (const BBLOCK* succ : block->succs) {
-    if (!is_visited(succ) && BBLOCK_Only_Pred(succ)) {
-      const bool stays = succ->qloop == block->qloop, choice_leaves = choice && choice->qloop != block->qloop;
-      if (!choice || (prefer_later ? choice_leaves || stays : choice_leaves && stays)) choice = succ;
-    }
-    if (!ends_in_branch(block)) break;
+    if (is_visited(succ) || !BBLOCK_Only_Pred(succ)) continue;
+    const bool stays = succ->qloop == block->qloop, choice_leaves = choice && choice->qloop != block->qloop;
+    if (!choice || (prefer_later ? choice_leaves || stays : choice_leaves && stays)) choice = succ;
   }
   return choice;
 }
@@ -208,7 +214,7 @@ void generate_from(const BBLOCK* entry) {
     if (!walk.deferred && block != entry && block->succs.empty() && !is_visited(block)) walk.deferred = block;
     if (is_visited(block) || block == walk.deferred) continue;
 
-    block == entry ? FCG_Enter_Entry_Block(block) : FCG_Enter_Block(block);
+    if (block != entry) FCG_Enter_Block(block);
     for (; block; block = FCG_Generate_Block(block)) {
       const auto succs = pending.insert(pending.end(), block->succs.begin(), block->succs.end());
       std::reverse(succs, pending.end());
@@ -224,6 +230,11 @@ void FCG_Generate_Routine() {
   for (const BBLOCK* entry : entry_bblocks) {
     VOM_Begin_Routine_Text(entry->first_stat->oper->routine());
     FCG_Note_Entry_Stat(entry);
+    // The blocks of an earlier entry may have left temps bound; their registers are given back before the tables
+    // start again.
+    FCG_Forget_Bindings();
+    FCG_Init_Entry_Registers();
+    FCG_Enter_Entry_Block(entry);
     generate_from(entry);
   }
   if (walk.deferred) {

@@ -795,6 +795,23 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
   EXPECT_TRUE(FCG_Register_Is_Used(PRESERVED));
 }
 
+// Each entry starts the tables again, but the epilogue that the entries share must still restore a preserved register
+// that only an earlier entry's code wrote.
+TEST_F(DirectGenerator, AnEntryStartsTheTablesAgainButKeepsWhatWasWritten) {
+  const int WRITTEN = REG_FIRST_PRESERVED + 3;
+  TEMP *kept = temp(), *high = temp(), *next = temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  FCG_Set_Binding(kept, WRITTEN);
+  FCG_Set_Binding(high, 63);
+  FCG_Forget_Bindings();
+  FCG_Init_Entry_Registers();
+  EXPECT_TRUE(FCG_Register_Is_Used(WRITTEN));
+  EXPECT_FALSE(FCG_Register_Is_Used(WRITTEN + 1));
+  EXPECT_EQ(FCG_regs_left_salu(), VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED);
+  EXPECT_EQ(FCG_Bound_Result_Register(next).number, 63);
+}
+
 // Releasing frees a pair whole and leaves the binding to the caller; the registers that an asm statement clobbers are
 // passed over while they are excluded; memory is no bank to allocate in.
 TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
@@ -1138,6 +1155,91 @@ TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
   ASSERT_NE(first_store, code.npos) << text;
   ASSERT_NE(second_store, code.npos) << text;
   EXPECT_LT(first_store, second_store) << text;
+}
+
+// The block numbers in the order of their labels in the text, and the label number that they all share.
+std::vector<int> label_order(const std::string& text, std::set<int>* routine_numbers = nullptr) {
+  std::vector<int> order;
+  const std::regex label(R"(\.L_(\d+)\.(\d+):)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), label); it != std::sregex_iterator(); ++it) {
+    order.push_back(std::stoi((*it)[2]));
+    if (routine_numbers) routine_numbers->insert(std::stoi((*it)[1]));
+  }
+  return order;
+}
+
+// The entry branches to two blocks of one predecessor each; both go on to a join, which goes on to the return. The
+// first successor follows the entry, the join comes from it as a branch target, the second successor next, and the
+// return block, found as the join's laid-out successor, last of all, before the end label.
+TEST_F(DirectGenerator, LaysOutChainsDepthFirstAndTheReturnLast) {
+  BBLOCK *first = new_bblock(), *second = new_bblock(), *join = new_bblock(), *exit = new_bblock();
+  TEMP *sum = temp(), *other = temp();
+  two_sums_then_branch(sum, other, second, first);  // a new edge comes first
+  const memory_address at = memory_address(nullptr, base).displaced(number(0)).indexed(number(0));
+  for (BBLOCK* side : {first, second}) {
+    append(side, OPER_New_Store({OP_ST2, TC_SI64}, side == first ? sum : other, at));
+    add_flow_edge(side, join);
+  }
+  append(join, OPER_New_Store({OP_ST2, TC_SI64}, sum, at));
+  add_flow_edge(join, exit);
+  append(exit, OPER_New_Return(OP_LRET_AU, {}));
+  const std::string text = VOM_Captured_Text(FCG_Routine_End);
+  std::set<int> routine_numbers;
+  EXPECT_EQ(label_order(text, &routine_numbers),
+            (std::vector<int>{block->number, first->number, join->number, second->number, exit->number}))
+      << text;
+  ASSERT_EQ(routine_numbers.size(), 1u) << text;
+  const std::string end_label = format_text(".L_%d.EoE:", *routine_numbers.begin());
+  EXPECT_GT(text.find(end_label), text.find(VOM_Block_Label(exit->number) + ":")) << text;
+  // The join has two predecessors: the first successor stores what the join reads and branches to it.
+  const size_t from = text.find(VOM_Block_Label(first->number) + ":");
+  const std::string code = text.substr(from, text.find(VOM_Block_Label(join->number) + ":") - from);
+  EXPECT_NE(code.find("# spill"), code.npos) << text;
+  EXPECT_NE(one_line(code).find("br.l " + VOM_Block_Label(join->number)), code.npos) << text;
+  // The second successor inherits its registers through a snapshot, and has the slots of what it reads all the same.
+  EXPECT_NE(FCG_Binding(other).slot, nullptr);
+}
+
+// A loop whose header branches to two blocks of one predecessor each: below an even chance the later successor is
+// laid out after the header when both stay in the loop, and the one that stays in the loop is laid out in any case.
+TEST_F(DirectGenerator, LaysOutTheSuccessorThatTheBranchFavours) {
+  struct laid_out_case {
+    float probability;
+    bool first_leaves_loop;
+    bool later_follows;
+  };
+  for (const laid_out_case& c : {laid_out_case{0.25f, false, true}, laid_out_case{0.5f, false, false},
+                                 laid_out_case{0.75f, false, false}, laid_out_case{0.5f, true, true},
+                                 laid_out_case{0.25f, true, true}}) {
+    TearDown();
+    SetUp();
+    BBLOCK *header = new_bblock(), *earlier = new_bblock(), *later = new_bblock(), *latch = new_bblock(),
+           *exit = new_bblock();
+    TEMP* count = temp();
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, count, base, number(1)));
+    add_flow_edge(block, header);
+    append(header, OPER_New_Branch({OP_IF_EQT, TC_SI64}, count, length, c.probability));
+    add_flow_edge(header, later);  // a new edge comes first
+    add_flow_edge(header, earlier);
+    append(later, OPER_New_Binary({OP_ADD, TC_SI64}, count, count, number(1)));
+    add_flow_edge(later, latch);
+    if (c.first_leaves_loop) {
+      add_flow_edge(earlier, exit);
+    } else {
+      append(earlier, OPER_New_Binary({OP_ADD, TC_SI64}, count, count, number(2)));
+      add_flow_edge(earlier, latch);
+    }
+    append(latch, OPER_New_Branch({OP_IF_EQT, TC_SI64}, count, number(0), 0.5f));
+    add_flow_edge(latch, exit);
+    add_flow_edge(latch, header);
+    append(exit, OPER_New_Return(OP_LRET_AU, {}));
+    const std::string text = VOM_Captured_Text(FCG_Routine_End);
+    const std::vector<int> order = label_order(text);
+    const auto at = std::find(order.begin(), order.end(), header->number);
+    ASSERT_TRUE(at != order.end() && at + 1 != order.end()) << text;
+    EXPECT_EQ(at[1], (c.later_follows ? later : earlier)->number)
+        << c.probability << " " << c.first_leaves_loop << "\n" << text;
+  }
 }
 
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {

@@ -257,7 +257,6 @@ void IL2_Expand_Intrinsic_Functions() {
     if (stat->oper->is(OP_TCALL, OP_TCALL_V)) expanded |= IL2_Expand_Intrinsic_Call(stat);
   // Most routines call none of these builtins, and the records then hold as they were built.
   if (expanded) invalidate_data_infos();
-  IL2_intrinsics_expanded = expanded;
   compact_routine_if_wanted();
 }
 

@@ -9,8 +9,5 @@ void expand_statements(expander expand);
 // Renumbers blocks, statements and temps under P2OPT_univ_compaction.
 void compact_routine_if_wanted();
 
-// Whether the last run of IL2_Expand_Intrinsic_Functions changed a statement.
-inline bool IL2_intrinsics_expanded = false;
-
 // Sets routine_uses_vector_regs if the statement holds a vector operation.
 void IL2_Note_Vector_Use(const STAT* stat);

@@ -8,8 +8,5 @@ struct STAT;
 // in any case.
 inline bool DCR_keep_def_use = false;
 
-// Whether the last run removed a statement or changed the flow graph.
-inline bool DCR_changed = false;
-
 // Whether the statement must stay even if nothing uses what it defines.
 bool DCR_Is_Essential(const STAT* stat);

@@ -325,7 +325,6 @@ void DCR_Remove_Dead_Code() {
   // The live sets are over temp numbers: they follow the renumbering, which keeps the order of the temps.
   const int given_back = give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
   if (given_back >= 0 && phase_info_valid(INFO_LT_Compute)) LT_Close_Temp_Gap(given_back);
-  DCR_changed = !unchanged;
   if (unchanged) return;
   // The order of the blocks and their dominators follow the edges alone. The loops are dropped all the same: the
   // vectoriser's facts hang on them.

@@ -83,34 +83,44 @@ void propagate_copies() {
 }
 
 // The places at which common subexpressions are eliminated, numbered as in the dumps.
-enum CseRun { CSE_FIRST, CSE_DERIVED, CSE_IN_LOOPS, CSE_AFTER_VECTORIZER, CSE_AFTER_MEMORY, CSE_LAST };
+enum CseRun {
+#define CSE_RUN(name, ...) name,
+#include "phase2/cse_runs.def"
+};
+
+constexpr cse_parameters CSE_RUNS[] = {
+#define CSE_RUN(name, chain_limit, memory, dag_and_intrinsics, increments, folding) \
+  {memory, dag_and_intrinsics, dag_and_intrinsics, increments, folding, chain_limit},
+#include "phase2/cse_runs.def"
+};
 
 bool cse_is_wanted(CseRun run) {
   if (run >= CSE_AFTER_VECTORIZER && P2OPT_suppress_cse_post_vector) return false;
   return P2OPT_opt_level > 1 && optimizing_data_flow() && !P2OPT_suppress_cse;
 }
 
-void run_cse_with_derivations() {
+// The derivations that the run disambiguates memory by, with the assertions, contexts and ranges that sharpen them.
+// Once set, the switches stay on for the routines that follow.
+void run_cse_with_derivations(CseRun run) {
   run_phase(PHASE_DERIVOP_Insert_Fences);
   const DerivationPools pools;
-  DERIV_use_assertions = DERIV_disamb_by_context = DERIV_disamb_by_range = DERIVOP_keep_live_temps = true;
+  DERIV_use_assertions = DERIV_disamb_by_context = DERIV_disamb_by_range = true;
   run_phase(PHASE_DERIV_Compute);
+  DERIVOP_keep_live_temps = true;
   run_phase(PHASE_DERIVOP_Remove_Fences);
+  CSE_run = CSE_RUNS[run];
   run_phase(PHASE_CSE_Eliminate_Common_Subexpressions);
 }
 
 void eliminate_common_subexpressions(CseRun run) {
   if (!cse_is_wanted(run)) return;
-  CSE_run = {};
-  CSE_run.memory_disambiguation = run >= CSE_DERIVED && run <= CSE_AFTER_VECTORIZER;
-  CSE_run.dag_substitution = CSE_run.intrinsic_merging = run <= CSE_DERIVED;
-  CSE_run.increment_protection = run <= CSE_IN_LOOPS;
-
   show_graph(P2OPT_show_graph_pre_cse, format_text("pre-cse#%d", run));
-  if (CSE_run.memory_disambiguation)
-    run_cse_with_derivations();
-  else
+  if (CSE_RUNS[run].memory_disambiguation) {
+    run_cse_with_derivations(run);
+  } else {
+    CSE_run = CSE_RUNS[run];
     run_phase(PHASE_CSE_Eliminate_Common_Subexpressions);
+  }
   if (run == CSE_LAST) remove_dead_code();
   show_graph(P2OPT_show_graph_post_cse, format_text("post-cse#%d", run));
 }
@@ -142,14 +152,11 @@ void expand_memory() {
 void optimize_scalars() {
   eliminate_common_subexpressions(CSE_FIRST);
   eliminate_common_subexpressions(CSE_DERIVED);
-  const bool renamed = optimizing_data_flow();
-  if (renamed) propagate_copies();
+  if (optimizing_data_flow()) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
   if (optimizing()) {
     remove_dead_code_keeping_records();
-    // Copy propagation ends by renaming temps, and renaming again finds nothing to rename unless a statement changed
-    // since; on a long routine its walk would wait on memory for most definitions.
-    if (!renamed || IL2_intrinsics_expanded || DCR_changed) rename_temps();
+    rename_temps();
   }
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
 }
@@ -234,6 +241,7 @@ void optimize_loops() {
   if (P2OPT_ivr_preprocess_before_ivs) repeat_while_variables_change(recognize_induction_variables);
   run_and_clean_up(PHASE_PEEPHOLE_Optimization19);
   repeat_while_variables_change(simplify_induction_variables);
+  // The assertions are for the loop phases alone, and nothing after them would accept one.
   if (P2OPT_ivr_iteration_limit <= 0) remove_assertions();
   move_invariants("#2");
 
@@ -371,10 +379,10 @@ void compute_final_live_temps() {
   show_graph(P2OPT_show_graph_pre_final_lt_compute, "pre-final-lt-compute");
   if (!P2OPT_lt_compute_phase3) return require_phase_info(INFO_LT_Compute);
 
-  scoped_value short_lived(LT_short_lived_mode, P2OPT_reuse_short_lived_temps);
+  LT_short_lived_mode = P2OPT_reuse_short_lived_temps;
   P2OPT_lt_remove_vector_read_written_from_live_in = true;
   require_phase_info(INFO_LT_Compute);
-  P2OPT_lt_remove_vector_read_written_from_live_in = false;
+  LT_short_lived_mode = P2OPT_lt_remove_vector_read_written_from_live_in = false;
 }
 
 void expand_to_il3() {

@@ -550,6 +550,28 @@ TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {
             "x=ASSIGN(y) z=ASSIGN(x) x?2tren.1=ASSIGN(u) x?2tren.1=CMOV(x?2tren.1,t,y)");
 }
 
+// The web of the first definition keeps the temp; a temp that plays a fixed role keeps it in every web; a temp only
+// read keeps its name; and the new names count on through the runs in one routine.
+TEST_F(ScalarPhaseTest, RenamingSplitsWebsOfPlainTempsAndCountsOnAcrossRuns) {
+  start();
+  copy(0, x, y), store(0, x, number(0)), copy(0, x, u), store(0, x, number(1));
+  copy(0, z, y), store(0, z, number(0)), copy(0, z, u), store(0, z, number(1));
+  copy(0, t, y), store(0, t, number(2)), copy(0, t, x), store(0, t, number(3));
+  z->parameter_reg = true;
+  EXPECT_EQ(after(PHASE_TREN_Rename_Temps),
+            "x=ASSIGN(y) AST(x,p,0,0) x?2tren.1=ASSIGN(u) AST(x?2tren.1,p,0,1) "
+            "z=ASSIGN(y) AST(z,p,0,0) z=ASSIGN(u) AST(z,p,0,1) "
+            "t=ASSIGN(y) AST(t,p,0,2) t?2tren.2=ASSIGN(x?2tren.1) AST(t?2tren.2,p,0,3)");
+
+  copy(0, x, number(4)), store(0, x, number(4));
+  invalidate_data_infos();
+  EXPECT_EQ(after(PHASE_TREN_Rename_Temps).substr(strlen(
+                "x=ASSIGN(y) AST(x,p,0,0) x?2tren.1=ASSIGN(u) AST(x?2tren.1,p,0,1) "
+                "z=ASSIGN(y) AST(z,p,0,0) z=ASSIGN(u) AST(z,p,0,1) "
+                "t=ASSIGN(y) AST(t,p,0,2) t?2tren.2=ASSIGN(x?2tren.1) AST(t?2tren.2,p,0,3) ")),
+            "x?2tren.3=ASSIGN(4) AST(x?2tren.3,p,0,4)");
+}
+
 // A counter's start is the constant that the pre-header leaves in it: a sum after the copy of the constant leaves
 // another value, which a copy holds for the assertion.
 TEST_F(ScalarPhaseTest, ACounterIsAssertedFromWhatThePreHeaderLeavesInIt) {

@@ -371,4 +371,25 @@ TEST_F(FlowGraph, Dumps) {
     EXPECT_NE(symbols.find(part), std::string::npos) << part << "\nis not in\n" << symbols;
 }
 
+// A long set of blocks goes on under its first number, ten numbers a line; a block without statements has no error.
+TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
+  constexpr int blocks = 26;
+  std::vector<std::vector<int>> chain(blocks);
+  for (int i = 0; i + 1 < blocks; ++i) chain[i] = {i + 1};
+  build(chain);
+  DGOPT_show_reachables = true;
+  DGOPT_show_entry_list = false;
+  require_phase_info(INFO_DOM_Reachable_Compute);
+
+  std::string expected = "reachables:  ";
+  int count = 0;
+  for (BBLOCK* block : BBLOCK_table)
+    if (DOM_Reaches(b[1], block)) expected += (count++ && count % 10 == 1 ? "\n           " : "") +
+                                              (" " + std::to_string(block->number));
+  ASSERT_EQ(count, blocks - 1);
+  const std::string dump = printed_by(dump_flow_graph);
+  EXPECT_NE(dump.find("BBLOCK 1:\npreds: 0\nsuccs: 2\n" + expected + "\nstats:\n\nBBLOCK 2:"), std::string::npos)
+      << dump;
+}
+
 }  // namespace

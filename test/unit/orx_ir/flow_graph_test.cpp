@@ -3,6 +3,7 @@
 
 #include "../routine_fixture.h"
 #include "dump_graph/dump_graph.h"
+#include "il/def_use.h"
 #include "il/dominators.h"
 
 namespace {
@@ -390,6 +391,16 @@ TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
   const std::string dump = printed_by(dump_flow_graph);
   EXPECT_NE(dump.find("BBLOCK 1:\npreds: 0\nsuccs: 2\n" + expected + "\nstats:\n\nBBLOCK 2:"), std::string::npos)
       << dump;
+
+  // A definition numbered past the table is not followed to its statement.
+  VALUE* value = temp(DTYPE_SI64, "t");
+  TDEF tdef{};
+  tdef.number = 1;
+  tdef.stat = b[0]->first_stat;
+  tdef.slot = &value;
+  EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }).rfind("D1{S0,", 0), 0u);
+  tdef.number = TDEF_table.size() + 2;
+  EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }), "*Illegal Tdef*");
 }
 
 }  // namespace

@@ -385,8 +385,8 @@ TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
   std::string expected = "reachables:  ";
   int count = 0;
   for (BBLOCK* block : BBLOCK_table)
-    if (DOM_Reaches(b[1], block)) expected += (count++ && count % 10 == 1 ? "\n           " : "") +
-                                              (" " + std::to_string(block->number));
+    if (DOM_Reaches(b[1], block))
+      expected += (count++ && count % 10 == 1 ? "\n           " : "") + (" " + std::to_string(block->number));
   ASSERT_EQ(count, blocks - 1);
   const std::string dump = printed_by(dump_flow_graph);
   EXPECT_NE(dump.find("BBLOCK 1:\npreds: 0\nsuccs: 2\n" + expected + "\nstats:\n\nBBLOCK 2:"), std::string::npos)
@@ -401,6 +401,35 @@ TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
   EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }).rfind("D1{S0,", 0), 0u);
   tdef.number = TDEF_table.size() + 2;
   EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }), "*Illegal Tdef*");
+}
+
+// A derivation that is not one an access can have is named as such, and an address that is not known prints as NULL.
+TEST_F(FlowGraph, DumpsOfDerivations) {
+  build({{}});
+  VAR* var = variable(DTYPE_SI64);
+  OPER* op =
+      OPER_New_Store({OP_AST, TC_SI64}, temp(), memory_address(var, temp(DTYPE_P64), temp()).displaced(number(0)));
+  const STAT* stat = append(b[0], op);
+  DGOPT_show_derivations = true;
+  auto derivation_of = [&] {
+    const std::string text = printed_by([&] { dump_stat(stat); });
+    return text.substr(text.find('\n') + 1);
+  };
+  EXPECT_EQ(derivation_of(), "        derivation:\n            *not set*\n");
+
+  derivation derived{};
+  op->derivation() = &derived;
+  const std::pair<int64_t, const char*> cases[] = {
+      {derivation::removed, "        derivation:\n            *removed*\n"},
+      {3, "        derivation:\n            *illegal size = 3*\n"},
+      {8,
+       "        derivation:\n            size: 8\n            align: 8\n            best_align:  undetermined\n"
+       "            address: NULL\n            assrt_info:\n            niinfo_node_cnt: 0\n"},
+  };
+  for (const auto& [size, text] : cases) {
+    derived.size = derived.align = size;
+    EXPECT_EQ(derivation_of(), text);
+  }
 }
 
 }  // namespace

@@ -86,10 +86,8 @@ TEST_F(LowerVector, Arithmetic) {
   EXPECT_DEATH(lowered({OPER_New_Binary(shift.with_shift(SHIFT_ASHL), d, a, five)}), "Unexpected shift kind");
   // Each family has only its own element types, although the catalogue has the name for another family.
   OPER* const wrong_types[] = {
-      OPER_New_Unary({OP_VFM, TC_I64}, d, a),
-      OPER_New_Nary({OP_VGIMUL, TC_F64}, x, {x, x}),
-      OPER_New_Binary({OP_VDIV, TC_F64}, x, x, x),
-      OPER_New_Nary({OP_VGFMUL, TC_SI64}, d, {a, b}),
+      OPER_New_Unary({OP_VFM, TC_I64}, d, a),        OPER_New_Nary({OP_VGIMUL, TC_F64}, x, {x, x}),
+      OPER_New_Binary({OP_VDIV, TC_F64}, x, x, x),   OPER_New_Nary({OP_VGFMUL, TC_SI64}, d, {a, b}),
       OPER_New_Binary({OP_VFCMP, TC_SI64}, d, a, b),
   };
   for (OPER* op : wrong_types) EXPECT_DEATH(lowered({op}), "Incorrect vector type kind");
@@ -102,9 +100,9 @@ TEST_F(LowerVector, ConversionsHaveABuiltinForEachPairOfTypes) {
     const char* text;
   };
   const row rows[] = {
-      {OP_VFIX, DTYPE_SI32, DTYPE_F32, "d=vcvtsisf(s)"},    {OP_VFIX, DTYPE_SI64, DTYPE_F32, "d=vcvtslsf(s)"},
-      {OP_VFIX, DTYPE_I32, DTYPE_F32, "d=vcvtuisf(s)"},     {OP_VFIX, DTYPE_SI32, DTYPE_F64, "d=vcvtsidf(s)"},
-      {OP_VFIX, DTYPE_SI64, DTYPE_F64, "d=vcvtsldf(s)"},    {OP_VFIX, DTYPE_I32, DTYPE_F64, "d=vcvtuidf(s)"},
+      {OP_VFIX, DTYPE_SI32, DTYPE_F32, "d=vcvtsisf(s)"},     {OP_VFIX, DTYPE_SI64, DTYPE_F32, "d=vcvtslsf(s)"},
+      {OP_VFIX, DTYPE_I32, DTYPE_F32, "d=vcvtuisf(s)"},      {OP_VFIX, DTYPE_SI32, DTYPE_F64, "d=vcvtsidf(s)"},
+      {OP_VFIX, DTYPE_SI64, DTYPE_F64, "d=vcvtsldf(s)"},     {OP_VFIX, DTYPE_I32, DTYPE_F64, "d=vcvtuidf(s)"},
       {OP_VILFLOAT, DTYPE_F32, DTYPE_SI32, "d=vcvtsfsi(s)"}, {OP_VILFLOAT, DTYPE_F64, DTYPE_SI32, "d=vcvtdfsi(s)"},
       {OP_VILFLOAT, DTYPE_F64, DTYPE_SI64, "d=vcvtdfsl(s)"}, {OP_VFCNV, DTYPE_F32, DTYPE_F64, "d=vcvtsfdf(s)"},
       {OP_VFCNV, DTYPE_F64, DTYPE_F32, "d=vcvtdfsf(s)"},

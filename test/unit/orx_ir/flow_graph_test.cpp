@@ -3,6 +3,7 @@
 
 #include "../routine_fixture.h"
 #include "dump_graph/dump_graph.h"
+#include "il/def_use.h"
 #include "il/dominators.h"
 
 namespace {
@@ -369,6 +370,66 @@ TEST_F(FlowGraph, Dumps) {
                            "    level: 1\n    address_taken: FALSE\n", "        has_const: TRUE\n",
                            "\n\nTemps:\n\n    t\n        0 SI64 frame_ptr\n\nLtconsts:\n\n\nRdecls:\n\n    f\n"})
     EXPECT_NE(symbols.find(part), std::string::npos) << part << "\nis not in\n" << symbols;
+}
+
+// A long set of blocks goes on under its first number, ten numbers a line; a block without statements has no error.
+TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
+  constexpr int blocks = 26;
+  std::vector<std::vector<int>> chain(blocks);
+  for (int i = 0; i + 1 < blocks; ++i) chain[i] = {i + 1};
+  build(chain);
+  DGOPT_show_reachables = true;
+  DGOPT_show_entry_list = false;
+  require_phase_info(INFO_DOM_Reachable_Compute);
+
+  std::string expected = "reachables:  ";
+  int count = 0;
+  for (BBLOCK* block : BBLOCK_table)
+    if (DOM_Reaches(b[1], block))
+      expected += (count++ && count % 10 == 1 ? "\n           " : "") + (" " + std::to_string(block->number));
+  ASSERT_EQ(count, blocks - 1);
+  const std::string dump = printed_by(dump_flow_graph);
+  EXPECT_NE(dump.find("BBLOCK 1:\npreds: 0\nsuccs: 2\n" + expected + "\nstats:\n\nBBLOCK 2:"), std::string::npos)
+      << dump;
+
+  // A definition numbered past the table is not followed to its statement.
+  VALUE* value = temp(DTYPE_SI64, "t");
+  TDEF tdef{};
+  tdef.number = 1;
+  tdef.stat = b[0]->first_stat;
+  tdef.slot = &value;
+  EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }).rfind("D1{S0,", 0), 0u);
+  tdef.number = TDEF_table.size() + 2;
+  EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }), "*Illegal Tdef*");
+}
+
+// A derivation that is not one an access can have is named as such, and an address that is not known prints as NULL.
+TEST_F(FlowGraph, DumpsOfDerivations) {
+  build({{}});
+  VAR* var = variable(DTYPE_SI64);
+  OPER* op =
+      OPER_New_Store({OP_AST, TC_SI64}, temp(), memory_address(var, temp(DTYPE_P64), temp()).displaced(number(0)));
+  const STAT* stat = append(b[0], op);
+  DGOPT_show_derivations = true;
+  auto derivation_of = [&] {
+    const std::string text = printed_by([&] { dump_stat(stat); });
+    return text.substr(text.find('\n') + 1);
+  };
+  EXPECT_EQ(derivation_of(), "        derivation:\n            *not set*\n");
+
+  derivation derived{};
+  op->derivation() = &derived;
+  const std::pair<int64_t, const char*> cases[] = {
+      {derivation::removed, "        derivation:\n            *removed*\n"},
+      {3, "        derivation:\n            *illegal size = 3*\n"},
+      {8,
+       "        derivation:\n            size: 8\n            align: 8\n            best_align:  undetermined\n"
+       "            address: NULL\n            assrt_info:\n            niinfo_node_cnt: 0\n"},
+  };
+  for (const auto& [size, text] : cases) {
+    derived.size = derived.align = size;
+    EXPECT_EQ(derivation_of(), text);
+  }
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ TEST_F(LowerVector, Arithmetic) {
       {OPER_New_Nary(add, d, {a, b}, {0, 1}), "d=vsubsl(a,b)"},
       {OPER_New_Nary(add, d, {five, a}, {0, 1}), "d=vssubsl(5,a)"},
       {OPER_New_Nary(add, d, {a, five}, {0, 1}), "T=vssubsl(5,a); d=vssubsl(0,T)"},
+      {OPER_New_Nary(add, d, {s, five}, {0, 1}), "d=vssubsl(s,5)"},
       {OPER_New_Nary({OP_VGADD, TC_F64}, x, {x, y}, {0, 1}), "T=vbrddf(y); x=vsubdf(x,T)"},
+      {OPER_New_Nary({OP_VGFMUL, TC_F64}, x, {x, y}, {0, 1}), "x=vdivdf(x,y)"},
+      {OPER_New_Nary({OP_VGFMUL, TC_F64}, x, {x, y}), "x=vsmuldf(y,x)"},
+      {OPER_New_Nary({OP_VGIMUL, TC_SI64}, d, {a, b}), "d=vmulsl(a,b)"},
       {OPER_New_Binary(compare, d, five, a), "d=vscmpsl(5,a)"},
       {OPER_New_Binary(compare, d, a, five), "T=vbrdsl(5); d=vcmpsl(a,T)"},
       {OPER_New_Binary({OP_VDIV, TC_SI64}, d, a, s), "d=vdivsl(a,s)"},
@@ -80,7 +84,36 @@ TEST_F(LowerVector, Arithmetic) {
   for (const auto& [op, text] : cases) EXPECT_EQ(lowered({op}), text);
 
   EXPECT_DEATH(lowered({OPER_New_Binary(shift.with_shift(SHIFT_ASHL), d, a, five)}), "Unexpected shift kind");
-  EXPECT_DEATH(lowered({OPER_New_Unary({OP_VFM, TC_I64}, d, a)}), "Incorrect vector type kind");
+  // Each family has only its own element types, although the catalogue has the name for another family.
+  OPER* const wrong_types[] = {
+      OPER_New_Unary({OP_VFM, TC_I64}, d, a),        OPER_New_Nary({OP_VGIMUL, TC_F64}, x, {x, x}),
+      OPER_New_Binary({OP_VDIV, TC_F64}, x, x, x),   OPER_New_Nary({OP_VGFMUL, TC_SI64}, d, {a, b}),
+      OPER_New_Binary({OP_VFCMP, TC_SI64}, d, a, b),
+  };
+  for (OPER* op : wrong_types) EXPECT_DEATH(lowered({op}), "Incorrect vector type kind");
+}
+
+TEST_F(LowerVector, ConversionsHaveABuiltinForEachPairOfTypes) {
+  struct row {
+    operation_group group;
+    DTYPE result, source;
+    const char* text;
+  };
+  const row rows[] = {
+      {OP_VFIX, DTYPE_SI32, DTYPE_F32, "d=vcvtsisf(s)"},     {OP_VFIX, DTYPE_SI64, DTYPE_F32, "d=vcvtslsf(s)"},
+      {OP_VFIX, DTYPE_I32, DTYPE_F32, "d=vcvtuisf(s)"},      {OP_VFIX, DTYPE_SI32, DTYPE_F64, "d=vcvtsidf(s)"},
+      {OP_VFIX, DTYPE_SI64, DTYPE_F64, "d=vcvtsldf(s)"},     {OP_VFIX, DTYPE_I32, DTYPE_F64, "d=vcvtuidf(s)"},
+      {OP_VILFLOAT, DTYPE_F32, DTYPE_SI32, "d=vcvtsfsi(s)"}, {OP_VILFLOAT, DTYPE_F64, DTYPE_SI32, "d=vcvtdfsi(s)"},
+      {OP_VILFLOAT, DTYPE_F64, DTYPE_SI64, "d=vcvtdfsl(s)"}, {OP_VFCNV, DTYPE_F32, DTYPE_F64, "d=vcvtsfdf(s)"},
+      {OP_VFCNV, DTYPE_F64, DTYPE_F32, "d=vcvtdfsf(s)"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(lowered({OPER_New_Conversion(r.group, vector("d", r.result), vector("s", r.source))}), r.text);
+
+  EXPECT_DEATH(lowered({OPER_New_Conversion(OP_VFIX, vector("d", DTYPE_I64), vector("s", DTYPE_F64))}),
+               "Unexpected floating-integer conversion");
+  EXPECT_DEATH(lowered({OPER_New_Conversion(OP_VILFLOAT, vector("d", DTYPE_F32), vector("s", DTYPE_SI64))}),
+               "Unexpected integer-floating conversion");
 }
 
 TEST_F(LowerVector, VariablesStayInRegistersUnlessTheirAddressIsTaken) {

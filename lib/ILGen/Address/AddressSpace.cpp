@@ -2,9 +2,13 @@
 
 #include <type_traits>
 
+#include "ILGen/Address/PointerFacts.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/Argument.h"
+#include "llvm/IR/Constants.h"
 #include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/Operator.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/var.h"
@@ -45,6 +49,37 @@ AddressIndicatorPtr AddressSpace::createAddressIndicator(const llvm::Value& poin
 
 VALUE* AddressSpace::prepareUsedValue(const llvm::Value& value) {
   return dispatch([&](auto& space) { return space.prepareUsedValue(value); });
+}
+
+VALUE* AddressSpace::prepareIndex(const llvm::Value& index) {
+  return dispatch([&](auto& space) { return space.prepareIndex(index); });
+}
+
+// Each space indicates the base by its own rules, so that a chain over a base with a symbol becomes one indicator
+// with one step per getelementptr, and a base without one cuts the chain there. Nothing is folded: the steps become
+// offsets when the address is emitted.
+AddressIndicatorPtr AddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
+  const llvm::Value& base = *gep.getPointerOperand();
+  const DataLayout& layout = Types.getLayout(base.getType());
+  const bool dynamic = getKind() != Global;
+  // The back end trusts that an access through a symbol stays inside it. A function's step that may leave the member
+  // it names (`(char*)&s + n`) therefore starts from the base's value, and so does a chain too long to follow. A
+  // static address over a null or undefined pointer (`&((struct s*)0)->m`) is a number, which indicates no object.
+  const bool keepsSymbol = dynamic ? GEPChain(gep).KeepsSymbol : !llvm::isa<llvm::ConstantData>(base);
+  AddressIndicatorPtr result = keepsSymbol ? createAddressIndicator(base) : nullptr;
+  if (!result || !result->hasSymbol()) {
+    result = makeAddressIndicatorFor(nullptr, prepareUsedValue(base), layout, dynamic);
+    if (dynamic && mayBePunned(gep)) result->setPunned();
+  } else if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&base)) {
+    VAR* pointee = getPointeeAddress(getAddressFor(argument).getVariableSymbol()).getVariableSymbol();
+    result = makeAddressIndicatorFor(pointee, prepareUsedValue(base), layout, dynamic);
+  }
+  result->ensureIndex();
+
+  AddressOffset offset(layout);
+  for (const llvm::Value* index : gep.indices()) offset.addIndex(prepareIndex(*index));
+  result->addOffset(std::move(offset));
+  return result;
 }
 
 const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {

@@ -74,6 +74,7 @@ void add_symbol(std::vector<sym_info*>& symbols, VAR* var) {
 
 // A pointer stands for what it points to, and for its type's template.
 directive_variables converted_list(directive_variables list) {
+  if (!list.cells) internal_check("The directive names no variables.");
   std::vector<sym_info*> symbols;
   for (orx_variable_cell* cell = list.cells; cell; cell = cell->next) {
     kit::a_variable* variable = cell->variable;

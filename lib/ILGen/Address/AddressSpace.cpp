@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "ILGen/Address/PointerFacts.h"
+#include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/IR/Argument.h"
@@ -78,6 +79,9 @@ AddressIndicatorPtr AddressSpace::createGEPAddressIndicator(const llvm::GEPOpera
 
   AddressOffset offset(layout);
   for (const llvm::Value* index : gep.indices()) offset.addIndex(prepareIndex(*index));
+  // A getelementptr without indexes is its base: a step that moves by nothing, as a store cannot go through a step
+  // without an index.
+  if (!offset.hasIndex()) offset.addIndex(constant::emitSigned64(0));
   result->addOffset(std::move(offset));
   return result;
 }

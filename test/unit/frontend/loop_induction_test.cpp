@@ -1,3 +1,4 @@
+#include "directive/loop_directives.h"
 #include "il1_fixture.h"
 
 namespace {
@@ -99,3 +100,28 @@ TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
 }
 
 }  // namespace
+
+// The loop marker carries the loop's own record, and none for a loop without one or for a statement that is no loop.
+TEST_F(LoopInduction, ALoopBeginCarriesTheLoopsOwnRecord) {
+  SYM_Begin_Routine(routine);
+  IL1_Begin_Flow_Graph();
+  loop_directive_set own{}, block_record{};
+  kit::a_statement* with_record = statement(kit::stmk_while, ref(i));
+  with_record->directives = &own;
+  kit::a_statement* without = loop(less(ref(i), ref(n)), step(i), ref(x));
+  kit::a_statement* block = statement(kit::stmk_block, nullptr);
+  block->directives = &block_record;
+  const struct {
+    kit::a_statement* statement;
+    int flag;
+    const loop_directive_set* record;
+  } cases[] = {{with_record, 0, &own}, {without, 1, nullptr}, {block, 1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement->kind);
+    EXPECT_EQ(IL1_New_Loop_Begin(c.statement, c.flag), c.record);
+    const OPER* begin = IL1_Current_Bblock()->last_stat->oper;
+    ASSERT_TRUE(begin->is(OP_LOOP_BEGIN));
+    EXPECT_EQ(begin->directives(), c.record);
+    EXPECT_EQ(begin->loop_guarded(), c.flag != 0);
+  }
+}

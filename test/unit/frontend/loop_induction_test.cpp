@@ -68,8 +68,8 @@ TEST_F(LoopInduction, ACallInTheBodyKeepsOnlyAutomaticCountersAndBounds) {
     SCOPED_TRACE(&c - cases);
     kit::an_expr_node* call = op(kit::eok_call, int_type(), number(0));
     kit::an_expr_node *found, *update, *bound;
-    EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(c.counter), ref(c.bound)), step(c.counter), call), &found,
-                                      &update, &bound),
+    EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(c.counter), ref(c.bound)), step(c.counter), call), &found, &update,
+                                      &bound),
               c.counted);
   }
   // In the increment a call rules the loop out whatever it could reach.
@@ -83,7 +83,8 @@ TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
   kit::an_expr_node* add_one = op(kit::eok_add, int_type(), ref(i), number(1));
   kit::a_statement* cases[] = {
       // i < j with i++, j--: both count, so neither is the counter
-      loop(less(ref(i), ref(j)), op(kit::eok_comma, int_type(), step(i), step(j, kit::eok_post_decr)), store(x, ref(i))),
+      loop(less(ref(i), ref(j)), op(kit::eok_comma, int_type(), step(i), step(j, kit::eok_post_decr)),
+           store(x, ref(i))),
       loop(less(add_one, ref(n)), step(i), store(x, ref(i))),  // i is not compared itself
       loop(less(ref(i), ref(n)), step(i), store(x, op(kit::eok_cast, int_type(), ref(variable(short_type))))),
       loop(less(ref(i), ref(n)), step(i), store(i, number(0))),  // the body changes the counter

@@ -60,7 +60,7 @@ class TypedBuilding : public WithControllerTest {
     WithControllerTest::SetUp();
     static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
     llvm::SMDiagnostic error;
-    Module = llvm::parseAssemblyString(source(), error, Context);
+    Module = llvm::parseAssemblyString(std::string(Target) + source(), error, Context);
     ASSERT_TRUE(Module) << error.getMessage().str();
     llvm::Function& F = *Module->getFunction("f");
     Dominators.recalculate(F);
@@ -69,10 +69,11 @@ class TypedBuilding : public WithControllerTest {
     Function = std::make_unique<BuilderOnly>(*Generator, F, Library, Loops);
   }
 
+  static constexpr const char* Target =
+      "target datalayout = \"e-m:e-i64:64-n32:64-S128\"\ntarget triple = \"qx-unknown-linux-gnu\"\n";
+  // The module, after its target.
   virtual const char* source() const {
     return R"(
-      target datalayout = "e-m:e-i64:64-n32:64-S128"
-      target triple = "qx-unknown-linux-gnu"
       @g = global i32 0
       @arr = global [8 x i64] zeroinitializer
       @rec = global { i32, i64 } zeroinitializer
@@ -634,8 +635,6 @@ class GEPIndicators : public TypedBuilding {
  protected:
   const char* source() const override {
     return R"(
-      target datalayout = "e-m:e-i64:64-n32:64-S128"
-      target triple = "qx-unknown-linux-gnu"
       @table = global [4 x [4 x i32]] zeroinitializer
       @moved = global i32* getelementptr ([4 x [4 x i32]], [4 x [4 x i32]]* @table, i64 0, i64 1, i64 2)
       @numbered = global i32* getelementptr (i32, i32* inttoptr (i64 64 to i32*), i64 3)
@@ -733,17 +732,11 @@ TEST_F(GEPIndicators, AModuleIndicatesConstantsStatically) {
               testing::ExitedWithCode(1), literally("Unexpected constant for address indication"));
 }
 
-}  // namespace
-
-namespace {
-
 // The module's symbols: linkage, visibility and constness in the back end's terms.
 class ModuleSymbols : public TypedBuilding {
  protected:
   const char* source() const override {
     return R"(
-      target datalayout = "e-m:e-i64:64-n32:64-S128"
-      target triple = "qx-unknown-linux-gnu"
       @defined = global i32 1
       @declared = external global i32
       @hidden = hidden global i32 1

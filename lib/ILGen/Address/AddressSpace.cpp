@@ -96,23 +96,6 @@ const Address* AddressSpace::findAddressFor(const llvm::Value* val) const {
   return Parent ? Parent->findAddressFor(val) : nullptr;
 }
 
-// A later address for a value replaces the earlier one in the map; both stay owned.
-const Address& AddressSpace::registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
-                                             const DataLayout& layout) {
-  const Address& registered = *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
-  if (registered.hasVariableSymbol()) {
-    VAR* symbol = registered.getVariableSymbol();
-    if (!symbol->info) describeVariable(type, layout, symbol);
-  } else if (registered.isFunction()) {
-    // Several intrinsics may share one builtin, whose routine is described once.
-    RDECL* routine = registered.getDeclaration();
-    if (!routine->info) SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerRoutine(type, layout, 0, routine);
-  } else {
-    SIMDGEN_INTERNAL_ERROR("Unexpected address.");
-  }
-  return registered;
-}
-
 const Address& AddressSpace::getPointeeAddress(const VAR* pointer) const {
   SIMDGEN_ASSERT(hasPointee(pointer));
   return *Pointees.lookup(pointer);
@@ -161,6 +144,25 @@ class PointeeCombiner final : public SymbolInfoBuildObserver {
 void AddressSpace::describeVariable(llvm::Type* type, const DataLayout& layout, VAR* variable) {
   PointeeCombiner combiner(*this);
   SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(type, layout, variable);
+}
+
+// A later address for a value replaces the earlier one in the map; both stay owned.
+const Address& AddressSpace::registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
+                                             const DataLayout& layout) {
+  const Address& registered = *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
+  PointeeCombiner combiner(*this);
+  SymbolInfoBuilder builder(Infos, Types.getTypeInfoMaker(), &combiner);
+  if (registered.hasVariableSymbol()) {
+    VAR* symbol = registered.getVariableSymbol();
+    if (!symbol->info) builder.registerVariable(type, layout, symbol);
+  } else if (registered.isFunction()) {
+    // Several intrinsics may share one builtin, whose routine is described once.
+    RDECL* routine = registered.getDeclaration();
+    if (!routine->info) builder.registerRoutine(type, layout, 0, routine);
+  } else {
+    SIMDGEN_INTERNAL_ERROR("Unexpected address.");
+  }
+  return registered;
 }
 
 void AddressSpace::writeNames(llvm::StringRef userName, llvm::StringRef variableName) {

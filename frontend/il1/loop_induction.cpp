@@ -278,9 +278,10 @@ bool loop_asks_for_counting(kit::a_statement* statement) {
 
 }  // namespace
 
-// A loop without directives of its own has those that the options give, as every loop has on the other road.
+// A loop without a record of its own carries none; the back end then reads the default record. Any other statement
+// has no record either.
 loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag) {
-  loop_directive_set* directives = get_directive_of_statement(loop);
+  loop_directive_set* directives = kit::is_loop(loop->kind) ? get_own_directive_of_statement(loop) : nullptr;
   IL1_Emit(OPER_New_Loop_Begin(directives, flag != 0));
   return directives;
 }

@@ -1,6 +1,7 @@
 // The directives that act on IL-1 generation itself: `vector_length` and `vector_mask` set the vector length and mask
 // of a block's statements, and the variable lists of `gather_combine` and `retain` become the back end's symbols.
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -74,11 +75,14 @@ void add_symbol(std::vector<sym_info*>& symbols, VAR* var) {
 
 // A pointer stands for what it points to, and for its type's template.
 directive_variables converted_list(directive_variables list) {
+  if (!list.cells) internal_check("The directive names no variables.");
   std::vector<sym_info*> symbols;
+  size_t slots = 0;  // each variable's, whether or not its symbols exist
   for (orx_variable_cell* cell = list.cells; cell; cell = cell->next) {
     kit::a_variable* variable = cell->variable;
     if (cell->kind != kit::iek_variable || !variable || !is_own_variable(variable)) continue;
     VAR* symbol = SYM_Hook_Symbol_Of(FE_Entity(variable));
+    slots += kit::is_pointer_type(variable->type) ? 2 : 1;
     if (kit::is_pointer_type(variable->type)) {
       add_symbol(symbols, symbol ? SYM_Pointee_Symbol(symbol) : nullptr);
       add_symbol(symbols, SYM_Hook_Type_Of(FE_Entity(variable->type)));
@@ -87,10 +91,11 @@ directive_variables converted_list(directive_variables list) {
     }
   }
   directive_variables result{};
-  if (symbols.empty()) return result;
-  auto** array = static_cast<sym_info**>(IL1_Alloc((symbols.size() + 1) * sizeof(sym_info*)));
-  for (size_t i = 0; i < symbols.size(); ++i) array[i] = symbols[i];
-  array[symbols.size()] = nullptr;
+  if (!slots) return result;
+  // A null entry ends the array, which may come before its last slot.
+  auto** array = static_cast<sym_info**>(IL1_Alloc((slots + 1) * sizeof(sym_info*)));
+  std::fill_n(array, slots + 1, nullptr);
+  std::copy(symbols.begin(), symbols.end(), array);
   result.symbols = array;
   return result;
 }

@@ -2,9 +2,14 @@
 
 #include <type_traits>
 
+#include "ILGen/Address/PointerFacts.h"
+#include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/Argument.h"
+#include "llvm/IR/Constants.h"
 #include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/Operator.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/var.h"
@@ -47,6 +52,40 @@ VALUE* AddressSpace::prepareUsedValue(const llvm::Value& value) {
   return dispatch([&](auto& space) { return space.prepareUsedValue(value); });
 }
 
+VALUE* AddressSpace::prepareIndex(const llvm::Value& index) {
+  return dispatch([&](auto& space) { return space.prepareIndex(index); });
+}
+
+// Each space indicates the base by its own rules, so that a chain over a base with a symbol becomes one indicator
+// with one step per getelementptr, and a base without one cuts the chain there. Nothing is folded: the steps become
+// offsets when the address is emitted.
+AddressIndicatorPtr AddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
+  const llvm::Value& base = *gep.getPointerOperand();
+  const DataLayout& layout = Types.getLayout(base.getType());
+  const bool dynamic = getKind() != Global;
+  // The back end trusts that an access through a symbol stays inside it. A function's step that may leave the member
+  // it names (`(char*)&s + n`) therefore starts from the base's value, and so does a chain too long to follow. A
+  // static address over a null or undefined pointer (`&((struct s*)0)->m`) is a number, which indicates no object.
+  const bool keepsSymbol = dynamic ? GEPChain(gep).KeepsSymbol : !llvm::isa<llvm::ConstantData>(base);
+  AddressIndicatorPtr result = keepsSymbol ? createAddressIndicator(base) : nullptr;
+  if (!result || !result->hasSymbol()) {
+    result = makeAddressIndicatorFor(nullptr, prepareUsedValue(base), layout, dynamic);
+    if (dynamic && mayBePunned(gep)) result->setPunned();
+  } else if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&base)) {
+    VAR* pointee = getPointeeAddress(getAddressFor(argument).getVariableSymbol()).getVariableSymbol();
+    result = makeAddressIndicatorFor(pointee, prepareUsedValue(base), layout, dynamic);
+  }
+  result->ensureIndex();
+
+  AddressOffset offset(layout);
+  for (const llvm::Value* index : gep.indices()) offset.addIndex(prepareIndex(*index));
+  // A getelementptr without indexes is its base: a step that moves by nothing, as a store cannot go through a step
+  // without an index.
+  if (!offset.hasIndex()) offset.addIndex(constant::emitSigned64(0));
+  result->addOffset(std::move(offset));
+  return result;
+}
+
 const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {
   SIMDGEN_ASSERT(hasAddressFor(val));
   return *Addresses.lookup(val);
@@ -55,23 +94,6 @@ const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {
 const Address* AddressSpace::findAddressFor(const llvm::Value* val) const {
   if (const Address* address = Addresses.lookup(val)) return address;
   return Parent ? Parent->findAddressFor(val) : nullptr;
-}
-
-// A later address for a value replaces the earlier one in the map; both stay owned.
-const Address& AddressSpace::registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
-                                             const DataLayout& layout) {
-  const Address& registered = *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
-  if (registered.hasVariableSymbol()) {
-    VAR* symbol = registered.getVariableSymbol();
-    if (!symbol->info) describeVariable(type, layout, symbol);
-  } else if (registered.isFunction()) {
-    // Several intrinsics may share one builtin, whose routine is described once.
-    RDECL* routine = registered.getDeclaration();
-    if (!routine->info) SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerRoutine(type, layout, 0, routine);
-  } else {
-    SIMDGEN_INTERNAL_ERROR("Unexpected address.");
-  }
-  return registered;
 }
 
 const Address& AddressSpace::getPointeeAddress(const VAR* pointer) const {
@@ -122,6 +144,25 @@ class PointeeCombiner final : public SymbolInfoBuildObserver {
 void AddressSpace::describeVariable(llvm::Type* type, const DataLayout& layout, VAR* variable) {
   PointeeCombiner combiner(*this);
   SymbolInfoBuilder(Infos, Types.getTypeInfoMaker(), &combiner).registerVariable(type, layout, variable);
+}
+
+// A later address for a value replaces the earlier one in the map; both stay owned.
+const Address& AddressSpace::registerAddress(const llvm::Value& val, llvm::Type* type, const Address& address,
+                                             const DataLayout& layout) {
+  const Address& registered = *(Addresses[&val] = &OwnedAddresses.emplace_back(address));
+  PointeeCombiner combiner(*this);
+  SymbolInfoBuilder builder(Infos, Types.getTypeInfoMaker(), &combiner);
+  if (registered.hasVariableSymbol()) {
+    VAR* symbol = registered.getVariableSymbol();
+    if (!symbol->info) builder.registerVariable(type, layout, symbol);
+  } else if (registered.isFunction()) {
+    // Several intrinsics may share one builtin, whose routine is described once.
+    RDECL* routine = registered.getDeclaration();
+    if (!routine->info) builder.registerRoutine(type, layout, 0, routine);
+  } else {
+    SIMDGEN_INTERNAL_ERROR("Unexpected address.");
+  }
+  return registered;
 }
 
 void AddressSpace::writeNames(llvm::StringRef userName, llvm::StringRef variableName) {

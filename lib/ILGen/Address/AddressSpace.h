@@ -20,6 +20,7 @@ struct PACK;
 namespace llvm {
 class AllocaInst;
 class Argument;
+class Constant;
 class Function;
 class GEPOperator;
 class GlobalAlias;
@@ -66,6 +67,12 @@ class AddressSpace : public SymbolHolderTraits<AddressSpace> {
   AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
   // The IL value of an operand; a function's space may insert the statements that compute it.
   VALUE* prepareUsedValue(const llvm::Value& value);
+  // The IL value of a getelementptr index: signed, of 64 bits.
+  VALUE* prepareIndex(const llvm::Value& index);
+
+  // What a getelementptr points to: the object of its base with one more step, or the base's value with one step when
+  // the base names no object. A module's indicator is static, a function's dynamic.
+  AddressIndicatorPtr createGEPAddressIndicator(const llvm::GEPOperator& gep);
 
  protected:
   AddressSpace(TypeConverter& types, ConstantStorage& constants, AddressSpaceKind kind, AddressSpace* parent)
@@ -129,7 +136,12 @@ class AddressSpace : public SymbolHolderTraits<AddressSpace> {
 class VariableInfo {
  public:
   // A local symbol has no visibility of its own.
-  enum VisibilityCode : int32_t { NoVisibility = 0, HiddenVisibility = 1, ProtectedVisibility = 2, DefaultVisibility = 4 };
+  enum VisibilityCode : int32_t {
+    NoVisibility = VISIBILITY_NONE,
+    HiddenVisibility = VISIBILITY_HIDDEN,
+    ProtectedVisibility = VISIBILITY_PROTECTED,
+    DefaultVisibility = VISIBILITY_DEFAULT,
+  };
 
   VariableInfo(const llvm::GlobalValue& global, bool HasInit);
   void applyTo(PACK* packet) const;
@@ -159,9 +171,13 @@ class GlobalAddressSpace final : public AddressSpace {
   const Address& allocate(const llvm::GlobalAlias& alias);
 
   // For a constant pointer.
-  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& value);
+  // Before the index that an indicator without one gets.
+  AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Constant& constant);
   // Constants only.
   VALUE* prepareUsedValue(const llvm::Value& value);
+  // A constant integer only, as a static address has no room for a computed one.
+  VALUE* prepareIndex(const llvm::Value& index);
 
  private:
   const Address& registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body, RDECL* declaration);
@@ -203,6 +219,8 @@ class LocalAddressSpace final : public AddressSpace {
   // May insert statements: those of operands that are not converted yet, and the widening of indexes.
   AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer);
   VALUE* prepareUsedValue(const llvm::Value& V);
+  // Widens an index, which may insert statements.
+  VALUE* prepareIndex(const llvm::Value& index);
   // What an argument points to: its pointee variable, at the argument's value.
   AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Argument& argument);
 
@@ -214,10 +232,7 @@ class LocalAddressSpace final : public AddressSpace {
  private:
   std::string getVariableName(llvm::StringRef name) const;
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
-  VALUE* prepareIndex(const llvm::Value& index);
   AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);
-  AddressOffset createOffset(const llvm::GEPOperator& gep);
-  AddressIndicatorPtr createGEPAddressIndicator(const llvm::GEPOperator& gep);
   AddressIndicatorPtr createOpaqueIndicator(const llvm::Value& pointer, bool punned);
   VAR* findLoadedPointee(const llvm::LoadInst& load);
 

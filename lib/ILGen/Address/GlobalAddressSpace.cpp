@@ -38,8 +38,6 @@ std::string getSymbolName(const llvm::GlobalValue& global) {
 }
 
 VISIBILITY getVisibility(const llvm::GlobalValue& global) {
-  checkSupportedIR(global.getDLLStorageClass() == llvm::GlobalValue::DefaultStorageClass, global,
-                   "DLL is not supported.");
   if (global.hasHiddenVisibility()) return VISIBILITY_HIDDEN;
   return global.hasProtectedVisibility() ? VISIBILITY_PROTECTED : VISIBILITY_DEFAULT;
 }
@@ -82,11 +80,7 @@ VariableInfo::VariableInfo(const llvm::GlobalValue& global, bool HasInit) {
   }
   AllocClass = ALLOC_STATIC;
 
-  Visibility = NoVisibility;
-  if (!global.hasLocalLinkage())
-    Visibility = global.hasHiddenVisibility()      ? HiddenVisibility
-                 : global.hasProtectedVisibility() ? ProtectedVisibility
-                                                   : DefaultVisibility;
+  Visibility = global.hasLocalLinkage() ? NoVisibility : getVisibility(global);
   if (global.hasSection()) Section = global.getSection();
 
   const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&global);
@@ -99,9 +93,7 @@ VariableInfo::VariableInfo(const llvm::GlobalValue& global, bool HasInit) {
 }
 
 void VariableInfo::applyTo(PACK* packet) const {
-  packet->visibility = Visibility == HiddenVisibility      ? VISIBILITY_HIDDEN
-                       : Visibility == ProtectedVisibility ? VISIBILITY_PROTECTED
-                                                           : VISIBILITY_DEFAULT;
+  packet->visibility = VISIBILITY(Visibility);
   packet->weak = Weak;
   if (Section) setSectionName(packet, *Section);
   // A thread-local constant still goes to the thread's own data.
@@ -130,7 +122,10 @@ void SetFunctionDeclInfo(RDECL* declaration, const llvm::GlobalValue& global) {
   checkSupportedIR(!global.hasCommonLinkage(), global, "Function has common linkage.");
   declaration->ex = !global.hasLocalLinkage();
   declaration->we = isWeak(global);
+  // A routine keeps its visibility whatever its linkage.
   declaration->visibility = getVisibility(global);
+  checkSupportedIR(global.getDLLStorageClass() == llvm::GlobalValue::DefaultStorageClass, global,
+                   "DLL is not supported.");
 }
 
 }  // namespace
@@ -169,7 +164,8 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable
   const std::string name = getSymbolName(variable);
   const DataLayout& layout = Types.getLayout(variable.getValueType());
   writeNames(name, "V." + name);
-  VAR* symbol = createVariable(layout, name, variable.getAlignment(), info.AllocClass, info.LoaderInfo);
+  const uint64_t minAlign = std::max<uint64_t>({1, layout.getIncoporatedAlign(), variable.getAlignment()});
+  VAR* symbol = createVariable(layout, name, minAlign, info.AllocClass, info.LoaderInfo);
   symbol->has_const = variable.isConstant();
 
   PACK* packet = symbol->pack;
@@ -213,9 +209,12 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {
     return registerRoutine(alias, *function, declaration);
   }
 
+  // An alias defines its name over the aliasee's storage, so that a weak alias is as valid as a weak variable.
+  const VariableInfo info(alias, /*HasInit=*/true);
   const std::string name = getSymbolName(alias);
   PACK* packet = aliased.getVariableSymbol()->pack;
-  pushNamedEntry(packet, createNamedEntry(name, getVisibility(alias), !alias.hasLocalLinkage(), isWeak(alias)));
+  pushNamedEntry(packet,
+                 createNamedEntry(name, VISIBILITY(info.Visibility), info.LoaderInfo != LINFO_INTERN, info.Weak));
   const DataLayout& layout = Types.getLayout(alias.getValueType());
   writeNames(name, "V." + name);
   VAR* symbol = createVariable(layout, packet);
@@ -234,27 +233,30 @@ const Address& GlobalAddressSpace::allocate(const llvm::Value& value) {
 
 VALUE* GlobalAddressSpace::prepareUsedValue(const llvm::Value& value) { return M.prepareUsedValue(value); }
 
-AddressIndicatorPtr GlobalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
-  const auto* address = llvm::dyn_cast<llvm::Constant>(&pointer);
-  if (!address) SIMDGEN_INTERNAL_ERROR("Unexpected value for address indication");
-  const DataLayout& layout = Types.getLayout(pointer.getType());
-  checkSupportedIR(layout.isPointer(), pointer);
-  if (const Address* known = findAddressFor(&pointer)) return indicateWithIndex(makeAddressIndicator(*known, layout));
+VALUE* GlobalAddressSpace::prepareIndex(const llvm::Value& index) {
+  const auto* number = llvm::dyn_cast<llvm::ConstantInt>(&index);
+  checkSupportedIR(number, index, "A static address must have constant indexes.");
+  return constant::emitIndex(*number);
+}
 
-  const auto* gep = llvm::dyn_cast<llvm::GEPOperator>(&pointer);
-  if (!gep)
-    return indicateWithIndex(
-        makeAddressIndicatorFor(nullptr, Constants.emitConstant(*address), layout, /*dynamic=*/false));
+AddressIndicatorPtr GlobalAddressSpace::createAddressIndicator(const llvm::Value& value) {
+  const auto* constant = llvm::dyn_cast<llvm::Constant>(&value);
+  if (!constant) SIMDGEN_INTERNAL_ERROR("Unexpected value for address indication");
+  return indicateWithIndex(createAddressIndicatorImpl(*constant));
+}
 
-  AddressIndicatorPtr indicator = createAddressIndicator(*gep->getPointerOperand());
-  AddressOffset offset(Types.getLayout(gep->getPointerOperandType()));
-  for (const llvm::Value* index : gep->indices()) {
-    const auto* number = llvm::dyn_cast<llvm::ConstantInt>(index);
-    checkSupportedIR(number, pointer, "A static address must have constant indexes.");
-    offset.addIndex(constant::emitIndex(*number));
+AddressIndicatorPtr GlobalAddressSpace::createAddressIndicatorImpl(const llvm::Constant& constant) {
+  const DataLayout& layout = Types.getLayout(constant.getType());
+  checkSupportedIR(layout.isPointer(), constant);
+  if (llvm::isa<llvm::GlobalValue>(constant)) {
+    const Address* address = findAddressFor(&constant);
+    checkSupportedIR(address, constant);
+    return makeAddressIndicator(*address, layout);
   }
-  indicator->addOffset(std::move(offset));
-  return indicator;
+  if (const auto* gep = llvm::dyn_cast<llvm::GEPOperator>(&constant)) return createGEPAddressIndicator(*gep);
+  if (llvm::isa<llvm::ConstantExpr>(constant))
+    return makeAddressIndicatorFor(nullptr, M.emitModuleConstant(constant), layout, /*dynamic=*/false);
+  SIMDGEN_INTERNAL_ERROR("Unexpected constant for address indication");
 }
 
 }  // namespace simdgen::ilgen

@@ -208,31 +208,11 @@ VALUE* LocalAddressSpace::prepareIndex(const llvm::Value& index) {
   return B.emitShiftRightArith(type, B.emitShiftLeft(type, B.convertToDType(type, value), spare), spare);
 }
 
-AddressOffset LocalAddressSpace::createOffset(const llvm::GEPOperator& gep) {
-  AddressOffset offset(Types.getLayout(gep.getPointerOperandType()));
-  for (const llvm::Value* index : gep.indices()) offset.addIndex(prepareIndex(*index));
-  if (!offset.hasIndex()) offset.addIndex(constant::emitSigned64(0));
-  return offset;
-}
-
 AddressIndicatorPtr LocalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
   checkSupportedIR(Types.getLayout(pointer.getType()).isPointer(), pointer);
   if (const auto* gep = dyn_cast<llvm::GEPOperator>(&pointer)) return createGEPAddressIndicator(*gep);
   if (AddressIndicatorPtr named = createNamedIndicator(pointer)) return named;
   return createOpaqueIndicator(pointer, mayBePunned(pointer));
-}
-
-// A chain of steps from a root with a symbol becomes one indicator. Any other step starts from its operand's value.
-AddressIndicatorPtr LocalAddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
-  const GEPChain chain(gep);
-  if (AddressIndicatorPtr named = chain.KeepsSymbol ? createNamedIndicator(*chain.Root) : nullptr;
-      named && named->hasSymbol()) {
-    for (const llvm::GEPOperator* step : chain.Steps) named->addOffset(createOffset(*step));
-    return named;
-  }
-  AddressIndicatorPtr indicator = createOpaqueIndicator(*gep.getPointerOperand(), mayBePunned(gep));
-  indicator->addOffset(createOffset(gep));
-  return indicator;
 }
 
 AddressIndicatorPtr LocalAddressSpace::createOpaqueIndicator(const llvm::Value& pointer, bool punned) {

@@ -184,6 +184,7 @@ void write_array_entry(const RDECL* rdecl, const char* array, bool has_priority,
 
 void SYMTAB_Output_Visibility(const char* name, VISIBILITY visibility) {
   switch (visibility) {
+    case VISIBILITY_NONE:
     case VISIBILITY_DEFAULT: return;
     case VISIBILITY_HIDDEN: return VOM_Hidden(name);
     case VISIBILITY_PROTECTED: return VOM_Protected(name);

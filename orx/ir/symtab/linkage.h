@@ -13,7 +13,14 @@ enum ALLOC_TYPE : int32_t {
 
 enum LINFO_TYPE : int32_t { LINFO_EXTERN, LINFO_COMMON, LINFO_DEFINED, LINFO_INTERN };
 
-enum VISIBILITY : uint8_t { VISIBILITY_DEFAULT, VISIBILITY_HIDDEN, VISIBILITY_PROTECTED, VISIBILITY_INTERNAL };
+// A three-bit code, as symbol dumps print it. A local symbol has none.
+enum VISIBILITY : uint8_t {
+  VISIBILITY_NONE = 0,
+  VISIBILITY_HIDDEN = 1,
+  VISIBILITY_PROTECTED = 2,
+  VISIBILITY_INTERNAL = 3,
+  VISIBILITY_DEFAULT = 4,
+};
 
 constexpr bool ALLOC_Is_Static(ALLOC_TYPE alloc) { return alloc >= ALLOC_KSTATIC && alloc <= ALLOC_ESTATIC; }
 

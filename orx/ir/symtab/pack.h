@@ -21,7 +21,7 @@ struct name_node {
   const char* name = nullptr;
   bool global = false;
   bool weak = false;
-  VISIBILITY visibility = VISIBILITY_DEFAULT;
+  VISIBILITY visibility = VISIBILITY_NONE;
   name_node* next = nullptr;
 };
 
@@ -42,7 +42,7 @@ struct PACK {
   int32_t level = 0;
   int32_t number = 0;  // order of creation
   uint64_t size = 0;
-  int64_t offset = 0;  // in the frame, once `allocated`
+  int64_t offset = 0;       // in the frame, once `allocated`
   int32_t source_line = 0;  // of the definition in the main source file, 0 when not known
 
   uint64_t init_count = 0;
@@ -73,7 +73,7 @@ struct PACK {
   bool spill_pack = false;
   bool thread = false;
   bool weak = false;
-  VISIBILITY visibility = VISIBILITY_DEFAULT;
+  VISIBILITY visibility = VISIBILITY_NONE;
 };
 
 // The largest alignment that a packet in the frame can have.

@@ -1,3 +1,4 @@
+#include "directive/loop_directives.h"
 #include "il1_fixture.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST_F(LoopInduction, ACallInTheBodyKeepsOnlyAutomaticCountersAndBounds) {
     SCOPED_TRACE(&c - cases);
     kit::an_expr_node* call = op(kit::eok_call, int_type(), number(0));
     kit::an_expr_node *found, *update, *bound;
-    EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(c.counter), ref(c.bound)), step(c.counter), call), &found,
-                                      &update, &bound),
+    EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(c.counter), ref(c.bound)), step(c.counter), call), &found, &update,
+                                      &bound),
               c.counted);
   }
   // In the increment a call rules the loop out whatever it could reach.
@@ -82,7 +83,8 @@ TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
   kit::an_expr_node* add_one = op(kit::eok_add, int_type(), ref(i), number(1));
   kit::a_statement* cases[] = {
       // i < j with i++, j--: both count, so neither is the counter
-      loop(less(ref(i), ref(j)), op(kit::eok_comma, int_type(), step(i), step(j, kit::eok_post_decr)), store(x, ref(i))),
+      loop(less(ref(i), ref(j)), op(kit::eok_comma, int_type(), step(i), step(j, kit::eok_post_decr)),
+           store(x, ref(i))),
       loop(less(add_one, ref(n)), step(i), store(x, ref(i))),  // i is not compared itself
       loop(less(ref(i), ref(n)), step(i), store(x, op(kit::eok_cast, int_type(), ref(variable(short_type))))),
       loop(less(ref(i), ref(n)), step(i), store(i, number(0))),  // the body changes the counter
@@ -99,3 +101,28 @@ TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
 }
 
 }  // namespace
+
+// The loop marker carries the loop's own record, and none for a loop without one or for a statement that is no loop.
+TEST_F(LoopInduction, ALoopBeginCarriesTheLoopsOwnRecord) {
+  SYM_Begin_Routine(routine);
+  IL1_Begin_Flow_Graph();
+  loop_directive_set own{}, block_record{};
+  kit::a_statement* with_record = statement(kit::stmk_while, ref(i));
+  with_record->directives = &own;
+  kit::a_statement* without = loop(less(ref(i), ref(n)), step(i), ref(x));
+  kit::a_statement* block = statement(kit::stmk_block, nullptr);
+  block->directives = &block_record;
+  const struct {
+    kit::a_statement* statement;
+    int flag;
+    const loop_directive_set* record;
+  } cases[] = {{with_record, 0, &own}, {without, 1, nullptr}, {block, 1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement->kind);
+    EXPECT_EQ(IL1_New_Loop_Begin(c.statement, c.flag), c.record);
+    const OPER* begin = IL1_Current_Bblock()->last_stat->oper;
+    ASSERT_TRUE(begin->is(OP_LOOP_BEGIN));
+    EXPECT_EQ(begin->directives(), c.record);
+    EXPECT_EQ(begin->loop_guarded(), c.flag != 0);
+  }
+}

@@ -16,6 +16,7 @@
 #include "llvm/AsmParser/Parser.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Module.h"
+#include "llvm/IR/Operator.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/SourceMgr.h"
 #include "simdgen/ILBuild/FEQuery.h"
@@ -59,9 +60,20 @@ class TypedBuilding : public WithControllerTest {
     WithControllerTest::SetUp();
     static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
     llvm::SMDiagnostic error;
-    Module = llvm::parseAssemblyString(R"(
-      target datalayout = "e-m:e-i64:64-n32:64-S128"
-      target triple = "qx-unknown-linux-gnu"
+    Module = llvm::parseAssemblyString(std::string(Target) + source(), error, Context);
+    ASSERT_TRUE(Module) << error.getMessage().str();
+    llvm::Function& F = *Module->getFunction("f");
+    Dominators.recalculate(F);
+    Loops.analyze(Dominators);
+    Generator = std::make_unique<ILGenModule>(*Module, *Controller);
+    Function = std::make_unique<BuilderOnly>(*Generator, F, Library, Loops);
+  }
+
+  static constexpr const char* Target =
+      "target datalayout = \"e-m:e-i64:64-n32:64-S128\"\ntarget triple = \"qx-unknown-linux-gnu\"\n";
+  // The module, after its target.
+  virtual const char* source() const {
+    return R"(
       @g = global i32 0
       @arr = global [8 x i64] zeroinitializer
       @rec = global { i32, i64 } zeroinitializer
@@ -83,14 +95,7 @@ class TypedBuilding : public WithControllerTest {
       exit:
         ret void
       }
-    )",
-                                       error, Context);
-    ASSERT_TRUE(Module) << error.getMessage().str();
-    llvm::Function& F = *Module->getFunction("f");
-    Dominators.recalculate(F);
-    Loops.analyze(Dominators);
-    Generator = std::make_unique<ILGenModule>(*Module, *Controller);
-    Function = std::make_unique<BuilderOnly>(*Generator, F, Library, Loops);
+    )";
   }
 
   void TearDown() override {
@@ -358,8 +363,7 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       EXPECT_EQ(inserted(), c.store);
       ASSERT_EQ(pieces.size(), members.size());
       EXPECT_EQ(pieces[0], members[0]);
-      for (size_t i = 1; i != pieces.size(); ++i)
-        EXPECT_EQ(getValueDTYPE(pieces[i]), getValueDTYPE(members[i])) << i;
+      for (size_t i = 1; i != pieces.size(); ++i) EXPECT_EQ(getValueDTYPE(pieces[i]), getValueDTYPE(members[i])) << i;
     }
   }
 
@@ -473,8 +477,7 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
       const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
       const Address& base =
           module.hasAddressFor(&variable) ? module.getAddressFor(&variable) : module.allocate(variable);
-      AddressIndicator indicator(base, opaque ? types.getVoidPointerLayout()
-                                              : types.getLayout(variable.getType()));
+      AddressIndicator indicator(base, opaque ? types.getVoidPointerLayout() : types.getLayout(variable.getType()));
       for (VALUE* index : indexes) indicator.addIndex(index);
       llvm::SmallVector<VALUE*, 4> found, strides;
       indicator.collectArrayIndexes(*Function, found, strides);
@@ -624,3 +627,217 @@ TEST_F(TypedBuilding, ASourceManagerMustAnswerForPositions) {
   const Silent manager(*Module);
   EXPECT_DEATH(manager.getPosition(&Module->getFunction("f")->getEntryBlock().front()), "Must be override");
 }
+
+namespace {
+
+// The indicators of getelementptr chains, in both spaces.
+class GEPIndicators : public TypedBuilding {
+ protected:
+  const char* source() const override {
+    return R"(
+      @table = global [4 x [4 x i32]] zeroinitializer
+      @moved = global i32* getelementptr ([4 x [4 x i32]], [4 x [4 x i32]]* @table, i64 0, i64 1, i64 2)
+      @numbered = global i32* getelementptr (i32, i32* inttoptr (i64 64 to i32*), i64 3)
+      define void @f([8 x i32]* %q, i64 %i) {
+      entry:
+        %local = alloca [4 x [4 x i32]]
+        %rec = alloca { [4 x i8], i32 }
+        %byArgument = getelementptr [8 x i32], [8 x i32]* %q, i64 %i, i64 2
+        %inner = getelementptr [4 x [4 x i32]], [4 x [4 x i32]]* %local, i64 0, i64 1
+        %outer = getelementptr [4 x i32], [4 x i32]* %inner, i64 0, i64 3
+        %number = inttoptr i64 %i to [4 x i32]*
+        %innerBare = getelementptr [4 x i32], [4 x i32]* %number, i64 1
+        %outerBare = getelementptr [4 x i32], [4 x i32]* %innerBare, i64 0, i64 2
+        %member = getelementptr { [4 x i8], i32 }, { [4 x i8], i32 }* %rec, i64 0, i32 1
+        %anyByte = getelementptr { [4 x i8], i32 }, { [4 x i8], i32 }* %rec, i64 0, i32 0, i64 %i
+        ret void
+      }
+    )";
+  }
+
+  const llvm::Value& value(llvm::StringRef name) const {
+    for (const llvm::Instruction& I : Module->getFunction("f")->getEntryBlock())
+      if (I.getName() == name) return I;
+    if (const llvm::GlobalVariable* global = Module->getNamedGlobal(name)) return *global;
+    return *Module->getFunction("f")->getArg(name == "q" ? 0 : 1);
+  }
+  const llvm::GEPOperator& gep(llvm::StringRef name) const { return llvm::cast<llvm::GEPOperator>(value(name)); }
+
+  // The indexes of each step, "k" for the function's second argument and "?" for any other value that is no constant.
+  std::string steps(const AddressIndicator& indicator) const {
+    VALUE* k = Function->getArgValue(1);
+    std::string text;
+    for (size_t n = 0; n != indicator.getNumOffsets(); ++n) {
+      text += n ? " [" : "[";
+      for (VALUE* index : indicator.getAddressOffset(n).getIndexes())
+        text +=
+            (text.back() == '[' ? "" : ",") + (index == k               ? std::string("k")
+                                               : isConstantValue(index) ? std::to_string(constant::getAsInteger(index))
+                                                                        : "?");
+      text += "]";
+    }
+    return text;
+  }
+};
+
+TEST_F(GEPIndicators, AFunctionKeepsTheChainOverASymbol) {
+  LocalAddressSpace& space = Function->getAddressSpace();
+  for (const char* name : {"local", "rec"}) space.allocate(value(name));
+
+  // Through an argument: its pointee at its value, the argument's own step, then the instruction's.
+  VAR* argument = space.getAddressFor(&value("q")).getVariableSymbol();
+  AddressIndicatorPtr byArgument = space.createGEPAddressIndicator(gep("byArgument"));
+  EXPECT_EQ(byArgument->getBase().getVariableSymbol(), space.getPointeeAddress(argument).getVariableSymbol());
+  EXPECT_EQ(byArgument->getBase().getAddressValue(), Function->getArgValue(0));
+  EXPECT_TRUE(byArgument->getBase().isDynamic());
+  EXPECT_EQ(steps(*byArgument), "[0] [k,2]");
+
+  // Over an alloca, one step per getelementptr; over a pointer without a symbol the chain starts at the last one.
+  AddressIndicatorPtr outer = space.createAddressIndicator(value("outer"));
+  EXPECT_EQ(outer->getBase().getVariableSymbol(), space.getAddressFor(&value("local")).getVariableSymbol());
+  EXPECT_EQ(steps(*outer), "[0] [0,1] [0,3]");
+  AddressIndicatorPtr bare = space.createAddressIndicator(value("outerBare"));
+  EXPECT_FALSE(bare->hasSymbol());
+  EXPECT_EQ(steps(*bare), "[0] [0,2]");
+  EXPECT_EQ(steps(*space.createAddressIndicator(value("innerBare"))), "[0] [1]");
+
+  // A variable index into a byte array may reach any member of the record, so the symbol is not trusted.
+  EXPECT_TRUE(space.createAddressIndicator(value("member"))->hasSymbol());
+  AddressIndicatorPtr anyByte = space.createAddressIndicator(value("anyByte"));
+  EXPECT_FALSE(anyByte->hasSymbol());
+  EXPECT_EQ(steps(*anyByte), "[0] [0,0,k]");
+}
+
+TEST_F(GEPIndicators, AModuleIndicatesConstantsStatically) {
+  GlobalAddressSpace& space = Generator->getGlobalAddressSpace();
+  const llvm::GlobalVariable& table = *Module->getNamedGlobal("table");
+  const Address& address = space.hasAddressFor(&table) ? space.getAddressFor(&table) : space.allocate(table);
+
+  AddressIndicatorPtr whole = space.createAddressIndicator(table);
+  EXPECT_EQ(&whole->getBase(), &address);
+  EXPECT_EQ(steps(*whole), "[0]");
+  const auto& moved = *llvm::cast<llvm::Constant>(Module->getNamedGlobal("moved")->getInitializer());
+  AddressIndicatorPtr step = space.createAddressIndicator(moved);
+  EXPECT_EQ(&step->getBase(), &address);
+  EXPECT_EQ(steps(*step), "[0] [0,1,2]");
+  const auto& numbered = *llvm::cast<llvm::Constant>(Module->getNamedGlobal("numbered")->getInitializer());
+  AddressIndicatorPtr bare = space.createAddressIndicator(numbered);
+  EXPECT_FALSE(bare->hasSymbol());
+  EXPECT_FALSE(bare->getBase().isDynamic());
+  EXPECT_EQ(steps(*bare), "[0] [3]");
+
+  EXPECT_EXIT(space.createAddressIndicator(value("q")), testing::ExitedWithCode(1),
+              literally("Unexpected value for address indication"));
+  EXPECT_EXIT(space.createAddressIndicator(*llvm::ConstantPointerNull::get(table.getType())),
+              testing::ExitedWithCode(1), literally("Unexpected constant for address indication"));
+}
+
+// The module's symbols: linkage, visibility and constness in the back end's terms.
+class ModuleSymbols : public TypedBuilding {
+ protected:
+  const char* source() const override {
+    return R"(
+      @defined = global i32 1
+      @declared = external global i32
+      @hidden = hidden global i32 1
+      @internal = internal global i32 1
+      @once = linkonce_odr global i32 1
+      @shared = common global i32 0
+      @maybe = extern_weak global i32
+      @numbers = constant [2 x i32] [i32 1, i32 2]
+      @addresses = constant i32* @defined
+      @onceConstant = linkonce_odr constant i32 1
+      @threadConstant = thread_local constant i32 1
+      @aligned = global i32 0, align 16
+      @alias = weak hidden alias i32, i32* @defined
+      @call = alias void (), void ()* @f
+      define void @f() { ret void }
+      define internal void @local() { ret void }
+      define weak void @_Z4weaki(i32) { ret void }
+      declare void @exit() noreturn
+    )";
+  }
+
+  PACK* packet(const char* name) {
+    GlobalAddressSpace& space = Generator->getGlobalAddressSpace();
+    const llvm::GlobalVariable& variable = *Module->getNamedGlobal(name);
+    if (!space.hasAddressFor(&variable)) space.allocate(variable);
+    return space.getAddressFor(&variable).getVariableSymbol()->pack;
+  }
+  RDECL* routine(const char* name) {
+    GlobalAddressSpace& space = Generator->getGlobalAddressSpace();
+    const llvm::GlobalValue& global = *Module->getNamedValue(name);
+    if (!space.hasAddressFor(&global)) space.allocate(global);
+    return space.getAddressFor(&global).getDeclaration();
+  }
+};
+
+TEST_F(ModuleSymbols, VariablesTakeLinkageVisibilityAndConstness) {
+  const struct {
+    const char* name;
+    LINFO_TYPE linfo;
+    VISIBILITY visibility;
+    bool weak, rodata, thread;
+  } rows[] = {
+      {"defined", LINFO_DEFINED, VISIBILITY_DEFAULT, false, false, false},
+      {"declared", LINFO_EXTERN, VISIBILITY_DEFAULT, false, false, false},
+      {"hidden", LINFO_DEFINED, VISIBILITY_HIDDEN, false, false, false},
+      {"internal", LINFO_INTERN, VISIBILITY_NONE, false, false, false},
+      {"once", LINFO_DEFINED, VISIBILITY_DEFAULT, true, false, false},
+      {"shared", LINFO_COMMON, VISIBILITY_DEFAULT, false, false, false},
+      {"maybe", LINFO_EXTERN, VISIBILITY_DEFAULT, true, false, false},
+      {"numbers", LINFO_DEFINED, VISIBILITY_DEFAULT, false, true, false},
+      {"addresses", LINFO_DEFINED, VISIBILITY_DEFAULT, false, false, false},
+      {"onceConstant", LINFO_DEFINED, VISIBILITY_DEFAULT, true, false, false},
+      {"threadConstant", LINFO_DEFINED, VISIBILITY_DEFAULT, false, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PACK* pack = packet(row.name);
+    EXPECT_STREQ(pack->name, row.name);
+    EXPECT_EQ(pack->alloc, ALLOC_STATIC);
+    EXPECT_EQ(pack->linfo, row.linfo);
+    EXPECT_EQ(pack->visibility, row.visibility);
+    EXPECT_EQ(pack->weak, row.weak);
+    EXPECT_EQ(pack->rodata, row.rodata);
+    EXPECT_EQ(pack->thread, row.thread);
+    const VAR* top =
+        Generator->getGlobalAddressSpace().getAddressFor(Module->getNamedGlobal(row.name)).getVariableSymbol();
+    EXPECT_EQ(top->has_const, Module->getNamedGlobal(row.name)->isConstant());
+    EXPECT_EQ(std::string(top->name), std::string("V.") + row.name);
+  }
+  EXPECT_EQ(packet("aligned")->align.modulus, 16);
+
+  // An alias is a second variable in its aliasee's packet, under a name of the aliasee's packet; a weak one is valid.
+  GlobalAddressSpace& space = Generator->getGlobalAddressSpace();
+  PACK* defined = packet("defined");
+  VAR* alias = space.getAddressFor(Module->getNamedAlias("alias")).getVariableSymbol();
+  EXPECT_EQ(alias->pack, defined);
+  EXPECT_TRUE(alias->is_gnu_alias);
+  EXPECT_STREQ(alias->name, "V.alias");
+  ASSERT_TRUE(defined->aliases);
+  EXPECT_STREQ(defined->aliases->name, "alias");
+  EXPECT_EQ(defined->aliases->visibility, VISIBILITY_HIDDEN);
+  EXPECT_TRUE(defined->aliases->global);
+  EXPECT_TRUE(defined->aliases->weak);
+}
+
+TEST_F(ModuleSymbols, RoutinesTakeLinkageVisibilityAndNames) {
+  RDECL* f = routine("f");
+  EXPECT_TRUE(f->ex && !f->we && f->al && !f->nr);
+  EXPECT_EQ(f->visibility, VISIBILITY_DEFAULT);
+  EXPECT_STREQ(f->user_defined_name, "f");
+  RDECL* local = routine("local");
+  // LLVM gives a local symbol default visibility, which a routine keeps.
+  EXPECT_FALSE(local->ex);
+  EXPECT_EQ(local->visibility, VISIBILITY_DEFAULT);
+  RDECL* weak = routine("_Z4weaki");
+  EXPECT_TRUE(weak->ex && weak->we);
+  EXPECT_STREQ(weak->user_defined_name, "weak(int)");
+  EXPECT_TRUE(routine("exit")->nr);
+  RDECL* call = routine("call");
+  EXPECT_STREQ(call->name, "call");
+  EXPECT_EQ(call->aliased, f);
+}
+
+}  // namespace

@@ -65,8 +65,8 @@ VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
   VALUE* divisor = ILG_Vector_Operand(piece, vstat, op->src1());
   if (vstat->reads_rsqrt) return divisor;
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, true));
-  return ILG_Emit_Vector_Nary_Signed(piece.body, {OP_VGFMUL, op->type()}, dest,
-                                     {CONST_Make(op->dest()->dtype, 1), divisor, true});
+  const operation_word word = operation_word(OP_VGFMUL, op->type()).with_volatility(op->volatility());
+  return ILG_Emit_Vector_Nary_Signed(piece.body, word, dest, {CONST_Make(op->dest()->dtype, 1), divisor, true});
 }
 
 // a > b ? a : b and its like. The floating instructions pass over a NaN, as the select does not.
@@ -107,8 +107,8 @@ vector_value ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
 
   const bool true_is_first = op->if_true() == op->src1();
   return {ILG_Emit_Max_Min_Of_Select(piece.body, op->comparison(), op->type(), dest, op->src1(), op->src2(),
-                                    true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
-                                    op->if_true(), op->if_false())};
+                                     true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
+                                     op->if_true(), op->if_false())};
 }
 
 TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {
@@ -126,8 +126,8 @@ TEMP* vectorize_square_root(vector_piece& piece, const VSTAT* vstat) {
   VALUE* result = call->results()[0];
   TEMP* dest = ILG_Result_Vector(piece, result, false);
   VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
-  return ILG_Emit_Binary_Op(piece.body, {OP_VFSQRT, VALUE_Type_Code(result)}, dest,
-                            ILG_Broadcast_Operand(piece.body, root));
+  const operation_word word = operation_word(OP_VFSQRT, VALUE_Type_Code(result)).with_volatility(call->volatility());
+  return ILG_Emit_Binary_Op(piece.body, word, dest, ILG_Broadcast_Operand(piece.body, root));
 }
 
 vector_value vector_result(vector_piece& piece, const VSTAT* vstat) {

@@ -16,22 +16,31 @@ bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
   return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_GBXOROP, OP_NEG, OP_FABS, OP_RECIP);
 }
 
-// The AND or OR of two 1/0 values whose masks are known, each read here alone, has the AND or OR of the masks.
-void keep_logical_mask(vector_piece& piece, const VSTAT* vstat) {
+// The AND or OR of two 1/0 values whose masks are known, each read here alone, has the AND or OR of the masks. It is
+// asked once the result holds its vector, and only of one written in every element: after a merge the elements
+// outside the mask keep older values, which the combined masks do not describe.
+TEMP* logical_mask_form(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  if (op->operands().size() != 2 || op->inverted()[0] || op->inverted()[1]) return;
-  if (VTEMP_Class_Of(op->dest()) != VTEMP_VECTOR || ILG_Mask_Form_Of(piece, op->dest())) return;
+  if (op->operands().size() != 2 || op->inverted()[0] || op->inverted()[1]) return nullptr;
+  if (VTEMP_Class_Of(op->dest()) != VTEMP_VECTOR) return nullptr;
   TEMP* masks[2];
   for (int i = 0; i < 2; ++i) {
     VALUE* operand = op->operands()[i];
     const TUSE* use = VALUE_Is_Temp(operand) ? VEC_Use_Of_Value(vstat->stat, operand) : nullptr;
     const STAT* def = use ? ILG_Single_Reaching_Def(use) : nullptr;
     masks[i] = VTEMP_Class_Of(operand) == VTEMP_VECTOR ? ILG_Mask_Form_Of(piece, operand) : nullptr;
-    if (!masks[i] || !def || def->tdefs.size() != 1 || def->tdefs[0]->reached_uses.size() != 1) return;
+    if (!masks[i] || !def || def->tdefs.size() != 1 || def->tdefs[0]->reached_uses.size() != 1) return nullptr;
   }
   const operation_group combine = op->logic() == LOGIC_OR ? OP_MOR : OP_MAND;
-  ILG_Keep_Mask_Form(piece, op->dest(), ILG_Emit_Mask_Op(piece.body, combine, {masks[0], masks[1]}));
+  return ILG_Emit_Mask_Op(piece.body, combine, {masks[0], masks[1]});
 }
+
+// The vector of a statement's result and, where its elements are known to be 1 and 0, the mask that says which.
+// The mask is kept once the result holds the vector, which forgets any older one.
+struct vector_value {
+  VALUE* value;
+  TEMP* mask_form = nullptr;
+};
 
 TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
@@ -48,9 +57,7 @@ TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   }
   const bool divides = op->is(OP_GFMUL) && operands.has_inverted();
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, divides));
-  TEMP* result = ILG_Emit_Vector_Nary_Signed(piece.body, ILG_Vector_Form(op->word()), dest, operands);
-  if (op->is(OP_GANDOR)) keep_logical_mask(piece, vstat);
-  return result;
+  return ILG_Emit_Vector_Nary_Signed(piece.body, ILG_Vector_Form(op->word()), dest, operands);
 }
 
 VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
@@ -58,8 +65,8 @@ VALUE* vectorize_reciprocal(vector_piece& piece, const VSTAT* vstat) {
   VALUE* divisor = ILG_Vector_Operand(piece, vstat, op->src1());
   if (vstat->reads_rsqrt) return divisor;
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, true));
-  return ILG_Emit_Vector_Nary_Signed(piece.body, {OP_VGFMUL, op->type()}, dest,
-                                     {CONST_Make(op->dest()->dtype, 1), divisor, true});
+  const operation_word word = operation_word(OP_VGFMUL, op->type()).with_volatility(op->volatility());
+  return ILG_Emit_Vector_Nary_Signed(piece.body, word, dest, {CONST_Make(op->dest()->dtype, 1), divisor, true});
 }
 
 // a > b ? a : b and its like. The floating instructions pass over a NaN, as the select does not.
@@ -71,22 +78,22 @@ bool chooses_extreme(const OPER* op) {
 }
 
 bool has_single_use(const STAT* stat) {
-  return stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.size() == 1 &&
-         VTEMP_Class_Of(stat->oper->dest()) == VTEMP_VECTOR;
+  return stat->tdefs.size() == 1 && stat->tdefs[0]->reached_uses.size() == 1;
 }
 
-// A select of 1 or 0 that nothing but a condition reads keeps its mask for that condition, and x == 0 ? 1 : 0 the
-// complement of the mask of x.
-void keep_select_mask(vector_piece& piece, const VSTAT* vstat, TEMP* mask) {
+// A select of the 32-bit 1 or 0 that writes every element of the result's own vector, and that nothing but a
+// condition reads, gives that condition its mask: x == 0 ? 1 : 0 the complement of the mask of x, other selects the
+// mask that they chose by.
+TEMP* select_mask_form(vector_piece& piece, const VSTAT* vstat, TEMP* mask, bool direct) {
   const OPER* op = vstat->oper();
-  const bool one_or_zero = CONST_Is_Int(op->if_true(), 1) && CONST_Is_Int(op->if_false(), 0);
-  if (!one_or_zero || piece.body.mask || !has_single_use(vstat->stat) || !P2OPT_vec_andor_opt) return;
+  const bool one_or_zero = op->if_true() == CONST_Int(DTYPE_SI32, 1) && op->if_false() == CONST_Int(DTYPE_SI32, 0);
+  if (!one_or_zero || !direct || !has_single_use(vstat->stat) || !P2OPT_vec_andor_opt) return nullptr;
   if (op->is(OP_SLCT_EQT) && op->comparison() == CMP_EQ && CONST_Is_Int(op->src2(), 0))
-    if (TEMP* tested = ILG_Mask_Form_Of(piece, op->src1())) mask = ILG_Within_Mask(piece.body, tested, true);
-  ILG_Keep_Mask_Form(piece, op->dest(), mask);
+    if (TEMP* tested = ILG_Mask_Form_Of(piece, op->src1())) return ILG_Within_Mask(piece.body, tested, true);
+  return mask;
 }
 
-TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
+vector_value ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   VALUE* if_true = ILG_Vector_Operand(piece, vstat, op->if_true());
   VALUE* if_false = ILG_Vector_Operand(piece, vstat, op->if_false());
@@ -95,14 +102,13 @@ TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
     TEMP* mask =
         ILG_Condition_Mask(piece, piece.body.block, vstat, nullptr, piece.body.length, piece.body.mask, 0);
     TEMP* result = ILG_Emit_Vmrg(piece.body.under(mask), dest, if_true, if_false);
-    keep_select_mask(piece, vstat, mask);
-    return result;
+    return {result, select_mask_form(piece, vstat, mask, dest == VTEMP_Info_Of(op->dest())->vector)};
   }
 
   const bool true_is_first = op->if_true() == op->src1();
-  return ILG_Emit_Max_Min_Of_Select(piece.body, op->comparison(), op->type(), dest, op->src1(), op->src2(),
-                                    true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
-                                    op->if_true(), op->if_false());
+  return {ILG_Emit_Max_Min_Of_Select(piece.body, op->comparison(), op->type(), dest, op->src1(), op->src2(),
+                                     true_is_first ? if_true : if_false, true_is_first ? if_false : if_true,
+                                     op->if_true(), op->if_false())};
 }
 
 TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {
@@ -120,18 +126,18 @@ TEMP* vectorize_square_root(vector_piece& piece, const VSTAT* vstat) {
   VALUE* result = call->results()[0];
   TEMP* dest = ILG_Result_Vector(piece, result, false);
   VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
-  return ILG_Emit_Binary_Op(piece.body, {OP_VFSQRT, VALUE_Type_Code(result)}, dest,
-                            ILG_Broadcast_Operand(piece.body, root));
+  const operation_word word = operation_word(OP_VFSQRT, VALUE_Type_Code(result)).with_volatility(call->volatility());
+  return ILG_Emit_Binary_Op(piece.body, word, dest, ILG_Broadcast_Operand(piece.body, root));
 }
 
-VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
+vector_value vector_result(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  if (OPER_Is_Call(op)) return vectorize_square_root(piece, vstat);
-  if (op->is(OP_ASSIGN)) return ILG_Vector_Operand(piece, vstat, op->src1());
-  if (op->is(OP_LEA)) return ILG_Vector_Operand(piece, vstat, op->base());
-  if (op->is(OP_RECIP)) return vectorize_reciprocal(piece, vstat);
+  if (OPER_Is_Call(op)) return {vectorize_square_root(piece, vstat)};
+  if (op->is(OP_ASSIGN)) return {ILG_Vector_Operand(piece, vstat, op->src1())};
+  if (op->is(OP_LEA)) return {ILG_Vector_Operand(piece, vstat, op->base())};
+  if (op->is(OP_RECIP)) return {vectorize_reciprocal(piece, vstat)};
   if (op->is(OP_SLCT_EQT, OP_SLCT_REL)) return ILG_Vectorize_Select(piece, vstat);
-  return op->has(SLOT_operands) ? vectorize_nary(piece, vstat) : vectorize_fixed_arity(piece, vstat);
+  return {op->has(SLOT_operands) ? vectorize_nary(piece, vstat) : vectorize_fixed_arity(piece, vstat)};
 }
 
 }  // namespace
@@ -148,5 +154,12 @@ void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (!OPER_Is_Call(op) && ILG_Uses_Only_Scalars(op))
     return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (ILG_Is_Mask_Producer(vstat->stat)) return ILG_Gen_Mask_Stat(piece, vstat);
-  ILG_Finish_Result(piece, OPER_Is_Call(op) ? op->results()[0] : op->dest(), vector_result(piece, vstat));
+  VALUE* result = OPER_Is_Call(op) ? op->results()[0] : op->dest();
+  const bool had_mask_form = ILG_Mask_Form_Of(piece, result);
+  vector_value vector = vector_result(piece, vstat);
+  const bool direct = vector.value == VTEMP_Info_Of(result)->vector;
+  // The result's own vector, which the mask describes, holds the value only now: a merge or a copy comes first.
+  ILG_Finish_Result(piece, result, vector.value);
+  if (op->is(OP_GANDOR) && direct && !had_mask_form) vector.mask_form = logical_mask_form(piece, vstat);
+  if (vector.mask_form) ILG_Keep_Mask_Form(piece, result, vector.mask_form);
 }

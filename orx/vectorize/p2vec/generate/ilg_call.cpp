@@ -172,7 +172,8 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
   if (P2OPT_use_vfsqrt_instruction && is_square_root(root)) {
     base = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
     value = root_is_result ? result : ILG_New_Vector_Reg_Temp(at, result->dtype);
-    ILG_Emit_Binary_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, value, ILG_Broadcast_Operand(at, base));
+    ILG_Emit_Binary_Op(at, operation_word(OP_VFSQRT, VALUE_Type_Code(result)).with_volatility(call->volatility()),
+                       value, ILG_Broadcast_Operand(at, base));
   } else {
     form = routine_form(at, root, masks_may_pass(at));
     VALUE* length = nullptr;

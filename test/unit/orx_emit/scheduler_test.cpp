@@ -1078,6 +1078,38 @@ TEST_F(SchedulerParts, ACallWaitsUntilEveryEarlierOperationHasCompleted) {
   end_routine();
 }
 
+// A request that is busy now makes the node wait for the first cycle in which it fits, searched from the cycle given
+// (a constant generator's own request is searched from now), or only for the next cycle when the scheduler is set to
+// retry every cycle.
+TEST_F(SchedulerParts, ABusyRequestDefersTheNodeToItsFirstFreeCycle) {
+  begin_scheduling();
+  const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH)};
+  const resource_request path = RES_One_Cycle(paths, 1);
+  constexpr int NOW = 10, BUSY_TO = 12;
+  RES_Reset();
+  for (int cycle = NOW; cycle < BUSY_TO; cycle++)
+    while (RES_Fits_Request(&path, cycle)) RES_Book_Now(&path, cycle);
+
+  struct {
+    bool waits_for_free_cycle;
+    int search_from, ready;
+  } cases[] = {{true, NOW, BUSY_TO}, {true, NOW + 1, BUSY_TO}, {false, NOW, NOW + 1}};
+  for (const auto& row : cases) {
+    scoped_value setting(P3OPT_vox_compiler_performance, row.waits_for_free_cycle);
+    sch_cycle_state clock = placing.clock;
+    clock.SCH_current_cycle = NOW;
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    int failures = 0;
+    RES_Begin();
+    EXPECT_FALSE(SCH_Book_Or_Defer_From(clock, vn, &path, &failures, row.search_from));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(vn->cycle, row.ready) << row.waits_for_free_cycle << " " << row.search_from;
+    SCH_Remove_From_Queue(vn);
+  }
+  RES_Reset();
+  end_routine();
+}
+
 // A store that may write what a repeated load reads waits for that load, unless the load waits for the store; a store
 // after a load's issue, or a barrier after a node, tells re-issue that the load would read something else now.
 TEST_F(SchedulerParts, StoresAndBarriersKeepTheirPlaceAroundRepeatedLoads) {

@@ -824,6 +824,21 @@ TEST_F(SchedulerParts, AValueFillsOneRegisterPerSixtyFourBits) {
   }
 }
 
+// A pair begins at the even register of its bank whichever of its two registers it is asked for.
+TEST_F(SchedulerParts, ARegistersPairBeginsAtTheEvenNumberOfItsBank) {
+  struct {
+    REG_BANK bank;
+    int number, first;
+  } rows[] = {{REG_BANK_SCALAR, 5, 4}, {REG_BANK_SCALAR, 4, 4}, {REG_BANK_VECTOR, 6, 6}, {REG_BANK_VECTOR, 7, 6},
+              {REG_BANK_MASK, 3, 2}};
+  for (const auto& row : rows) {
+    const LOC pair = LOC_Register_Pair(LOC_Make_Register(row.bank, row.number));
+    EXPECT_EQ(pair, LOC_Make_Register(row.bank, row.first, 2)) << row.bank << " " << row.number;
+    EXPECT_EQ(LOC_Pair_Second_Register(pair), LOC_Make_Register(row.bank, row.first + 1));
+    EXPECT_EQ(LOC_Is_Even_Register(LOC_Make_Register(row.bank, row.number)), row.number == row.first);
+  }
+}
+
 // The conventions of each bank, register by register, against their table.
 TEST_F(SchedulerParts, EachBanksConventionsMarkTheirRegisters) {
   using test_of = bool (*)(const ME*, int, int);

@@ -824,6 +824,21 @@ TEST_F(SchedulerParts, AValueFillsOneRegisterPerSixtyFourBits) {
   }
 }
 
+// A pair begins at the even register of its bank whichever of its two registers it is asked for.
+TEST_F(SchedulerParts, ARegistersPairBeginsAtTheEvenNumberOfItsBank) {
+  struct {
+    REG_BANK bank;
+    int number, first;
+  } rows[] = {{REG_BANK_SCALAR, 5, 4}, {REG_BANK_SCALAR, 4, 4}, {REG_BANK_VECTOR, 6, 6}, {REG_BANK_VECTOR, 7, 6},
+              {REG_BANK_MASK, 3, 2}};
+  for (const auto& row : rows) {
+    const LOC pair = LOC_Register_Pair(LOC_Make_Register(row.bank, row.number));
+    EXPECT_EQ(pair, LOC_Make_Register(row.bank, row.first, 2)) << row.bank << " " << row.number;
+    EXPECT_EQ(LOC_Pair_Second_Register(pair), LOC_Make_Register(row.bank, row.first + 1));
+    EXPECT_EQ(LOC_Is_Even_Register(LOC_Make_Register(row.bank, row.number)), row.number == row.first);
+  }
+}
+
 // The conventions of each bank, register by register, against their table.
 TEST_F(SchedulerParts, EachBanksConventionsMarkTheirRegisters) {
   using test_of = bool (*)(const ME*, int, int);
@@ -1075,6 +1090,38 @@ TEST_F(SchedulerParts, ACallWaitsUntilEveryEarlierOperationHasCompleted) {
   SCH_Remove_From_Queue(load);
   sch.clock.SCH_current_cycle = 7;
   EXPECT_TRUE(SCH_Clear_Of_Call(sch.clock, load, 2, refused));
+  end_routine();
+}
+
+// A request that is busy now makes the node wait for the first cycle in which it fits, searched from the cycle given
+// (a constant generator's own request is searched from now), or only for the next cycle when the scheduler is set to
+// retry every cycle.
+TEST_F(SchedulerParts, ABusyRequestDefersTheNodeToItsFirstFreeCycle) {
+  begin_scheduling();
+  const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH)};
+  const resource_request path = RES_One_Cycle(paths, 1);
+  constexpr int NOW = 10, BUSY_TO = 12;
+  RES_Reset();
+  for (int cycle = NOW; cycle < BUSY_TO; cycle++)
+    while (RES_Fits_Request(&path, cycle)) RES_Book_Now(&path, cycle);
+
+  struct {
+    bool waits_for_free_cycle;
+    int search_from, ready;
+  } cases[] = {{true, NOW, BUSY_TO}, {true, NOW + 1, BUSY_TO}, {false, NOW, NOW + 1}};
+  for (const auto& row : cases) {
+    scoped_value setting(P3OPT_vox_compiler_performance, row.waits_for_free_cycle);
+    sch_cycle_state clock = placing.clock;
+    clock.SCH_current_cycle = NOW;
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    int failures = 0;
+    RES_Begin();
+    EXPECT_FALSE(SCH_Book_Or_Defer_From(clock, vn, &path, &failures, row.search_from));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(vn->cycle, row.ready) << row.waits_for_free_cycle << " " << row.search_from;
+    SCH_Remove_From_Queue(vn);
+  }
+  RES_Reset();
   end_routine();
 }
 

@@ -40,6 +40,9 @@ inline void SCH_Retry_Next_Cycle(const sch_cycle_state& clock, VN* vn) {
 }
 // If the request does not fit now, the node is enqueued for when it does, and `failures` is raised.
 bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures = nullptr);
+// The same, with the search for the first cycle in which the request fits starting at `search_from`.
+bool SCH_Book_Or_Defer_From(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures,
+                            int search_from);
 
 // Nothing needs the node any more: it dies, and so do the operands that only it read.
 void VN_Kill(const sch_cycle_state& clock, VN* root);

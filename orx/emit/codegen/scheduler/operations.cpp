@@ -28,7 +28,9 @@ bool book_read_ports(const sch_cycle_state& clock, VN* vn, int* failures) {
     if (!SCH_Book_Or_Defer(clock, vn, ME_Find_Port_Resource(holder, vn->me->ports[i], VN_Value_Bits(operand)),
                            failures))
       return false;
-    if (ME_Is_Constant_Generator(holder) && !SCH_Book_Or_Defer(clock, vn, holder->resources, failures)) return false;
+    if (ME_Is_Constant_Generator(holder) &&
+        !SCH_Book_Or_Defer_From(clock, vn, holder->resources, failures, clock.SCH_current_cycle))
+      return false;
   }
   return true;
 }

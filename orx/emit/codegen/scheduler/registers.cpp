@@ -74,18 +74,6 @@ void release_counted(LOC loc) {
   if (REG_Is_Held(loc) && !LOC_Is_Special_Register(loc)) REG_Release_Register_Ref(loc);
 }
 
-void REG_Mark_Call_Arguments(VN* call) {
-  ME_Clear_Register_States(true);
-  if (!call) return;
-  for (const VN* operand : call->operands)
-    if (VN_Is_Argument(operand)) REG_Set_Argument_Mark(operand->location, 1);
-  if (call->is(VN_ASM)) {
-    ME* scalar = ME_Bank(REG_BANK_SCALAR);
-    for (uint64_t regs = call->asm_regs_1; regs; regs &= regs - 1)
-      ME_Set_Register_State2(scalar, __builtin_ctzll(regs), 1);
-  }
-}
-
 // Until the last call has returned, only the registers that it preserves can be counted on.
 int call_shadow_end(LOC loc) {
   return state.last_call && !REG_Location_Has_Preserved(loc) ? state.last_call->register_cycle : NO_CYCLE;
@@ -301,6 +289,18 @@ const LOC_SET& REG_Destroyed_By(const VN* call) {
   const auto [at, is_new] = state.destroyed.try_emplace(call->number);
   if (is_new) at->second = VN_Call_Destroyed_Registers(call);
   return at->second;
+}
+
+void REG_Mark_Call_Arguments(VN* call) {
+  ME_Clear_Register_States(true);
+  if (!call) return;
+  for (const VN* operand : call->operands)
+    if (VN_Is_Argument(operand)) REG_Set_Argument_Mark(operand->location, 1);
+  if (call->is(VN_ASM)) {
+    ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    for (uint64_t regs = call->asm_regs_1; regs; regs &= regs - 1)
+      ME_Set_Register_State2(scalar, __builtin_ctzll(regs), 1);
+  }
 }
 
 void REG_Set_Call_Cycle(int cycle) { state.call_cycle = cycle; }

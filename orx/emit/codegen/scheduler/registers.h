@@ -82,6 +82,9 @@ void REG_Set_Call_Cycle(int cycle);
 void REG_Set_Call_Point(VN* call);
 // The last call point that has issued, or null.
 VN* REG_Last_Call();
+// Marks the registers of the arguments of the call-like node, and for inline assembly the scalar registers of its
+// register set; every other mark is cleared, and with no node all are.
+void REG_Mark_Call_Arguments(VN* call);
 
 // ---- Conventions
 

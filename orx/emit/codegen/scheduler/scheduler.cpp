@@ -336,12 +336,17 @@ void SCH_Retry_At(const sch_cycle_state& clock, VN* vn, int cycle) {
   SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
-bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures) {
+bool SCH_Book_Or_Defer_From(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures,
+                            int search_from) {
   if (RES_Book(request, clock.SCH_current_cycle)) return true;
   if (failures) ++*failures;
   const int next = clock.SCH_current_cycle + 1;
-  SCH_Retry_At(clock, vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
+  SCH_Retry_At(clock, vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, search_from) : next);
   return false;
+}
+
+bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures) {
+  return SCH_Book_Or_Defer_From(clock, vn, request, failures, clock.SCH_current_cycle + 1);
 }
 
 void SCH_Wait_For(VN* vn, VN* by, int kind) {

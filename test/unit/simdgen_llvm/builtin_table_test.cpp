@@ -12,7 +12,6 @@
 #include "llvm/IR/Intrinsics.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
-#include "llvm/Support/CommandLine.h"
 #include "intrin/intrin.h"
 #include "symtab/rdecl.h"
 #include "internal_errors.h"

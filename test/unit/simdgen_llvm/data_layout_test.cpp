@@ -8,7 +8,6 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/ILBuild/GraphBuild.h"
 #include "internal_errors.h"
 

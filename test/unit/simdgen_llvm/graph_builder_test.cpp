@@ -6,7 +6,6 @@
 #include "il/fe_hooks.h"
 #include "il1/emit.h"
 #include "il1/def_ref.h"
-#include "llvm/Support/CommandLine.h"
 #include "option/settings.h"
 #include "simdgen/ILBuild/Directive.h"
 #include "simdgen/ILBuild/FEQuery.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "simdgen/ILBuild/ILBasic.h"
-#include "llvm/Support/CommandLine.h"
 #include "internal_errors.h"
 
 using namespace simdgen;

@@ -16,7 +16,6 @@
 #include "llvm/AsmParser/Parser.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Module.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/SourceMgr.h"
 #include "simdgen/ILBuild/FEQuery.h"
 #include "simdgen/ILBuild/ILBuilder.h"

@@ -6,7 +6,6 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/pack.h"
 #include "symtab/var.h"

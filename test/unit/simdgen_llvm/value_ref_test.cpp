@@ -6,7 +6,6 @@
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/ILBuild/GraphBuild.h"
 #include "with_controller.h"

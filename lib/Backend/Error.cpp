@@ -13,8 +13,10 @@ static option::internal<bool> DumpErrStackTrace("dump-err-stack-trace",
                                                 llvm::cl::desc("Dump stack trace when error occures"));
 
 static const char* ReportAddress = nullptr;
+static InternalErrorObserver Observer = nullptr;
 
 void setReportAddress(const char* Address) { ReportAddress = Address; }
+void setInternalErrorObserver(InternalErrorObserver Callback) { Observer = Callback; }
 
 void flushAllStreams() {
   indentedDbgs().flush();
@@ -24,10 +26,10 @@ void flushAllStreams() {
 
 void reportInternalError(const char* Message, const char* File, const char* Function, unsigned Line) {
   flushAllStreams();
+  if (Observer) Observer(Message, File, Function, Line);
   llvm::errs() << "Internal error occures.\nPLEASE submit a bug report";
   if (ReportAddress) llvm::errs() << " to " << ReportAddress;
   llvm::errs() << " and include the reproducible environment.\n";
-  if (DumpErrStackTrace) llvm::errs() << File << ':' << Line << ": " << Function << ": " << Message << '\n';
   flushAllStreams();
   Terminate(ErrorCategory::Internal);
 }

@@ -26,6 +26,7 @@ namespace simdgen::ilgen {
 
 namespace {
 
+// Accepted for the command lines that give it; nothing reads it (see emitLoopBegins).
 option::internal<bool> EnableLoopBegin(
     "enable-loop-begin", llvm::cl::desc("Enable inserting loop begin at loop-header detected with llvm loop-info"));
 
@@ -344,7 +345,6 @@ bool isInInnermostLoop(ILGenFunction& F, const BBLOCK* block) {
 }
 
 void emitLoopBegins(ILGenFunction& F) {
-  if (!EnableLoopBegin) return;
   ILBuilder& B = F.getBuilder();
   for (const llvm::Loop* loop : F.getLoopInfo()) {
     B.setInsertAtBlockStart(F.getExtendBlock(*loop->getHeader()).getEntry());

@@ -56,7 +56,8 @@ VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size);
 // Whether the IL block lies in a loop of the function that holds no other loop.
 bool isInInnermostLoop(ILGenFunction& F, const BBLOCK* block);
 
-// Under --enable-loop-begin, marks the header of each outermost loop.
+// Marks the header of each outermost loop. No step of the conversion calls it yet, --enable-loop-begin included: the
+// loop-begin marks are not wanted on the way to the optimiser until it reads them.
 void emitLoopBegins(ILGenFunction& F);
 
 }  // namespace simdgen::ilgen

@@ -205,7 +205,6 @@ ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm
   ILGenFunction* generator = createILGenLLVMFunction(M, F, TLI, LI);
   generator->getEHGenerator().completeILGen();
   runPHIElimination(*generator);
-  emitLoopBegins(*generator);
   PHASE2_routine_has_landing_pads = generator->getEHGenerator().hasDispatcher();
   if (PHASE2_routine_has_landing_pads || F.callsFunctionThatReturnsTwice() || callsBuiltinSetjmp(F))
     protectAgainstReentry(*generator);

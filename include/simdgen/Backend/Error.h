@@ -10,7 +10,12 @@ enum class ErrorCategory { Fatal, Internal, Abnormal };
 // The address that a request for a bug report names; null for none.
 void setReportAddress(const char* Address);
 
-// A broken assumption. The user sees a fixed text; --dump-err-stack-trace adds the message and the place.
+// Sees what a report of a broken assumption carries before the fixed text is written. The program installs none, so
+// its users never see the check's text; tests use one to tell the checks apart.
+using InternalErrorObserver = void (*)(const char* Message, const char* File, const char* Function, unsigned Line);
+void setInternalErrorObserver(InternalErrorObserver Callback);
+
+// A broken assumption. The user sees only a fixed text (and the stack trace under --dump-err-stack-trace).
 [[noreturn]] void reportInternalError(const char* Message, const char* File, const char* Function, unsigned Line);
 
 // Writes the message as it stands, line ends included, and ends with status 1.

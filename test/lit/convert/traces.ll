@@ -53,9 +53,14 @@
 ; CHECK-DAG: V.count.__dummyarg.0
 ; CHECK-DAG: V.count.__alloca.0
 
-; RUN: simdgen -mbasic-cg --enable-loop-begin -qP1OPT_show_graph_post_il1_generator=true %s -o %t.s 2>&1 \
-; RUN:   | FileCheck %s --check-prefix=LOOP
-; LOOP: LOOP_BEGIN
+; --enable-loop-begin is accepted and changes nothing.
+; RUN: simdgen -mbasic-cg -qP1OPT_show_graph_post_il1_generator=true %s -o %t.plain.s 2>%t.plain.err
+; RUN: simdgen -mbasic-cg --enable-loop-begin -qP1OPT_show_graph_post_il1_generator=true %s -o %t.s 2>%t.err
+; RUN: cmp %t.plain.s %t.s
+; RUN: cmp %t.plain.err %t.err
+; RUN: FileCheck %s --check-prefix=LOOP < %t.err
+; LOOP: BBLOCK
+; LOOP-NOT: LOOP_BEGIN
 
 target triple = "qx-unknown-linux-gnu"
 source_filename = "count.c"

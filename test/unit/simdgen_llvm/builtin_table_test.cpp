@@ -12,9 +12,9 @@
 #include "llvm/IR/Intrinsics.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
-#include "llvm/Support/CommandLine.h"
 #include "intrin/intrin.h"
 #include "symtab/rdecl.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 
@@ -186,7 +186,7 @@ TEST_F(BuiltinTable, TheEndingBuiltinsAreDeclaredOnceAndDoNotReturn) {
   EXPECT_EQ(getBuiltin("__builtin_memset").getDeclaration(), findBuiltinRdecl("__builtin_memset"));
   EXPECT_EQ(findBuiltinRdecl("__builtin_no_such_thing"), nullptr);
   // The check's own text is printed with the place of the check.
-  llvm::cl::getRegisteredOptions()["dump-err-stack-trace"]->addOccurrence(0, "dump-err-stack-trace", "true");
+  showInternalErrorMessages();
   EXPECT_DEATH(getBuiltin("__builtin_no_such_thing"), "RDecl");
   EXPECT_DEATH(getBuiltinRdeclFor(bfk_none), "BFK != bfk_none");
 }

@@ -8,8 +8,8 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/ILBuild/GraphBuild.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 
@@ -148,11 +148,10 @@ TEST_F(Layouts, SetOnceChecks) {
   EXPECT_EQ(function.getString(), "fn*");
   EXPECT_DEATH(function.getPointedLayout(), "Internal error");
   // A missing pointee is reported before the function flag.
-  auto& traced = *static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"]);
-  traced.setValue(true);
+  showInternalErrorMessages();
   EXPECT_DEATH(function.setPointTo(nullptr), "Assertion \"pointee\"");
   EXPECT_DEATH(function.setPointTo(&layout(i(8))), "Assertion \"!Function\"");
-  traced.setValue(false);
+  showInternalErrorMessages(false);
 }
 
 TEST_F(Layouts, WalkerStepsLikeAnElementAddress) {

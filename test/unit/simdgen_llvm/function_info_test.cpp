@@ -9,7 +9,7 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 
@@ -75,7 +75,7 @@ TEST_F(Signature, ExtensionAttributesChooseSignednessAndAggregatesPassAsPointers
   EXPECT_EQ(variadic.getNumParameters(), 1u);
   EXPECT_EQ(variadic.getParameterDType(0), DTYPE_P64);
 
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   EXPECT_DEATH(variadic.getParameterDType(1), "ArgNo < ParamTypes.size\\(\\)");
   EXPECT_DEATH(variadic.getParameterKind(1), "ArgNo < ParamKinds.size\\(\\)");
 }

@@ -6,7 +6,6 @@
 #include "il/fe_hooks.h"
 #include "il1/emit.h"
 #include "il1/def_ref.h"
-#include "llvm/Support/CommandLine.h"
 #include "option/settings.h"
 #include "simdgen/ILBuild/Directive.h"
 #include "simdgen/ILBuild/FEQuery.h"
@@ -15,6 +14,7 @@
 #include "source_info/position.h"
 #include "symtab/internal_variables.h"
 #include "symtab/sym_info.h"
+#include "internal_errors.h"
 
 using namespace simdgen;
 
@@ -111,7 +111,7 @@ std::string literally(const std::string& text) {
 #define EXPECT_CHECK(Statement, Text) EXPECT_EXIT(Statement, testing::ExitedWithCode(1), literally(Text))
 
 TEST_F(GraphBuilding, EdgesStatementsAndResultsFollowTheirChecks) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   GraphBuilder B;
   EXPECT_CHECK(B.appendStat(B.newStat(B.createRet({}))), "Assertion \"Current != NULL\"");
   BBLOCK *a = B.createEntryBBlock(), *b = B.createBBlock(), *c = B.createBBlock();
@@ -145,7 +145,7 @@ TEST_F(GraphBuilding, EdgesStatementsAndResultsFollowTheirChecks) {
 }
 
 TEST_F(GraphBuilding, MemoryOperationsCheckTheirSymbolFirst) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   GraphBuilder B;
   VAR *layout = scalarIn(ALLOC_TEMPLATE, DTYPE_I32), *variable = scalarIn(ALLOC_AUTO, DTYPE_I32);
   VALUE *pointer = temp(DTYPE_P64), *word = temp(DTYPE_SI32);
@@ -160,7 +160,7 @@ TEST_F(GraphBuilding, MemoryOperationsCheckTheirSymbolFirst) {
 }
 
 TEST_F(GraphBuilding, EntriesAndCallsCheckTheirOperands) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   GraphBuilder B;
   VALUE *x = temp(DTYPE_I64), *word = temp(DTYPE_SI64);
   VAR *param = scalarIn(ALLOC_AUTO, DTYPE_I64), *layout = scalarIn(ALLOC_TEMPLATE, DTYPE_I64);
@@ -180,7 +180,7 @@ TEST_F(GraphBuilding, EntriesAndCallsCheckTheirOperands) {
 
 // Each value operation checks its operands' types and names the first condition that fails.
 TEST_F(GraphBuilding, ValueOperationsCheckTheirOperandTypes) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   GraphBuilder B;
   BBLOCK* entry = B.createEntryBBlock();
   VALUE *si32 = temp(DTYPE_SI32), *i32 = temp(DTYPE_I32), *si16 = temp(DTYPE_SI16), *i64 = temp(DTYPE_I64);
@@ -266,7 +266,7 @@ TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {
 }
 
 TEST_F(GraphBuilding, SymbolsTakeTheirNamesAndTheirPlace) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   VAR* x = createScalarSymbol(DTYPE_SI32, 4, 0, 4, 0);
   EXPECT_STREQ(setVarName(x, llvm::StringRef("x"), "V.12x_1"), "V.12x_1");
   setVarName(x, llvm::None, "V.12foo");
@@ -409,7 +409,7 @@ TEST(Queries, EachHookAsksItsOwnQuery) {
 
 // A query that the producer leaves out ends the run, naming itself.
 TEST(Queries, AQueryLeftOutNamesItself) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   ModuleGenInfo module;
   FunctionGenInfo function;
   SetupGenInfo(&module, &function);

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "simdgen/ILBuild/ILBasic.h"
-#include "llvm/Support/CommandLine.h"
+#include "internal_errors.h"
 
 using namespace simdgen;
 
 namespace {
-
-void showInternalTexts() {
-  auto& options = llvm::cl::getRegisteredOptions();
-  static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
-}
 
 std::string nameOf(operand_type_code code) {
   std::string text;
@@ -57,7 +52,7 @@ TEST(OperandCodes, TheTableRowForRow) {
   EXPECT_EQ(getPointerOperand(), 0);
   EXPECT_EQ(getRecordOperand(), 26);
 
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(getOperand(makeDType(BTYPE_STRING, 8)), "Unknown data type found.");
   EXPECT_DEATH(getOperand(makeDType(BTYPE_C, 32)), "Unknown data type found.");
   EXPECT_DEATH(getSignedOperand(24), "Unknown bitwidth for signed integer operand");
@@ -88,7 +83,7 @@ TEST(DataTypes, KindsAndWidths) {
   EXPECT_EQ(dtypeString(makePointer()), "P64");
   EXPECT_EQ(dtypeString(makeRecord()), "REC");
 
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(makeSigned(24), "ORXIL::isIntegerWidth\\(width\\)");
   EXPECT_DEATH(makeFloat(16), "ORXIL::isFloatWidth\\(width\\)");
 }

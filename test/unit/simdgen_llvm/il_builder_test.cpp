@@ -17,12 +17,12 @@
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/Operator.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/SourceMgr.h"
 #include "simdgen/ILBuild/FEQuery.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 #include "source_info/position.h"
 #include "with_controller.h"
+#include "internal_errors.h"
 
 using namespace simdgen;
 using namespace simdgen::ilgen;
@@ -58,7 +58,7 @@ class TypedBuilding : public WithControllerTest {
  protected:
   void SetUp() override {
     WithControllerTest::SetUp();
-    static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+    showInternalErrorMessages();
     llvm::SMDiagnostic error;
     Module = llvm::parseAssemblyString(std::string(Target) + source(), error, Context);
     ASSERT_TRUE(Module) << error.getMessage().str();
@@ -570,8 +570,7 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   EXPECT_FALSE(info.isStatInInnermostLoop(
       B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false))));
 
-  auto& options = llvm::cl::getRegisteredOptions();
-  static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   EXPECT_DEATH(info.generateInternalVariable(nullptr), "Unavailable situation found!!");
   EXPECT_DEATH(info.generateInternalVectorTemplate(DataType::signed32()), "Unavailable situation found!!");
   EXPECT_DEATH(info.isParameter(&types.getTypeInfoFor(llvm::Type::getInt32Ty(Context))),
@@ -623,7 +622,7 @@ TEST_F(TypedBuilding, ASourceManagerMustAnswerForPositions) {
     POSITION* getPositionOfDefinition(const llvm::Function&) override { return nullptr; }
     LineRange functionLines(const llvm::Function&) override { return {}; }
   };
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   const Silent manager(*Module);
   EXPECT_DEATH(manager.getPosition(&Module->getFunction("f")->getEntryBlock().front()), "Must be override");
 }

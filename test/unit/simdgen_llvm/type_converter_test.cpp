@@ -6,21 +6,15 @@
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/pack.h"
 #include "symtab/var.h"
 #include "with_controller.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 
 namespace {
-
-// The texts of internal errors are shown with the stack trace.
-void showInternalTexts() {
-  auto& options = llvm::cl::getRegisteredOptions();
-  static_cast<llvm::cl::opt<bool>*>(options["dump-err-stack-trace"])->setValue(true);
-}
 
 class Converter : public WithModuleGeneratorTest {
  protected:
@@ -40,7 +34,7 @@ TEST(IntegerWidths, PromoteAndDivide) {
     if (row.Promoted) EXPECT_EQ(promoteIntegerWidth(row.Width), row.Promoted) << row.Width;
     if (row.Piece) EXPECT_EQ(getDivideWidth(row.Width), row.Piece) << row.Width;
   }
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(promoteIntegerWidth(65), "Bitwidth for integer is over 64 bit");
   EXPECT_DEATH(getDivideWidth(7), "Width cannot be divided into the orx data types");
 }
@@ -104,7 +98,7 @@ TEST_F(Converter, RecursionAndRefusals) {
 
   EXPECT_EQ(&Types->getTypeInfoFor(llvm::Type::getVoidTy(Context)),
             &Types->getTypeInfoFor(llvm::Type::getVoidTy(Context)));
-  showInternalTexts();
+  showInternalErrorMessages();
   auto* vector = llvm::FixedVectorType::get(i(32), 4);
   EXPECT_DEATH(Types->getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{vector})),
                "Unavailable situation found!!");
@@ -208,7 +202,7 @@ TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
   EXPECT_EQ(named.Holder.Records, 2u);
   EXPECT_EQ(named.Holder.Visits, 5u);
 
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(nameMemberAfterParent(top, nullptr, 0), "Unexptected VAR found");
 }
 
@@ -280,13 +274,13 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
       Named("own", "V.own").Builder.createScalar(Types->getLayout(i(32), true), simdgen::makeSigned(32), 4, 0, 4, 0);
   EXPECT_EQ(own->size, 4u);
   EXPECT_STREQ(own->name.c_str(), "V.own");
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(Named("r", "V.r").Builder.createScalar(Types->getLayout(inner), simdgen::makeSigned(32), 4, 0, 4, 0),
                "layout.isScalar\\(\\)");
   const InternalVariableInfo internal(Types->getTypeInfoFor(i(32)), own);
   EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);
   EXPECT_EQ(internal.getCorrepondSymbol(), own);
-  showInternalTexts();
+  showInternalErrorMessages();
   EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
   EXPECT_DEATH(InternalVariableInfo(Types->getTypeInfoFor(array), own), "Unexpected layout found");
   EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");

@@ -6,10 +6,10 @@
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/LLVMContext.h"
-#include "llvm/Support/CommandLine.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/ILBuild/GraphBuild.h"
 #include "with_controller.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 
@@ -79,8 +79,7 @@ TEST_F(Values, TextsOfTheThreeShapes) {
 
 // A value is moved, never copied: what it was moved from holds nothing, and a typed target takes only its own kind.
 TEST_F(Values, MovesReleaseTheSourceAndClonesHaveSlotsOfTheirOwn) {
-  // The texts of internal errors are shown with the stack trace.
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   const DataLayout& wideLayout = integer(96, false);
   BigIntValue wide(wideLayout);
   VALUE* high = constant::emitInteger(simdgen::makeUnsigned(64), 1);

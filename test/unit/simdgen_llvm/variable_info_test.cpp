@@ -5,7 +5,7 @@
 #include "llvm/IR/GlobalVariable.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
-#include "llvm/Support/CommandLine.h"
+#include "internal_errors.h"
 
 using namespace simdgen::ilgen;
 using L = llvm::GlobalValue::LinkageTypes;
@@ -71,7 +71,7 @@ TEST(VariableInfo, OnlyAStrongConstantWithoutRelocationsIsReadOnly) {
 }
 
 TEST(VariableInfo, ImpossibleLinkagesAreInternalErrors) {
-  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  showInternalErrorMessages();
   llvm::LLVMContext context;
   llvm::Module module("m", context);
   llvm::Type* word = llvm::Type::getInt32Ty(context);

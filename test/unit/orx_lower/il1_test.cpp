@@ -352,6 +352,10 @@ TEST_F(IL1, SymbolRecords) {
   EXPECT_TRUE(SYM_Var_Is_Plain(r));
   x->is_bit_field = true;
   EXPECT_FALSE(SYM_Var_Is_Plain(r));
+  x->is_bit_field = false;
+  x->is_union = true;
+  EXPECT_FALSE(SYM_Var_Is_Plain(r));
+  x->is_union = false;
 
   testing::internal::CaptureStdout();
   SYM_Dump_Info(r->info);
@@ -411,6 +415,13 @@ TEST_F(IL1, SymbolRecordsOfEachLevelAndKind) {
   EXPECT_EQ(local->next, nullptr);
   EXPECT_FALSE(local->file_scope);
   EXPECT_EQ(SYM_Global_Infos(), module_record);
+
+  // Clearing the marks between routines must not walk the records of the routine whose memory is gone.
+  local->address_taken = true;
+  p2mem_end_level();
+  SYM_Clear_Address_Taken();
+  begin_routine();
+  EXPECT_EQ(SYM_New_Info(SYM_SCALAR, nullptr)->next, nullptr);
 }
 
 // Each statement as its group and the fields of its word, with the flags of a flagged operation:

@@ -304,6 +304,15 @@ TEST_F(IL1, MergingDistributesTheSign) {
   IL1_Gen_Add_Merged(DTYPE_SI32, produced(shared), {c});
   EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
   EXPECT_EQ(emitted(), "GADD ASSIGN GADD");
+
+  // a - (b + c); a product of integers keeps the products that it merges.
+  IL1_Gen_Sub_Merged(DTYPE_SI32, {a}, produced(IL1_Gen_Add(DTYPE_SI32, b, c)));
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
+  EXPECT_EQ(listed(last()->oper->inverted()), (std::vector{0, 1, 1}));
+  EXPECT_EQ(emitted(), "GADD");
+  IL1_Gen_Mul_Merged(DTYPE_SI32, produced(IL1_Gen_Mul(DTYPE_SI32, a, b)), {c});
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
+  EXPECT_EQ(emitted(), "GIMUL GIMUL");
 }
 
 TEST_F(IL1, MemoryOperations) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "../open_routine.h"
@@ -9,6 +10,7 @@
 #include "il1/mem.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "oper/properties.h"
 #include "source_info/position.h"
 #include "symtab/rdecl.h"
 #include "symtab/sym_info.h"
@@ -302,6 +304,15 @@ TEST_F(IL1, MergingDistributesTheSign) {
   IL1_Gen_Add_Merged(DTYPE_SI32, produced(shared), {c});
   EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
   EXPECT_EQ(emitted(), "GADD ASSIGN GADD");
+
+  // a - (b + c); a product of integers keeps the products that it merges.
+  IL1_Gen_Sub_Merged(DTYPE_SI32, {a}, produced(IL1_Gen_Add(DTYPE_SI32, b, c)));
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
+  EXPECT_EQ(listed(last()->oper->inverted()), (std::vector{0, 1, 1}));
+  EXPECT_EQ(emitted(), "GADD");
+  IL1_Gen_Mul_Merged(DTYPE_SI32, produced(IL1_Gen_Mul(DTYPE_SI32, a, b)), {c});
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
+  EXPECT_EQ(emitted(), "GIMUL GIMUL");
 }
 
 TEST_F(IL1, MemoryOperations) {
@@ -350,6 +361,10 @@ TEST_F(IL1, SymbolRecords) {
   EXPECT_TRUE(SYM_Var_Is_Plain(r));
   x->is_bit_field = true;
   EXPECT_FALSE(SYM_Var_Is_Plain(r));
+  x->is_bit_field = false;
+  x->is_union = true;
+  EXPECT_FALSE(SYM_Var_Is_Plain(r));
+  x->is_union = false;
 
   testing::internal::CaptureStdout();
   SYM_Dump_Info(r->info);
@@ -409,6 +424,149 @@ TEST_F(IL1, SymbolRecordsOfEachLevelAndKind) {
   EXPECT_EQ(local->next, nullptr);
   EXPECT_FALSE(local->file_scope);
   EXPECT_EQ(SYM_Global_Infos(), module_record);
+
+  // Clearing the marks between routines must not walk the records of the routine whose memory is gone.
+  local->address_taken = true;
+  p2mem_end_level();
+  SYM_Clear_Address_Taken();
+  begin_routine();
+  EXPECT_EQ(SYM_New_Info(SYM_SCALAR, nullptr)->next, nullptr);
+}
+
+// Each statement as its group and the fields of its word, with the flags of a flagged operation:
+// "GADD.SI64[0,1]", "SHIFT.LSL.I32", "CONV.SI64.I32" (the result type first).
+std::string described(const BBLOCK* block) {
+  std::string text;
+  for (const STAT* stat : block->stats()) {
+    const OPER* op = stat->oper;
+    text += (text.empty() ? "" : " ") + std::string(op->group_name());
+    for (int id = MOD_volatility + 1; id != std::size(modifier_fields); ++id)
+      if (op->has(modifier_id(id)))
+        text += "." + std::string(nth_listed_name(modifier_fields[id].value_names, op->field(modifier_id(id))));
+    if (OPER_property_table[op->group()].layout_class == CLASS_FLAGGED_NARY) {
+      std::string flags;
+      for (const int32_t flag : op->inverted()) flags += (flags.empty() ? "" : ",") + std::to_string(flag);
+      text += "[" + flags + "]";
+    }
+  }
+  return text;
+}
+
+// Every builder of scalar operations, with what it places and the type of what it gives back.
+TEST_F(IL1, ScalarOperationsPlaceTheirOperations) {
+  auto t = [](DTYPE type) { return temp(type); };
+  const struct {
+    const char* what;
+    std::function<VALUE*()> build;
+    const char* placed;
+    DTYPE result;  // DTYPE_NONE where nothing is given back
+  } rows[] = {
+      {"assign", [&] { return IL1_Emit(IL1_New_Assign(t(DTYPE_SI16), t(DTYPE_SI16)))->oper->dest(); }, "ASSIGN.SI16",
+       DTYPE_SI16},
+      {"conversion", [&] { return IL1_Emit(IL1_New_Conversion(t(DTYPE_F32), t(DTYPE_SI32)))->oper->dest(); },
+       "ILFLOAT.F32.SI32", DTYPE_F32},
+      {"gadd", [&] { return IL1_Emit(IL1_New_Gadd(t(DTYPE_I64), t(DTYPE_I64), t(DTYPE_I64)))->oper->dest(); },
+       "GADD.I64[0,0]", DTYPE_I64},
+      {"gimul", [&] { return IL1_Emit(IL1_New_Gimul(t(DTYPE_SI32), t(DTYPE_SI32), t(DTYPE_SI32)))->oper->dest(); },
+       "GIMUL.SI32", DTYPE_SI32},
+      {"gbandor",
+       [&] { return IL1_Emit(IL1_New_Gbandor(LOGIC_OR, t(DTYPE_SI32), t(DTYPE_SI32), t(DTYPE_SI32)))->oper->dest(); },
+       "GBANDOR.OR[0,0]", DTYPE_SI32},
+      {"new shift",
+       [&] { return IL1_Emit(IL1_New_Shift(SHIFT_LSL, t(DTYPE_SI64), t(DTYPE_SI64), t(DTYPE_SI32)))->oper->dest(); },
+       "SHIFT.LSL.SI64", DTYPE_SI64},
+      {"if eqt", [&] { IL1_Emit(IL1_New_If_Eqt(t(DTYPE_SI16), t(DTYPE_SI32), CMP_NE, 0.5f)); return nullptr; },
+       "CONV.SI32.SI16 IF_EQT.NE.SI32", DTYPE_NONE},
+      {"if rel", [&] { IL1_Emit(IL1_New_If_Rel(t(DTYPE_F32), t(DTYPE_F64), CMP_LE, 0.5f)); return nullptr; },
+       "CONV.F64.F32 IF_REL.LE.F64", DTYPE_NONE},
+
+      {"int cast, same index", [&] { return IL1_Gen_Int_Cast(DTYPE_SI32, t(DTYPE_SI32)); }, "ASSIGN.SI32", DTYPE_SI32},
+      {"int cast", [&] { return IL1_Gen_Int_Cast(DTYPE_SI64, t(DTYPE_I32)); }, "CONV.SI64.I32", DTYPE_SI64},
+      {"to float", [&] { return IL1_Gen_To_Float(DTYPE_F64, t(DTYPE_SI64)); }, "ILFLOAT.F64.SI64", DTYPE_F64},
+      {"to int", [&] { return IL1_Gen_To_Int(DTYPE_SI32, t(DTYPE_F32)); }, "FIX.SI32.F32", DTYPE_SI32},
+      {"negate", [&] { return IL1_Gen_Negate(t(DTYPE_F64)); }, "NEG.F64", DTYPE_F64},
+      {"complement", [&] { return IL1_Gen_Complement(t(DTYPE_I16)); }, "GBXOROP.NORM", DTYPE_I16},
+      {"not", [&] { return IL1_Gen_Not(t(DTYPE_I8)); }, "CONV.SI32.I8 EQT.EQ.SI32", DTYPE_SI32},
+      {"conjugate", [&] { return IL1_Gen_Conjugate(t(DTYPE_C256)); }, "GETHI GETLO NEG.F128 COMB", DTYPE_C256},
+      {"real part", [&] { return IL1_Complex_Part(t(DTYPE_C64), true); }, "GETHI", DTYPE_F32},
+      {"imaginary part", [&] { return IL1_Complex_Part(t(DTYPE_C128), false); }, "GETLO", DTYPE_F64},
+      {"add", [&] { return IL1_Gen_Add(DTYPE_SI32, t(DTYPE_SI32), t(DTYPE_SI32)); }, "GADD.SI32[0,0]", DTYPE_SI32},
+      {"add, converted", [&] { return IL1_Gen_Add(DTYPE_SI16, t(DTYPE_SI32), t(DTYPE_SI32)); },
+       "GADD.SI32[0,0] CONV.SI16.SI32", DTYPE_SI16},
+      {"sub", [&] { return IL1_Gen_Sub(DTYPE_F32, t(DTYPE_F32), t(DTYPE_F32)); }, "GADD.F32[0,1]", DTYPE_F32},
+      {"sub of pointers", [&] { return IL1_Gen_Sub(DTYPE_SI64, t(DTYPE_P64), t(DTYPE_P64)); }, "GADD.SI64[0,1]",
+       DTYPE_SI64},
+      {"mul, integer", [&] { return IL1_Gen_Mul(DTYPE_I32, t(DTYPE_I32), t(DTYPE_I32)); }, "GIMUL.I32", DTYPE_I32},
+      {"mul, floating", [&] { return IL1_Gen_Mul(DTYPE_F64, t(DTYPE_F64), t(DTYPE_F64)); }, "GFMUL.F64[0,0]",
+       DTYPE_F64},
+      {"div of pointers", [&] { return IL1_Gen_Div(DTYPE_SI64, t(DTYPE_P64), t(DTYPE_P64)); }, "DIV.SI64", DTYPE_SI64},
+      {"div, integer", [&] { return IL1_Gen_Div(DTYPE_I64, t(DTYPE_I64), t(DTYPE_I64)); }, "DIV.I64", DTYPE_I64},
+      {"div, floating", [&] { return IL1_Gen_Div(DTYPE_F32, t(DTYPE_F32), t(DTYPE_F32)); }, "GFMUL.F32[0,1]",
+       DTYPE_F32},
+      {"rem", [&] { return IL1_Gen_Rem(DTYPE_SI64, t(DTYPE_SI64), t(DTYPE_SI64)); },
+       "DIV.SI64 GIMUL.SI64 GADD.SI64[0,1]", DTYPE_SI64},
+      {"imaginary product", [&] { return IL1_Gen_Imag_Mul(DTYPE_F64, t(DTYPE_J64), t(DTYPE_J64)); },
+       "GFMUL.F64[0,0] NEG.F64", DTYPE_F64},
+      {"complex add", [&] { return IL1_Gen_Complex_Add(DTYPE_C128, t(DTYPE_J64), t(DTYPE_F64)); }, "COMB", DTYPE_C128},
+      {"complex sub", [&] { return IL1_Gen_Complex_Sub(DTYPE_C64, t(DTYPE_F32), t(DTYPE_J32)); }, "NEG.J32 COMB",
+       DTYPE_C64},
+      {"shift left", [&] { return IL1_Gen_Shift(DTYPE_I32, true, t(DTYPE_I32), t(DTYPE_SI32)); }, "SHIFT.LSL.I32",
+       DTYPE_I32},
+      {"shift right, signed", [&] { return IL1_Gen_Shift(DTYPE_SI64, false, t(DTYPE_SI64), t(DTYPE_SI32)); },
+       "SHIFT.ASHR.SI64", DTYPE_SI64},
+      {"shift right, unsigned 32", [&] { return IL1_Gen_Shift(DTYPE_I32, false, t(DTYPE_I32), t(DTYPE_SI16)); },
+       "GBANDOR.AND[0,0] SHIFT.LSR.I32", DTYPE_I32},
+      {"shift right, unsigned 64", [&] { return IL1_Gen_Shift(DTYPE_I64, false, t(DTYPE_I64), t(DTYPE_SI32)); },
+       "SHIFT.LSR.I64", DTYPE_I64},
+      {"bit and", [&] { return IL1_Gen_Bit_And(DTYPE_SI32, t(DTYPE_SI32), t(DTYPE_SI32)); }, "GBANDOR.AND[0,0]",
+       DTYPE_SI32},
+      {"bit or", [&] { return IL1_Gen_Bit_Or(DTYPE_I64, t(DTYPE_I64), t(DTYPE_I64)); }, "GBANDOR.OR[0,0]", DTYPE_I64},
+      {"bit xor", [&] { return IL1_Gen_Bit_Xor(DTYPE_SI32, t(DTYPE_SI32), t(DTYPE_SI32)); }, "GBXOROP.NORM",
+       DTYPE_SI32},
+      {"equality", [&] { return IL1_Gen_Equality(CMP_NE, t(DTYPE_F64), t(DTYPE_F64)); }, "EQT.NE.F64", DTYPE_SI32},
+      {"relation", [&] { return IL1_Gen_Relation(CMP_GE, t(DTYPE_I64), t(DTYPE_I64)); }, "REL.GE.I64", DTYPE_SI32},
+      {"logical and", [&] { return IL1_Gen_Logical_And(t(DTYPE_SI32), t(DTYPE_SI32)); }, "GANDOR.AND[0,0]",
+       DTYPE_SI32},
+      {"logical or", [&] { return IL1_Gen_Logical_Or(t(DTYPE_SI32), t(DTYPE_SI32)); }, "GANDOR.OR[0,0]", DTYPE_SI32},
+      {"gen assign", [&] { IL1_Gen_Assign(DTYPE_SI64, t(DTYPE_SI64), t(DTYPE_SI64)); return nullptr; }, "ASSIGN.SI64",
+       DTYPE_NONE},
+      {"copy", [&] { return IL1_Gen_Copy(DTYPE_F32, t(DTYPE_F32)); }, "ASSIGN.F32", DTYPE_F32},
+      {"emit assign", [&] { return IL1_Emit_Assign(t(DTYPE_I8), t(DTYPE_I8))->oper->dest(); }, "ASSIGN.I8", DTYPE_I8},
+      {"neg", [&] { IL1_Gen_Neg(t(DTYPE_SI64), t(DTYPE_SI64)); return nullptr; }, "NEG.SI64", DTYPE_NONE},
+      {"eqt", [&] { IL1_Gen_Eqt(t(DTYPE_SI32), t(DTYPE_SI32), t(DTYPE_SI32), CMP_EQ); return nullptr; }, "EQT.EQ.SI32",
+       DTYPE_NONE},
+      {"rel", [&] { IL1_Gen_Rel(t(DTYPE_SI32), t(DTYPE_F32), t(DTYPE_F32), CMP_LT); return nullptr; }, "REL.LT.F32",
+       DTYPE_NONE},
+      {"andor", [&] { IL1_Gen_Andor(t(DTYPE_SI32), t(DTYPE_SI32), t(DTYPE_SI32), LOGIC_OR); return nullptr; },
+       "GANDOR.OR[0,0]", DTYPE_NONE},
+      {"bandor", [&] { IL1_Gen_Bandor(t(DTYPE_SI32), t(DTYPE_SI32), t(DTYPE_SI32), LOGIC_AND); return nullptr; },
+       "GBANDOR.AND[0,0]", DTYPE_NONE},
+      {"test nonzero", [&] { IL1_Gen_Test_Nonzero(t(DTYPE_SI8)); return nullptr; }, "CONV.SI32.SI8 IF_EQT.NE.SI32",
+       DTYPE_NONE},
+  };
+  for (const auto& row : rows) {
+    VALUE* result = row.build();
+    if (row.result != DTYPE_NONE) EXPECT_EQ(result ? DTYPE_Text(result->dtype) : "null", DTYPE_Text(row.result))
+        << row.what;
+    EXPECT_EQ(described(IL1_Current_Bblock()), row.placed) << row.what;
+    IL1_New_Current_Bblock();
+  }
+
+  // The all-ones operand of a complement; the branch of a truth test leans to not taken.
+  const struct {
+    DTYPE type, ones;
+    int64_t value;
+  } complements[] = {{DTYPE_SI8, DTYPE_SI8, -1},          {DTYPE_P64, DTYPE_P64, -1},
+                     {DTYPE_I8, DTYPE_I32, 0xFFFFFFFF},    {DTYPE_I32, DTYPE_I32, 0xFFFFFFFF},
+                     {DTYPE_I64, DTYPE_I64, int64_t(-1)}};
+  for (const auto& c : complements) {
+    const VALUE* ones = TEMP_Single_Def(IL1_Gen_Complement(temp(c.type)))->oper->operands()[1];
+    EXPECT_EQ(ones->dtype, c.ones) << DTYPE_Text(c.type);
+    EXPECT_TRUE(CONST_Is_Int(ones, c.value)) << DTYPE_Text(c.type);
+  }
+  EXPECT_FLOAT_EQ(IL1_Gen_Test_Nonzero(temp(DTYPE_SI32))->oper->probability(), 0.49f);
+  EXPECT_EXIT(IL1_Gen_Div_Merged(DTYPE_SI32, {temp(DTYPE_SI32)}, produced(IL1_Gen_Div(DTYPE_SI32, temp(DTYPE_SI32), temp(DTYPE_SI32)))),
+              testing::ExitedWithCode(1), "Unknown divide result type");
 }
 
 }  // namespace

@@ -54,6 +54,45 @@ TEST(Builtins, NamesLeadToTheirNumbers) {
   for (const auto& [name, number] : cases) EXPECT_EQ(builtin_lookup(name), number) << name;
 }
 
+// Both tables hold exactly the listed names under the listed numbers, and the checked forms by their rule.
+TEST(Builtins, EveryNumberHasItsNames) {
+  const struct {
+    int first, last;
+    const char* prefix;
+    const char* names;
+  } ranges[] = {
+#include "builtin_numbers.inc"
+  };
+  std::map<int, std::set<std::string>> expected;
+  for (const auto& range : ranges) {
+    std::istringstream names(range.names);
+    int number = range.first;
+    for (std::string name; names >> name; ++number) {
+      const bool also_plain = name.back() == '*';
+      if (also_plain) name.pop_back();
+      expected[number].insert(range.prefix + name);
+      if (also_plain) expected[number].insert(name);
+    }
+    EXPECT_EQ(number, range.last + 1) << range.first;
+  }
+  // The vector routines 1518 to 1774 each have a checked form 257 further on, but for 2014, which has no name.
+  constexpr int first_checked = 1518, last_checked = 1774, checked_distance = 257, unnamed_checked = 2014;
+  for (int number = first_checked; number <= last_checked; ++number)
+    if (number + checked_distance != unnamed_checked)
+      for (const std::string& name : std::set<std::string>(expected[number]))
+        expected[number + checked_distance].insert(name + "_chk");
+
+  std::map<int, std::set<std::string>> tabled;
+  for (const auto* table : {&builtin_name_table(), &target_builtin_table()})
+    for (const builtin_name_row& row : *table) tabled[row.number].insert(row.name);
+  EXPECT_EQ(tabled, expected);
+  // A name in both tables is found in the target's, whose numbers come after the standard ones.
+  std::map<std::string, int> found;
+  for (const auto& [number, names] : expected)
+    for (const std::string& name : names) found[name] = number;
+  for (const auto& [name, number] : found) EXPECT_EQ(builtin_lookup(name), number) << name;
+}
+
 // The front end declares the target's builtins in the order of its table.
 TEST(Builtins, TargetTableOrder) {
   std::vector<int> head;

@@ -332,18 +332,22 @@ TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
 TEST_F(PassesTest, ConstantsReachAStatementAfterItsRule) {
   for (int times : {1, 2}) {
     P1OPT_lower_times = times;
-    IL1_New_Current_Bblock();
+    const BBLOCK* block = IL1_New_Current_Bblock();
     VALUE *t1 = t(), *u = t(), *v = t(), *w = t();
     IL1_Emit(IL1_New_Gadd(t1, n(2), n(3)));
     IL1_Emit(IL1_New_Gimul(u, t1, n(1)));
     const STAT* first = keep(u);
     IL1_Emit(IL1_New_Assign(w, n(6)));
-    const STAT* sum = IL1_Emit(IL1_New_Gadd(v, w, n(3)));
+    IL1_Emit(IL1_New_Gadd(v, w, n(3)));
     const STAT* second = keep(v);
     IL1_Lower_Level2_Operations();
     SCOPED_TRACE(times);
     EXPECT_EQ(CONST_Int_Value(first->oper->src1()), 5);
-    ASSERT_EQ(sum->oper->is(OP_GADD), times == 1);
+    // The folded sum's statement goes once its value has reached its reader, so the sum is looked for in the block.
+    const STAT* sum = nullptr;
+    for (const STAT* stat = block->first_stat; stat; stat = stat->next)
+      if (stat->oper->is(OP_GADD)) sum = stat;
+    ASSERT_EQ(sum != nullptr, times == 1);
     if (times == 1) {
       EXPECT_EQ(CONST_Int_Value(sum->oper->operands()[0]), 6);
       EXPECT_EQ(second->oper->src1(), v);

@@ -17,6 +17,9 @@ namespace {
 
 bool sections_accepted;
 
+// Above this tracing level every expression read from a pragma is shown as the scanner built it.
+constexpr int pragma_expression_dump_level = 2;
+
 a_type error_type_record{};
 
 a_type* error_type() {
@@ -590,7 +593,9 @@ an_expr_node* scan_expression_in_pragma() {
   an_expr_node* expression = scan_expr_full();
   const a_type_kind kind = skip_typedefs(expression->type)->kind;
   const bool is_place = kind == tk_array || is_operation_kind(expression, eok_subscript);
-  return is_place ? expression : value_of(expression);
+  if (!is_place) expression = value_of(expression);
+  if (debug_state().level > pragma_expression_dump_level) dump_expression(expression);
+  return expression;
 }
 
 an_expr_node* make_binary_expression(an_expr_operator_kind op, an_expr_node* left, an_expr_node* right) {

@@ -160,15 +160,14 @@ void IL1_Rdecl_Set_Attributes(a_routine* routine, RDECL* rdecl) {
   if (routine->elf_visibility != evk_unspecified) rdecl->visibility = IL1_Visibility_Of(routine->elf_visibility);
   if (routine->is_weak) rdecl->we = true;
 
-  if (routine->alignment) rdecl->alignment = int32_t(routine->alignment);
   if (const an_attribute* aligned = find_attribute(routine, "aligned"); aligned && aligned->argument) {
     char* end = nullptr;
     const long value = std::strtol(aligned->argument, &end, 0);
     if (end != aligned->argument && *end == '\0') rdecl->alignment = int32_t(value);
   }
-  if (routine->is_const || find_attribute(routine, "const")) rdecl->co = true;
+  if (find_attribute(routine, "const")) rdecl->co = true;
   if (find_attribute(routine, "leaf")) rdecl->le = true;
-  if (routine->is_noreturn || find_attribute(routine, "noreturn")) rdecl->nr = true;
+  if (find_attribute(routine, "noreturn")) rdecl->nr = true;
 
   if (const a_routine_supplement* supplement = routine->supplement) {
     if (supplement->section) rdecl->section = SYMTAB_Concat(supplement->section);

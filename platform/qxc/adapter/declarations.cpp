@@ -423,6 +423,14 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   routine->needed = routine->defined;
 
   appendAttributes(&routine->attributes, decl);
+  // The parser keeps a GNU noreturn attribute on the routine's type rather than among the declaration's attributes.
+  if (const auto* function = decl->getType()->getAs<FunctionType>(); function && function->getNoReturnAttr()) {
+    auto* entry = kit::il_new<kit::an_attribute>();
+    entry->kind = kit::atk_gnu;
+    entry->name = ilString("noreturn");
+    entry->next = routine->attributes;
+    routine->attributes = entry;
+  }
 }
 
 // The attributes that the back end and the debug information read by name, after those the list holds.
@@ -437,6 +445,10 @@ void Converter::appendAttributes(kit::an_attribute** list, const Decl* decl) {
     entry->name = ilString(attribute->getAttrName()->getName());
     if (const auto* section = dyn_cast<SectionAttr>(attribute)) entry->argument = ilString(section->getName());
     if (const auto* alias = dyn_cast<AliasAttr>(attribute)) entry->argument = ilString(alias->getAliasee());
+    // An alignment is read from its attribute when the program wrote it as a number of bytes.
+    if (const auto* aligned = dyn_cast<AlignedAttr>(attribute);
+        aligned && aligned->isAlignmentExpr() && aligned->getAlignmentExpr() && !aligned->isAlignmentDependent())
+      entry->argument = ilString(std::to_string(aligned->getAlignment(context_) / context_.getCharWidth()));
     *tail = entry;
     tail = &entry->next;
   }

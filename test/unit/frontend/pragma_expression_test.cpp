@@ -2,6 +2,8 @@
 
 #include "cfei/pragma_expression.h"
 
+#include <utility>
+
 #include "pragma_fixture.h"
 
 namespace {
@@ -96,6 +98,21 @@ TEST_F(PragmaExpression, OperandsTakeTheUsualArithmeticType) {
   std::string rest;
   scan("x, a", nullptr, &rest);
   EXPECT_EQ(rest, ",") << "a list's comma ends the item";
+}
+
+TEST_F(PragmaExpression, TracingAboveLevelTwoShowsTheExpression) {
+  const int level = std::exchange(debug_state().level, 2);
+  EXPECT_EQ(value_of(scan("1 + 2")), 3) << "level 2 is quiet";
+  debug_state().level = 3;
+  an_expr_node* sum = nullptr;
+  const std::string shown = stderr_of([&] {
+    begin_rescan_of_tokens(tokens_of("x + 1", 4), {4, 1});
+    sum = scan_expression_in_pragma();
+    end_rescan_of_pragma_tokens(true);
+  });
+  debug_state().level = level;
+  EXPECT_EQ(sum->operation.kind, eok_add);
+  EXPECT_NE(shown.find("variable x"), std::string::npos) << shown;
 }
 
 TEST_F(PragmaExpression, ErrorsGiveAnErrorNode) {

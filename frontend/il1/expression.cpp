@@ -656,12 +656,27 @@ VALUE* gen_operation(kit::an_expr_node* e) {
   }
 }
 
+bool is_vector_place(const kit::an_expr_node* e) {
+  return is_operation(e, kit::eok_subscript) || is_operation(e, kit::eok_dot_field) ||
+         is_operation(e, kit::eok_points_to_field) || is_operation(e, kit::eok_indirect);
+}
+
+// An operation is one on vectors by its operands' type; an array element, a field or a pointer's target that is a
+// vector or mask is one by its own, since it is loaded whole into a vector or mask register.
 bool is_vector_expression(const kit::an_expr_node* e) {
-  if (e->kind == kit::enk_operation) return e->operation.type_kind == kit::tk_vector;
-  return e->type && plain(e->type)->kind == kit::tk_vector;
+  const bool vector_typed = e->type && plain(e->type)->kind == kit::tk_vector;
+  if (e->kind == kit::enk_operation) return e->operation.type_kind == kit::tk_vector || (vector_typed && is_vector_place(e));
+  return vector_typed;
 }
 
 }  // namespace
+
+// A vector or mask that lives in an array, a record or behind a pointer has its address made as any other object's;
+// the vector layer then loads it whole or hands the address on.
+VALUE* IL1_Gen_Place_Address(kit::an_expr_node* e) {
+  const scoped_value<bool> place(e->is_lvalue, true);
+  return gen_operation(e);
+}
 
 comparison_code IL1_Compare_Predicate(kit::an_expr_operator_kind op) {
   switch (op) {

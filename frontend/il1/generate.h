@@ -47,6 +47,8 @@ kit::a_scope* IL1_Current_Scope();
 // Expressions and memory references (expression.cpp)
 
 VALUE* IL1_Gen_Expression(kit::an_expr_node* expression);
+// The address of the object that an array element, field selection or indirection names.
+VALUE* IL1_Gen_Place_Address(kit::an_expr_node* expression);
 VALUE* IL1_Gen_Var_Load(kit::a_type* type, VALUE* address);
 VALUE* IL1_Gen_Template_Load(kit::a_type* type, VAR* type_template, VALUE* address);
 OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address);
@@ -192,6 +194,7 @@ VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Place_Value(kit::an_expr_node* expression);
 // Stores a value into the vector or mask object of the type at the address, and returns what was stored: a mask
 // stored into a vector becomes 1 and 0 elements, a vector stored into a mask the mask of its non-zero lanes. For the
 // initialisation of a vector variable from an expression.

@@ -398,8 +398,23 @@ VALUE* IL1_Vector_Operation_Value(an_expr_node* node) {
     case eok_vector_subscript: return IL1_Gen_Vector_Element(node);
     case eok_vector_question: return IL1_Gen_Vector_Select(node);
     case eok_call: return IL1_Gen_Vector_Call(node);
+    case eok_subscript:
+    case eok_dot_field:
+    case eok_points_to_field:
+    case eok_indirect: return IL1_Vector_Place_Value(node);
+    // The address of a vector or mask is that of its place, which its operand is marked as.
+    case eok_address_of: return gen(first_operand(node));
     default: internal_error_exit("Unknown vector operation.");
   }
+}
+
+// An element of an array of vectors or masks, a vector field of a record, or the vector a pointer points to.
+VALUE* IL1_Vector_Place_Value(an_expr_node* node) {
+  VALUE* address = IL1_Gen_Place_Address(node);
+  if (node->is_lvalue) return address;
+  VALUE* value = IL1_New_Temp_For_Type(node->type);
+  IL1_Emit(IL1_New_Vstload(node->type, value, address));
+  return value;
 }
 
 VALUE* IL1_Vector_Variable_Value(an_expr_node* node) {

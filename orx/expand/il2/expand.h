@@ -12,5 +12,5 @@ void compact_routine_if_wanted();
 // Whether the last run of IL2_Expand_Intrinsic_Functions changed a statement.
 inline bool IL2_intrinsics_expanded = false;
 
-// Sets routine_uses_vector_regs if the statement holds a vector operation.
+// Sets IL_vector_regs_used if the statement holds a vector operation.
 void IL2_Note_Vector_Use(const STAT* stat);

@@ -156,8 +156,6 @@ void EmitDriver::emitFunction(const std::string& MangledName, const std::string&
   SIMDGEN_ASSERT(AlreadyGenModule);
   GLOB_routine_name = MangledName.c_str();
   GLOB_demangled_routine_name = DemangledName.c_str();
-  // A routine that makes no vector or mask temps of its own skips the vector phases.
-  routine_uses_vector_regs = false;
   if (MangledName == "main" && DemangledName == "main") GLOB_current_routine_is_main = true;
 
   ORXVectorizer& Controller = ORXVectorizer::Get();

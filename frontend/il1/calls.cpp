@@ -106,6 +106,8 @@ call_argument gen_argument(an_expr_node* argument) {
   return {IL1_Convert_To_Type(type, value), IL1_Pack_Type(type), code_of(type)};
 }
 
+constexpr const char* MASK_RESULT_REFUSAL = "Not supported yet: a result of a mask type.";
+
 // The result of a call of the type: none, a temp, or for a record the address of a new variable in the first slot.
 VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
   if (is_void(type)) return nullptr;
@@ -189,6 +191,8 @@ void IL1_Gen_Entry(a_routine* routine) {
   const a_type* routine_type = skip(routine->type);
   a_type* result = routine_type && routine_type->routine ? routine_type->routine->return_type : nullptr;
   calls.return_type = result;
+  // The code generator has no place through which a mask leaves a routine; a vector result has its register.
+  if (IL1_Is_Vector_Mask_Type(result)) restriction_exit(MASK_RESULT_REFUSAL);
 
   std::vector<call_argument> parameters;
   std::vector<operand_type_code> result_types;
@@ -250,8 +254,9 @@ void IL1_Gen_Return(an_expr_node* expression) {
     return;
   }
   if (!is_record(expression->type)) {
-    // The caller reads the value as the routine's type says, whatever the expression left it in.
-    value = IL1_Convert_To_Type(calls.return_type, value);
+    // The caller reads the value as the routine's type says, whatever the expression left it in. A vector or mask
+    // is already of the routine's type: converting it would make a scalar of its element type.
+    if (skip(calls.return_type)->kind != tk_vector) value = IL1_Convert_To_Type(calls.return_type, value);
     IL1_Emit(OPER_New_Return(OP_RET, {value}));
     return;
   }
@@ -300,6 +305,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   }
   const argument_passing passing = passing_of(routine_type);
 
+  if (IL1_Is_Vector_Mask_Type(call->type)) restriction_exit(MASK_RESULT_REFUSAL);
   std::vector<call_argument> arguments;
   std::vector<VALUE*> results;
   if (VALUE* result = result_slot(call->type, arguments)) results.push_back(result);

@@ -277,7 +277,7 @@ class Follower {
 
   void note_access(const Known& known, STAT* stat) {
     const OPER* op = stat->oper;
-    if (!P2OPT_replace_induction_memory_references || !P2OPT_ivs_rewrite_mem_refs || !is_wide(known.temp)) return;
+    if (!P2OPT_replace_induction_memory_references || !is_wide(known.temp)) return;
     require(op->is(OP_ALD, OP_AST, OP_LD, OP_ST), "Unexpected group.");
     std::optional<LinearFunction> address = known.function;
     bool met = false;

@@ -163,7 +163,8 @@ void simplify_loop(const QLOOP* loop, Changes& changes) {
   for (BasicVariable& variable : reduction.variables) {
     IVS_Choose_Bases(variable);
     IVS_Prepare_Comparisons(variable);
-    IVS_Rewrite_Memory_References(loop, variable);
+    // Left alone, an access keeps its address, and the functions that only it needs keep their computations.
+    if (P2OPT_ivs_rewrite_mem_refs) IVS_Rewrite_Memory_References(loop, variable);
     IVS_Rewrite_Comparisons(variable);
     IVS_Rewrite(loop, variable);
     reduction.edited |= rewrites_anything(variable);

@@ -12,6 +12,8 @@
 // RUN: simdgen -O2 -qP2OPT_de_max_sum_size=0 -o %t.s %t.ll 2>/dev/null
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr2=true -o %t.s %t.ll \
 // RUN:   -qP2OPT_replace_unsigned_induction_comparisons=true 2>&1 | FileCheck %s --check-prefix=COMPARE
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr2=true -o %t.s %t.ll \
+// RUN:   -qP2OPT_ivs_rewrite_mem_refs=false 2>&1 | FileCheck %s --check-prefix=KEEP
 
 // RECORDS: *** CLOOP ***
 // RECORDS-NEXT: do_not_opt : FALSE
@@ -21,7 +23,7 @@
 
 long a[100], b[100];
 
-// One array gets a pointer of its own.
+// One array gets a pointer of its own. Without the rewrite of accesses, the access keeps its scaled subscript.
 // CHECK-LABEL: LENTRY{{.*}} one_array
 // CHECK: DERIV_ASSIGN.NV [[P:t[0-9]+]](P64)
 // CHECK: AST.NV.I64 {{[^ ]+}} [[P]](P64) 0=0x0(SI64) 0=0x0(SI64) V.a
@@ -30,6 +32,12 @@ long a[100], b[100];
 // RELATION-LABEL: LENTRY{{.*}} one_array
 // RELATION: AST
 // RELATION: IF_REL.NV.LT.I64
+// KEEP-LABEL: LENTRY{{.*}} one_array
+// KEEP-NOT: DERIV_ASSIGN
+// KEEP: SHIFT.NV.LSL.I64 [[S:t[0-9]+]](I64) {{t[0-9]+}}(I64) 3=0x3
+// KEEP: AST.NV.I64 {{[^ ]+}} {{t[0-9]+}}(P64) 0=0x0(SI64) [[S]](I64) V.a
+// KEEP-NOT: DERIV_ASSIGN
+// KEEP-LABEL: LENTRY
 void one_array(long n) {
   for (long i = 0; i < n; i++) a[i] = n;
 }
@@ -45,6 +53,10 @@ void two_arrays(long n) {
 }
 
 // CHECK-LABEL: LENTRY{{.*}} multiple
+// KEEP-LABEL: LENTRY{{.*}} multiple
+// KEEP: DERIV_ASSIGN.NV [[M:t[0-9]+]](SI64)
+// KEEP: AST.NV.I64 {{[^ ]+}} {{t[0-9]+}}(P64) 0=0x0(SI64) {{t[0-9]+}}(I64) V.a
+// KEEP: GADD.NV.SI64 [[M]](SI64) 2 {{\[}}[[M]](SI64),7=0x7(SI64)]
 // CHECK: GADD.NV.SI64 [[M:t[0-9]+]](SI64) 2 {{\[}}[[M]](SI64),7=0x7(SI64)]
 void multiple(long n) {
   for (long i = 0; i < n; i++) a[i] = 7 * i + 3;

@@ -408,22 +408,22 @@ VALUE* IL1_Vector_Operation_Value(an_expr_node* node) {
   }
 }
 
+// A vector or mask in memory: its address where the expression is a place, else its value loaded whole.
+static VALUE* place_or_loaded_value(an_expr_node* node, a_type* type, VALUE* address) {
+  if (node->is_lvalue) return address;
+  VALUE* value = IL1_New_Temp_For_Type(type);
+  IL1_Emit(IL1_New_Vstload(type, value, address));
+  return value;
+}
+
 // An element of an array of vectors or masks, a vector field of a record, or the vector a pointer points to.
 VALUE* IL1_Vector_Place_Value(an_expr_node* node) {
-  VALUE* address = IL1_Gen_Place_Address(node);
-  if (node->is_lvalue) return address;
-  VALUE* value = IL1_New_Temp_For_Type(node->type);
-  IL1_Emit(IL1_New_Vstload(node->type, value, address));
-  return value;
+  return place_or_loaded_value(node, node->type, IL1_Gen_Place_Address(node));
 }
 
 VALUE* IL1_Vector_Variable_Value(an_expr_node* node) {
   a_variable* variable = node->variable;
-  VALUE* address = IL1_Gen_Var_Address(variable);
-  if (node->is_lvalue) return address;
-  VALUE* value = IL1_New_Temp_For_Type(variable->type);
-  IL1_Emit(IL1_New_Vstload(variable->type, value, address));
-  return value;
+  return place_or_loaded_value(node, variable->type, IL1_Gen_Var_Address(variable));
 }
 
 VALUE* IL1_Vector_Expr_Value(an_expr_node* node) {

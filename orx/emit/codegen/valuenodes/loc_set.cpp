@@ -1,6 +1,7 @@
 #include "codegen/valuenodes/loc_set.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "codegen/state.h"
@@ -147,6 +148,7 @@ namespace {
 
 struct dag_register_lists {
   std::vector<LOC> dag_param_queue, dag_vparam_queue;
+  std::vector<LOC> dag_asm_queue;  // turns as assembly statements and live-in values take its registers
   std::vector<LOC> dag_result_regs, dag_volatile_regs, dag_vector_result_regs, dag_vector_volatile_regs;
 };
 
@@ -194,6 +196,9 @@ dag_register_lists DAG_Register_Lists_Init() {
   dag_register_lists lists;
   const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
   append_registers(lists.dag_param_queue, scalar, scalar->parameter_registers, ARGUMENT_REGISTERS);
+  // Below the first preserved register lie the parameters and the registers of the frame.
+  for (int reg = scalar->register_count - 1; reg >= REG_FIRST_PRESERVED; reg--)
+    lists.dag_asm_queue.push_back(LOC_Make_Register(scalar, reg));
   // Registers narrower than a double hold half as many arguments.
   constexpr int FULL_FLOATING_WIDTH = 64;
   size_t vector_parameters = flagged_count(vector->parameter_registers) / std::max(vector->bank_order, 1);
@@ -203,8 +208,8 @@ dag_register_lists DAG_Register_Lists_Init() {
   return lists;
 }
 
-const dag_register_lists& register_lists() {
-  static const dag_register_lists lists = DAG_Register_Lists_Init();
+dag_register_lists& register_lists() {
+  static dag_register_lists lists = DAG_Register_Lists_Init();
   return lists;
 }
 
@@ -215,6 +220,21 @@ register_queue DAG_Vparam_Queue() { return register_queue(register_lists().dag_v
 Span<const LOC> DAG_Result_Regs() { return register_lists().dag_result_regs; }
 Span<const LOC> DAG_Vector_Result_Regs() { return register_lists().dag_vector_result_regs; }
 Span<const LOC> DAG_Volatile_Regs() { return register_lists().dag_volatile_regs; }
+Span<const LOC> DAG_Asm_Queue() { return register_lists().dag_asm_queue; }
+
+void DAG_Turn_Asm_Queue() {
+  std::vector<LOC>& queue = register_lists().dag_asm_queue;
+  std::rotate(queue.begin(), queue.begin() + 1, queue.end());
+}
+
+void DAG_Postpone_Asm_Register(LOC reg) {
+  if (!LOC_Is_Scalar_Bank(reg)) return;
+  // The same registers are postponed trace after trace, so each is sought from the back, where the last ones went.
+  std::vector<LOC>& queue = register_lists().dag_asm_queue;
+  const LOC single = LOC_Make_Register(REG_BANK_SCALAR, LOC_Hardware_Register_Number(reg));
+  const auto at = std::find(queue.rbegin(), queue.rend(), single);
+  if (at != queue.rend()) std::rotate(std::prev(at.base()), at.base(), queue.end());
+}
 
 // The frame register of a realigned frame is the routine's own.
 void DAG_Trace_Init() {

@@ -90,6 +90,13 @@ register_queue DAG_Vparam_Queue();
 Span<const LOC> DAG_Result_Regs();
 Span<const LOC> DAG_Vector_Result_Regs();
 Span<const LOC> DAG_Volatile_Regs();
+// The scalar registers from the highest down to the first preserved one, in the order in which the operands of
+// assembly statements take them; each statement takes from a copy. An output that takes one turns the queue by one,
+// so that the next statement starts from another register.
+Span<const LOC> DAG_Asm_Queue();
+void DAG_Turn_Asm_Queue();
+// Moves the register to the back: it holds a value that enters the trace.
+void DAG_Postpone_Asm_Register(LOC reg);
 
 // Outlives its trace: a delayed binding that the trace used may be bound much later.
 struct dag_trace_record {

@@ -66,6 +66,9 @@ int DAG_Preserved_Count();
 // Made once, when the machine is known: the reserved registers are left out of both sets. The frame register of a
 // realigned frame is left out at each trace start.
 void DAG_Build_Reserved_Register_Sets();
+// Once per process: the preserved lists, the parameter and inline-assembly queues, the result arrays and the
+// routine register set, for the stack alignment of the moment.
+void DAG_Register_Lists_Init();
 // Works these out for a routine, whose frame may take %s18. Only a routine whose stack alignment differs from that of
 // the one before changes the preserved registers.
 void DAG_Routine_Tables();

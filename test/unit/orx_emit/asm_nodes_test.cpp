@@ -122,4 +122,17 @@ TEST_F(AsmNodes, NoOperandTakesAClobberedNumber) {
   }
 }
 
+// The queue ends with %s18, which a realigned frame keeps for itself: an operand passes over it even when the turns
+// have brought it to the front.
+TEST_F(AsmNodes, AnOperandPassesOverTheFrameRegisterOfARealignedFrame) {
+  while (DAG_Asm_Queue().front() != LOC_gfp) DAG_Turn_Asm_Queue();
+  const scoped_value aligned(GLOB_auto_align, 32);
+  TEMP* x = temp();
+  sum(x, base);
+  const std::vector<asm_operand> inputs = {{x, in_register(0)}};
+  const trace_stat* statement = add(OPER_New_Extended_Asm("", {}, {}, span(inputs), {}));
+  build();
+  EXPECT_EQ(argument_of(statement->cg_ptr, x)->location, DAG_Asm_Queue()[1]);
+}
+
 }  // namespace

@@ -75,6 +75,7 @@ TEST_F(AsmNodes, OperandsTakeTheQueueInOrderAndATiedInputEndsInItsOutput) {
   EXPECT_EQ(argument_of(asm_vn, c)->location, before[2]);
   EXPECT_EQ(argument_of(asm_vn, io)->location, before[3]);
   EXPECT_EQ(argument_of(asm_vn, io)->where_to_location, PLACED_dag_SetVnOperands_EASM_1);
+  for (const VALUE* value : {a, b, c, io}) EXPECT_EQ(argument_of(asm_vn, value)->following_call, asm_vn);
   ASSERT_TRUE(result_of(y) && result_of(z) && result_of(io));
   EXPECT_EQ(result_of(y)->location, before[4]);
   EXPECT_EQ(result_of(z)->location, before[5]);

@@ -228,6 +228,7 @@ void cg_process_init() {
   ME_Immediate_Bounds_Init();
   DAG_Build_Reserved_Register_Sets();
   DAG_Process_Init();
+  DAG_Register_Lists_Init();
   SCH_Process_Init();
   SPILL_Process_Init();
 }

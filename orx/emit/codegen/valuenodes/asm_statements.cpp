@@ -2,8 +2,6 @@
 // registers that are chosen here: a different one for each operand, unless two are tied, and none that it clobbers.
 
 #include <algorithm>
-#include <iterator>
-#include <numeric>
 
 #include "codegen/valuenodes/builder.h"
 #include "codegen/valuenodes/loc_set.h"
@@ -11,14 +9,6 @@
 #include "vom/vom_asm.h"
 
 namespace {
-
-// The scalar registers in the order in which operands take them. It turns, so that successive statements do not wait
-// for one another's registers.
-std::vector<int> dag_asm_queue = [] {
-  std::vector<int> registers(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED);
-  std::iota(registers.rbegin(), registers.rend(), int(REG_FIRST_PRESERVED));
-  return registers;
-}();
 
 LOC fixed_register(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);
@@ -32,9 +22,15 @@ LOC named_register(asm_operand_flags operand) {
   return reg.bank == REG_BANK_NONE ? LOC_NULL : LOC_Make_Register(reg.bank, reg.number, 1);
 }
 
+// The registers of one statement's operands, taken from the front of a copy of the inline-assembly queue. A register
+// that a clobber of any bank names is passed over, and so is one that the routine keeps for itself, that a register
+// variable of the statement is in, or that an operand took with its pair: none of them can hold an operand.
 class operand_registers {
  public:
-  explicit operand_registers(const OPER* op) : free_(DAG_Routine_Registers().dag_general_regs) {
+  explicit operand_registers(const OPER* op)
+      : queue_copy_(DAG_Asm_Queue().begin(), DAG_Asm_Queue().end()),
+        queue_(queue_copy_),
+        free_(DAG_Routine_Registers().dag_general_regs) {
     for (asm_operand_flags clobber : op->asm_clobbers())
       if (clobber.kind != asm_operand_flags::no_register) LOC_SET_Remove_Location(free_, LOC_Scalar(clobber.reg));
     for (const VALUE* value : op->values()) LOC_SET_Remove_Location(free_, fixed_register(value));
@@ -42,28 +38,39 @@ class operand_registers {
       for (asm_operand_flags operand : flags) LOC_SET_Remove_Location(free_, named_register(operand));
   }
 
-  // A preserved register costs a save and a restore, so those come last.
-  LOC take(const VALUE* value, asm_operand_flags flags) {
+  // Whether the location came from the queue.
+  LOC take(const VALUE* value, asm_operand_flags flags, bool* queued = nullptr) {
     if (const LOC named = named_register(flags)) return named;
     if (const LOC fixed = fixed_register(value)) return fixed;
-    return take_free(value);
+    return take_free(value, queued);
   }
 
-  LOC take_free(const VALUE* value) {
+  // The queue holds scalar registers only: a vector or mask operand takes the first free group of its own bank.
+  LOC take_free(const VALUE* value, bool* queued = nullptr) {
     const machine_register shape = VOM_Register_Shape(value);
-    if (shape.bank != REG_BANK_SCALAR) return LOC_SET_Find_Group(free_, ME_Bank(shape.bank), shape.count);
-    for (bool preserved : {false, true}) {
-      for (int reg : dag_asm_queue) {
-        const LOC location = shape.count == 2 ? LOC_Register_Pair(LOC_Scalar(reg)) : LOC_Scalar(reg);
-        if (LOC_Is_Callee_Saved_Scalar(location) != preserved || !REG_Location_Free_In_Set(free_, location)) continue;
-        LOC_SET_Remove_Location(free_, location);
-        return location;
-      }
+    if (shape.bank != REG_BANK_SCALAR) return take_group(ME_Bank(shape.bank), shape.count);
+    while (!queue_.empty()) {
+      const LOC reg = queue_.take();
+      const LOC location = shape.count == 2 ? LOC_Register_Pair(reg) : reg;
+      if (!REG_Location_Free_In_Set(free_, location)) continue;
+      LOC_SET_Remove_Location(free_, location);
+      if (queued) *queued = true;
+      return location;
     }
     restriction_exit("An asm statement needs more registers than there are.");
   }
 
  private:
+  LOC take_group(const ME* bank, int count) {
+    const LOC group = LOC_SET_Find_Group(free_, bank, count);
+    if (!group) restriction_exit("An asm statement needs more registers than there are.");
+    LOC_SET_Remove_Location(free_, group);
+    return group;
+  }
+
+  // A copy, since outputs turn the queue while the statement still takes from it.
+  std::vector<LOC> queue_copy_;
+  register_queue queue_;
   LOC_SET free_;
 };
 
@@ -98,72 +105,94 @@ void note_clobbers(VN* vn) {
   }
 }
 
-// `written` lists the outputs, then the input-outputs.
-// A value that is read twice in one register (the same register variable twice) is read there once, and the second
-// time from a register of its own: no two arguments can wait for one register.
-void dag_SetVnOperands(trace_dag& dag, VN* vn, const std::vector<placed_output>& written,
-                       operand_registers& registers) {
+// What the statement reads, in registers taken in this order: the inputs, the input-outputs, and the addresses of
+// the outputs in memory. A tied input takes its register like any other and is moved to its output's once that is
+// known. A value that is read twice in one register (the same register variable twice) is read there once, and the
+// second time from a register of its own: no two arguments can wait for one register.
+struct asm_arguments {
+  std::vector<VN*> inputs, inouts;
+};
+
+asm_arguments dag_SetVnOperands(trace_dag& dag, VN* vn, operand_registers& registers) {
   const OPER* op = VN_Oper(vn);
-  const int outputs = op->asm_outputs().size();
+  asm_arguments arguments;
   std::vector<LOC> read_from;
-  for (int i = outputs; i < int(written.size()); i++) read_from.push_back(written[i].location);
+  for (int i = 0; i < op->asm_inouts().size(); i++)
+    for (const LOC named : {named_register(op->asm_inout_flags()[i]), fixed_register(op->asm_inouts()[i])})
+      if (named) read_from.push_back(named);
   for (int i = 0; i < op->asm_inputs().size(); i++) {
     VALUE* value = op->asm_inputs()[i];
     const asm_operand_flags flags = op->asm_input_flags()[i];
-    if (flags.matching) {
-      dag_AddArgumentVn(dag, vn, value, tied_location(written, value, flags), PLACED_dag_CreateEasmVn);
-    } else {
-      LOC location = ASM_Is_Immediate(value, flags) ? LOC_NULL : registers.take(value, flags);
+    LOC location = ASM_Is_Immediate(value, flags) ? LOC_NULL : registers.take(value, flags);
+    if (!flags.matching) {
       if (location && std::find(read_from.begin(), read_from.end(), location) != read_from.end())
         location = registers.take_free(value);
       read_from.push_back(location);
-      dag_AddArgumentVn(dag, vn, value, location, PLACED_dag_SetVnOperands_EASM);
       note_overwritten(location);
     }
+    arguments.inputs.push_back(dag_AddArgumentVn(dag, vn, value, location, PLACED_dag_SetVnOperands_EASM));
   }
-  for (int i = outputs; i < int(written.size()); i++)
-    dag_AddArgumentVn(dag, vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM_1);
-  for (int i = 0; i < outputs; i++)
-    if (!ASM_Is_Written(written[i].flags))
-      dag_AddArgumentVn(dag, vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM);
+  for (int i = 0; i < op->asm_inouts().size(); i++) {
+    VALUE* value = op->asm_inouts()[i];
+    const LOC location = registers.take(value, op->asm_inout_flags()[i]);
+    note_overwritten(location);
+    arguments.inouts.push_back(dag_AddArgumentVn(dag, vn, value, location, PLACED_dag_SetVnOperands_EASM_1));
+  }
+  for (int i = 0; i < op->asm_outputs().size(); i++)
+    if (!ASM_Is_Written(op->asm_output_flags()[i]))
+      dag_AddArgumentVn(dag, vn, op->asm_outputs()[i], registers.take(op->asm_outputs()[i], op->asm_output_flags()[i]),
+                        PLACED_dag_SetVnOperands_EASM);
+  return arguments;
 }
 
-void dag_SetVnReadings(trace_dag& dag, VN* vn, const std::vector<placed_output>& written) {
-  int outputs = VN_Oper(vn)->asm_outputs().size();
-  for (const auto& [flags, value, location] : written) {
-    const bool is_output = outputs-- > 0;
-    dag_AddResultVn(dag, vn, value, location,
-                    is_output ? PLACED_dag_SetVnReadings_EASM : PLACED_dag_SetVnReadings_EASM_1);
+// What the statement writes: each output in the next register, then each input-output where it was read. An output
+// that took a register of the queue turns the queue itself.
+std::vector<placed_output> dag_SetVnReadings(trace_dag& dag, VN* vn, const asm_arguments& arguments,
+                                             operand_registers& registers) {
+  const OPER* op = VN_Oper(vn);
+  std::vector<placed_output> written;
+  for (int i = 0; i < op->asm_outputs().size(); i++) {
+    const asm_operand_flags flags = op->asm_output_flags()[i];
+    VALUE* value = op->asm_outputs()[i];
+    if (!ASM_Is_Written(flags)) {
+      written.push_back({flags, value, LOC_NULL});
+      continue;
+    }
+    bool queued = false;
+    const LOC location = registers.take(value, flags, &queued);
+    if (queued) DAG_Turn_Asm_Queue();
+    dag_AddResultVn(dag, vn, value, location, PLACED_dag_SetVnReadings_EASM);
     note_overwritten(location);
-    if (is_output) DAG_Postpone_Asm_Register(location);
+    written.push_back({flags, value, location});
   }
+  for (int i = 0; i < op->asm_inouts().size(); i++) {
+    const LOC location = arguments.inouts[i]->location;
+    dag_AddResultVn(dag, vn, op->asm_inouts()[i], location, PLACED_dag_SetVnReadings_EASM_1);
+    written.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i], location});
+  }
+  return written;
+}
+
+// A tied input shares the place of its output.
+void tie_inputs(const VN* vn, const asm_arguments& arguments, const std::vector<placed_output>& written) {
+  const OPER* op = VN_Oper(vn);
+  for (int i = 0; i < op->asm_inputs().size(); i++)
+    if (const asm_operand_flags flags = op->asm_input_flags()[i]; flags.matching)
+      VN_Set_Location(arguments.inputs[i], tied_location(written, op->asm_inputs()[i], flags),
+                      PLACED_dag_CreateEasmVn);
 }
 
 }  // namespace
 
-void DAG_Postpone_Asm_Register(LOC reg) {
-  if (!LOC_Is_Scalar_Bank(reg)) return;
-  // The same registers are postponed trace after trace, so each is sought from the back, where the last ones went.
-  const auto at = std::find(dag_asm_queue.rbegin(), dag_asm_queue.rend(), LOC_Hardware_Register_Number(reg));
-  if (at != dag_asm_queue.rend()) std::rotate(std::prev(at.base()), at.base(), dag_asm_queue.end());
-}
-
 void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   ASM_Check_Named_Registers(op);
-  VN* vn = dag_NewStatVn(dag, VN_ASM, tstat);
-  note_clobbers(vn);
-
   operand_registers registers(op);
-  std::vector<placed_output> written;
-  for (int i = 0; i < op->asm_outputs().size(); i++)
-    written.push_back({op->asm_output_flags()[i], op->asm_outputs()[i],
-                       registers.take(op->asm_outputs()[i], op->asm_output_flags()[i])});
-  for (int i = 0; i < op->asm_inouts().size(); i++)
-    written.push_back(
-        {op->asm_inout_flags()[i], op->asm_inouts()[i], registers.take(op->asm_inouts()[i], op->asm_inout_flags()[i])});
-
-  dag_SetVnOperands(dag, vn, written, registers);
+  // Room for the clobbers and the operands read; an output in memory, whose address is read, grows the array.
+  const int capacity = int(op->asm_clobbers().size() + op->asm_inputs().size() + op->asm_inouts().size());
+  VN* vn = dag_NewBareStatVn(dag, VN_ASM, tstat, capacity);
+  note_clobbers(vn);
+  const asm_arguments arguments = dag_SetVnOperands(dag, vn, registers);
   dag_FinishStatVn(dag, vn);
-  dag_SetVnReadings(dag, vn, written);
+  tie_inputs(vn, arguments, dag_SetVnReadings(dag, vn, arguments, registers));
 }

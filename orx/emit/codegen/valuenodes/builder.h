@@ -63,8 +63,6 @@ VN* dag_AddResultVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHERE_
 // ---- asm_statements.cpp
 
 void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat);
-// Operands of assembly statements take this register last.
-void DAG_Postpone_Asm_Register(LOC reg);
 
 // ---- ordering.cpp
 

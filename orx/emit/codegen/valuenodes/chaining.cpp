@@ -10,6 +10,7 @@
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/loc_set.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "codegen/valuenodes/loc_set.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "codegen/state.h"
@@ -82,12 +83,6 @@ void build_routine_registers() {
   if (routine_realigns_frame()) LOC_SET_Remove_Location(routine_registers.dag_routine_regs, LOC_gfp);
 }
 
-void DAG_Preserved_Lists_Init() {
-  build_preserved_lists();
-  build_routine_registers();
-  preserved.dag_saved_auto_align = GLOB_auto_align;
-}
-
 }  // namespace
 
 // From the first member on: a member at an aligned offset starts a candidate group, which either is wholly in the set
@@ -129,7 +124,7 @@ dag_trace_record* DAG_Current_Trace() { return dag_current_trace; }
 
 // The frame register of a realigned frame is the routine's own: it is neither preserved for the caller nor free.
 void DAG_Routine_Tables() {
-  if (preserved.dag_saved_auto_align < 0) DAG_Preserved_Lists_Init();
+  if (preserved.dag_saved_auto_align < 0) DAG_Register_Lists_Init();
   if (GLOB_auto_align == preserved.dag_saved_auto_align) return;
   GLOB_preserved_integer_regs = routine_realigns_frame() ? 15 : 16;
   build_preserved_lists();
@@ -147,6 +142,7 @@ namespace {
 
 struct dag_register_lists {
   std::vector<LOC> dag_param_queue, dag_vparam_queue;
+  std::vector<LOC> dag_asm_queue;  // turns as assembly statements and live-in values take its registers
   std::vector<LOC> dag_result_regs, dag_volatile_regs, dag_vector_result_regs, dag_vector_volatile_regs;
 };
 
@@ -190,31 +186,57 @@ void DAG_Build_Result_Register_Arrays(dag_register_lists& lists) {
   fill_result_arrays(lists.dag_vector_result_regs, lists.dag_vector_volatile_regs, vector_banks, 0, VECTOR_RESULTS);
 }
 
-dag_register_lists DAG_Register_Lists_Init() {
-  dag_register_lists lists;
+dag_register_lists lists;
+
+void build_parameter_queues() {
   const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
   append_registers(lists.dag_param_queue, scalar, scalar->parameter_registers, ARGUMENT_REGISTERS);
+  // Below the first preserved register lie the parameters and the registers of the frame.
+  for (int reg = scalar->register_count - 1; reg >= REG_FIRST_PRESERVED; reg--)
+    lists.dag_asm_queue.push_back(LOC_Make_Register(scalar, reg));
   // Registers narrower than a double hold half as many arguments.
   constexpr int FULL_FLOATING_WIDTH = 64;
   size_t vector_parameters = flagged_count(vector->parameter_registers) / std::max(vector->bank_order, 1);
   if (GLOB_floating_regs_width < FULL_FLOATING_WIDTH) vector_parameters /= 2;
   append_groups(lists.dag_vparam_queue, vector, vector->parameter_registers, vector_parameters);
-  DAG_Build_Result_Register_Arrays(lists);
-  return lists;
 }
 
-const dag_register_lists& register_lists() {
-  static const dag_register_lists lists = DAG_Register_Lists_Init();
+dag_register_lists& register_lists() {
+  if (preserved.dag_saved_auto_align < 0) DAG_Register_Lists_Init();
   return lists;
 }
 
 }  // namespace
+
+void DAG_Register_Lists_Init() {
+  build_preserved_lists();
+  lists = {};
+  build_parameter_queues();
+  DAG_Build_Result_Register_Arrays(lists);
+  build_routine_registers();
+  preserved.dag_saved_auto_align = GLOB_auto_align;
+}
 
 register_queue DAG_Param_Queue() { return register_queue(register_lists().dag_param_queue); }
 register_queue DAG_Vparam_Queue() { return register_queue(register_lists().dag_vparam_queue); }
 Span<const LOC> DAG_Result_Regs() { return register_lists().dag_result_regs; }
 Span<const LOC> DAG_Vector_Result_Regs() { return register_lists().dag_vector_result_regs; }
 Span<const LOC> DAG_Volatile_Regs() { return register_lists().dag_volatile_regs; }
+Span<const LOC> DAG_Asm_Queue() { return register_lists().dag_asm_queue; }
+
+void DAG_Turn_Asm_Queue() {
+  std::vector<LOC>& queue = register_lists().dag_asm_queue;
+  std::rotate(queue.begin(), queue.begin() + 1, queue.end());
+}
+
+void DAG_Postpone_Asm_Register(LOC reg) {
+  if (!LOC_Is_Scalar_Bank(reg)) return;
+  // The same registers are postponed trace after trace, so each is sought from the back, where the last ones went.
+  std::vector<LOC>& queue = register_lists().dag_asm_queue;
+  const LOC single = LOC_Make_Register(REG_BANK_SCALAR, LOC_Hardware_Register_Number(reg));
+  const auto at = std::find(queue.rbegin(), queue.rend(), single);
+  if (at != queue.rend()) std::rotate(std::prev(at.base()), at.base(), queue.end());
+}
 
 // The frame register of a realigned frame is the routine's own.
 void DAG_Trace_Init() {

@@ -66,6 +66,9 @@ int DAG_Preserved_Count();
 // Made once, when the machine is known: the reserved registers are left out of both sets. The frame register of a
 // realigned frame is left out at each trace start.
 void DAG_Build_Reserved_Register_Sets();
+// Once per process: the preserved lists, the parameter and inline-assembly queues, the result arrays and the
+// routine register set, for the stack alignment of the moment.
+void DAG_Register_Lists_Init();
 // Works these out for a routine, whose frame may take %s18. Only a routine whose stack alignment differs from that of
 // the one before changes the preserved registers.
 void DAG_Routine_Tables();
@@ -90,6 +93,13 @@ register_queue DAG_Vparam_Queue();
 Span<const LOC> DAG_Result_Regs();
 Span<const LOC> DAG_Vector_Result_Regs();
 Span<const LOC> DAG_Volatile_Regs();
+// The scalar registers from the highest down to the first preserved one, in the order in which the operands of
+// assembly statements take them; each statement takes from a copy. An output that takes one turns the queue by one,
+// so that the next statement starts from another register.
+Span<const LOC> DAG_Asm_Queue();
+void DAG_Turn_Asm_Queue();
+// Moves the register to the back: it holds a value that enters the trace.
+void DAG_Postpone_Asm_Register(LOC reg);
 
 // Outlives its trace: a delayed binding that the trace used may be bound much later.
 struct dag_trace_record {

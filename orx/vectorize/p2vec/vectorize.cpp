@@ -207,6 +207,8 @@ void VEC_Vectorize_Loops() {
   require_loop_nest();
   separate_exits_from_back_edges();
   VEC_Begin_Pools();
+  // Each routine has its own frame packet for the extractions through memory.
+  if (GLOB_parallel) VEC_Reset();
   ILG_Forget_Index_Terms();
   if (P2OPT_vec_vreg_directive) forget_vector_register_variables();
 

@@ -117,8 +117,8 @@ void by_threes(long n) {
 void from_ten(long n) {
   for (long i = 10; i < n; i++) table[i] = b[i] + 1;
 }
-// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
-// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 60{{$}}
+// An index that runs down through a declared array takes no count from it: the default count is over a strip.
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
 void downwards(long n) {
   for (long i = 59; i > 59 - n; i--) table[i] = b[i] + 1;
 }

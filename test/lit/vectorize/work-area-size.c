@@ -41,6 +41,16 @@ void unknown(double* p, double* out, long* q, int n) {
 // DIAG: line [[@LINE-5]]: Partially vectorized loop.
 // DIAG: line [[@LINE-6]]: Iteration count is assumed. Iteration count.: 5000
 
+// An index that runs down through a declared array takes no count from its bounds.
+void downwards(int n) {
+  for (int i = 3999; i > 3999 - n; i--) {
+    double t = a[i] * 2.0;
+    c[idx[i]] += t;
+  }
+}
+// DIAG: line [[@LINE-5]]: Partially vectorized loop.
+// DIAG: line [[@LINE-6]]: Iteration count is assumed. Iteration count.: 5000
+
 // Too large for the limit that the directive sets: 100 iterations of two vectors take 1600 bytes.
 void limited(void) {
 #pragma _ORX vwork_max_size(1000)
@@ -64,7 +74,7 @@ void fixed(void) {
 // STATIC: lea {{%s[0-9]+}},_PVWORK_STATIC + 0x7d00@LO
 // STATIC-LABEL: counted:
 // STATIC: lea {{%s[0-9]+}},_PVWORK_STATIC + 0x960@LO
-// STATIC: .size _PVWORK_STATIC,64000
+// STATIC: .size _PVWORK_STATIC,80000
 
 // STACK-LABEL: bounded:
 // STACK: muls.l [[PRODUCT:%s[0-9]+]],16,{{%s[0-9]+}}

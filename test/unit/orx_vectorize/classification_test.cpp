@@ -1,7 +1,10 @@
 // No C program brings an operation without a vector template to the vectoriser, so the loop is built by hand.
+#include <set>
+
 #include "../orx_optimize/graph_fixture.h"
 #include "analysis/loop_nest.h"
 #include "diophantine/diophantine.h"
+#include "il1/temps.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/generate/ilg_access.h"
@@ -174,3 +177,89 @@ TEST(VectorStatementTypes, PrintTheirNamesByValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// One statement of the loop and what the list makes of it.
+struct classified_row {
+  const char* what;
+  OPER* (*make)(TEMP* wide, TEMP* narrow, TEMP* single);
+  bool unsupported;
+};
+
+// Arithmetic, comparisons and conversions need vector types and operands of 32 or 64 bits; the splitting and joining
+// of halves has no vector form at all; a reciprocal is of floating values only.
+const classified_row classified_rows[] = {
+    {"NEG SI64", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Unary({OP_NEG, TC_SI64}, IL_New_Temp(DTYPE_SI64), w); },
+     false},
+    {"NEG of 16 bits",
+     [](TEMP*, TEMP* n, TEMP*) { return OPER_New_Unary({OP_NEG, TC_SI32}, IL_New_Temp(DTYPE_SI32), n); }, true},
+    {"FABS F32", [](TEMP*, TEMP*, TEMP* s) { return OPER_New_Unary({OP_FABS, TC_F32}, IL_New_Temp(DTYPE_F32), s); },
+     false},
+    {"GADD of 16 bits",
+     [](TEMP* w, TEMP* n, TEMP*) { return OPER_New_Nary({OP_GADD, TC_SI32}, IL_New_Temp(DTYPE_SI32), {w, n}); },
+     true},
+    {"ASSIGN SI64", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_SI64), w); }, false},
+    {"ASSIGN of 16 bits", [](TEMP*, TEMP* n, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_SI16), n); }, true},
+    {"CONV SI32 of SI64",
+     [](TEMP* w, TEMP*, TEMP*) {
+       return OPER_New_Conversion(operation_word(OP_CONV, TC_SI64), IL_New_Temp(DTYPE_SI32), w);
+     },
+     false},
+    {"CONV SI64 of 16 bits",
+     [](TEMP*, TEMP* n, TEMP*) {
+       return OPER_New_Conversion(operation_word(OP_CONV, TC_SI16), IL_New_Temp(DTYPE_SI64), n);
+     },
+     true},
+    {"FIX F64 to 16 bits",
+     [](TEMP*, TEMP*, TEMP* s) {
+       return OPER_New_Conversion(operation_word(OP_FIX, TC_F32), IL_New_Temp(DTYPE_SI16), s);
+     },
+     true},
+    {"RECIP F32", [](TEMP*, TEMP*, TEMP* s) { return OPER_New_Unary({OP_RECIP, TC_F32}, IL_New_Temp(DTYPE_F32), s); },
+     false},
+    {"RECIP SI64",
+     [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Unary({OP_RECIP, TC_SI64}, IL_New_Temp(DTYPE_SI64), w); }, true},
+    {"GETHI", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Unary(OP_GETHI, IL_New_Temp(DTYPE_SI32), w); }, true},
+    {"GETLO", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Unary(OP_GETLO, IL_New_Temp(DTYPE_SI32), w); }, true},
+    {"COMB", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Binary(OP_COMB, IL_New_Temp(DTYPE_I128), w, w); }, true},
+};
+
+}  // namespace
+
+TEST_F(ClassificationTest, StatementsAreClassifiedByTheirGroupAndTypes) {
+  p2mem_begin_analysis_pools(0, 0, 0);
+  make_graph({{1}, {1, 2}, {}});
+  TEMP *wide = temp(DTYPE_SI64), *narrow = temp(DTYPE_SI16), *single = temp(DTYPE_F32);
+  std::vector<const STAT*> stats;
+  for (const classified_row& row : classified_rows) stats.push_back(put(1, row.make(wide, narrow, single)));
+  QLOOP* loop = vector_loop({});
+  VEC_Create_Loop_Vstats(loop);
+  for (size_t i = 0; i < stats.size(); ++i) {
+    SCOPED_TRACE(classified_rows[i].what);
+    EXPECT_EQ(stats[i]->vstat->vs_type, VS_NORMAL);
+    EXPECT_EQ(stats[i]->vstat->unsupported, classified_rows[i].unsupported);
+  }
+  // The list holds the loop's statements in order, numbered from 0 both before and after the exchange.
+  int isn = 0;
+  for (const VSTAT* vstat : loop->info->vstats()) {
+    EXPECT_EQ(vstat->isn, isn);
+    EXPECT_EQ(vstat->before_isn, isn++);
+  }
+  EXPECT_EQ(isn, int(stats.size()) + 1);
+  EXPECT_TRUE(loop->info->first_vstat->loop_first);
+  EXPECT_TRUE(loop->info->last_vstat->loop_last);
+  VEC_End_Pools();
+  invalidate_all_infos();
+}
+
+// The groups that need no code are exactly those that the property table marks as such, and nothing else.
+TEST(VectorStatementTypes, TheNoOperationKindsAreThePseudoGroups) {
+  const std::set<operation_group> no_ops = {OP_NOP,         OP_LOOP_BEGIN,  OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE,
+                                            OP_QLOOP_EXIT,  OP_DERIV_FENCE, OP_DERIV_ASSIGN,   OP_ASSERT_EQT,
+                                            OP_ASSERT_REL, OP_ASSERT_EQT_MOD};
+  for (int group = 0; group < operation_group_count; ++group)
+    EXPECT_EQ((OPER_property_flags(operation_group(group)) & OPER_PROP_PSEUDO) != 0,
+              no_ops.count(operation_group(group)) == 1)
+        << operation_group_names[group];
+}

@@ -13,6 +13,7 @@
 #include "p2vec/generate/work_area.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
+#include "symtab/sym_info.h"
 #include "symtab/var.h"
 
 namespace {
@@ -66,7 +67,8 @@ std::optional<int64_t> iterations_within(const OPER* op, const dimension& bounds
   const bool downwards = (index->Incr_Flag && v > 0) || (!index->Incr_Flag && v < 0);
   int64_t b;
   if (downwards) {
-    if (!low_known) return std::nullopt;
+    // A declared array gives no count to an index that runs down through it.
+    if (!low_known || (op->var()->info && op->var()->info->kind == SYM_ARRAY)) return std::nullopt;
     b = u - w;
   } else {
     if (!high_known || (a == 1 && w == 1)) return std::nullopt;

@@ -410,6 +410,85 @@ TEST_F(MachineTest, GrowingTheTableKeepsWhatIsBooked) {
   EXPECT_TRUE(RES_Fits(&one, 201));
 }
 
+// Only the tests that give others' units back and the traced test know the beats; the others read them as counters
+// over the first word, and a booking never takes a unit that its class lacks.
+TEST_F(MachineTest, BeatsAndFullCountersTakeNothing) {
+  const RES_CLASS_REQ* const classes[] = {RES_Class(RC_EARLY_BEAT), RES_Class(RC_LATE_BEAT), RES_Class(RC_LD_PATH),
+                                          RES_Class(RC_LD_PATH), RES_Class(RC_INSTR)};
+  const resource_request early = RES_One_Cycle(classes, 1), late = RES_One_Cycle(classes + 1, 1),
+                         paths = RES_One_Cycle(classes + 2, 2), path = RES_One_Cycle(classes + 2, 1),
+                         instr = RES_One_Cycle(classes + 4, 1);
+  EXPECT_EQ(RES_Class(RC_EARLY_BEAT)->units, -1);
+  EXPECT_EQ(RES_Class(RC_LATE_BEAT)->units, -2);
+  for (RES_CLASS beat : {RC_EARLY_BEAT, RC_LATE_BEAT}) {
+    EXPECT_EQ(RES_Class(beat)->word, 0);
+    EXPECT_EQ(RES_Class(beat)->mask, 0xFFFFFFFFu);
+    EXPECT_EQ(RES_Class(beat)->unit_value, 1u);
+  }
+  for (int cycle : {1, 2}) {
+    EXPECT_TRUE(RES_Fits(&early, cycle)) << cycle;
+    EXPECT_TRUE(RES_Fits_Quick(&late, cycle)) << cycle;
+    EXPECT_EQ(RES_Next_Free_Cycle(&early, cycle), cycle);
+    EXPECT_EQ(RES_Fits_Without(cycle, &early, 0, nullptr), cycle % 2 == 0) << cycle;
+    EXPECT_EQ(RES_Fits_Without(cycle, &late, 0, nullptr), cycle % 2 == 1) << cycle;
+  }
+
+  uint32_t before[10];
+  std::copy_n(RES_Cycle_Words(4), 10, before);
+  RES_Book_Now(&early, 4);
+  EXPECT_TRUE(std::equal(before, before + 10, RES_Cycle_Words(4)));
+  // Two paths booked where one is free take that one, and nothing of the store buffers above them.
+  RES_Book_Now(&path, 4);
+  RES_Book_Now(&paths, 4);
+  EXPECT_EQ(RES_Cycle_Words(4)[0], before[0] - 2 * RES_Class(RC_LD_PATH)->unit_value);
+  RES_Release(4, &paths);
+  RES_Release(4, &path);
+  RES_Release(4, &paths);
+  EXPECT_TRUE(std::equal(before, before + 10, RES_Cycle_Words(4)));
+
+  // A request carried in may begin before the trace: only its cycles from the first on are booked.
+  const resource_request* const steps[] = {&instr, &instr};
+  const resource_request two = RES_Sequence(steps, 2);
+  RES_Book_Now(&two, -1);
+  EXPECT_TRUE(RES_Fits(&instr, -1));
+  EXPECT_FALSE(RES_Fits(&instr, 0));
+  EXPECT_TRUE(RES_Fits(&instr, 1));
+}
+
+// The traced booking marks each class by the weight of its unit under the column of its cycle.
+TEST_F(MachineTest, TracedBookingsAndTheTableDump) {
+  FILE* const saved = info_output_file;
+  info_output_file = tmpfile();
+  TSCG_Trace().TSCG_trace_number = 3;
+  VN vn;
+  vn.number = 7;
+  const resource_request* adder = OC_Units(OC(ADD_SI64))[0]->resources;
+  const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);
+  const resource_request one = RES_One_Cycle(&instr, 1);
+  RES_Begin();
+  EXPECT_TRUE(RES_Book_Traced(0, adder, &vn, "/src/sched.cpp", 12));
+  RES_Commit();
+  RES_Book_Now(&one, 3);
+  EXPECT_FALSE(RES_Book_Traced(3, &one, &vn, "sched.cpp", 14));
+  RES_Dump_Table();
+
+  std::string text(4096, '\0');
+  rewind(info_output_file);
+  text.resize(fread(text.data(), 1, text.size(), info_output_file));
+  fclose(info_output_file);
+  info_output_file = saved;
+  EXPECT_EQ(text,
+            "\n\nTrace Number(3) Resource Request Information:\n"
+            "0         10        20        30        40        50        60        70        80\n"
+            "+---------+---------+---------+---------+---------+---------+---------+---------+\n"
+            "I??X?#VN7: ok, Start Cycle = 0(sched.cpp:12)\n"
+            "   IF#VN7: Resource Class Exhausted(sched.cpp:14)\n"
+            "0\t*" + std::string(59, '.') + "*.*" + std::string(8, '.') + "\n"
+            "1\t" + std::string(71, '.') + "\n"
+            "2\t" + std::string(31, '.') + "*." + std::string(38, '.') + "\n"
+            "3\t*" + std::string(70, '.') + "\n");
+}
+
 // What still runs at the end of a trace is gathered row by row into a sequence for the next one.
 TEST_F(MachineTest, ASequenceIsBuiltRowByRow) {
   const RES_CLASS_REQ* const instr = RES_Class(RC_INSTR);

@@ -35,6 +35,13 @@ constexpr auto classes = [] {
 constexpr int CYCLE_WORDS = 10;
 static_assert(classes[RC_COUNT - 1].word < CYCLE_WORDS);
 
+// The counter classes in their order, for the table dump; a null entry ends the list.
+constexpr auto class_list = [] {
+  std::array<const RES_CLASS_REQ*, RC_COUNT + 1> list = {};
+  for (int i = 0; i < RC_COUNT; i++) list[i] = &classes[i];
+  return list;
+}();
+
 bool is_counter(const RES_CLASS_REQ* resource) { return resource->units > 0; }
 
 // A beat counts nothing: it can be had only in a cycle of its parity.
@@ -42,16 +49,22 @@ bool beat_free(const RES_CLASS_REQ* resource, int cycle) {
   return (cycle % 2 == 0) == (resource->units == EARLY_BEAT_UNITS);
 }
 
-// The counters of one cycle. They neither borrow from nor carry into their neighbours, whatever is booked.
+// The counters of one cycle. Bookings neither borrow from nor carry into a counter's neighbours.
 struct availability {
   uint32_t words[CYCLE_WORDS] = {};
 
   int free_units(const RES_CLASS_REQ* resource) const {
     return (words[resource->word] & resource->mask) >> resource->first_bit;
   }
+  // Every entry read as a counter, as the tests and searches that know nothing of beats read it. A beat's bits are
+  // the whole first word, so it is free wherever any class of that word is.
+  bool has_unit(const RES_CLASS_REQ* resource) const { return (words[resource->word] & resource->mask) != 0; }
+  // The tests that know the beats.
   bool has(const RES_CLASS_REQ* resource, int cycle) const {
-    return is_counter(resource) ? (words[resource->word] & resource->mask) != 0 : beat_free(resource, cycle);
+    return is_counter(resource) ? has_unit(resource) : beat_free(resource, cycle);
   }
+  // A beat takes nothing, and a counter that is already empty is left so: taking it below zero would take a unit of
+  // the class above it.
   void take(const RES_CLASS_REQ* resource) {
     if (is_counter(resource) && free_units(resource) > 0) words[resource->word] -= resource->unit_value;
   }
@@ -61,8 +74,16 @@ struct availability {
   void give_back(const resource_request* step) {
     for (const RES_CLASS_REQ* resource : RES_Step_Classes(step)) give_back(resource);
   }
-  // The counting test: a class listed n times needs n free units.
-  bool take_all(Span<const RES_CLASS_REQ* const> classes, int cycle) {
+  // The counting test: a class listed n times needs n free units. Run on a copy of the cycle.
+  bool take_all(Span<const RES_CLASS_REQ* const> classes) {
+    for (const RES_CLASS_REQ* resource : classes) {
+      if (!has_unit(resource)) return false;
+      words[resource->word] -= resource->unit_value;
+    }
+    return true;
+  }
+  // The same with the beats tested by the cycle's parity.
+  bool take_all_by_parity(Span<const RES_CLASS_REQ* const> classes, int cycle) {
     for (const RES_CLASS_REQ* resource : classes) {
       if (!has(resource, cycle)) return false;
       take(resource);
@@ -145,7 +166,7 @@ bool step_fits_without(const resource_request* step, int cycle, Span<const booki
     const int index = cycle - other.cycle;
     if (index >= 0 && index < RES_Step_Count(request)) scratch.give_back(RES_Step(request, index));
   }
-  return scratch.take_all(RES_Step_Classes(step), cycle);
+  return scratch.take_all_by_parity(RES_Step_Classes(step), cycle);
 }
 
 bool fits_without(int cycle, const resource_request* request, Span<const booking> others) {
@@ -174,6 +195,8 @@ char trace_mark(const RES_CLASS_REQ* resource) {
   }
 }
 
+}  // namespace
+
 bool RES_Fits_Traced(int cycle, const resource_request* step) {
   if (!step->entries.classes) {
     fputc('X', info_output_file);
@@ -183,11 +206,9 @@ bool RES_Fits_Traced(int cycle, const resource_request* step) {
   const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
   return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) {
     fputc(trace_mark(resource), info_output_file);
-    return state.scratch.take_all({resource}, cycle);
+    return state.scratch.take_all_by_parity({resource}, cycle);
   });
 }
-
-}  // namespace
 
 const RES_CLASS_REQ* RES_Class(RES_CLASS id) { return &classes[id]; }
 
@@ -195,7 +216,8 @@ void RES_Process_Init() {
   state.cycles = static_cycles;
   state.grown.clear();
   state.capacity = STATIC_CAPACITY;
-  RES_Reset();
+  // Whatever the static cycles hold is made valid again on first access.
+  state.initialised = NONE;
 }
 
 void RES_Trace_Init() {}
@@ -235,13 +257,15 @@ uint32_t* RES_Cycle_Words(int cycle) { return table_at(cycle).words; }
 bool RES_Fits(const resource_request* step, int cycle) {
   if (RES_Is_Empty_Step(step)) return true;
   state.scratch = words_of(cycle);
-  return state.scratch.take_all(RES_Step_Classes(step), cycle);
+  return state.scratch.take_all(RES_Step_Classes(step));
 }
 
+// An empty step fits without a look at the cycle.
 bool RES_Fits_Quick(const resource_request* step, int cycle) {
-  const availability& free = words_of(cycle);
   const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
-  return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) { return free.has(resource, cycle); });
+  if (classes.empty()) return true;
+  const availability& free = words_of(cycle);
+  return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) { return free.has_unit(resource); });
 }
 
 bool RES_Fits_Request(const resource_request* request, int cycle) { return request_fits<RES_Fits>(request, cycle); }
@@ -253,12 +277,12 @@ bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
 int RES_Next_Free_Cycle(const resource_request* step, int cycle) {
   const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
   for (size_t i = 0; i < classes.size();) {
-    if (words_of(cycle).has(classes[i], cycle)) {
+    if (words_of(cycle).has_unit(classes[i])) {
       i++;
       continue;
     }
     do cycle++;
-    while (!words_of(cycle).has(classes[i], cycle));
+    while (!words_of(cycle).has_unit(classes[i]));
     i = 0;
   }
   return cycle;
@@ -439,9 +463,9 @@ void RES_Dump_Table() {
   for (int cycle = 0; cycle <= state.highest_touched; cycle++) {
     const availability& words = words_of(cycle);
     std::string text;
-    for (const RES_CLASS_REQ& resource : Span(classes.data(), RC_COUNT)) {
-      const int free = words.free_units(&resource);
-      text.append(resource.units - free, '*').append(free, '.');
+    for (const RES_CLASS_REQ* const* resource = class_list.data(); *resource; resource++) {
+      const int free = words.free_units(*resource);
+      text.append((*resource)->units - free, '*').append(free, '.');
     }
     fprintf(info_output_file, "%d\t%s\n", cycle, text.c_str());
   }

@@ -15,7 +15,9 @@ enum RES_CLASS {
 #define RESOURCE(id, name, units) RC_##id,
 #include "codegen/machine/resource_classes.def"
   RC_COUNT,
-  // These two count nothing: they can be had only in an even, and only in an odd cycle.
+  // These two count nothing: they can be had only in an even, and only in an odd cycle. No request of the machine
+  // uses them; only the tests that give others' units back and the traced test know them, and the other tests read
+  // them as counters.
   RC_EARLY_BEAT = RC_COUNT,
   RC_LATE_BEAT,
 };
@@ -120,7 +122,7 @@ bool RES_Fits_Without_Two(int cycle, const resource_request* request, int first_
 int RES_Find_Start_Cycle(const resource_request* request, int start);
 int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* resource);
 
-// Without a test.
+// Without a test. A beat takes nothing and is given back as nothing.
 void RES_Book_Now(const resource_request* request, int cycle);
 void RES_Release(int cycle, const resource_request* request);
 
@@ -146,4 +148,6 @@ std::string RES_Request_Dump(const resource_request* request);
 // ---- For a debugger; both write to the information file.
 
 bool RES_Book_Traced(int cycle, const resource_request* request, const VN* vn, const char* path, int line);
+// The counting test of one step, with a mark for each class that it looks at.
+bool RES_Fits_Traced(int cycle, const resource_request* step);
 void RES_Dump_Table();

@@ -306,26 +306,27 @@ TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "VADD VADD VGT VST VADD VGT VST VADD VGT VST");
 }
 
-// The scalar terms of three addresses are added once, whatever order each address adds them in; a gather under another
-// mask adds its own.
+// The scalar terms of three addresses are added once, whatever order each address adds them in. A sum built for a
+// gather over all lanes serves a masked one too, but one built under a mask serves only gathers under that mask.
 TEST_F(VectorCleanupTest, GathersShareScalarTermsInAnyOrder) {
   const struct {
-    bool third_masked;
+    int masked;  // which gather has a mask
     std::string expected;
   } rows[] = {
-      {false, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
-      {true, "ADD VADD VGT VST VADD VGT VST ADD VADD VGT VST"},
+      {-1, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
+      {2, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
+      {0, "ADD VADD VGT VST ADD VADD VGT VST VADD VGT VST"},
   };
   for (const auto& row : rows) {
     VALUE *index = temp(DTYPE_SI64), *mask = IL_New_Mask_Temp();
     for (int i = 0; i < 3; ++i) {
-      VALUE* gather_mask = row.third_masked && i == 2 ? mask : nullptr;
+      VALUE* gather_mask = i == row.masked ? mask : nullptr;
       VALUE* inner = binary(OP_VADD, vector(DTYPE_P64), i == 1 ? index : pointer, vector(DTYPE_SI64), gather_mask);
       VALUE* outer = binary(OP_VADD, vector(DTYPE_P64), inner, i == 1 ? pointer : index, gather_mask);
       const memory_address addresses(memory, outer);
       store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {gather_mask, length}))->oper->dest());
     }
-    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.third_masked;
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.masked;
   }
 }
 
@@ -343,8 +344,8 @@ TEST_F(VectorCleanupTest, SharedTermsAreLinedUpWithTheFirstListThatHasThem) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "ADD VADD VGT VST ADD VADD VGT VST ADD VADD VGT VST");
 }
 
-// A pointer and an index scaled by 2 to the power 0 to 7, by a product or by the vectoriser's left shift, are added by
-// one shift and add; another factor leaves the addition as it is.
+// A pointer and an index scaled by a product by 2 to the power 0 to 7 are added by one shift and add; another factor,
+// or a shift, leaves the addition as it is.
 TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerOfTwo) {
   const struct {
     operation_group group;
@@ -355,7 +356,7 @@ TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerO
       {OP_VMUL, 128, "VSFA VGT VST"},
       {OP_VMUL, 256, "VMUL VADD VGT VST"},
       {OP_VMUL, 12, "VMUL VADD VGT VST"},
-      {OP_VLSHIFT, 3, "VSFA VGT VST"},
+      {OP_VLSHIFT, 3, "VLSHIFT.LSL VADD VGT VST"},
       {OP_VLSHIFT, 8, "VLSHIFT.LSL VADD VGT VST"},
   };
   for (const auto& row : rows) {

@@ -234,6 +234,27 @@ TEST_F(VectorCleanupTest, AnAddressOfTooManyOrRepeatedTermsIsLeftAlone) {
   }
 }
 
+// A sum in the address is taken apart only where the rebuilt one gives the same lanes: it adds 64-bit values, over the
+// gather's lanes, from operands that still hold at the gather.
+TEST_F(VectorCleanupTest, ASumIsTakenApartOnlyWhereItsOperandsHoldAtTheGather) {
+  enum class Sum { plain, narrow, other_mask, operand_redefined };
+  for (const Sum row : {Sum::plain, Sum::narrow, Sum::other_mask, Sum::operand_redefined}) {
+    SCOPED_TRACE(int(row));
+    const DTYPE type = row == Sum::narrow ? DTYPE_SI32 : DTYPE_P64;
+    VALUE* offsets = vector(row == Sum::narrow ? DTYPE_SI32 : DTYPE_SI64);
+    VALUE* mask = row == Sum::other_mask ? IL_New_Mask_Temp() : nullptr;
+    VALUE* addresses = binary(OP_VADD, vector(type), pointer, offsets, mask);
+    if (row == Sum::operand_redefined) append(b[0], OPER_New_Assign(pointer, number(8)));
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), memory_address(memory, addresses), {nullptr, length}))
+              ->oper->dest());
+    const STAT* gather = b[0]->last_stat->prev;
+    invalidate_all_infos();
+    run_phase(PHASE_VAC_Commonalize_Vgt_Addresses);
+    EXPECT_EQ(gather->oper->base() != addresses, row == Sum::plain);
+    after(PHASE_DCR_Remove_Dead_Code);
+  }
+}
+
 // A term that only one of two marked gathers has may be a copy of a constant; with a third marked gather it may not.
 TEST_F(VectorCleanupTest, AGatherTermMayBeACopyOfAConstantBesideOneOtherMarkedGather) {
   for (bool third : {false, true}) {

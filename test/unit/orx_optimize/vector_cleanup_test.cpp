@@ -365,15 +365,17 @@ TEST_F(VectorCleanupTest, SharedTermsAreLinedUpWithTheFirstListThatHasThem) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "ADD VADD VGT VST ADD VADD VGT VST ADD VADD VGT VST");
 }
 
-// A pointer and an index scaled by a product by 2 to the power 0 to 7 are added by one shift and add; another factor,
-// or a shift, leaves the addition as it is.
+// A pointer and an index scaled by a 64-bit product by 2 to the power 0 to 7 are added by one shift and add; another
+// factor, a 32-bit product, which wraps where the shift would not, or a shift leaves the addition as it is.
 TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerOfTwo) {
   const struct {
     operation_group group;
     int64_t amount;
     const char* expected;
+    DTYPE type = DTYPE_SI64;
   } rows[] = {
       {OP_VMUL, 1, "VSFA VGT VST"},
+      {OP_VMUL, 8, "VMUL VADD VGT VST", DTYPE_SI32},
       {OP_VMUL, 128, "VSFA VGT VST"},
       {OP_VMUL, 256, "VMUL VADD VGT VST"},
       {OP_VMUL, 12, "VMUL VADD VGT VST"},
@@ -381,7 +383,7 @@ TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerO
       {OP_VLSHIFT, 8, "VLSHIFT.LSL VADD VGT VST"},
   };
   for (const auto& row : rows) {
-    VALUE* scaled = binary(row.group, vector(DTYPE_SI64), vector(DTYPE_SI64), number(row.amount));
+    VALUE* scaled = binary(row.group, vector(row.type), vector(row.type), number(row.amount));
     const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, scaled));
     store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {nullptr, length}))->oper->dest());
     EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.amount;

@@ -160,12 +160,15 @@ void simplify_loop(const QLOOP* loop, Changes& changes) {
     return;
   }
   IVS_Mark_Needed(reduction);
+  // Each step goes over all the variables before the next begins, so the statements that they place in the
+  // pre-header come step by step.
+  for (BasicVariable& variable : reduction.variables) IVS_Choose_Bases(variable);
+  for (BasicVariable& variable : reduction.variables) IVS_Prepare_Comparisons(variable);
+  // Left alone, an access keeps its address, and the functions that only it needs keep their computations.
+  if (P2OPT_ivs_rewrite_mem_refs)
+    for (BasicVariable& variable : reduction.variables) IVS_Rewrite_Memory_References(loop, variable);
+  for (BasicVariable& variable : reduction.variables) IVS_Rewrite_Comparisons(variable);
   for (BasicVariable& variable : reduction.variables) {
-    IVS_Choose_Bases(variable);
-    IVS_Prepare_Comparisons(variable);
-    // Left alone, an access keeps its address, and the functions that only it needs keep their computations.
-    if (P2OPT_ivs_rewrite_mem_refs) IVS_Rewrite_Memory_References(loop, variable);
-    IVS_Rewrite_Comparisons(variable);
     IVS_Rewrite(loop, variable);
     reduction.edited |= rewrites_anything(variable);
   }

@@ -85,9 +85,9 @@ std::vector<BBLOCK*> blocks_before_body(const QLOOP* loop, const BBLOCK* test_bl
     const int successors = LIST_Length(block->succs);
     if (successors != 1 && !(successors == 2 && BBLOCK_Set_Contains(loop->exits, block))) break;
     path.push_back(block);
+    if (block == test_block) return path;
     block = successor_in(loop, block);
     if (block == loop->header) break;
-    if (path.back() == test_block) return path;
   }
   return {};
 }
@@ -99,10 +99,10 @@ std::optional<Plan> plan_protection(const QLOOP* loop) {
   if (!exit.test) return {};
 
   Plan plan{loop, exit, first_test_holds(exit), {}};
-  // Beside a test at the bottom, one at the top that counts nothing is a search's, which is to stay where it is.
+  // A loop that tests at its bottom and is known to run once needs no guard; any other gets one, even at the price of
+  // a copy of its first iteration.
   const bool tests_at_bottom = BBLOCK_Second_Succ(BBLOCK_Set_First(loop->back_edges));
-  if (!tests_at_bottom || (exit.update && exit.counted && !plan.runs_once))
-    plan.top = blocks_before_body(loop, exit.block);
+  if (!(plan.runs_once && tests_at_bottom)) plan.top = blocks_before_body(loop, exit.block);
   return plan;
 }
 

@@ -21,17 +21,16 @@ bool is_address_arithmetic(const STAT* stat, operation_group group) {
   return type == TC_P64 || type == TC_I64 || type == TC_SI64;
 }
 
-// A product by a power of two is folded into the addition as a shift; the vectoriser writes that product as the shift.
+// A product by a power of two is folded into the addition as a shift. A narrower product wraps where the shift would
+// not.
 void note_scaling(address_term& term, const STAT* def) {
   constexpr int LARGEST_SHIFT = 7;
   const OPER* op = def->oper;
-  const bool shifts = op->is(OP_VLSHIFT) && (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) &&
-                      DTYPE_Width(op->dest()->dtype) == 64;
-  if (!shifts && !is_address_arithmetic(def, OP_VMUL)) return;
+  if (!is_address_arithmetic(def, OP_VMUL)) return;
   VALUE *vector = op->src1(), *amount = op->src2();
   if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, amount);
   for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
-    if (!VALUE_Is_Vector_Temp(vector) || !CONST_Is_Int(amount, shifts ? shift : int64_t(1) << shift)) continue;
+    if (!VALUE_Is_Vector_Temp(vector) || !CONST_Is_Int(amount, int64_t(1) << shift)) continue;
     term.unscaled = vector;
     term.shift = CONST_Int(amount->dtype, shift);
   }
@@ -135,7 +134,7 @@ void line_up_shared_terms(const VAC_address_list& first, VAC_address_list& secon
 void lead_with_shared_terms(address_lists& lists, bool scalars_only) {
   for (auto first = lists.begin(); first != lists.end(); ++first) {
     for (auto second = first + 1; second != lists.end(); ++second) {
-      if (!first->has_lanes_of(*second)) continue;
+      if (!(first->mask == second->mask)) continue;
       const int count = mark_shared_terms(*first, *second, scalars_only);
       if (count < 2 || count < std::max(first->shared, second->shared)) continue;
       if (count == first->shared && count == second->shared) continue;
@@ -144,7 +143,7 @@ void lead_with_shared_terms(address_lists& lists, bool scalars_only) {
   }
   for (auto first = lists.begin(); first != lists.end(); ++first) {
     for (auto second = first + 1; second != lists.end(); ++second) {
-      if (first->has_lanes_of(*second) && std::min(first->shared, second->shared) > 1)
+      if (first->mask == second->mask && std::min(first->shared, second->shared) > 1)
         line_up_shared_terms(*first, *second);
     }
   }
@@ -171,8 +170,8 @@ address_term add_terms(STAT* gather, const address_term& a, const address_term& 
 // A scalar and a scaled vector are added by one instruction.
 void fold_shift_and_add(VAC_address_list& list) {
   if (list.terms.size() != 2) return;
-  put_scalars_first(list.terms);
-  const address_term scalar = list.terms[0], vector = list.terms[1];
+  const bool vector_first = !list.terms[0].is_scalar();
+  const address_term scalar = list.terms[vector_first], vector = list.terms[!vector_first];
   if (!scalar.is_scalar() || !vector.unscaled) return;
   list.terms = {
       insert_before(list.gather, OPER_New_Ternary({OP_VSFA, TC_SI64}, IL_New_Vector_Temp(DTYPE_P64), vector.unscaled,
@@ -190,10 +189,12 @@ void VAC_Build_Shared_Sums(address_lists& lists, bool final) {
       const address_term sum = add_terms(list->gather, pair[0], pair[1]);
       // Whether neither term is defined again from the first gather on, checked one stretch at a time.
       const STAT* checked_to = list->gather;
+      const bool as_vector = !sum.is_scalar();
       bool kept = true;
       for (auto user = list; user != lists.end(); ++user) {
         std::vector<address_term>& terms = user->terms;
-        if (terms.size() < 2 || !user->has_lanes_of(*list) || !std::is_permutation(pair, pair + 2, terms.begin()))
+        if (terms.size() < 2 || (user != list && !list->serves(*user, as_vector)) ||
+            !std::is_permutation(pair, pair + 2, terms.begin()))
           continue;
         kept = kept && VAC_Not_Redefined_Between(checked_to, user->gather, pair[0].value) &&
                VAC_Not_Redefined_Between(checked_to, user->gather, pair[1].value);
@@ -236,6 +237,9 @@ void rebuild_addresses(address_lists& lists) {
 
 // All blocks are read before any is changed, while the records of definitions hold.
 void VAC_Commonalize_Vgt_Addresses() {
+  require_phase_info(INFO_DOM_Compute);
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
   require_def_use_chains();
   LocalDefs defs;
   std::vector<address_lists> blocks;

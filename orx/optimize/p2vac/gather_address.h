@@ -32,6 +32,11 @@ struct VAC_address_list {
   int scalars = 0;         // how many of the leading terms are constants or scalar temps
 
   bool has_lanes_of(const VAC_address_list& other) const { return mask == other.mask && length == other.length; }
+  // A sum built for this gather serves `other` too: over all lanes, or over those of the same mask, and a vector sum
+  // only as many lanes.
+  bool serves(const VAC_address_list& other, bool as_vector) const {
+    return (!mask.value || mask == other.mask) && (!as_vector || length == other.length);
+  }
 };
 
 // The statement of the only definition that reaches the last use of `value` in `stat` that has only one.

@@ -64,7 +64,8 @@ void strided(int n) {
 // unmasked gather clears nothing first; a masked one into another register than its addresses clears the lanes that
 // its mask leaves alone.
 // CHECK-LABEL: gather:
-// CHECK:       {{^}}	vsfa	[[ADDR:%v[0-9]+]],%v{{[0-9]+}},3,%s{{[0-9]+}}{{$}}
+// CHECK:       {{^}}	vsla.l	[[SCALED:%v[0-9]+]],%v{{[0-9]+}},3{{$}}
+// CHECK-NEXT:  {{^}}	vadds.l	[[ADDR:%v[0-9]+]],%s{{[0-9]+}},[[SCALED]]{{$}}
 // CHECK-NOT:   vbrd
 // CHECK:       {{^}}	vgt	%v{{[0-9]+}},[[ADDR]],0,0	# b{{$}}
 void gather(int n) {
@@ -72,7 +73,8 @@ void gather(int n) {
 }
 
 // CHECK-LABEL: masked_gather:
-// CHECK:       {{^}}	vsfa	[[ADDR:%v[0-9]+]],%v{{[0-9]+}},3,%s{{[0-9]+}},[[M:%vm[0-9]+]]{{$}}
+// CHECK:       {{^}}	vsla.l	[[SCALED:%v[0-9]+]],%v{{[0-9]+}},3,[[M:%vm[0-9]+]]{{$}}
+// CHECK-NEXT:  {{^}}	vadds.l	[[ADDR:%v[0-9]+]],%s{{[0-9]+}},[[SCALED]],[[M]]{{$}}
 // CHECK:       {{^}}	vbrd	[[DEST:%v[0-9]+]],0{{$}}
 // CHECK-NEXT:  {{^}}	vgt	[[DEST]],[[ADDR]],0,0,[[M]]	# b{{$}}
 // CYCLE-LABEL: masked_gather:

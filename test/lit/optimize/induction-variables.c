@@ -29,9 +29,11 @@ long a[100], b[100];
 // CHECK: AST.NV.I64 {{[^ ]+}} [[P]](P64) 0=0x0(SI64) 0=0x0(SI64) V.a
 // CHECK: GADD.NV.P64 [[P]](P64) 2 {{.*}}8=0x8(SI64)
 // CHECK: IF_EQT
+// The guard in front of the loop runs its first iteration, so the unsigned counter enters the loop at 1, not 0, and its
+// equation stays.
 // RELATION-LABEL: LENTRY{{.*}} one_array
 // RELATION: AST
-// RELATION: IF_REL.NV.LT.I64
+// RELATION: IF_EQT.NV.EQ.I64
 // KEEP-LABEL: LENTRY{{.*}} one_array
 // KEEP-NOT: DERIV_ASSIGN
 // KEEP: SHIFT.NV.LSL.I64 [[S:t[0-9]+]](I64) {{t[0-9]+}}(I64) 3=0x3

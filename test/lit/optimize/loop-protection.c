@@ -52,14 +52,15 @@ void starts_high(void) {
   while (++i <= 20010);
 }
 
-// A loop that tests at its bottom is left as it is, known start or not: guarding it would take a copy of its first
-// iteration, and the loop would then run once less than the program's loop, which its count check and the
-// vectoriser's overhead estimate both read.
+// A loop that tests at its bottom is guarded too unless it is known to run once: the guard is a copy of its first
+// iteration, and the loop is entered after it.
 // CHECK-LABEL: LENTRY{{.*}} from_unknown_start
-// CHECK: LOOP_BEGIN{{.*}} F F
-// CHECK: IF_REL.NV.LT.SI64
-// CHECK-NOT: IF_
+// CHECK: LOOP_BEGIN{{.*}} T F
+// UNROLL: IF_REL.NV.LT.SI64
+// EQUATION: IF_EQT.NV.NE.SI64
 // CHECK: LRET
+// CHECK: AST.NV.I64
+// CHECK: IF_REL.NV.LT.SI64
 void from_unknown_start(long i, long n) {
   do a[i & 63] = 0;
   while (++i < n);

@@ -1,13 +1,15 @@
 ; RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_dep_invoke_opt=true -o %t.s -x ir %s 2>&1 | FileCheck %s
 target triple = "qx-unknown-linux-gnu"
 
+; The guard in front of the loop stores once; the store of the loop moves into its pre-header, after the return.
 ; CHECK-LABEL: TENTRY{{.*}} invariant
 ; CHECK: (Post PEEPHOLE_Optimization16)
 ; CHECK-NOT: LOOP_BEGIN
-; CHECK-NOT: IF_
 ; CHECK: AST.NV.I64 7=
-; CHECK: BBLOCK
+; CHECK: LOOP_BEGIN
 ; CHECK-NOT: AST
+; CHECK: LRET
+; CHECK: AST.NV.I64 7=
 ; CHECK: (Post {{.*}})
 define void @invariant([8 x i64]* %p, i64 %n) {
 entry:
@@ -25,8 +27,7 @@ done:
 
 ; CHECK-LABEL: TENTRY{{.*}} volatile_stores
 ; CHECK: (Post PEEPHOLE_Optimization16)
-; CHECK-NOT: AST
-; CHECK: BBLOCK 1:
+; CHECK: LOOP_BEGIN
 ; CHECK: AST.MEM_VOL.I64 1=
 ; CHECK-NOT: BBLOCK
 ; CHECK: AST.MEM_VOL.I64 2=

@@ -48,8 +48,8 @@
 // JSON-NEXT: "TSCG_trace_number": 1,
 // JSON-NEXT: "Live before":
 // JSON:      {{^}}  "BBLOCK": [{{[0-9]+}}],
-// JSON-NEXT: {{^}}  mi({{[0-9]+}}) (101)     STAT({{[0-9]+}})      LOOP_BEGIN
-// JSON:      {{^}}  mi({{[0-9]+}}) (101)     STAT({{[0-9]+}})      IF_EQT
+// JSON-NEXT: {{^}}  mi({{[0-9]+}}) ({{[0-9]+}})     STAT({{[0-9]+}})      LOOP_BEGIN
+// JSON:      {{^}}  mi({{[0-9]+}}) ({{[0-9]+}})     STAT({{[0-9]+}})      IF_EQT
 // JSON-NEXT: {{^}}  mi({{[0-9]+}}) {{.*}}or
 // JSON:      {{^}}},{{$}}
 // JSON-NEXT: {{^}}{

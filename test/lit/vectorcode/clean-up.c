@@ -14,7 +14,8 @@ void fused(long n) {
 }
 
 // CHECK-LABEL: gathered:
-// CHECK: vsfa [[ADDRESSES:%v[0-9]+]],%v{{[0-9]+}},3,%s
+// CHECK: vsla.l [[SCALED:%v[0-9]+]],%v{{[0-9]+}},3
+// CHECK: vadds.l [[ADDRESSES:%v[0-9]+]],%s{{[0-9]+}},[[SCALED]]
 // CHECK-NEXT: vgt %v{{[0-9]+}},[[ADDRESSES]]
 void gathered(long n) {
   for (long i = 0; i < n; i++) a[i] = b[ix[i]];

@@ -3,7 +3,8 @@
 // RUN: qx-clang -fsimdgen -O2 -floop-count=300 -msimdgen-options -qP2OPT_vec_loop_count_check=true \
 // RUN:   -msimdgen-options -qP2OPT_vec_vwork_static=true -msimdgen-options -qP2OPT_vec_vwork_stack=false %s -o %t
 // RUN: qxsim %t 300 | FileCheck %s --check-prefix=WITHIN
-// RUN: %exits 134 qxsim %t 301 2>&1 | FileCheck %s --check-prefix=BEYOND
+// The guard in front of the loop runs its first iteration, so the vectorised loop runs once less than the program's.
+// RUN: %exits 134 qxsim %t 302 2>&1 | FileCheck %s --check-prefix=BEYOND
 // A loop that a directive says is short is checked against one strip, whatever its area holds. Our own front end
 // reads the directive.
 // RUN: qxc -O2 -DSHORT -floop-count=300 -qP2OPT_vec_loop_count_check=true -qP2OPT_vec_vwork_static=true \

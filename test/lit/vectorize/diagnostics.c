@@ -25,7 +25,10 @@ void gather(long n) { L a[i] = b[ix[i]]; }
 void scatter(long n) { L a[ix[i]] = b[i]; }
 // CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
 void masked(long n) { L if (b[i] > 0) a[i] = b[i]; }
+// The guard that runs the inner loop's first iteration makes the outer loop branch round the inner one.
 void nest(long n, double m[restrict][2000]) {
+  // CHECK: vec( 103): {{.*}} line [[@LINE+2]]: Unvectorized loop.
+  // CHECK: vec( 113): {{.*}} line [[@LINE+1]]: Overhead of loop division is too large.
   for (long j = 0; j < n; j++)
     // CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
     L m[j][i] = b[i] + 1;
@@ -93,14 +96,16 @@ void call(long n) { L other(i); }
 // CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]:
 // CHECK-DAG: vec( 118): {{.*}} line [[@LINE+1]]: Unvectorizable data type.{{.*}} h{{$}}
 void narrow(long n) { L h[i] += 1; }
-// CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]:
+// CHECK-DAG: vec( 103): {{.*}} line [[@LINE+3]]:
+// CHECK-DAG: vec( 113): {{.*}} line [[@LINE+2]]: Overhead of loop division is too large.
 // CHECK-DAG: vec( 120): {{.*}} line [[@LINE+1]]: Unvectorizable dependency.{{.*}} a{{$}}
 void dependent(long n) { L a[i + 2] = a[i] + b[i]; }
 
-// The array's bound is taken for the length, unless only some iterations access it.
+// The array's bound is taken for the length, unless only some iterations access it. The guard in front of each loop
+// runs its first iteration, so the loop itself runs one less.
 double table[100];
 // CHECK-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
-// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+1]]: Iteration count is assumed.{{.*}} 100{{$}}
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+1]]: Iteration count is assumed.{{.*}} 99{{$}}
 void bounded(long n) { L table[i] = b[i] + 1; }
 // CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
 void not_bounded(long n) { L { a[i] = b[i] + 1; if (i < 100) table[i] = b[i]; } }
@@ -108,12 +113,12 @@ void not_bounded(long n) { L { a[i] = b[i] + 1; if (i < 100) table[i] = b[i]; } 
 // subscripts wins. A dimension whose stride passes that many elements tells nothing.
 double grid[40][100];
 // CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
-// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 34{{$}}
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 33{{$}}
 void by_threes(long n) {
   for (long i = 0; i < n; i += 3) table[i] = b[i] + 1;
 }
 // CHECK-DAG: vec( 101): {{.*}} line [[@LINE+3]]:
-// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 90{{$}}
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+2]]: Iteration count is assumed.{{.*}} 89{{$}}
 void from_ten(long n) {
   for (long i = 10; i < n; i++) table[i] = b[i] + 1;
 }
@@ -123,7 +128,7 @@ void downwards(long n) {
   for (long i = 59; i > 59 - n; i--) table[i] = b[i] + 1;
 }
 // CHECK-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
-// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+1]]: Iteration count is assumed.{{.*}} 100{{$}}
+// CHECK-DAG: vec( 124): {{.*}} line [[@LINE+1]]: Iteration count is assumed.{{.*}} 99{{$}}
 void along_a_row(long n) { L grid[3][i] = b[i] + 1; }
 // CHECK: vec( 101): {{.*}} line [[@LINE+1]]:
 void down_a_column(long n) { L grid[i][3] = b[i] + 1; }

@@ -234,6 +234,27 @@ TEST_F(VectorCleanupTest, AnAddressOfTooManyOrRepeatedTermsIsLeftAlone) {
   }
 }
 
+// A sum in the address is taken apart only where the rebuilt one gives the same lanes: it adds 64-bit values, over the
+// gather's lanes, from operands that still hold at the gather.
+TEST_F(VectorCleanupTest, ASumIsTakenApartOnlyWhereItsOperandsHoldAtTheGather) {
+  enum class Sum { plain, narrow, other_mask, operand_redefined };
+  for (const Sum row : {Sum::plain, Sum::narrow, Sum::other_mask, Sum::operand_redefined}) {
+    SCOPED_TRACE(int(row));
+    const DTYPE type = row == Sum::narrow ? DTYPE_SI32 : DTYPE_P64;
+    VALUE* offsets = vector(row == Sum::narrow ? DTYPE_SI32 : DTYPE_SI64);
+    VALUE* mask = row == Sum::other_mask ? IL_New_Mask_Temp() : nullptr;
+    VALUE* addresses = binary(OP_VADD, vector(type), pointer, offsets, mask);
+    if (row == Sum::operand_redefined) append(b[0], OPER_New_Assign(pointer, number(8)));
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), memory_address(memory, addresses), {nullptr, length}))
+              ->oper->dest());
+    const STAT* gather = b[0]->last_stat->prev;
+    invalidate_all_infos();
+    run_phase(PHASE_VAC_Commonalize_Vgt_Addresses);
+    EXPECT_EQ(gather->oper->base() != addresses, row == Sum::plain);
+    after(PHASE_DCR_Remove_Dead_Code);
+  }
+}
+
 // A term that only one of two marked gathers has may be a copy of a constant; with a third marked gather it may not.
 TEST_F(VectorCleanupTest, AGatherTermMayBeACopyOfAConstantBesideOneOtherMarkedGather) {
   for (bool third : {false, true}) {
@@ -306,26 +327,27 @@ TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "VADD VADD VGT VST VADD VGT VST VADD VGT VST");
 }
 
-// The scalar terms of three addresses are added once, whatever order each address adds them in; a gather under another
-// mask adds its own.
+// The scalar terms of three addresses are added once, whatever order each address adds them in. A sum built for a
+// gather over all lanes serves a masked one too, but one built under a mask serves only gathers under that mask.
 TEST_F(VectorCleanupTest, GathersShareScalarTermsInAnyOrder) {
   const struct {
-    bool third_masked;
+    int masked;  // which gather has a mask
     std::string expected;
   } rows[] = {
-      {false, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
-      {true, "ADD VADD VGT VST VADD VGT VST ADD VADD VGT VST"},
+      {-1, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
+      {2, "ADD VADD VGT VST VADD VGT VST VADD VGT VST"},
+      {0, "ADD VADD VGT VST ADD VADD VGT VST VADD VGT VST"},
   };
   for (const auto& row : rows) {
     VALUE *index = temp(DTYPE_SI64), *mask = IL_New_Mask_Temp();
     for (int i = 0; i < 3; ++i) {
-      VALUE* gather_mask = row.third_masked && i == 2 ? mask : nullptr;
+      VALUE* gather_mask = i == row.masked ? mask : nullptr;
       VALUE* inner = binary(OP_VADD, vector(DTYPE_P64), i == 1 ? index : pointer, vector(DTYPE_SI64), gather_mask);
       VALUE* outer = binary(OP_VADD, vector(DTYPE_P64), inner, i == 1 ? pointer : index, gather_mask);
       const memory_address addresses(memory, outer);
       store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {gather_mask, length}))->oper->dest());
     }
-    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.third_masked;
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.masked;
   }
 }
 
@@ -343,23 +365,25 @@ TEST_F(VectorCleanupTest, SharedTermsAreLinedUpWithTheFirstListThatHasThem) {
   EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "ADD VADD VGT VST ADD VADD VGT VST ADD VADD VGT VST");
 }
 
-// A pointer and an index scaled by 2 to the power 0 to 7, by a product or by the vectoriser's left shift, are added by
-// one shift and add; another factor leaves the addition as it is.
+// A pointer and an index scaled by a 64-bit product by 2 to the power 0 to 7 are added by one shift and add; another
+// factor, a 32-bit product, which wraps where the shift would not, or a shift leaves the addition as it is.
 TEST_F(VectorCleanupTest, AScaledIndexIsShiftedAndAddedOnlyFromAProductByAPowerOfTwo) {
   const struct {
     operation_group group;
     int64_t amount;
     const char* expected;
+    DTYPE type = DTYPE_SI64;
   } rows[] = {
       {OP_VMUL, 1, "VSFA VGT VST"},
+      {OP_VMUL, 8, "VMUL VADD VGT VST", DTYPE_SI32},
       {OP_VMUL, 128, "VSFA VGT VST"},
       {OP_VMUL, 256, "VMUL VADD VGT VST"},
       {OP_VMUL, 12, "VMUL VADD VGT VST"},
-      {OP_VLSHIFT, 3, "VSFA VGT VST"},
+      {OP_VLSHIFT, 3, "VLSHIFT.LSL VADD VGT VST"},
       {OP_VLSHIFT, 8, "VLSHIFT.LSL VADD VGT VST"},
   };
   for (const auto& row : rows) {
-    VALUE* scaled = binary(row.group, vector(DTYPE_SI64), vector(DTYPE_SI64), number(row.amount));
+    VALUE* scaled = binary(row.group, vector(row.type), vector(row.type), number(row.amount));
     const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, scaled));
     store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {nullptr, length}))->oper->dest());
     EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected) << row.amount;

@@ -521,6 +521,22 @@ TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree
   }
 }
 
+// In a realigned frame the range of preserved registers starts past the one that holds the frame as it came, which
+// nothing reserves.
+TEST_F(SchedulerParts, ARealignedFramesEntryPointerIsNoPreservedRegisterToTake) {
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  scoped_value picked(CG_Routine().TS_heuristic, TS_ANY_COMPENSATION);
+  scoped_value aligned(GLOB_auto_align, 32);
+  begin_scheduling();
+  VN* kept = VN_Allocate(VN_DEF1, 1);
+  kept->value = temp(DTYPE_I64);
+  kept->need_preserved_loc = true;
+  const register_choice choice = REG_Reserve_For_Vn_Now(kept, scalar, 0);
+  EXPECT_EQ(choice.code, REG_CHOSEN);
+  EXPECT_EQ(choice.location, LOC_Scalar(REG_GLOBAL_FP + 1)) << LOC_Format(choice.location);
+  end_routine();
+}
+
 // A value that the next call takes as an argument is computed in the argument's register when that is free now, but
 // not while another reader of the value has still to issue.
 TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {

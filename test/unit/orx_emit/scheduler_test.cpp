@@ -537,6 +537,26 @@ TEST_F(SchedulerParts, ARealignedFramesEntryPointerIsNoPreservedRegisterToTake) 
   end_routine();
 }
 
+// An operation that updates its own value computes it where that operand is only when the operand is in a register of
+// the operation's bank: one that came back in a scalar register leaves the choice to the vector order.
+TEST_F(SchedulerParts, AnUpdatedValueStaysOnlyInARegisterOfItsOwnBank) {
+  begin_scheduling();
+  const ME* vector = ME_Bank(REG_BANK_VECTOR);
+  trace_stat statement;
+  VN* vn = VN_Allocate(VN_OPERATION, 1);
+  vn->value = temp(DTYPE_F64);
+  vn->trace_stat = &statement;
+  VN* old = VN_Allocate(VN_DEF1, 1);
+  old->value = vn->value;
+  old->location = LOC_Scalar(40);
+  VN_Add_Reader(old, vn);
+  const LOC first = REG_Working_Vector_Order().front();
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, vector, 0);
+  EXPECT_EQ(choice.code, REG_CHOSEN);
+  EXPECT_EQ(choice.location, first) << LOC_Format(choice.location);
+  end_routine();
+}
+
 // A value that the next call takes as an argument is computed in the argument's register when that is free now, but
 // not while another reader of the value has still to issue.
 TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {

@@ -40,13 +40,6 @@ bool VN_Any_Reader_Pending(const VN* vn) {
 
 int registers_per_value(const VN* vn, const ME* bank) { return ME_Registers_For_Bits(bank, VN_Value_Bits(vn)); }
 
-// The two halves of a mask pair: the high one in its first register.
-LOC half_of_pair(const VN* vn) {
-  const LOC pair = vn->operands.empty() ? LOC_NULL : vn->operands[0]->location;
-  if (!LOC_Is_Register(pair) || pair.count() != 2) return LOC_NULL;
-  return vn->opcode == OC_MGETHI ? LOC_Single_Register(pair) : LOC_Pair_Second_Register(pair);
-}
-
 class chooser {
  public:
   chooser(VN* vn, const ME* bank, int cycle, int now, const LOC_SET* allowed)
@@ -294,8 +287,9 @@ class chooser {
       }
       return answer_;
     }
-    if (vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO)
-      if (const LOC half = half_of_pair(vn_); half && can_take_over(half)) return take_over(half), answer_;
+    // A half of a pair whose last reader it is takes the pair's place.
+    if ((vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO) && !vn_->operands.empty())
+      if (const LOC pair = vn_->operands[0]->location; can_take_over(pair)) return take_over(pair), answer_;
     if (REG_Try_Argument_Register()) return answer_;
     if (is_vector && VN_Is_Vreg_Value(vn_))
       if (const LOC own = REG_Preassigned_Entry_Of_Value(vn_->value)) {

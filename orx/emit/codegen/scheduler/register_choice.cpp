@@ -133,7 +133,7 @@ class chooser {
   bool REG_Try_Merge_Preserved() {
     if (VN_Is_Cmov_Op(vn_) && vn_->operands.size() > 2 && vn_->operands[2] && vn_->operands[2]->scheduled) {
       const LOC loc = vn_->operands[2]->location;
-      return matches(loc) && free(loc) && take(loc);
+      return free(loc) && take(loc);
     }
     for (const VN* merging : vn_->reading.reversed()) {
       if (!VN_Is_Merging_Op(merging)) continue;

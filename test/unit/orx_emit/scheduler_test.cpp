@@ -608,6 +608,36 @@ TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
   end_routine();
 }
 
+// A half of a mask pair that is the pair's last reader takes the pair's place, whichever half it is; while the other
+// half has still to read the pair, it looks elsewhere.
+TEST_F(SchedulerParts, AHalfOfAMaskPairTakesOverThePairItEnds) {
+  for (const bool other_half_pending : {false, true}) {
+    SCOPED_TRACE(other_half_pending);
+    begin_scheduling();
+    const ME* mask = ME_Bank(REG_BANK_MASK);
+    const LOC place = LOC_Make_Register(REG_BANK_MASK, 4, 2);
+    VN* pair = VN_Allocate(VN_OPERATION, 1);
+    pair->opcode = OC_MCOMB;
+    pair->value = temp(DTYPE_I128);
+    REG_Hold_For_Vn(pair, place, 0);
+    pair->location = place;
+    VN* low = VN_Allocate(VN_OPERATION, 1);
+    low->opcode = OC_MGETLO;
+    low->value = temp(DTYPE_I64);
+    VN_Add_Reader(pair, low);
+    if (other_half_pending) {
+      VN* high = VN_Allocate(VN_OPERATION, 1);
+      high->opcode = OC_MGETHI;
+      high->value = temp(DTYPE_I64);
+      VN_Add_Reader(pair, high);
+    }
+    const register_choice choice = REG_Reserve_For_Vn_Now(low, mask, 0);
+    EXPECT_EQ(choice.code, REG_CHOSEN);
+    EXPECT_EQ(choice.location == place, !other_half_pending) << LOC_Format(choice.location);
+    end_routine();
+  }
+}
+
 // In the vector order, a register held by an operand whose last reader is this node, but which it cannot take over
 // yet, makes the node wait for it: code 3, with no location given.
 TEST_F(SchedulerParts, AVectorRegisterThatFreesItselfAtTheNodeAnswersWaitWithNoLocation) {

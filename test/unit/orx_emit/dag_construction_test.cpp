@@ -4,6 +4,7 @@
 #include "../opcode_bases.h"
 #include "const/ltconst.h"
 #include "dag_fixture.h"
+#include "il1/temps.h"
 #include "intrin/register_usage.h"
 
 namespace {
@@ -224,6 +225,14 @@ TEST_F(Dag, ReturnedValuesLeaveInTheResultRegisters) {
     EXPECT_EQ(where_second.front(), DAG_Result_Regs()[1]);
     VN_Routine_Fini();
   }
+}
+
+// No register of the convention carries a mask: a returned one, by its 64-bit type, would be put in a scalar register
+// that no mask can reach, and the scheduler would move it between memory and the mask bank without end.
+TEST_F(Dag, AMaskReturnedIsRefused) {
+  TEMP* mask = IL_New_Mask_Temp();
+  add(OPER_New_Return(OP_LRET_AU, {mask}));
+  EXPECT_EXIT(build(), testing::ExitedWithCode(1), "Not supported yet: a mask as a routine's or a call's result.");
 }
 
 // Where the code below says nothing of the values it needs, they leave where they came in.

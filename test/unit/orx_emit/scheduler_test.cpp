@@ -521,6 +521,42 @@ TEST_F(SchedulerParts, AConditionalMoveTakesItsThirdOperandsRegisterOnlyWhenFree
   }
 }
 
+// In a realigned frame the range of preserved registers starts past the one that holds the frame as it came, which
+// nothing reserves.
+TEST_F(SchedulerParts, ARealignedFramesEntryPointerIsNoPreservedRegisterToTake) {
+  const ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  scoped_value picked(CG_Routine().TS_heuristic, TS_ANY_COMPENSATION);
+  scoped_value aligned(GLOB_auto_align, 32);
+  begin_scheduling();
+  VN* kept = VN_Allocate(VN_DEF1, 1);
+  kept->value = temp(DTYPE_I64);
+  kept->need_preserved_loc = true;
+  const register_choice choice = REG_Reserve_For_Vn_Now(kept, scalar, 0);
+  EXPECT_EQ(choice.code, REG_CHOSEN);
+  EXPECT_EQ(choice.location, LOC_Scalar(REG_GLOBAL_FP + 1)) << LOC_Format(choice.location);
+  end_routine();
+}
+
+// An operation that updates its own value computes it where that operand is only when the operand is in a register of
+// the operation's bank: one that came back in a scalar register leaves the choice to the vector order.
+TEST_F(SchedulerParts, AnUpdatedValueStaysOnlyInARegisterOfItsOwnBank) {
+  begin_scheduling();
+  const ME* vector = ME_Bank(REG_BANK_VECTOR);
+  trace_stat statement;
+  VN* vn = VN_Allocate(VN_OPERATION, 1);
+  vn->value = temp(DTYPE_F64);
+  vn->trace_stat = &statement;
+  VN* old = VN_Allocate(VN_DEF1, 1);
+  old->value = vn->value;
+  old->location = LOC_Scalar(40);
+  VN_Add_Reader(old, vn);
+  const LOC first = REG_Working_Vector_Order().front();
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, vector, 0);
+  EXPECT_EQ(choice.code, REG_CHOSEN);
+  EXPECT_EQ(choice.location, first) << LOC_Format(choice.location);
+  end_routine();
+}
+
 // A value that the next call takes as an argument is computed in the argument's register when that is free now, but
 // not while another reader of the value has still to issue.
 TEST_F(SchedulerParts, AnArgumentsRegisterIsTakenOnlyWithNoOtherReaderPending) {
@@ -570,6 +606,36 @@ TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
   EXPECT_EQ(none.code, REG_NONE);
   EXPECT_FALSE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 0, 2)));
   end_routine();
+}
+
+// A half of a mask pair that is the pair's last reader takes the pair's place, whichever half it is; while the other
+// half has still to read the pair, it looks elsewhere.
+TEST_F(SchedulerParts, AHalfOfAMaskPairTakesOverThePairItEnds) {
+  for (const bool other_half_pending : {false, true}) {
+    SCOPED_TRACE(other_half_pending);
+    begin_scheduling();
+    const ME* mask = ME_Bank(REG_BANK_MASK);
+    const LOC place = LOC_Make_Register(REG_BANK_MASK, 4, 2);
+    VN* pair = VN_Allocate(VN_OPERATION, 1);
+    pair->opcode = OC_MCOMB;
+    pair->value = temp(DTYPE_I128);
+    REG_Hold_For_Vn(pair, place, 0);
+    pair->location = place;
+    VN* low = VN_Allocate(VN_OPERATION, 1);
+    low->opcode = OC_MGETLO;
+    low->value = temp(DTYPE_I64);
+    VN_Add_Reader(pair, low);
+    if (other_half_pending) {
+      VN* high = VN_Allocate(VN_OPERATION, 1);
+      high->opcode = OC_MGETHI;
+      high->value = temp(DTYPE_I64);
+      VN_Add_Reader(pair, high);
+    }
+    const register_choice choice = REG_Reserve_For_Vn_Now(low, mask, 0);
+    EXPECT_EQ(choice.code, REG_CHOSEN);
+    EXPECT_EQ(choice.location == place, !other_half_pending) << LOC_Format(choice.location);
+    end_routine();
+  }
 }
 
 // In the vector order, a register held by an operand whose last reader is this node, but which it cannot take over

@@ -40,13 +40,6 @@ bool VN_Any_Reader_Pending(const VN* vn) {
 
 int registers_per_value(const VN* vn, const ME* bank) { return ME_Registers_For_Bits(bank, VN_Value_Bits(vn)); }
 
-// The two halves of a mask pair: the high one in its first register.
-LOC half_of_pair(const VN* vn) {
-  const LOC pair = vn->operands.empty() ? LOC_NULL : vn->operands[0]->location;
-  if (!LOC_Is_Register(pair) || pair.count() != 2) return LOC_NULL;
-  return vn->opcode == OC_MGETHI ? LOC_Single_Register(pair) : LOC_Pair_Second_Register(pair);
-}
-
 class chooser {
  public:
   chooser(VN* vn, const ME* bank, int cycle, int now, const LOC_SET* allowed)
@@ -91,8 +84,6 @@ class chooser {
   bool pair_read(LOC loc) const { return VN_Location_Read_By_Pair_Op(vn_, loc); }
   static bool marked(LOC loc) { return REG_Has_Argument_Mark(loc); }
   bool fits_binding(LOC loc) const { return !binding_ || LOC_Fits_All_Users(loc, binding_); }
-  // Gfp keeps the frame as it came, and the other fixed registers theirs: no value goes there by a search.
-  static bool is_fixed(LOC loc) { return REG_Is_Fixed_Scalar(loc) || LOC_Is_Special_Register(loc); }
 
   // Only a value whose only reader left is this node gives way to it.
   static bool dies_here(const VN* occupant) { return occupant && VN_Count_Unscheduled_Readers(occupant) == 1; }
@@ -142,7 +133,7 @@ class chooser {
   bool REG_Try_Merge_Preserved() {
     if (VN_Is_Cmov_Op(vn_) && vn_->operands.size() > 2 && vn_->operands[2] && vn_->operands[2]->scheduled) {
       const LOC loc = vn_->operands[2]->location;
-      return matches(loc) && free(loc) && take(loc);
+      return free(loc) && take(loc);
     }
     for (const VN* merging : vn_->reading.reversed()) {
       if (!VN_Is_Merging_Op(merging)) continue;
@@ -220,7 +211,7 @@ class chooser {
       if (bank_->bank_kind == REG_BANK_SCALAR) {
         const bool kept_by_calls = !vn_->need_preserved_loc || REG_Location_Has_Preserved(loc) ||
                                    (calls_ok_ && !VN_Location_Conflicts_Later_Call(vn_, loc));
-        if (!kept_by_calls || is_fixed(loc) || pair_read(loc)) continue;
+        if (!kept_by_calls || REG_Is_Fixed_Scalar(loc) || pair_read(loc)) continue;
       }
       if (operand->value == vn_->value) return rotates ? take_over_and_rotate(loc) : take_over(loc);
       (VN_Has_Temp_Value(operand) ? temp_choice : other_choice) = loc;
@@ -236,7 +227,9 @@ class chooser {
     LOC remembered;
     for (int i = (first + n_ - 1) / n_ * n_; i <= last && i + n_ <= bank_->register_count; i += n_) {
       const LOC loc = LOC_Make_Register_Of_Bank(bank_, i, n_);
-      if (LOC_Has_Reserved_Register(loc) || is_fixed(loc) || !free(loc) || !in_allowed(loc) || pair_read(loc))
+      // In a realigned frame the first register of the range holds the frame as it came, and is reserved nowhere.
+      if (LOC_Has_Reserved_Register(loc) || REG_Is_Fixed_Scalar(loc) || !free(loc) || !in_allowed(loc) ||
+          pair_read(loc))
         continue;
       if (marked(loc) || REG_Max_Claim(loc) != CLAIM_NONE) continue;
       if (binding_ && LOC_Fits_All_Users(loc, binding_)) return take(loc);
@@ -274,7 +267,8 @@ class chooser {
         if (free(loc) && in_allowed(loc) && (consider(loc), answer_.code == REG_CHOSEN)) return answer_;
     } else {
       for (LOC loc : REG_Aligned_Candidates(bank_, n_))
-        if (free(loc) && in_allowed(loc) && !LOC_Has_Reserved_Register(loc) && !is_fixed(loc) && !pair_read(loc) &&
+        if (free(loc) && in_allowed(loc) && !LOC_Has_Reserved_Register(loc) && !REG_Is_Fixed_Scalar(loc) &&
+            !pair_read(loc) &&
             (consider(loc), answer_.code == REG_CHOSEN))
           return answer_;
     }
@@ -293,8 +287,9 @@ class chooser {
       }
       return answer_;
     }
-    if (vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO)
-      if (const LOC half = half_of_pair(vn_); half && can_take_over(half)) return take_over(half), answer_;
+    // A half of a pair whose last reader it is takes the pair's place.
+    if ((vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO) && !vn_->operands.empty())
+      if (const LOC pair = vn_->operands[0]->location; can_take_over(pair)) return take_over(pair), answer_;
     if (REG_Try_Argument_Register()) return answer_;
     if (is_vector && VN_Is_Vreg_Value(vn_))
       if (const LOC own = REG_Preassigned_Entry_Of_Value(vn_->value)) {

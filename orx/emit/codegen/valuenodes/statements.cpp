@@ -62,6 +62,8 @@ class parameter_registers {
   int scalars_taken_ = 0;
 };
 
+constexpr const char* MASK_RESULT_REFUSAL = "Not supported yet: a mask as a routine's or a call's result.";
+
 // Results, from positions in the result arrays. A wide one skips a register first where no scalar result came before
 // it, and so starts at the even register.
 class result_registers {
@@ -69,6 +71,10 @@ class result_registers {
   explicit result_registers(Span<const LOC> scalars) : scalars_(scalars) {}
 
   LOC take(const VALUE* value, register_need need) {
+    // The convention has no register for a mask: by its 64-bit type it would take a scalar one, which holds a
+    // quarter of its lanes and which no mask can reach, so the scheduler would copy it between memory and the mask
+    // registers without end.
+    if (VALUE_Is_Mask_Temp(value)) restriction_exit(MASK_RESULT_REFUSAL);
     if (VALUE_Is_Vector_Temp(value)) return at(DAG_Vector_Result_Regs(), vector_position_++);
     require(need != NEEDS_NONE, "A result of this type is not returned in a register.");
     if (need == NEEDS_ONE) return note_taken(at(scalars_, scalar_position_++));

@@ -127,6 +127,48 @@ TEST_F(EmitterFormsTest, OperationsTakenAsGivenFillTheirWordsAndTheLength) {
   EXPECT_EQ(made[3]->oper->operands().size(), 3);
 }
 
+// A stride or a count enters address arithmetic as a signed word: a narrower temp is converted into a new one, a
+// constant is cast, and the negated form subtracts. An unsigned 32-bit step is a signed one written modulo 2^32, so it
+// is sign-extended: a step of 0xffffffff moves the address back by one element.
+TEST_F(EmitterFormsTest, IndexOperandsAreSignedWords) {
+  TEMP* wide = temp(DTYPE_SI64, "wide");
+  EXPECT_EQ(ILG_Index_Operand(at, wide), wide);
+  EXPECT_TRUE(emitted().empty());
+
+  TEMP* narrow = temp(DTYPE_SI32, "narrow");
+  VALUE* widened = ILG_Index_Operand(at, narrow);
+  ASSERT_EQ(emitted().size(), 1u);
+  EXPECT_TRUE(emitted()[0]->is(OP_CONV));
+  EXPECT_EQ(emitted()[0]->src1(), narrow);
+  EXPECT_EQ(emitted()[0]->dest(), widened);
+  EXPECT_EQ(widened->dtype, DTYPE_SI64);
+
+  start_again();
+  TEMP* step = temp(DTYPE_I32, "step");
+  VALUE* extended = ILG_Index_Operand(at, step);
+  ASSERT_EQ(emitted().size(), 2u);
+  EXPECT_EQ(emitted()[0]->src1(), step);
+  EXPECT_EQ(emitted()[0]->dest()->dtype, DTYPE_SI32);
+  EXPECT_EQ(emitted()[1]->dest(), extended);
+  EXPECT_EQ(extended->dtype, DTYPE_SI64);
+
+  start_again();
+  const VALUE* back = ILG_Index_Operand(at, number(0xffffffff, DTYPE_I32));
+  EXPECT_TRUE(CONST_Is_Int(back, -1));
+  EXPECT_EQ(back->dtype, DTYPE_SI64);
+  const VALUE* negated = ILG_Index_Operand(at, number(3, DTYPE_SI32), /*negate=*/true);
+  EXPECT_TRUE(CONST_Is_Int(negated, -3));
+  EXPECT_EQ(negated->dtype, DTYPE_SI64);
+  EXPECT_TRUE(emitted().empty());
+
+  VALUE* minus = ILG_Index_Operand(at, wide, /*negate=*/true);
+  ASSERT_EQ(emitted().size(), 1u);
+  EXPECT_TRUE(emitted()[0]->is(OP_NEG));
+  EXPECT_EQ(emitted()[0]->type(), TC_SI64);
+  EXPECT_EQ(emitted()[0]->src1(), wide);
+  EXPECT_EQ(emitted()[0]->dest(), minus);
+}
+
 // A packed loop converts both halves, and a conversion to an integer truncates.
 TEST_F(EmitterFormsTest, PackedConversionsWorkOnBothHalves) {
   context.packed = true;

@@ -103,38 +103,42 @@ TEST(RootPowerTest, RowsAreTheWrittenRows) {
     for (const root_power& power : powers) EXPECT_FALSE(same_bits(power.exponent_f, std::strtof(neighbour, nullptr)));
 }
 
-// The routine, the variant whose first operand is a scalar and the one whose second is.
-constexpr const char* written_variants[][3] = {
-    {"__builtin_pow", "__builtin_spow", "__builtin_pows"},
-    {"__builtin_powf", "__builtin_spowf", "__builtin_powsf"},
-    {"__builtin_powi", "__builtin_spowi", "__builtin_powis"},
-    {"__builtin_powif", "__builtin_spowif", "__builtin_powisf"},
-    {"__builtin_powi8", "__builtin_spowi8", "__builtin_powi8s"},
-    {"__builtin_powi8f", "__builtin_spowi8f", "__builtin_powi8sf"},
-    {"__builtin_iipow", "__builtin_iispow", "__builtin_iipows"},
-    {"__builtin_llpow", "__builtin_llspow", "__builtin_llpows"},
-    {"__builtin_cpow", "__builtin_cspow", "__builtin_cpows"},
-    {"__builtin_cpowf", "__builtin_cspowf", "__builtin_cpowsf"},
-    {"__builtin___cdiv", "__builtin___csdiv", "__builtin___cdivs"},
-    {"__builtin___cdivf", "__builtin___csdivf", "__builtin___cdivsf"},
-    {"__builtin_cpowi4", "__builtin_cspowi4", "__builtin_cpowi4s"},
-    {"__builtin_cpowi4f", "__builtin_cspowi4f", "__builtin_cpowi4sf"},
-    {"__builtin_cpowi8", "__builtin_cspowi8", "__builtin_cpowi8s"},
-    {"__builtin_cpowi8f", "__builtin_cspowi8f", "__builtin_cpowi8sf"},
+// The routine, its operands, the variant whose first operand is a scalar and the one whose second is.
+struct written_variant {
+  const char *routine, *operands, *scalar_first, *scalar_second;
+};
+constexpr written_variant written_variants[] = {
+    {"__builtin_pow", "two reals", "__builtin_spow", "__builtin_pows"},
+    {"__builtin_powf", "two reals", "__builtin_spowf", "__builtin_powsf"},
+    {"__builtin_powi", "real, integer", "__builtin_spowi", "__builtin_powis"},
+    {"__builtin_powif", "real, integer", "__builtin_spowif", "__builtin_powisf"},
+    {"__builtin_powi8", "real, integer", "__builtin_spowi8", "__builtin_powi8s"},
+    {"__builtin_powi8f", "real, integer", "__builtin_spowi8f", "__builtin_powi8sf"},
+    {"__builtin_iipow", "two integers", "__builtin_iispow", "__builtin_iipows"},
+    {"__builtin_llpow", "two integers", "__builtin_llspow", "__builtin_llpows"},
+    {"__builtin_cpow", "two complex", "__builtin_cspow", "__builtin_cpows"},
+    {"__builtin_cpowf", "two complex", "__builtin_cspowf", "__builtin_cpowsf"},
+    {"__builtin___cdiv", "two complex", "__builtin___csdiv", "__builtin___cdivs"},
+    {"__builtin___cdivf", "two complex", "__builtin___csdivf", "__builtin___cdivsf"},
+    {"__builtin_cpowi4", "complex, integer", "__builtin_cspowi4", "__builtin_cpowi4s"},
+    {"__builtin_cpowi4f", "complex, integer", "__builtin_cspowi4f", "__builtin_cpowi4sf"},
+    {"__builtin_cpowi8", "complex, integer", "__builtin_cspowi8", "__builtin_cpowi8s"},
+    {"__builtin_cpowi8f", "complex, integer", "__builtin_cspowi8f", "__builtin_cpowi8sf"},
 };
 
-// Each row is the written one; a complex first operand, which begins the name with c, is two arguments.
+// Each row is the written one; a complex first operand is two arguments, its real and its imaginary part.
 TEST(CallTemplateTest, VariantsAreTheWrittenRows) {
   const Span<const scalar_variants> variants = ILG_Scalar_Variants();
   ASSERT_EQ(variants.size(), std::size(written_variants));
   for (int i = 0; i < variants.size(); ++i) {
-    const std::string routine = written_variants[i][0];
-    SCOPED_TRACE(routine);
-    EXPECT_EQ(builtin_name(variants[i].routine), routine);
-    EXPECT_EQ(builtin_name(variants[i].scalar_first), std::string(written_variants[i][1]));
-    EXPECT_EQ(builtin_name(variants[i].scalar_second), std::string(written_variants[i][2]));
-    const bool complex = routine.rfind("__builtin_c", 0) == 0 || routine.rfind("__builtin___c", 0) == 0;
-    EXPECT_EQ(variants[i].first_parts, complex ? 2 : 1);
+    const written_variant& row = written_variants[i];
+    SCOPED_TRACE(row.routine);
+    EXPECT_EQ(builtin_name(variants[i].routine), std::string(row.routine));
+    EXPECT_EQ(builtin_name(variants[i].scalar_first), std::string(row.scalar_first));
+    EXPECT_EQ(builtin_name(variants[i].scalar_second), std::string(row.scalar_second));
+    const bool complex_first = std::string(row.operands).rfind("complex", 0) == 0 ||
+                               std::string(row.operands) == "two complex";
+    EXPECT_EQ(variants[i].first_parts, complex_first ? 2 : 1);
   }
 }
 
@@ -158,6 +162,18 @@ TEST_F(MaskedRoutineTest, MaskedRoutinesAreTheWrittenRows) {
     EXPECT_EQ(builtin_name(INTRIN_Kind(INTRIN_Vector_Variant(masked[i].routine))), std::string(written_masked[i][1]));
     EXPECT_EQ(builtin_name(masked[i].masked), std::string(written_masked[i][2]));
   }
+}
+
+// Each routine of the variant table and both of its variants are called through vector routines of their own.
+TEST_F(MaskedRoutineTest, VariantsHaveVectorRoutines) {
+  builtin_table_init();
+  for (const scalar_variants& variants : ILG_Scalar_Variants())
+    for (builtin_kind routine : {variants.routine, variants.scalar_first, variants.scalar_second}) {
+      SCOPED_TRACE(builtin_name(routine));
+      const RDECL* vector = INTRIN_Vector_Variant(routine);
+      ASSERT_NE(vector, nullptr);
+      EXPECT_NE(INTRIN_Kind(vector), routine);
+    }
 }
 
 }  // namespace

@@ -176,6 +176,39 @@ int index_factors(const QLOOP* loop, const TERM* term) {
                        [&](const DE_FACTOR* factor) { return index_of(loop, factor); });
 }
 
+// A loaded value stays one while the loop runs when the load's address does not move, nothing in the loop writes where
+// it reads or waits for it, and the loop sets its temp in no other block.
+bool is_fixed_load(const QLOOP* loop, const TDEF* def) {
+  const STAT* stat = def->stat;
+  const VSTAT* load = stat->vstat;
+  const VTEMP_CLASS kind = VTEMP_Class_Of(def->value());
+  if (!stat->oper->is(OP_LD) || !load || kind == VTEMP_VECTOR || kind == VTEMP_WORK_VECTOR ||
+      !VEC_Stat_Address_Invariant(load))
+    return false;
+  for (const DEP_INFO* dep : load->deps)
+    if (!dep->Dep_Mem_Flags_Item.empty()) return false;
+  for (const VSTAT* vstat : loop->info->vstats())
+    for (const DEP_INFO* dep : vstat->deps)
+      if (dep->target == load) return false;
+  const VTEMP_INFO* info = VTEMP_Info_Of(def->value());
+  if (info && info->def_blocks)
+    for (int block : *info->def_blocks)
+      if (block != stat->bblock->number) return false;
+  return true;
+}
+
+// A factor of a term that moves with the index: the index once, unless it steps only on some paths, invariants, and
+// loaded values that stay fixed.
+bool is_stride_factor(const QLOOP* loop, const DE_FACTOR* factor, Recomputable& recomputable) {
+  switch (factor->kind) {
+    case DE_TEMP:
+      if (const INDEX_INFO* index = index_of(loop, factor)) return !index->conditional;
+      return VEC_Invariant_Temp(loop, factor->temp) || VTEMP_Class_Of(factor->temp) == VTEMP_INVARIANT;
+    case DE_TDEF: return is_fixed_load(loop, factor->tdef) && recomputable.of_def(factor->tdef);
+    default: return false;
+  }
+}
+
 // The stride multiplies each index by the factors beside it, computed again outside the loop.
 bool has_stride(const QLOOP* loop, const SUM* sum) {
   Recomputable recomputable(loop);
@@ -183,8 +216,7 @@ bool has_stride(const QLOOP* loop, const SUM* sum) {
     const int indexes = index_factors(loop, pair.term);
     if (indexes > 1) return false;
     for (const DE_FACTOR* factor : pair.term->factors)
-      if (indexes == 1 && factor->kind != DE_TEMP && (factor->kind != DE_TDEF || !recomputable.of_def(factor->tdef)))
-        return false;
+      if (indexes == 1 && !is_stride_factor(loop, factor, recomputable)) return false;
   }
   return true;
 }
@@ -625,13 +657,14 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, BBLOCK* block, const VSTAT* vsta
   require(!at.packed_form(), "An access of a packed loop has no stride.");
   operand_list vectors, scalars;
   scaled_vector scaled;
-  // The sum holds a pointer when one of its addends does, else a word that is unsigned when one of them is.
+  // The sum holds a pointer when one of its addends does, else a word that is unsigned when one of its temps is: a
+  // constant counts as signed.
   DTYPE dtype = DTYPE_SI64;
-  for (VALUE* part : {base, offset, displacement}) {
+  for (VALUE* part : {displacement, offset, base}) {
     if (!part || CONST_Is_Int(part, 0)) continue;
     if (DTYPE_Is_Pointer(part->dtype))
       dtype = DTYPE_P64;
-    else if (DTYPE_Is_Unsigned(part->dtype) && dtype != DTYPE_P64)
+    else if (DTYPE_Is_Unsigned(part->dtype) && !VALUE_Is_Const(part) && dtype != DTYPE_P64)
       dtype = DTYPE_I64;
     VALUE* value = widened(at, ILG_Vector_Operand(piece, vstat, part));
     (VALUE_Is_Vector_Temp(value) ? vectors : scalars).add(value);

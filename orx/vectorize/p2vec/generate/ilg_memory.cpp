@@ -371,8 +371,11 @@ STAT* ILG_Vectorize_Memory_Stat(vector_piece& piece, BBLOCK* block, const VSTAT*
   }
 
   // The first address may have been computed from scalar loads, which have no mask.
-  if (reloads_scalars(block, before) || (piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
-      (mask && !piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(vstat->stat)))
+  if (reloads_scalars(block, before)) piece.needs_empty_test = true;
+  const bool is_array_access = vstat->oper()->is(OP_ALD, OP_AST);
+  if (is_array_access && mask &&
+      ((piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
+       (!piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(vstat->stat))))
     piece.needs_empty_test = true;
   return piece.body.block->last_stat;
 }

@@ -4,6 +4,7 @@
 // depend on it. The chain's code is generated in one place, so what stands between its members must not mind that.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "const/const.h"
 #include "disamb/alias.h"
@@ -329,11 +330,12 @@ class Reduction {
 
   bool collect_readers() {
     for (VSTAT* member : candidate_.members) {
-      // The walk follows one path, so a member hands its value on to one member only.
+      // A member that hands its value to two members forks the chain: a sum or a product has no such member, and
+      // the other idioms never meet one, as the walk takes one path.
       int into_chain = 0;
       for (const DEP_INFO* dep : member->deps)
         into_chain += dep->target->idiom.in_chain && dep->has(DEF_REF_TEMP | DEF_REF_MEM);
-      if (into_chain > 1) internal_error("The macro chain has two path.");
+      forks_ |= into_chain > 1;
       for (const DEP_INFO* dep : member->deps) {
         VSTAT* target = dep->target;
         if (target->idiom.in_chain || !dep->has(DI_TEMP_KINDS | DI_MEMORY_KINDS)) continue;
@@ -382,6 +384,8 @@ class Reduction {
     for (const VSTAT* member : candidate_.members)
       for (const DEP_INFO* dep : member->deps)
         if (dep->has(DEF_REF_TEMP | DEF_REF_MEM) && dep->target->list_pair) return false;
+    // The walk follows one path, so a member hands its value on to one member only.
+    if (forks_) internal_error("The macro chain has two path.");
     if (kind != VS_IT_M && kind != VS_IT_AM) return true;
     for (const auto [reader, member] : readers_)
       if (reader->isn < head_->isn || !IDIOM_Stores_Head(member)) return false;
@@ -391,6 +395,7 @@ class Reduction {
   // A reduction has only its final value; a recurrence has all of them. So a sum whose partial values are read, or
   // that subtracts the value so far, is a recurrence; a product whose partial values are read is neither.
   VS_TYPE IDIOM_Classify_Sum_Prod(VS_TYPE mode) const {
+    if (forks_) return VS_NORMAL;
     const bool may_iterate = mode == VS_SUM && runs_always(loop_, head_) && !head_->list_pair;
     if (!readers_.empty()) return may_iterate ? VS_IT_A : VS_NORMAL;
     if (mode == VS_SUM) return !changes_sign_ ? VS_SUM : may_iterate ? VS_IT_A : VS_NORMAL;
@@ -399,7 +404,9 @@ class Reduction {
 
   VS_TYPE IDIOM_Classify_Select(VS_TYPE mode) const {
     if (mode != VS_MAXMIN_F && mode != VS_BITOP_MAC) internal_error("Macro type is incorrect.");
-    if (head_->list_pair || !readers_.empty()) return VS_NORMAL;
+    if (head_->list_pair) return VS_NORMAL;
+    if (forks_) internal_error("The macro chain has two path.");
+    if (!readers_.empty()) return VS_NORMAL;
     // A chain through memory that the next iteration reads back is a running extreme, each of whose values is stored.
     if (mode == VS_MAXMIN_F && !candidate_.start->has(DI_UNVEC_MAC)) return VS_NORMAL;
     return mode;
@@ -600,6 +607,7 @@ class Reduction {
   RecurrenceRewrites rewrites_;
   VSTAT* last_step_ = nullptr;
   std::vector<Reader> readers_;
+  bool forks_ = false;  // a member hands its value to two members
 };
 
 void leave_chain(IdiomCandidate& candidate) {
@@ -638,19 +646,22 @@ bool can_close_chain(const VSTAT* head) {
   }
 }
 
-// In the order of the heads, since one idiom may free the readers of its result to form another.
-// In the first round a statement is consumed only by a later head, so no head comes to it consumed; a later round
-// passes over the readers that an idiom of the first has taken.
+// Every head is known before the first chain is walked, so what one idiom resolves makes no new head of a reader of its
+// result; the chains are then tried in the order of their heads. A statement is consumed only by a head at or after
+// it, so no head comes to its turn consumed.
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
+  std::vector<IdiomCandidate> candidates;
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
     if (!start) continue;
-    if (head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     head->idiom.candidate = true;
     if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
-    IdiomCandidate candidate{loop, head, start, {}};
+    candidates.push_back({loop, head, start, {}});
+  }
+  for (IdiomCandidate& candidate : candidates) {
+    if (candidate.head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     if (recognize(candidate)) consume(candidate);
     leave_chain(candidate);
     for (VSTAT* vstat : loop->info->vstats()) vstat->idiom.visiting = false;
@@ -702,8 +713,10 @@ DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat) {
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
   const OPER* neg = negation->oper();
   if (!neg->is(OP_NEG)) internal_error("VSTAT's operation is not NEG.");
-  // The select must be the one reader of the negation's value, also behind the loop.
-  const TUSE* use = TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
+  // The select must be the one reader of the negation's value, also behind the loop. The search generates the
+  // magnitude of a word or a doubleword only.
+  const bool is_wide_signed = neg->type() == TC_SI32 || neg->type() == TC_SI64;
+  const TUSE* use = is_wide_signed ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
   const DEP_INFO* dep = use ? IDIOM_Single_Order_Dep(negation) : nullptr;
   const OPER* select = dep && dep->target->stat == use->stat ? use->stat->oper : nullptr;
   const bool matches =

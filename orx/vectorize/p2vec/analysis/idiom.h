@@ -58,8 +58,8 @@ bool IDIOM_Shift_Is_Multiply(const OPER* op);
 // A shift that computes a subscript is part of an address, whatever else reads it.
 bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift);
 
-// The members of a chain by what they do. The last two count the members that take the chain's value with a minus
-// sign, or as a divisor.
+// The members of a chain by what they do. The last two count the sums that subtract a term, and the products that
+// divide by a factor.
 struct IdiomCensus {
   int loads_a = 0, stores_a = 0, loads = 0, stores = 0, compares = 0, assigns = 0, negs = 0, adds = 0, fmuls = 0;
   int index_shifts = 0, imuls = 0, bitops_a = 0, bitops_b = 0, xors = 0, selects01 = 0, selects = 0, fabs = 0;

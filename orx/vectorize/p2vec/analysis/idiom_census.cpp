@@ -69,7 +69,7 @@ idiom_family IDIOM_Census_Family(const IdiomCandidate& candidate, IdiomCensus ce
   IdiomCensus& c = census;
   const bool has_compare = c.compares > 0;
   if (!has_compare) {
-    // The chain's value taken with a minus sign, or as a divisor, is counted apart.
+    // A sum that subtracts, or a product that divides, is counted apart from the plain ones.
     if (!c.fabs && !c.imuls && !c.selects && !c.index_shifts && (c.adds || c.fmuls)) {
       c.adds -= c.subtractions;
       c.fmuls -= c.divisions;

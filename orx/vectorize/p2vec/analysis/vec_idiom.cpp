@@ -193,8 +193,8 @@ class Reduction {
   };
 
   struct InvertedOperands {
-    int subtractions = 0;  // sums that take the chain's value with a minus sign
-    int divisions = 0;     // products that divide by it
+    int subtractions = 0;  // sums with a term that is subtracted
+    int divisions = 0;     // products with a divisor
   };
 
   // A statement outside the chain that reads a member's result.
@@ -235,14 +235,16 @@ class Reduction {
     return !compares || !previous || previous->type() == member->oper()->type();
   }
 
+  // A sum that subtracts anything, or a product that divides by anything, on the way of the chain's value. Such a sum
+  // is a recurrence; such a product is neither.
   InvertedOperands IDIOM_Count_Inverted_Operands() const {
     InvertedOperands inverted;
-    for (const auto [member, value] : steps_) {
-      const OPER* op = member->oper();
+    for (const ChainStep& step : steps_) {
+      const OPER* op = step.member->oper();
       if (!op->is(OP_GADD, OP_GFMUL) || !op->has(SLOT_inverted)) continue;
-      for (int i = 0; i < op->operands().size(); ++i)
-        if (op->inverted()[i] && op->operands()[i] == value)
-          ++(op->is(OP_GADD) ? inverted.subtractions : inverted.divisions);
+      bool inverts = false;
+      for (int i = 0; i < op->operands().size(); ++i) inverts |= op->inverted()[i];
+      if (inverts) ++(op->is(OP_GADD) ? inverted.subtractions : inverted.divisions);
     }
     return inverted;
   }

@@ -53,6 +53,11 @@ bool IDIOM_Check_Select(const VSTAT* select);
 // Whether the statement defines one temp, and `reader` reads it as a step of a chain does: once, or twice as a select.
 bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* reader);
 
+// A select of the shared 32-bit 1 when its comparison holds, else 0.
+bool IDIOM_Selects_One_Or_Zero(const OPER* select);
+// How many times the operation reads the value.
+int IDIOM_Reads_Of(const OPER* op, const VALUE* value);
+
 // A shift to the left by a constant amount, short of the width.
 bool IDIOM_Shift_Is_Multiply(const OPER* op);
 // A shift that computes a subscript is part of an address, whatever else reads it.

@@ -17,14 +17,7 @@
 
 namespace {
 
-// How many times the operation reads the value.
-int reads_of(const OPER* op, const VALUE* value) {
-  int reads = 0;
-  for (const VALUE* used : op->uses()) reads += used == value;
-  return reads;
-}
-
-bool OPER_Reads_Value(const OPER* op, const VALUE* value) { return reads_of(op, value) > 0; }
+bool OPER_Reads_Value(const OPER* op, const VALUE* value) { return IDIOM_Reads_Of(op, value) > 0; }
 
 bool is_flow(const DEP_INFO* dep) { return dep->Dep_Flags.has_all(DEF_REF_TEMP | DI_ORDER); }
 
@@ -93,7 +86,7 @@ std::optional<Step> select_step(const OPER* op, const VALUE* value) {
 }
 
 std::optional<Step> step_of(const OPER* op, const VALUE* value) {
-  if (reads_of(op, value) != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
+  if (IDIOM_Reads_Of(op, value) != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
   if (IDIOM_Keeps_Value(op) || OPER_Is_Store(op)) return op->src1() == value ? std::optional(Step::Keep) : std::nullopt;
 
   bool inverts_value = false, inverts_any = false;
@@ -121,18 +114,13 @@ bool are_alike(DTYPE a, DTYPE b) { return DTYPE_Width(a) == DTYPE_Width(b) && DT
 
 // The liberties that the iteration instructions take with a floating recurrence. They add one term on one side of one
 // factor, so the generator sums several terms, or multiplies several factors, before the carried value meets them; it
-// multiplies the terms added after a factor by the factors that follow; and it divides by multiplying with the
-// reciprocal. A negation is exact wherever it lands.
+// multiplies the terms added after a factor by the factors that follow. A negation is exact wherever it lands; a
+// divisor keeps the chain from being a recurrence at all.
 class RecurrenceRewrites {
  public:
   void note(Step step, const OPER* op, const VALUE* value) {
     int others = 0;
-    bool divides = false;
-    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) {
-      if (op->operands()[i] == value) continue;
-      ++others;
-      divides |= op->has(SLOT_inverted) && op->inverted()[i];
-    }
+    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) others += op->operands()[i] != value;
     switch (step) {
       case Step::Negate: is_scaled_ = true; break;
       case Step::SubtractFrom: is_scaled_ = true; [[fallthrough]];
@@ -141,18 +129,16 @@ class RecurrenceRewrites {
         regroups_ |= after_ > 0;
         is_scaled_ = true;
         factors_ += others;
-        divides_ |= divides;
         break;
       default: break;
     }
   }
 
   bool regroups() const { return regroups_ || before_ > 1 || after_ > 1 || factors_ > 1 || (before_ && after_); }
-  bool divides() const { return divides_; }
 
  private:
   int before_ = 0, after_ = 0, factors_ = 0;  // terms added before the first factor and after it, and the factors
-  bool is_scaled_ = false, regroups_ = false, divides_ = false;
+  bool is_scaled_ = false, regroups_ = false;
 };
 
 // ---- A chain that ends in its head
@@ -453,8 +439,7 @@ class Reduction {
   bool is_allowed(VS_TYPE kind) const {
     const DTYPE dtype = variable_->dtype;
     if (VS_TYPE_Is_Iteration(kind) && DTYPE_Is_Float(dtype))
-      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups()) &&
-             (P2OPT_divide_to_multiply || !rewrites_.divides());
+      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups());
     if (VS_TYPE_Is_Iteration(kind))
       return P2OPT_vec_iteration && ((kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
     if (kind == VS_BITOP_MAC) return P2OPT_vec_reduction;
@@ -677,7 +662,7 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   const VALUE* value = head->stat->tdefs[0]->value();
   const OPER* op = target->oper();
   if (!OPER_Reads_Value(op, value)) internal_error("DEP_INFO is incorrect.");
-  return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
+  return IDIOM_Reads_Of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
 }
 
 // A shift by the width or more is no multiplication.

@@ -42,7 +42,7 @@ LOOP(read_with_another) { double s = 1, t = 1; L s = s * (y[i] & 1) + b[i], t = 
 LOOP(read_midway) { double s = 1; L { s += b[i]; a[i] = s; s += c[i]; } return s; }
 LOOP(read_midway_and_used) { double s = 1; L { double t = s + b[i]; a[i] = t; b[i] = a[i] * 2; s = t + c[i]; } return s; }
 LOOP(read_before) { double s = 1; L a[i] = s, s += b[i]; return s; }
-LOOP(sum_of_sums) { double s = 1, t = 0; L s += b[i], t += s; return t; }  // vector
+LOOP(sum_of_sums) { double s = 1, t = 0; L s += b[i], t += s; return t; }  // scalar
 LOOP(feeding_each_other) { unsigned s = 1, t = 0; L s += t + y[i], t += s; return t; }  // dependent
 LOOP(sometimes_running) { double s = 1; L if (x[i] > 0) s += b[i], a[i] = s; return s; }  // dependent
 LOOP(recurrence_overwritten) { L a[i + 1] = a[i] + b[i], a[i] = c[i]; return 0; }

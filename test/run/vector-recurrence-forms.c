@@ -31,6 +31,7 @@ LOOP(running_greatest) { for (long i = 1; i < n; i++) a[i] = __builtin_fmax(a[i 
 LOOP(running_least) { for (long i = 1; i < n; i++) f[i] = __builtin_fminf(f[i - 1], g[i] - 8); return f[n]; }
 // A product of integers does not stay exact in floating point once it wraps.
 LOOP(integer_scaled_then_added) { L x[i + 1] = x[i] * y[i] + 1; return x[n]; }
+LOOP(integer_running_product) { L x[i + 1] = x[i] * y[i]; return x[n]; }
 LOOP(running_product) { double p = 1; L p = p * (c[i] - 4), b[i] = p; return p; }
 
 int main(void) {
@@ -39,5 +40,5 @@ int main(void) {
   RUN(quarter_then_added); RUN(two_factors); RUN(float_difference); RUN(integer_subtracted);
   RUN(unsigned_difference); RUN(one_strip_sum); RUN(one_strip_subtracted); RUN(one_strip_scaled);
   RUN(one_strip_in_nest); RUN(read_product_on_the_way); RUN(running_greatest); RUN(running_least); RUN(running_product);
-  RUN(integer_scaled_then_added);
+  RUN(integer_scaled_then_added); RUN(integer_running_product);
 }

@@ -1,6 +1,6 @@
 // Each first-order recurrence becomes one iteration instruction. A lone subtracted term takes the subtracting form; a
-// variable subtracted from a term is multiplied by -1, or has its factor negated; a divisor becomes a reciprocal. One
-// that ends in a multiplication is taken where it runs through the array that it stores.
+// variable subtracted from a term is multiplied by -1, or has its factor negated. One that ends in a multiplication is
+// taken where it runs through the array that it stores.
 // RUN: qx-clang -fsimdgen -O2 -ffp-contract=off -msimdgen-options -qP2OPT_show_graph_post_vector=true -S %s -o %t.s \
 // RUN:   2>&1 | FileCheck %s --implicit-check-not=VFI
 
@@ -37,7 +37,6 @@ void times_then_minus(int n) { double x = 1; J { x = x * m[j] - p[j]; a[j] = x; 
 // CHECK: VNEG.NV.F64 [[NEGATED:v[0-9]+]](F64)
 // CHECK: VFIMA.NV.F64 {{v[0-9]+}}(F64) {{t[0-9]+}}(F64) [[NEGATED]](F64)
 void term_minus_times(int n) { double x = 1; J { x = p[j] - x * m[j]; a[j] = x; } }
+// A recurrence that divides is none of them.
 // CHECK-LABEL: Flow graph (post-vector)
-// CHECK: VGFMUL.NV.F64 [[RECIPROCAL:v[0-9]+]](F64) 2 [1=0x3ff0000000000000(F64),{{v[0-9]+}}(F64)] [F,T]
-// CHECK: VFIM.NV.F64 {{v[0-9]+}}(F64) {{t[0-9]+}}(F64) [[RECIPROCAL]](F64)
 void over_factor(int n) { J a[j + 1] = a[j] / m[j]; }

@@ -19,9 +19,9 @@ float f[2000], g[2000];
 // AS-WRITTEN-QUOTIENTS: vec( 103): {{.*}} line [[@LINE+2]]: Unvectorized loop.
 // AS-WRITTEN-QUOTIENTS: vec( 120): {{.*}} line [[@LINE+1]]: Unvectorizable dependency.: x
 void divided_by_constant(long n) { J x[j] = (x[j - 1] + a[j]) / 3.0; }
-// RECIPROCALS: vec( 126): {{.*}} line [[@LINE+3]]: Idiom detected.: Iteration
-// AS-WRITTEN-QUOTIENTS: vec( 103): {{.*}} line [[@LINE+2]]: Unvectorized loop.
-// AS-WRITTEN-QUOTIENTS: vec( 120): {{.*}} line [[@LINE+1]]: Unvectorizable dependency.: f
+// A quotient that is still one when the idioms are sought is no recurrence, whatever the options.
+// CHECK: vec( 103): {{.*}} line [[@LINE+2]]: Unvectorized loop.
+// CHECK: vec( 120): {{.*}} line [[@LINE+1]]: Unvectorizable dependency.: f
 void float_divided_by_variable(long n) { J f[j] = f[j - 1] / g[j]; }
 
 // GROUPS: vec( 126): {{.*}} line [[@LINE+3]]: Idiom detected.: Iteration

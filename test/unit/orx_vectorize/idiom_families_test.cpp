@@ -73,3 +73,27 @@ TEST(IdiomFamilies, ATestNeedsTheBlockThatItGuards) {
 }
 
 }  // namespace
+
+// The groups counted by their group alone, row for row: every group that a chain may hold, and the counter it adds to.
+TEST(IdiomFamilies, EachGroupHasItsCounter) {
+  using Counter = int IdiomCensus::*;
+  struct Row {
+    operation_group group;
+    Counter counter;
+    bool operator==(const Row& other) const { return group == other.group && counter == other.counter; }
+  };
+  const std::vector<Row> expected = {
+      {OP_ALD, &IdiomCensus::loads_a},   {OP_ALD2, &IdiomCensus::loads_a},  {OP_AST, &IdiomCensus::stores_a},
+      {OP_AST2, &IdiomCensus::stores_a}, {OP_LD, &IdiomCensus::loads},      {OP_LD2, &IdiomCensus::loads},
+      {OP_ST, &IdiomCensus::stores},     {OP_ST2, &IdiomCensus::stores},    {OP_IF_REL, &IdiomCensus::compares},
+      {OP_ASSIGN, &IdiomCensus::assigns}, {OP_NEG, &IdiomCensus::negs},     {OP_GADD, &IdiomCensus::adds},
+      {OP_GFMUL, &IdiomCensus::fmuls},   {OP_GIMUL, &IdiomCensus::imuls},   {OP_GBXOROP, &IdiomCensus::xors},
+      {OP_FABS, &IdiomCensus::fabs},     {OP_FMAX, &IdiomCensus::fmaxs},    {OP_FMIN, &IdiomCensus::fmins},
+  };
+  const std::vector<Row> table = {
+#define IDIOM_CENSUS(group, counter) {OP_##group, &IdiomCensus::counter},
+#include "p2vec/analysis/idiom_census.def"
+  };
+  ASSERT_EQ(table.size(), expected.size());
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_TRUE(table[i] == expected[i]) << "row " << i;
+}

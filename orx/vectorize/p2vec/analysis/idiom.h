@@ -53,13 +53,18 @@ bool IDIOM_Check_Select(const VSTAT* select);
 // Whether the statement defines one temp, and `reader` reads it as a step of a chain does: once, or twice as a select.
 bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* reader);
 
+// A select of the shared 32-bit 1 when its comparison holds, else 0.
+bool IDIOM_Selects_One_Or_Zero(const OPER* select);
+// How many times the operation reads the value.
+int IDIOM_Reads_Of(const OPER* op, const VALUE* value);
+
 // A shift to the left by a constant amount, short of the width.
 bool IDIOM_Shift_Is_Multiply(const OPER* op);
 // A shift that computes a subscript is part of an address, whatever else reads it.
 bool IDIOM_Shift_Feeds_Load_Index(const VSTAT* shift);
 
-// The members of a chain by what they do. The last two count the members that take the chain's value with a minus
-// sign, or as a divisor.
+// The members of a chain by what they do. The last two count the sums that subtract a term, and the products that
+// divide by a factor.
 struct IdiomCensus {
   int loads_a = 0, stores_a = 0, loads = 0, stores = 0, compares = 0, assigns = 0, negs = 0, adds = 0, fmuls = 0;
   int index_shifts = 0, imuls = 0, bitops_a = 0, bitops_b = 0, xors = 0, selects01 = 0, selects = 0, fabs = 0;

@@ -5,15 +5,20 @@
 #include "const/const.h"
 #include "p2vec/analysis/idiom.h"
 
-namespace {
-
-// A select of 1 when its comparison holds, else 0.
-bool selects_one_or_zero(const OPER* select) {
+bool IDIOM_Selects_One_Or_Zero(const OPER* select) {
   auto is_shared = [](const VALUE* value, int64_t n) {
     return CONST_Is_Int(value, n) && DTYPE_Width(value->dtype) == 32;
   };
   return is_shared(select->if_true(), 1) && is_shared(select->if_false(), 0);
 }
+
+int IDIOM_Reads_Of(const OPER* op, const VALUE* value) {
+  int reads = 0;
+  for (const VALUE* used : op->uses()) reads += used == value;
+  return reads;
+}
+
+namespace {
 
 bool has_inverted_operand(const OPER* op) {
   for (int i = 0; op->has(SLOT_inverted) && i < op->operands().size(); ++i)
@@ -42,7 +47,7 @@ bool count_member(const VSTAT* member, IdiomCensus& census) {
       if (has_inverted_operand(op)) return false;
       ++(op->logic() == LOGIC_AND ? census.bitops_a : census.bitops_b);
       return true;
-    case OP_SLCT_REL: ++(selects_one_or_zero(op) ? census.selects01 : census.selects); return true;
+    case OP_SLCT_REL: ++(IDIOM_Selects_One_Or_Zero(op) ? census.selects01 : census.selects); return true;
     // A change of signedness is a copy that the front end's types put in.
     case OP_CONV:
       if (!IDIOM_Keeps_Value(op)) return false;
@@ -69,7 +74,7 @@ idiom_family IDIOM_Census_Family(const IdiomCandidate& candidate, IdiomCensus ce
   IdiomCensus& c = census;
   const bool has_compare = c.compares > 0;
   if (!has_compare) {
-    // The chain's value taken with a minus sign, or as a divisor, is counted apart.
+    // A sum that subtracts, or a product that divides, is counted apart from the plain ones.
     if (!c.fabs && !c.imuls && !c.selects && !c.index_shifts && (c.adds || c.fmuls)) {
       c.adds -= c.subtractions;
       c.fmuls -= c.divisions;

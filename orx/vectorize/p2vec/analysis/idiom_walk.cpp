@@ -20,19 +20,6 @@ namespace {
 // this often holds none that an idiom could use.
 constexpr int WALK_VISIT_LIMIT = 1 << 16;
 
-int reads_of(const OPER* op, const VALUE* value) {
-  int reads = 0;
-  for (const VALUE* used : op->uses()) reads += used == value;
-  return reads;
-}
-
-bool selects_one_or_zero(const OPER* select) {
-  auto is_shared = [](const VALUE* value, int64_t n) {
-    return CONST_Is_Int(value, n) && DTYPE_Width(value->dtype) == 32;
-  };
-  return is_shared(select->if_true(), 1) && is_shared(select->if_false(), 0);
-}
-
 bool has_one_source(const VSTAT* reader, const VALUE* value) {
   const TUSE* use = VEC_Use_Of_Value(reader->stat, value);
   return use && TUSE_Only_Def(use);
@@ -121,7 +108,7 @@ class ChainWalk {
 
   static bool is_comparison(const VSTAT* vstat) {
     const OPER* op = vstat->oper();
-    return op->is(OP_IF_REL) || (op->is(OP_SLCT_REL) && selects_one_or_zero(op));
+    return op->is(OP_IF_REL) || (op->is(OP_SLCT_REL) && IDIOM_Selects_One_Or_Zero(op));
   }
 
   // The comparison of a search, which guards the head's block, ends the walk: what the guarded block does is screened
@@ -272,7 +259,7 @@ bool IDIOM_Check_Select(const VSTAT* select) {
   const bool selects_compared =
       (VALUE_Identical(op->if_true(), op->src1()) && VALUE_Identical(op->if_false(), op->src2())) ||
       (VALUE_Identical(op->if_true(), op->src2()) && VALUE_Identical(op->if_false(), op->src1()));
-  if (!selects_compared && !selects_one_or_zero(op)) return false;
+  if (!selects_compared && !IDIOM_Selects_One_Or_Zero(op)) return false;
   int value_readers = 0;
   for (const DEP_INFO* dep : select->deps) value_readers += dep->has(DEF_REF_TEMP);
   return value_readers <= 1;
@@ -304,7 +291,7 @@ bool IDIOM_Walk_Chain(IdiomCandidate& candidate) {
       return false;
     if (i == 0 || candidate.members[i - 1]->stat->tdefs.size() != 1) continue;
     const VALUE* value = candidate.members[i - 1]->stat->tdefs[0]->value();
-    if (reads_of(member->oper(), value) > 0 && !has_one_source(member, value)) return false;
+    if (IDIOM_Reads_Of(member->oper(), value) > 0 && !has_one_source(member, value)) return false;
   }
   return keeps_values_inside(candidate);
 }

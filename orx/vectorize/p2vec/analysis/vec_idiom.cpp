@@ -4,6 +4,7 @@
 // depend on it. The chain's code is generated in one place, so what stands between its members must not mind that.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "const/const.h"
 #include "disamb/alias.h"
@@ -16,14 +17,7 @@
 
 namespace {
 
-// How many times the operation reads the value.
-int reads_of(const OPER* op, const VALUE* value) {
-  int reads = 0;
-  for (const VALUE* used : op->uses()) reads += used == value;
-  return reads;
-}
-
-bool OPER_Reads_Value(const OPER* op, const VALUE* value) { return reads_of(op, value) > 0; }
+bool OPER_Reads_Value(const OPER* op, const VALUE* value) { return IDIOM_Reads_Of(op, value) > 0; }
 
 bool is_flow(const DEP_INFO* dep) { return dep->Dep_Flags.has_all(DEF_REF_TEMP | DI_ORDER); }
 
@@ -92,7 +86,7 @@ std::optional<Step> select_step(const OPER* op, const VALUE* value) {
 }
 
 std::optional<Step> step_of(const OPER* op, const VALUE* value) {
-  if (reads_of(op, value) != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
+  if (IDIOM_Reads_Of(op, value) != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
   if (IDIOM_Keeps_Value(op) || OPER_Is_Store(op)) return op->src1() == value ? std::optional(Step::Keep) : std::nullopt;
 
   bool inverts_value = false, inverts_any = false;
@@ -120,18 +114,13 @@ bool are_alike(DTYPE a, DTYPE b) { return DTYPE_Width(a) == DTYPE_Width(b) && DT
 
 // The liberties that the iteration instructions take with a floating recurrence. They add one term on one side of one
 // factor, so the generator sums several terms, or multiplies several factors, before the carried value meets them; it
-// multiplies the terms added after a factor by the factors that follow; and it divides by multiplying with the
-// reciprocal. A negation is exact wherever it lands.
+// multiplies the terms added after a factor by the factors that follow. A negation is exact wherever it lands; a
+// divisor keeps the chain from being a recurrence at all.
 class RecurrenceRewrites {
  public:
   void note(Step step, const OPER* op, const VALUE* value) {
     int others = 0;
-    bool divides = false;
-    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) {
-      if (op->operands()[i] == value) continue;
-      ++others;
-      divides |= op->has(SLOT_inverted) && op->inverted()[i];
-    }
+    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) others += op->operands()[i] != value;
     switch (step) {
       case Step::Negate: is_scaled_ = true; break;
       case Step::SubtractFrom: is_scaled_ = true; [[fallthrough]];
@@ -140,18 +129,16 @@ class RecurrenceRewrites {
         regroups_ |= after_ > 0;
         is_scaled_ = true;
         factors_ += others;
-        divides_ |= divides;
         break;
       default: break;
     }
   }
 
   bool regroups() const { return regroups_ || before_ > 1 || after_ > 1 || factors_ > 1 || (before_ && after_); }
-  bool divides() const { return divides_; }
 
  private:
   int before_ = 0, after_ = 0, factors_ = 0;  // terms added before the first factor and after it, and the factors
-  bool is_scaled_ = false, regroups_ = false, divides_ = false;
+  bool is_scaled_ = false, regroups_ = false;
 };
 
 // ---- A chain that ends in its head
@@ -192,8 +179,8 @@ class Reduction {
   };
 
   struct InvertedOperands {
-    int subtractions = 0;  // sums that take the chain's value with a minus sign
-    int divisions = 0;     // products that divide by it
+    int subtractions = 0;  // sums with a term that is subtracted
+    int divisions = 0;     // products with a divisor
   };
 
   // A statement outside the chain that reads a member's result.
@@ -234,14 +221,16 @@ class Reduction {
     return !compares || !previous || previous->type() == member->oper()->type();
   }
 
+  // A sum that subtracts anything, or a product that divides by anything, on the way of the chain's value. Such a sum
+  // is a recurrence; such a product is neither.
   InvertedOperands IDIOM_Count_Inverted_Operands() const {
     InvertedOperands inverted;
-    for (const auto [member, value] : steps_) {
-      const OPER* op = member->oper();
+    for (const ChainStep& step : steps_) {
+      const OPER* op = step.member->oper();
       if (!op->is(OP_GADD, OP_GFMUL) || !op->has(SLOT_inverted)) continue;
-      for (int i = 0; i < op->operands().size(); ++i)
-        if (op->inverted()[i] && op->operands()[i] == value)
-          ++(op->is(OP_GADD) ? inverted.subtractions : inverted.divisions);
+      bool inverts = false;
+      for (int i = 0; i < op->operands().size(); ++i) inverts |= op->inverted()[i];
+      if (inverts) ++(op->is(OP_GADD) ? inverted.subtractions : inverted.divisions);
     }
     return inverted;
   }
@@ -329,11 +318,12 @@ class Reduction {
 
   bool collect_readers() {
     for (VSTAT* member : candidate_.members) {
-      // The walk follows one path, so a member hands its value on to one member only.
+      // A member that hands its value to two members forks the chain: a sum or a product has no such member, and
+      // the other idioms never meet one, as the walk takes one path.
       int into_chain = 0;
       for (const DEP_INFO* dep : member->deps)
         into_chain += dep->target->idiom.in_chain && dep->has(DEF_REF_TEMP | DEF_REF_MEM);
-      if (into_chain > 1) internal_error("The macro chain has two path.");
+      forks_ |= into_chain > 1;
       for (const DEP_INFO* dep : member->deps) {
         VSTAT* target = dep->target;
         if (target->idiom.in_chain || !dep->has(DI_TEMP_KINDS | DI_MEMORY_KINDS)) continue;
@@ -382,6 +372,8 @@ class Reduction {
     for (const VSTAT* member : candidate_.members)
       for (const DEP_INFO* dep : member->deps)
         if (dep->has(DEF_REF_TEMP | DEF_REF_MEM) && dep->target->list_pair) return false;
+    // The walk follows one path, so a member hands its value on to one member only.
+    if (forks_) internal_error("The macro chain has two path.");
     if (kind != VS_IT_M && kind != VS_IT_AM) return true;
     for (const auto [reader, member] : readers_)
       if (reader->isn < head_->isn || !IDIOM_Stores_Head(member)) return false;
@@ -391,6 +383,7 @@ class Reduction {
   // A reduction has only its final value; a recurrence has all of them. So a sum whose partial values are read, or
   // that subtracts the value so far, is a recurrence; a product whose partial values are read is neither.
   VS_TYPE IDIOM_Classify_Sum_Prod(VS_TYPE mode) const {
+    if (forks_) return VS_NORMAL;
     const bool may_iterate = mode == VS_SUM && runs_always(loop_, head_) && !head_->list_pair;
     if (!readers_.empty()) return may_iterate ? VS_IT_A : VS_NORMAL;
     if (mode == VS_SUM) return !changes_sign_ ? VS_SUM : may_iterate ? VS_IT_A : VS_NORMAL;
@@ -399,7 +392,9 @@ class Reduction {
 
   VS_TYPE IDIOM_Classify_Select(VS_TYPE mode) const {
     if (mode != VS_MAXMIN_F && mode != VS_BITOP_MAC) internal_error("Macro type is incorrect.");
-    if (head_->list_pair || !readers_.empty()) return VS_NORMAL;
+    if (head_->list_pair) return VS_NORMAL;
+    if (forks_) internal_error("The macro chain has two path.");
+    if (!readers_.empty()) return VS_NORMAL;
     // A chain through memory that the next iteration reads back is a running extreme, each of whose values is stored.
     if (mode == VS_MAXMIN_F && !candidate_.start->has(DI_UNVEC_MAC)) return VS_NORMAL;
     return mode;
@@ -444,8 +439,7 @@ class Reduction {
   bool is_allowed(VS_TYPE kind) const {
     const DTYPE dtype = variable_->dtype;
     if (VS_TYPE_Is_Iteration(kind) && DTYPE_Is_Float(dtype))
-      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups()) &&
-             (P2OPT_divide_to_multiply || !rewrites_.divides());
+      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups());
     if (VS_TYPE_Is_Iteration(kind))
       return P2OPT_vec_iteration && ((kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
     if (kind == VS_BITOP_MAC) return P2OPT_vec_reduction;
@@ -600,6 +594,7 @@ class Reduction {
   RecurrenceRewrites rewrites_;
   VSTAT* last_step_ = nullptr;
   std::vector<Reader> readers_;
+  bool forks_ = false;  // a member hands its value to two members
 };
 
 void leave_chain(IdiomCandidate& candidate) {
@@ -638,19 +633,22 @@ bool can_close_chain(const VSTAT* head) {
   }
 }
 
-// In the order of the heads, since one idiom may free the readers of its result to form another.
-// In the first round a statement is consumed only by a later head, so no head comes to it consumed; a later round
-// passes over the readers that an idiom of the first has taken.
+// Every head is known before the first chain is walked, so what one idiom resolves makes no new head of a reader of its
+// result; the chains are then tried in the order of their heads. A statement is consumed only by a head at or after
+// it, so no head comes to its turn consumed.
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
+  std::vector<IdiomCandidate> candidates;
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
     if (!start) continue;
-    if (head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     head->idiom.candidate = true;
     if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
-    IdiomCandidate candidate{loop, head, start, {}};
+    candidates.push_back({loop, head, start, {}});
+  }
+  for (IdiomCandidate& candidate : candidates) {
+    if (candidate.head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
     if (recognize(candidate)) consume(candidate);
     leave_chain(candidate);
     for (VSTAT* vstat : loop->info->vstats()) vstat->idiom.visiting = false;
@@ -664,7 +662,7 @@ bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
   const VALUE* value = head->stat->tdefs[0]->value();
   const OPER* op = target->oper();
   if (!OPER_Reads_Value(op, value)) internal_error("DEP_INFO is incorrect.");
-  return reads_of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
+  return IDIOM_Reads_Of(op, value) == (op->is(OP_SLCT_REL) ? 2 : 1);
 }
 
 // A shift by the width or more is no multiplication.
@@ -702,8 +700,10 @@ DEP_INFO* IDIOM_Single_Order_Dep(const VSTAT* vstat) {
 VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
   const OPER* neg = negation->oper();
   if (!neg->is(OP_NEG)) internal_error("VSTAT's operation is not NEG.");
-  // The select must be the one reader of the negation's value, also behind the loop.
-  const TUSE* use = TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
+  // The select must be the one reader of the negation's value, also behind the loop. The search generates the
+  // magnitude of a word or a doubleword only.
+  const bool is_wide_signed = neg->type() == TC_SI32 || neg->type() == TC_SI64;
+  const TUSE* use = is_wide_signed ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
   const DEP_INFO* dep = use ? IDIOM_Single_Order_Dep(negation) : nullptr;
   const OPER* select = dep && dep->target->stat == use->stat ? use->stat->oper : nullptr;
   const bool matches =

@@ -600,8 +600,9 @@ void FCG_Free_Registers_Not_Live(const bit_set* live) {
   }
 }
 
-// An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,
-// since a constant put where the statement writes first would be lost.
+// The register stays free: the instruction that follows consumes the constant before anything else is placed, so the
+// next request may get the same register. An evicted pair may hold one register that an asm statement clobbers; the
+// other one is the scratch register then, since a constant put where the statement writes first would be lost.
 machine_register FCG_Get_Scratch_Salu(int width) {
   const register_bank& bank = table_of(REG_BANK_SCALAR);
   const machine_register shape = FCG_Register_Shape(REG_BANK_SCALAR, width);
@@ -619,7 +620,7 @@ machine_register FCG_Get_Scratch_Salu(int width) {
       if (is_excluded(REG_BANK_SCALAR, reg.number)) ++reg.number;
     }
   }
-  FCG_Reserve_Register(reg);
+  mark_used(reg);
   return reg;
 }
 

@@ -114,7 +114,7 @@ machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* tem
 // A free register of that shape, reserved and bound to nothing.
 machine_register FCG_Get_Scratch_Register(machine_register shape);
 // The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not
-// written among them. Reserved, and bound to nothing.
+// written among them. Bound to nothing and left free, so the next request may get it again.
 machine_register FCG_Get_Scratch_Salu(int width);
 
 inline REG_BANK FCG_Salu_Bank() { return REG_BANK_SCALAR; }

@@ -578,17 +578,22 @@ TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
 }
 
 // A constant takes the highest free scalar register, an untouched preserved one once the others are taken, which the
-// routine then has to restore. No free count changes, and the register stays out of reach until the statement ends.
+// routine then has to restore. The register stays free and no free count changes, so the next constant and the next
+// temp get the same register.
 TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
   for (TEMP*& value : caller_saved) value = temp();
+  TEMP* next = temp();
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 1);
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 2);
+  const int highest = VOM_Bank_Size(REG_BANK_SCALAR) - 1;
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
+  EXPECT_EQ(FCG_Holder(scalar_reg(highest)), nullptr);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
   EXPECT_EQ(FCG_regs_left_salu(), all_free);
-  FCG_Unlock_Operands(OPER_New_Asm(""));
+  EXPECT_EQ(FCG_Allocate_Register(REG_BANK_SCALAR, 64, next).number, highest);
+  FCG_Release_Register(REG_BANK_SCALAR, highest, 64, next);
 
   for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
   const int preserved = VOM_Preserved_End() - 1;
@@ -1130,7 +1135,7 @@ TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
   EXPECT_EQ(text.find("# spill"), text.npos) << text;
   EXPECT_EQ(text.find("# restore"), text.npos) << text;
   const std::string body = one_line(text.substr(text.find("# End of prologue")));
-  for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s61,%s0,%s62;", "st %s63,0(0,%s0);", "st %s61,0(0,%s0);"})
+  for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s62,%s0,%s62;", "st %s63,0(0,%s0);", "st %s62,0(0,%s0);"})
     EXPECT_NE(body.find(line), body.npos) << line << "\n" << text;
 }
 
@@ -1151,7 +1156,7 @@ TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
   const size_t from = text.find(VOM_Block_Label(left->number) + ":");
   ASSERT_NE(from, text.npos) << text;
   const std::string code = one_line(text.substr(from, text.find(VOM_Block_Label(join->number) + ":") - from));
-  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s61,");
+  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s62,");
   ASSERT_NE(first_store, code.npos) << text;
   ASSERT_NE(second_store, code.npos) << text;
   EXPECT_LT(first_store, second_store) << text;

@@ -8,6 +8,7 @@
 #include "const/temp_set.h"
 #include "const/value.h"
 #include "fcg/general_support.h"
+#include "fcg/generators.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -147,12 +148,16 @@ std::optional<machine_register> take_free_register(machine_register shape, bool 
   return std::nullopt;
 }
 
-// Gives back the registers of the bank whose holders are dead, and tells which they were.
+// Gives back the registers of the bank whose holders are not live before the current statement, and tells which they
+// were. A temp that the statement locks stays as well: an operation that keeps part of its destination reads the old
+// value, which liveness does not count as a use.
 std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
   register_bank& table = table_of(bank);
+  const bit_set* live_before = FCG_Live_Temps_Before();
   for (int number = table.first; number < table.end; number++)
-    if (TEMP* temp = holder_of(table, number); temp && !is_needed(temp)) {
+    if (TEMP* temp = holder_of(table, number);
+        temp && !TEMP_Set_Member(live_before, temp) && !FCG_Binding(temp).locked) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
       FCG_Set_Unbound(temp);

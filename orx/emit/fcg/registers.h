@@ -98,8 +98,8 @@ void FCG_Unlock_Operands(const OPER* op);
 
 // What the register searches give when they find nothing.
 constexpr int FCG_NO_REGISTER = -2;
-// Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
-// of the width, or FCG_NO_REGISTER.
+// Frees the registers of the bank whose temps are not live before the current statement, other than those it locks, and
+// gives one of them that can take a value of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
 // Frees every register whose holder is not in the set, and leaves those temps without a value: at the end of a block
 // with its live-out set, and before a call, a return or the call that finds a thread-local address with the set of

@@ -149,8 +149,8 @@ std::optional<machine_register> take_free_register(machine_register shape, bool 
 }
 
 // Gives back the registers of the bank whose holders are not live before the current statement, and tells which they
-// were. A temp that the statement locks stays as well: an operation that keeps part of its destination reads the old
-// value, which liveness does not count as a use.
+// were. A temp that the statement locks stays as well: a statement of several results (the words of a mask, an asm
+// statement's outputs) has written those placed before the next one, and none of them is live before it.
 std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
   register_bank& table = table_of(bank);

@@ -10,6 +10,8 @@ void FCG_Reset_Line_State();
 // Makes the statement the one in hand, and generates it.
 void FCG_Generate_Statement(const STAT* stat);
 const STAT* FCG_Current_Stat();
+// The walk makes each statement the current one before it generates it.
+void FCG_Set_Current_Stat(const STAT* stat);
 // The temps live just before the statement in hand, in a set that the next call overwrites.
 const bit_set* FCG_Live_Temps_Before();
 // The generator of a statement of the group, or null for a group that the direct generator does not take.

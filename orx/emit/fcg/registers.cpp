@@ -8,6 +8,7 @@
 #include "const/temp_set.h"
 #include "const/value.h"
 #include "fcg/general_support.h"
+#include "fcg/generators.h"
 #include "oper/oper.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -147,12 +148,16 @@ std::optional<machine_register> take_free_register(machine_register shape, bool 
   return std::nullopt;
 }
 
-// Gives back the registers of the bank whose holders are dead, and tells which they were.
+// Gives back the registers of the bank whose holders are not live before the current statement, and tells which they
+// were. A temp that the statement locks stays as well: a statement of several results (the words of a mask, an asm
+// statement's outputs) has written those placed before the next one, and none of them is live before it.
 std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   std::bitset<MOST_REGISTERS> freed;
   register_bank& table = table_of(bank);
+  const bit_set* live_before = FCG_Live_Temps_Before();
   for (int number = table.first; number < table.end; number++)
-    if (TEMP* temp = holder_of(table, number); temp && !is_needed(temp)) {
+    if (TEMP* temp = holder_of(table, number);
+        temp && !TEMP_Set_Member(live_before, temp) && !FCG_Binding(temp).locked) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
       FCG_Set_Unbound(temp);
@@ -600,8 +605,9 @@ void FCG_Free_Registers_Not_Live(const bit_set* live) {
   }
 }
 
-// An evicted pair may hold one register that an asm statement clobbers; the other one is the scratch register then,
-// since a constant put where the statement writes first would be lost.
+// The register stays free: the instruction that follows consumes the constant before anything else is placed, so the
+// next request may get the same register. An evicted pair may hold one register that an asm statement clobbers; the
+// other one is the scratch register then, since a constant put where the statement writes first would be lost.
 machine_register FCG_Get_Scratch_Salu(int width) {
   const register_bank& bank = table_of(REG_BANK_SCALAR);
   const machine_register shape = FCG_Register_Shape(REG_BANK_SCALAR, width);
@@ -619,7 +625,7 @@ machine_register FCG_Get_Scratch_Salu(int width) {
       if (is_excluded(REG_BANK_SCALAR, reg.number)) ++reg.number;
     }
   }
-  FCG_Reserve_Register(reg);
+  mark_used(reg);
   return reg;
 }
 

@@ -98,8 +98,8 @@ void FCG_Unlock_Operands(const OPER* op);
 
 // What the register searches give when they find nothing.
 constexpr int FCG_NO_REGISTER = -2;
-// Frees the registers of the bank whose temps the statement does not need, and gives one of them that can take a value
-// of the width, or FCG_NO_REGISTER.
+// Frees the registers of the bank whose temps are not live before the current statement, other than those it locks, and
+// gives one of them that can take a value of the width, or FCG_NO_REGISTER.
 int FCG_Free_Dead_Registers(REG_BANK bank, int width);
 // Frees every register whose holder is not in the set, and leaves those temps without a value: at the end of a block
 // with its live-out set, and before a call, a return or the call that finds a thread-local address with the set of
@@ -114,7 +114,7 @@ machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* tem
 // A free register of that shape, reserved and bound to nothing.
 machine_register FCG_Get_Scratch_Register(machine_register shape);
 // The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not
-// written among them. Reserved, and bound to nothing.
+// written among them. Bound to nothing and left free, so the next request may get it again.
 machine_register FCG_Get_Scratch_Salu(int width);
 
 inline REG_BANK FCG_Salu_Bank() { return REG_BANK_SCALAR; }

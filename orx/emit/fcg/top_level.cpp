@@ -70,8 +70,9 @@ FCG_Statement_Generator FCG_Generator_Of(operation_word word) {
 
 const STAT* FCG_Current_Stat() { return fcg_current_stat; }
 
+void FCG_Set_Current_Stat(const STAT* stat) { fcg_current_stat = stat; }
+
 void FCG_Generate_Statement(const STAT* stat) {
-  fcg_current_stat = stat;
   const OPER* op = stat->oper;
   mark_line(op->position);
   const FCG_Statement_Generator generate = FCG_Generator_Of(*op);

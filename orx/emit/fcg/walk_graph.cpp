@@ -159,6 +159,7 @@ void FCG_Generate_Stats(const BBLOCK* block) {
     for (; overwritten.size() > marks.back(); overwritten.pop_back())
       overwritten.back().first->live = overwritten.back().second;
     marks.pop_back();
+    FCG_Set_Current_Stat(stat);
     FCG_Generate_Statement(stat);
   }
 }
@@ -259,7 +260,11 @@ void FCG_Prepare_Successors(const BBLOCK* block) {
     if (succ != next) FCG_Save_Block_Bindings(succ);
 }
 
-const bit_set* FCG_Live_Temps_Before() { return STAT_Live_Temps_Before(walk.live_before, FCG_Current_Stat()); }
+// Outside a walk there is no set of the routine's to fill, and each question gets a set of its own.
+const bit_set* FCG_Live_Temps_Before() {
+  bit_set* live = walk.live_before ? walk.live_before : TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+  return STAT_Live_Temps_Before(live, FCG_Current_Stat());
+}
 
 bool FCG_In_Last_Block() { return walk.blocks_left == 0; }
 

@@ -101,11 +101,17 @@ class DirectGenerator : public RoutineTest {
     for (TEMP*& value : spare) value = temp();
     FCG_Init_Registers(/*full=*/true);
     FCG_Init_Bindings();
-    for (TEMP* value : held) {
-      FCG_Bound_Result_Register(value);
-      FCG_Binding(value).live = true;
-    }
+    for (TEMP* value : held) FCG_Bound_Result_Register(value);
+    live_before_statement(held);
     return spare;
+  }
+
+  // Makes the entry the statement in hand, with the temps live before it: freeing dead registers passes over them.
+  void live_before_statement(const std::vector<TEMP*>& temps) {
+    bit_set* live = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+    for (TEMP* value : temps) TEMP_Set_Add(live, value);
+    block->live_temps_out = live;
+    FCG_Set_Current_Stat(block->last_stat);
   }
 
   static int count(const std::string& text, const std::string& piece) {
@@ -578,17 +584,22 @@ TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
 }
 
 // A constant takes the highest free scalar register, an untouched preserved one once the others are taken, which the
-// routine then has to restore. No free count changes, and the register stays out of reach until the statement ends.
+// routine then has to restore. The register stays free and no free count changes, so the next constant and the next
+// temp get the same register.
 TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
   for (TEMP*& value : caller_saved) value = temp();
+  TEMP* next = temp();
   FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 1);
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, VOM_Bank_Size(REG_BANK_SCALAR) - 2);
+  const int highest = VOM_Bank_Size(REG_BANK_SCALAR) - 1;
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
+  EXPECT_EQ(FCG_Holder(scalar_reg(highest)), nullptr);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
   EXPECT_EQ(FCG_regs_left_salu(), all_free);
-  FCG_Unlock_Operands(OPER_New_Asm(""));
+  EXPECT_EQ(FCG_Allocate_Register(REG_BANK_SCALAR, 64, next).number, highest);
+  FCG_Release_Register(REG_BANK_SCALAR, highest, 64, next);
 
   for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
   const int preserved = VOM_Preserved_End() - 1;
@@ -606,7 +617,7 @@ TEST_F(DirectGenerator, PassesOverThePairsOfTheLastOperation) {
   TEMP *first = spare[0], *second = spare[1];
   int taken = -1;
   VOM_Captured_Text([&] { taken = FCG_Bound_Result_Register(first).number; });
-  FCG_Binding(first).live = true;
+  TEMP_Set_Add(block->live_temps_out, first);
   const int next = taken == REG_FIRST_PRESERVED ? SCALARS - 2 : taken - 2;
   const OPER* op = OPER_New_Binary({OP_ADD, TC_SI64}, FCG_Holder(scalar_reg(next)), FCG_Holder(scalar_reg(next)),
                                    FCG_Holder(scalar_reg(next + 1)));
@@ -728,7 +739,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   const int scalars[] = {40, 44, 41};
   for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
   FCG_Set_Binding(live, 45);
-  FCG_Binding(live).live = true;
+  live_before_statement({live});
   FCG_Set_Binding(lanes[0], 9);
   FCG_Set_Binding(lanes[1], 3);
   EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 128), 40);
@@ -737,6 +748,33 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), FCG_NO_REGISTER);
   EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_VECTOR, 64), 3);
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
+}
+
+// What is live before the statement in hand keeps its register, and not a result that lives on after it, whose old
+// value nothing reads. A statement of several results keeps those it has written while it places the next one.
+TEST_F(DirectGenerator, FreesByWhatIsLiveBeforeTheStatement) {
+  TEMP *source = temp(), *result = temp(), *words[2] = {temp(), temp()}, *mask = IL_New_Mask_Temp();
+  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Bindings();
+  OPER* sum = OPER_New_Binary({OP_ADD, TC_SI64}, result, source, source);
+  OPER* mask_words = OPER_New_Svm({words[0], words[1]}, mask);
+  add(sum);
+  live_before_statement({source, result});
+  FCG_Set_Binding(source, 40);
+  FCG_Set_Binding(result, 41);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), 41);
+  EXPECT_EQ(FCG_Binding(result).state, FCG_UNBOUND);
+  EXPECT_EQ(FCG_Holder(scalar_reg(40)), source);
+
+  add(mask_words);
+  live_before_statement({words[0], words[1]});
+  FCG_Set_Binding(words[0], 50);
+  FCG_Lock_Operands(mask_words);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), 40);
+  EXPECT_EQ(FCG_Holder(scalar_reg(50)), words[0]);
+  FCG_Unlock_Operands(mask_words);
+  EXPECT_EQ(FCG_Free_Dead_Registers(REG_BANK_SCALAR, 64), 50);
+  pool_release(P3MEM_Routine_Temp_Set_Pool);
 }
 
 // Before a call, and at the end of a block, what is not in the live set gives up its register, in the argument
@@ -1130,7 +1168,7 @@ TEST_F(DirectGenerator, ABranchLeavesItsRegistersToBothSuccessors) {
   EXPECT_EQ(text.find("# spill"), text.npos) << text;
   EXPECT_EQ(text.find("# restore"), text.npos) << text;
   const std::string body = one_line(text.substr(text.find("# End of prologue")));
-  for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s61,%s0,%s62;", "st %s63,0(0,%s0);", "st %s61,0(0,%s0);"})
+  for (const char* line : {"adds.l %s63,%s0,(63)0;", "adds.l %s62,%s0,%s62;", "st %s63,0(0,%s0);", "st %s62,0(0,%s0);"})
     EXPECT_NE(body.find(line), body.npos) << line << "\n" << text;
 }
 
@@ -1151,7 +1189,7 @@ TEST_F(DirectGenerator, StoresTheLiveOutTempsByTheirNumbers) {
   const size_t from = text.find(VOM_Block_Label(left->number) + ":");
   ASSERT_NE(from, text.npos) << text;
   const std::string code = one_line(text.substr(from, text.find(VOM_Block_Label(join->number) + ":") - from));
-  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s61,");
+  const size_t first_store = code.find("st %s63,"), second_store = code.find("st %s62,");
   ASSERT_NE(first_store, code.npos) << text;
   ASSERT_NE(second_store, code.npos) << text;
   EXPECT_LT(first_store, second_store) << text;

@@ -43,6 +43,8 @@ double twice(long n) {
 // CHECK-NEXT: ASSIGN.NV.SI32 [[ONE:t[0-9]+]](SI32) 1=0x1(SI32)
 // CHECK-NEXT: VSTORE.NV.C.NT.F64 [[NEW]](F64) {{.*}} 0=0x0(SI64) {{.*}} 0=0x0(I64) [[ONE]](SI32) 1 [0=0x0(SI64)] [0=0x0(SI64)] [0=0x0(SI64)]
 // CHECK-NOT: LVS
-void in_memory(double* restrict total, long n) {
-  for (long i = 0; i < n; i++) *total += rows[i % 100] * m[0][i];
+// A loop of a known count: one of an unknown count has its first iteration copied in front of it, and the total
+// that reaches it is no longer the loaded one.
+void in_memory(double* restrict total) {
+  for (long i = 0; i < 1000; i++) *total += m[1][i] * m[0][i];
 }

@@ -1,5 +1,6 @@
 // A square root that only divides becomes a reciprocal root that multiplies, but not in a product that runs through
-// the loop: the product's own template divides by what it reads, and would divide by the reciprocal.
+// the loop: the product's own template divides by what it reads, and would divide by the reciprocal. A product that
+// divides is no reduction now, so that loop stays scalar with its root as it is.
 // RUN: qx-clang -fsimdgen -O2 -fno-math-errno -msimdgen-options -qP2OPT_show_graph_post_vector=true -S %s -o %t.s 2>&1 \
 // RUN:   | FileCheck %s
 
@@ -15,8 +16,8 @@ void quotients(int n) {
 
 // CHECK-LABEL: Flow graph (post-vector)
 // CHECK-NOT: __vec_rsqrt
-// CHECK: TCALL_V.{{.*}} [[[ROOT:v[0-9]+]](F64)] 1 [F64] {{.*}}raddr(__vec_sqrt)
-// CHECK: VGFMUL.{{.*}} 2 [{{.*}},[[ROOT]](F64)] [F,T]
+// CHECK-NOT: TCALL_V
+// CHECK: TCALL.{{.*}} raddr(__fast_sqrt)
 // CHECK-LABEL: Flow graph (post-vector)
 double divided_product(int n) {
   double p = 1;

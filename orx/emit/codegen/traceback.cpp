@@ -67,7 +67,11 @@ void write_entry(const traced_routine& routine) {
 
 }  // namespace
 
-void TSCG_Begin_Routine_Trace_Labels() { traceback.current = {GLOB_routine_name, VOM_Routine_End_Label(), {}}; }
+// The routine's statements are built before its code, so the files they name are registered by now.
+void TSCG_Begin_Routine_Trace_Labels() {
+  traceback.current = {GLOB_routine_name, VOM_Routine_End_Label(), {}};
+  traceback.files = copy_source_file_table();
+}
 
 void TSCG_Emit_Trace_Label(int file, int line) {
   traced_routine& routine = traceback.current;
@@ -75,11 +79,7 @@ void TSCG_Emit_Trace_Label(int file, int line) {
   routine.lines.push_back({file, line});
 }
 
-// The routine's own statements may have registered files, so the snapshot is taken now.
-void TSCG_End_Routine_Trace_Labels() {
-  traceback.finished.push_back(std::move(traceback.current));
-  traceback.files = copy_source_file_table();
-}
+void TSCG_End_Routine_Trace_Labels() { traceback.finished.push_back(std::move(traceback.current)); }
 
 void TSCG_Emit_Trace_Section() {
   VOM_Section(".trace", "\"a\"");

@@ -145,18 +145,6 @@ void apply_debugging() {
   P1OPT_output_il_file = OPT_VAR_mgenerate_il_file;
 }
 
-// The hexadecimal digits text[from] to text[to - 1] as a 32-bit number; another character counts as 0.
-uint32_t hex_digits_value(size_t from, size_t to, std::string_view text) {
-  uint32_t value = 0;
-  for (size_t at = from; at < to; at++) {
-    const char c = text[at];
-    const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                         : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
-    value = value << 4 | digit;
-  }
-  return value;
-}
-
 // A pattern of up to eight digits fills both halves of the word.
 uint64_t stack_pattern(std::string_view text) {
   if (text == "zero") return 0;
@@ -265,6 +253,17 @@ bool apply_setting_option(const OPTION_NODE* node) {
 }
 
 }  // namespace
+
+uint32_t hex_digits_value(size_t from, size_t to, std::string_view text) {
+  uint32_t value = 0;
+  for (size_t at = from; at < to; at++) {
+    const char c = text[at];
+    const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                         : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+    value = value << 4 | digit;
+  }
+  return value;
+}
 
 void apply_compiler_options(const OPTION_NODE* list) {
   apply_files();

@@ -101,12 +101,7 @@ void refuse_input_as_output(const char* output) {
 }
 
 void open_asm_output_file() {
-  // The input is named after the message, for a run among many.
-  if (!GLOB_as_output_file_name) {
-    const std::string text = std::string("Assembler source file is not specified. (input '") +
-                             (GLOB_source_file_name ? GLOB_source_file_name : "-") + "')";
-    internal_error_exit(text.c_str());
-  }
+  if (!GLOB_as_output_file_name) internal_error_exit("Assembler source file is not specified.");
   if (strcmp(GLOB_as_output_file_name, "-") == 0) {
     asm_output_file = stdout;
     return;

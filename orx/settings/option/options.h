@@ -3,6 +3,10 @@
 
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 // Reads the command line and derives the settings. Option errors leave through the recovery point.
 void process_compiler_options(int argc, const char* const* argv);
 
@@ -16,6 +20,10 @@ void discard_asm_output_file();
 void refuse_input_as_output(const char* output);
 // Null while the output is written in place.
 const char* asm_output_temporary_name();
+
+// The hexadecimal digits text[from] to text[to - 1] as a 32-bit number; another character counts as 0, and an empty
+// range gives 0. A longer run keeps its last eight digits.
+uint32_t hex_digits_value(size_t from, size_t to, std::string_view text);
 
 // The value of an integer option that has no default.
 constexpr int OPTION_NOT_GIVEN = -1;

@@ -263,6 +263,7 @@ TEST(Options, RetainedAccessesAreTheDocumentedTable) {
       {"-mretain-scatter", false, false, true, false},
       {"-mretain-store", false, false, false, true},
       {"-mretain-none", false, false, false, false},
+      {"-mretain-none -mretain-all", true, true, true, true},
       {"-mretain-store -mretain-gather", true, false, false, false},
   };
   for (const auto& c : cases) {
@@ -274,14 +275,80 @@ TEST(Options, RetainedAccessesAreTheDocumentedTable) {
   }
 }
 
+// Up to eight digits repeat in both halves; past eight, the leading ones alone form the upper half.
 TEST(Options, StackPatterns) {
   const std::pair<std::string, uint64_t> cases[] = {
-      {"0x", 0}, {"0x1234abCD", 0x1234abcd1234abcd}, {"0x000000001", 1}, {"snanf", 0x7fa000007fa00000},
-      {"0x123456789abcdef0", 0x123456789abcdef0}, {"0xF", 0xf0000000f}};
+      {"0x", 0},
+      {"0x1234abCD", 0x1234abcd1234abcd},
+      {"0x000000001", 1},
+      {"0x1fffffffe", 0x1fffffffe},
+      {"0x123456789abcdef0", 0x123456789abcdef0},
+      {"0xF", 0xf0000000f},
+      {"zero", 0},
+      {"nan", 0x7fffffff7fffffff},
+      {"nanf", 0x7fffffff7fffffff},
+      {"snan", 0x7ff4000000000000},
+      {"snanf", 0x7fa000007fa00000},
+  };
   for (const auto& [text, pattern] : cases) {
     run_with("-minit-stack=" + text);
+    EXPECT_TRUE(P2OPT_init_stack) << text;
     EXPECT_EQ(init_stack_pattern, pattern) << text;
   }
+  run_with("x.ll");
+  EXPECT_FALSE(P2OPT_init_stack);
+}
+
+TEST(Options, HexDigitsValue) {
+  const struct {
+    size_t from, to;
+    const char* text;
+    uint32_t value;
+  } cases[] = {
+      {0, 0, "ff", 0},       {1, 1, "ff", 0},           {0, 2, "ff", 0xff},         {0, 4, "aBc9", 0xabc9},
+      {1, 3, "0x7f", 0x07},  {0, 3, "1g2", 0x102},      {0, 9, "123456789", 0x23456789}, {2, 4, "xxFe", 0xfe},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hex_digits_value(c.from, c.to, c.text), c.value) << c.text << " " << c.from << ".." << c.to;
+}
+
+// Steps that act only under a condition, or that take a value of their own.
+TEST(Options, ConditionalSteps) {
+  run_with("-traceback=VERBOSE x.ll");
+  EXPECT_TRUE(P3OPT_emit_line_numbers && P3OPT_emit_traceback_info);
+  run_with("-traceback=brief x.ll");
+  EXPECT_TRUE(P3OPT_emit_line_numbers);
+  EXPECT_FALSE(P3OPT_emit_traceback_info);
+
+  run_with("-fcfi-sections=both x.ll");
+  EXPECT_STREQ(P3OPT_cfi_sections, ".debug_frame, .eh_frame");
+  run_with("-fcfi-sections=eh_frame x.ll");
+  EXPECT_STREQ(P3OPT_cfi_sections, ".eh_frame");
+
+  run_with("-mvector-advance-gather -mvector-advance-gather-limit=7 x.ll");
+  EXPECT_TRUE(P2OPT_vec_advance_vgt && P3OPT_sequence_vgt);
+  EXPECT_EQ(P2OPT_vec_advance_vgt_hard_limit, 7);
+  run_with("-mno-vector-advance-gather -mvector-advance-gather-limit=7 x.ll");
+  EXPECT_FALSE(P2OPT_vec_advance_vgt || P3OPT_sequence_vgt);
+  EXPECT_EQ(P2OPT_vec_advance_vgt_hard_limit, 56);
+
+  run_with("-Zverbose x.ll");
+  EXPECT_EQ(GLOB_verbose_mode, 2);
+  run_with("-Zverbose -v x.ll");
+  EXPECT_EQ(GLOB_verbose_mode, 1);
+
+  run_with("-floop-unroll-completely=9 -fno-loop-unroll-completely x.ll");
+  EXPECT_EQ(P1OPT_unroll_completely, 0);
+  EXPECT_EQ(P1OPT_unroll_completely_nest, 0);
+  run_with("-floop-unroll-completely=9 x.ll");
+  EXPECT_EQ(P1OPT_unroll_completely, 9);
+
+  run_with("-fargument-noalias x.ll");
+  EXPECT_TRUE(P1OPT_detect_scalar_argument && P2OPT_rvd_use_var_info_base_pointer);
+  EXPECT_FALSE(P2OPT_dis_argument_alias);
+  run_with("-fargument-alias x.ll");
+  EXPECT_FALSE(P1OPT_detect_scalar_argument || P2OPT_rvd_use_var_info_base_pointer);
+  EXPECT_TRUE(P2OPT_dis_argument_alias);
 }
 
 TEST(Options, ErrorsEndTheRun) {
@@ -355,7 +422,7 @@ TEST(Options, OutputFileFailures) {
     close_asm_output_file();
   };
   EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1),
-              "^simdgen: Internal Error: Assembler source file is not specified. \\(input 'a.ll'\\)\n$");
+              "^simdgen: Internal Error: Assembler source file is not specified.\n$");
   EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
   EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
 }

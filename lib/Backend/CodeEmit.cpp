@@ -29,9 +29,6 @@ using namespace simdgen::ilgen;
 static option::internal<bool> DumpLLVMIR("dump-llvm-ir", cl::desc("Dump llvm-ir pre orx-il generation"));
 
 static void emitFunction(EmitDriver& Driver, ILGenModule& Module, Function& F, const TargetLibraryInfo& TLI) {
-  // Here, where the routine is read anyway: a walk of its own over every routine first would, on a large module, find
-  // none of them in the caches.
-  if (P2OPT_opt_level > 0) rejoinCounterSteps(F);
   DominatorTree Dominators(F);
   LoopInfo Loops(Dominators);
   std::string Name = F.getName().str();
@@ -61,6 +58,10 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
     deleteILGenModule(Generator);
     return true;
   });
+  // Before the module's conversion begins, which places every instruction of the module in the source.
+  if (P2OPT_opt_level > 0)
+    for (Function& F : M)
+      if (!F.isDeclarationForLinker()) rejoinCounterSteps(F);
   DebugInfoFinder Finder;
   Finder.processModule(M);
   Driver.emitModule([&](ORXVectorizer& Controller) {

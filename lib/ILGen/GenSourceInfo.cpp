@@ -1,5 +1,7 @@
 #include "ILGen/GenSourceInfo.h"
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "llvm/ADT/DenseMap.h"
@@ -23,23 +25,11 @@ struct PositionInfo {
   unsigned ListedLine = 0;  // in the routine's own file; 0 outside it
 };
 
-// A file's name is one text however many files of the module's debug information carry it (FileNames), so positions
-// are told apart by where their name lies. LLVM keeps a column in 16 bits: no position has the columns of the keys
-// that mark free entries.
-struct PositionInfoKey {
-  static PositionInfo getEmptyKey() { return {{}, 0, ~0u}; }
-  static PositionInfo getTombstoneKey() { return {{}, 0, ~0u - 1}; }
-  static unsigned getHashValue(const PositionInfo& place) {
-    unsigned hash = llvm::DenseMapInfo<const char*>::getHashValue(place.FileName.data());
-    for (unsigned number : {place.Line, place.Column, place.ListedLine})
-      hash = llvm::detail::combineHashValue(hash, number);
-    return hash;
-  }
-  static bool isEqual(const PositionInfo& left, const PositionInfo& right) {
-    return left.FileName.data() == right.FileName.data() &&
-           std::tie(left.Line, left.Column, left.ListedLine) == std::tie(right.Line, right.Column, right.ListedLine);
-  }
-};
+// Positions in order of file name (byte-wise, a prefix first), line and column.
+bool operator<(const PositionInfo& left, const PositionInfo& right) {
+  if (int order = left.FileName.compare(right.FileName)) return order < 0;
+  return std::tie(left.Line, left.Column, left.ListedLine) < std::tie(right.Line, right.Column, right.ListedLine);
+}
 
 // Clang splits a file's path into a folder and a name: the name is relative to the compilation's folder when the file
 // lies below it, and otherwise to the start that the two paths share. That name alone would show a path that does not
@@ -149,15 +139,13 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   ~SourceInfoMgrImpl() override { cleanUpSourceInfos(); }
 
-  // An instruction made since the module was placed (the conversion prepares a routine just before it converts it)
-  // is placed when it is first asked for.
   POSITION* getPosition(const llvm::Value* V) const override {
     SIMDGEN_ASSERT(V);
-    const auto* instruction = llvm::dyn_cast<llvm::Instruction>(V);
-    if (!instruction) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
-    const auto found = InstPositions.find(instruction);
-    if (found != InstPositions.end()) return found->second;
-    return const_cast<SourceInfoMgrImpl*>(this)->placeLate(*instruction);
+    const auto* I = llvm::dyn_cast<llvm::Instruction>(V);
+    if (!I) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    const auto found = InstPositions.find(I);
+    SIMDGEN_ASSERT_AS(found != InstPositions.end(), "InstPositions.count(I)");
+    return found->second;
   }
 
   POSITION* getPositionOfDefinition(const llvm::Function& F) override {
@@ -185,7 +173,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
         });
       CurrentFunction = nullptr;
     }
-    // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
+    // Without lines no diagnostic is kept, but the listing is still opened: that is where a listing named like the
+    // input is refused.
     InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
     emitSourceFileDirectives();
   }
@@ -196,17 +185,6 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     // A routine spans its own lines only, not those of what was inlined into it.
     if (placed.ListedLine != 0) FunctionLines[CurrentFunction].add(placed.ListedLine);
     return placed.Position;
-  }
-
-  POSITION* placeLate(const llvm::Instruction& I) {
-    const llvm::BasicBlock& BB = *I.getParent();
-    const llvm::StringRef listedFile = routineFile(*BB.getParent());
-    POSITION* position = noSourcePosition();
-    forEachSource(BB, [&](const llvm::Instruction& other, const Source& source) {
-      if (&other == &I) position = GetOrCreateInstPosition(source, listedFile);
-    });
-    InstPositions[&I] = position;
-    return position;
   }
 
   // The file that the routine's listing shows; a routine defined in a header is listed from the header.
@@ -243,10 +221,10 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   FileNames Names;
   llvm::StringRef MainFile;
-  llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;  // every position made
-  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
+  std::map<PositionInfo, POSITION*> FilePositions;  // every position made
+  std::map<const llvm::Instruction*, POSITION*> InstPositions;
   LineRange ModuleLines;
-  llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;
+  std::map<const llvm::Function*, LineRange> FunctionLines;
   const llvm::Function* CurrentFunction = nullptr;  // the function whose instructions are being placed
   const llvm::DILocation* LastLocation = nullptr;   // and the place that it gave
   const char* LastListedFile = nullptr;

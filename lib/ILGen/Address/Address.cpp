@@ -426,14 +426,14 @@ VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator,
 
   ILBuilder& B = F.getBuilder();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
+  const bool indexed = indicator.hasArrayIndication();
   llvm::SmallVector<VALUE*, 4> indexes, strides;
-  indicator.collectArrayIndexes(F, indexes, strides);
+  if (indexed) indicator.collectArrayIndexes(F, indexes, strides);
   if (indicator.isDirectBase())
-    return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
-                                  : B.createAAddr(symbol, strides, indexes, isVolatile));
+    return B.emit(indexed ? B.createAAddr(symbol, strides, indexes, isVolatile) : B.createSAddr(symbol, isVolatile));
   VALUE* base = indicator.getBase().getAddressValue();
-  return B.emit(indexes.empty() ? B.createSTAddr(symbol, base, isVolatile)
-                                : B.createATAddr(symbol, base, strides, indexes, isVolatile));
+  return B.emit(indexed ? B.createATAddr(symbol, base, strides, indexes, isVolatile)
+                        : B.createSTAddr(symbol, base, isVolatile));
 }
 
 }  // namespace simdgen::ilgen

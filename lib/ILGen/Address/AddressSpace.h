@@ -231,7 +231,9 @@ class LocalAddressSpace final : public AddressSpace {
 
  private:
   std::string getVariableName(llvm::StringRef name) const;
-  Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
+  // Allocates an object of `count` elements at run time and stores its address into the variable `pointer`.
+  Address emitDynamicAlloca(const Address& pointer, const DataLayout& pointerLayout, const DataLayout& element,
+                            VALUE* count, uint64_t minAlign);
   AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);
   AddressIndicatorPtr createOpaqueIndicator(const llvm::Value& pointer, bool punned);
   VAR* findLoadedPointee(const llvm::LoadInst& load);

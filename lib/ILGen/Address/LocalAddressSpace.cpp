@@ -125,7 +125,15 @@ const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca)
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
   if (!alloca.isStaticAlloca()) {
     llvm::Type* allocated = alloca.getAllocatedType();
-    return registerAddress(alloca, allocated, emitDynamicAlloca(alloca, name), Types.getLayout(allocated));
+    const DataLayout& element = Types.getLayout(allocated);
+    VALUE* count = prepareUsedValue(*alloca.getArraySize());
+    const DataLayout& pointerLayout = Types.getLayout(alloca.getType());
+    const Address& pointer =
+        OwnedAddresses.emplace_back(allocateLocalAddress(pointerLayout, name, pointerLayout.getAlign()));
+    const Address object = emitDynamicAlloca(pointer, pointerLayout, element, count, alloca.getAlignment());
+    pointer.getVariableSymbol()->is_vla_base = true;
+    object.getVariableSymbol()->is_vla = true;
+    return registerAddress(alloca, allocated, object, element);
   }
   llvm::Type* allocated = getStaticAllocaType(alloca);
   const DataLayout& layout = Types.getLayout(allocated);
@@ -136,14 +144,15 @@ const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca)
   return address;
 }
 
-Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name) {
+// The stack keeps its own alignment only: an object that needs more is placed in a block padded to reach it.
+Address LocalAddressSpace::emitDynamicAlloca(const Address& pointer, const DataLayout& pointerLayout,
+                                             const DataLayout& element, VALUE* count, uint64_t minAlign) {
   ILBuilder& B = F.getBuilder();
   const DataType bytes = makeUnsigned(IndexBits);
-  const DataLayout& element = Types.getLayout(alloca.getAllocatedType());
-  const uint64_t align = element.getAlignAtLeast(alloca.getAlignment());
+  const uint64_t align = element.getAlignAtLeast(minAlign);
   VALUE* slack = align > StackAlignment ? constant::emitInteger(bytes, align - 1) : nullptr;
 
-  VALUE* count = prepareUsedValue(*alloca.getArraySize());
+  // The count is unsigned, whatever its width.
   count = B.convertToDType(bytes, B.convertToDType(makeUnsigned(getValueWidth(count)), count));
   VALUE* size = constant::emitMultiply(F, constant::emitInteger(bytes, element.getByteWidth()), count);
   VALUE* memory = emitAllocaCall(F, slack ? constant::emitAdd(F, size, slack) : size);
@@ -152,15 +161,9 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
     memory = B.emitAnd(makePointer(), padded, constant::emitInteger(bytes, -align));
   }
 
-  const Address pointer = allocateLocalAddress(Types.getLayout(alloca.getType()), name, 1);
-  emitScalarStore(F, ScalarValue(memory),
-                  *indicateWithIndex(makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType()))),
+  emitScalarStore(F, ScalarValue(memory), *indicateWithIndex(makeAddressIndicator(pointer, Types.getPointerLayoutTo(pointerLayout.getType()))),
                   /*isVolatile=*/false);
-  VAR* object = findPointeeSymbol(pointer.getVariableSymbol());
-  SIMDGEN_ASSERT(object);
-  pointer.getVariableSymbol()->is_vla_base = true;
-  object->is_vla = true;
-  return Address::create(object, memory, /*dynamic=*/true);
+  return Address::create(getPointeeAddress(pointer.getVariableSymbol()).getVariableSymbol(), memory, /*dynamic=*/true);
 }
 
 VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {

@@ -2,71 +2,120 @@
 
 #include <vector>
 
+#include "const/temp_set.h"
 #include "optimize_phases.h"
 #include "symtab/names.h"
 #include "tdu/tdu.h"
-#include "util/prefetch.h"
 
 namespace {
 
-int new_temp_count = 0;
+// New temps made in this routine, which name them; counts on across the runs.
+int32_t new_temp_count = 0;
+
+constexpr const char* NEW_TEMP_QUALIFIER = "tren";
 
 class Renamer {
  public:
-  // Whether some web got a new temp; if none did, every slot holds the temp that it held.
-  bool renamed() const { return renamed_; }
-  // Gives each new temp the definitions of its web from its old temp's list.
-  void mend_defining_lists() { defining_lists_.mend(); }
+  Renamer()
+      : temps_(open(TEMP_temp_set_pool, TEMP_Count())),
+        defs_(open(TDEF_temp_set_pool, TDEF_Set_Size())),
+        uses_(open(TUSE_temp_set_pool, TUSE_Set_Size())) {}
+  ~Renamer() {
+    pool_release(TEMP_temp_set_pool);
+    pool_release(TDEF_temp_set_pool);
+    pool_release(TUSE_temp_set_pool);
+  }
 
-  void rename_web_of(TDEF* first) {
-    if (def_seen_[first->number]) return;
-    TEMP* temp = VALUE_As_Temp(first->value());
-    // A web of another temp never reaches a definition of this one, so a temp that has one definition has one web,
-    // and that web keeps the temp. Most temps are such, and on a long routine walking their webs would wait on memory
-    // for every record met, only to write back what each slot holds.
-    if (!temp->defining_tdefs.empty() && temp->defining_tdefs.rest().empty()) return;
-    name_ = name_for_web(temp);
-    add(first);
-    while (!work_.empty()) {
-      const TDEF* def = work_.back();
-      work_.pop_back();
-      *def->slot = name_;
-      for (const TUSE* use : def->reached_uses) add(use);
-      // An operand that is both read and written can have only one name.
-      if (updates_a_slot(def->stat)) add(STAT_Tuse_At(def->stat, def->slot));
-    }
+  void start_web_at(TDEF* def) {
+    if (TDEF_Set_Contains(defs_, def)) return;
+    choose_name(VALUE_As_Temp(def->value()));
+    visit(def);
+    finish_web();
+  }
+
+  // A use that no definition reaches is never rewritten.
+  void start_web_at(TUSE* use) {
+    if (TUSE_Set_Contains(uses_, use) || use->reaching_defs.empty()) return;
+    choose_name(VALUE_As_Temp(use->value()));
+    visit(use);
+    finish_web();
   }
 
  private:
-  TEMP* name_for_web(TEMP* temp) {
-    if (TEMP_Has_Flags(temp) || !std::exchange(temp_taken_[temp->number], true)) return temp;
-    renamed_ = true;
-    defining_lists_.note(temp);
-    return TEMP_Create(temp->dtype, SYMTAB_Make_Qualified_Name(temp->name, "tren", ++new_temp_count));
+  static bit_set* open(pool_record& pool, int size) {
+    pool_rewind(pool);
+    return BITSET_New_Empty(size, pool);
   }
 
-  void add(const TDEF* def) {
-    if (def && !std::exchange(def_seen_[def->number], true)) work_.push_back(def);
+  void choose_name(TEMP* temp) {
+    if (!TEMP_Set_Member(temps_, temp)) {
+      TEMP_Set_Add(temps_, temp);
+      name_ = temp;
+    } else if (TEMP_Has_Flags(temp)) {
+      name_ = temp;  // a temp with a fixed role is never split
+    } else {
+      name_ = TEMP_Create(temp->dtype, SYMTAB_Make_Qualified_Name(temp->name, NEW_TEMP_QUALIFIER, ++new_temp_count));
+    }
   }
 
-  void add(const TUSE* use) {
-    if (!use || std::exchange(use_seen_[use->number], true)) return;
+  // The visits of a web, in the order in which they recurse; a long chain of records would be as deep a recursion.
+  void finish_web() {
+    while (!pending_.empty()) {
+      const auto [def, use] = pending_.back();
+      pending_.pop_back();
+      if (def) {
+        for (TUSE* reached : def->reached_uses) visit(reached);
+        tie(def->stat, def->slot, &Renamer::visit_use_at);
+      } else {
+        for (TDEF* reaching : use->reaching_defs) visit(reaching);
+        tie(use->stat, use->slot, &Renamer::visit_def_at);
+      }
+    }
+  }
+
+  void visit(TDEF* def) {
+    if (TDEF_Set_Contains(defs_, def)) return;
+    TDEF_Set_Add(defs_, def);
+    *def->slot = name_;
+    pending_.push_back({def, nullptr});
+  }
+  void visit(TUSE* use) {
+    if (TUSE_Set_Contains(uses_, use)) return;
+    TUSE_Set_Add(uses_, use);
     *use->slot = name_;
-    for (const TDEF* def : use->reaching_defs) add(def);
-    if (updates_a_slot(use->stat)) add(STAT_Tdef_At(use->stat, use->slot));
+    pending_.push_back({nullptr, use});
+  }
+  void visit_use_at(const STAT* stat, VALUE* const* slot) {
+    if (TUSE* use = STAT_Tuse_At(stat, slot)) visit(use);
+  }
+  void visit_def_at(const STAT* stat, VALUE* const* slot) {
+    if (TDEF* def = STAT_Tdef_At(stat, slot)) visit(def);
   }
 
-  // Most operations read no slot that they write. Their operation lies next to the slot just written, which the
-  // search among the statement's records would not: each of those waits on memory on a long routine.
-  static bool updates_a_slot(const STAT* stat) { return stat->oper->properties().updates; }
+  // An operand slot that is both read and written keeps one name: the record of the other kind at the slot joins the
+  // web.
+  void tie(const STAT* stat, VALUE* const* slot, void (Renamer::*visit_other)(const STAT*, VALUE* const*)) {
+    OPER* oper = stat->oper;
+    const OPER_properties& properties = oper->properties();
+    if (properties.flags & OPER_PROP_UPDATES_DEST) {
+      if (slot == &oper->dest()) (this->*visit_other)(stat, slot);
+      return;
+    }
+    if (properties.has(SLOT_asm_inouts))
+      for (VALUE* const& entry : oper->asm_inouts())
+        if (slot == &entry) (this->*visit_other)(stat, slot);
+  }
 
+  struct Visit {
+    TDEF* def;
+    TUSE* use;
+  };
+
+  bit_set* temps_;
+  bit_set* defs_;
+  bit_set* uses_;
   TEMP* name_ = nullptr;
-  bool renamed_ = false;
-  TDU_Mended_Defining_Lists defining_lists_;
-  std::vector<const TDEF*> work_;
-  std::vector<char> temp_taken_ = std::vector<char>(TEMP_Count());
-  std::vector<char> def_seen_ = std::vector<char>(TDEF_Set_Size());
-  std::vector<char> use_seen_ = std::vector<char>(TUSE_Set_Size());
+  std::vector<Visit> pending_;
 };
 
 }  // namespace
@@ -75,32 +124,14 @@ void TREN_Reset() { new_temp_count = 0; }
 
 void TREN_Rename_Temps() {
   require_def_use_chains();
-  Renamer renamer;
-  // Most definitions are the only one of their temp and are passed over after a look at their record, their operand
-  // and the temp's list: on a long routine each of those waits on memory unless it was asked for a few steps ahead.
-  walk_ahead(
-      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
-      [&](int at) {
-        if (TDEF* def = TDEF_table[at]) renamer.rename_web_of(def);
-      },
-      [](int ahead) { prefetch(TDEF_table[ahead]); },
-      [](int ahead) {
-        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->slot);
-      },
-      [](int ahead) {
-        if (const TDEF* def = TDEF_table[ahead]) TEMP_Prefetch_Lists(def->value());
-      },
-      [](int ahead) {
-        const TDEF* def = TDEF_table[ahead];
-        if (const TEMP* temp = def ? VALUE_As_Temp(def->value()) : nullptr) prefetch(temp->defining_tdefs.head);
-      });
-
-  // A web holds, with each use, the last definition before it on every path, so giving the other webs other names
-  // takes no definition off a path and puts none on: what reaches what stays as it was, in the order in which a fresh
-  // build lists it, since that order follows the statements and not the names. The numbers stay too, so the lists of
-  // definitions of the renamed temps are split among the new ones; the other lists kept on temps and the live temps
-  // name the old temps, unless there were none.
-  if (!renamer.renamed()) return;
-  renamer.mend_defining_lists();
-  invalidate_loop_infos_but_defining_lists();
+  {
+    Renamer renamer;
+    for (int number = 0; number < TDEF_Set_Size(); number++)
+      if (TDEF* def = TDEF_table[number]) renamer.start_web_at(def);
+    for (int number = 0; number < TUSE_Set_Size(); number++)
+      if (TUSE* use = TUSE_table[number]) renamer.start_web_at(use);
+  }
+  // The records still name the right slots, but the temps' lists of definitions and uses are out of date.
+  invalidate_loop_infos();
+  invalidate_tdu_infos();
 }

@@ -1,5 +1,5 @@
-// Renaming gives the webs of a temp temps of their own, invariant motion moves definitions to the pre-header, copies
-// some back through new temps and splits sums, and the conversions' pass folds conversions into their producers and
+// Invariant motion moves definitions to the pre-header, copies some back through new temps and splits sums, and the
+// conversions' pass folds conversions into their producers and
 // lets readers bypass them: each keeps the temps' lists of definitions, mended where they change, rather than leave them
 // to be collected again, and building the lists again after every phase finds them the same.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
@@ -11,14 +11,6 @@
 // CHECK: [Lost LT_Compute.]
 // CHECK-NOT: [Lost TDU_Collect_Defining_Tdefs.]
 // CHECK: Invoking IVR_Optimization1 (opt/expand).
-
-// After the vectoriser, renaming gives some webs temps of their own.
-// CHECK: Invoking ILG_Optimize_LVS (opt/expand).
-// CHECK: Invoking TREN_Rename_Temps (opt/expand).
-// CHECK-NOT: [Lost TDU_Collect_Defining_Tdefs.]
-// CHECK: [Lost RTC_Compute.]
-// CHECK-NOT: [Lost TDU_Collect_Defining_Tdefs.]
-// CHECK: Invoking SEL_Transform_Ifs_Into_Selects (opt/expand).
 
 // CHECK: Invoking ACE_Eliminate_Arithmetic_Conversion (opt/expand).
 // CHECK: [Lost TUSE_Compute_Reaching_Tuses.]

@@ -305,12 +305,10 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
   const auto kept = records();
   EXPECT_EQ(kept, records_built_afresh());
 
-  // Renaming keeps the records at hand, as it found them.
+  // Renaming leaves the temps' lists of records out of date, so it drops the records.
   run_phase(PHASE_TREN_Rename_Temps);
-  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
+  EXPECT_FALSE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
   EXPECT_EQ(listing(b[4]), "AST(x,p,0,0) x?2tren.1=ASSIGN(y) AST(x?2tren.1,p,0,1)");
-  const auto renamed = records();
-  EXPECT_EQ(renamed, records_built_afresh());
 
   // Removal keeps the records that it finds at hand.
   copy(1, z, y);
@@ -548,6 +546,27 @@ TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {
   put(0, OPER_New_Cmov({OP_CMOV, TC_SI64, CMP_NE}, x, t, y));
   EXPECT_EQ(after(PHASE_TREN_Rename_Temps),
             "x=ASSIGN(y) z=ASSIGN(x) x?2tren.1=ASSIGN(u) x?2tren.1=CMOV(x?2tren.1,t,y)");
+}
+
+// Definitions that reach one use are one web, however many paths they take; an in-out operand of an asm statement
+// joins the definitions reaching it to the uses of what it leaves.
+TEST_F(ScalarPhaseTest, RenamingKeepsJoinedDefinitionsAndAsmInOutsTogether) {
+  start({{1, 2}, {3}, {3}, {}});
+  test(0, TC_SI64, CMP_LT, t, u);
+  copy(1, x, y);
+  copy(2, x, u);
+  store(3, x, number(0));
+  asm_operand_flags in_register = {};
+  in_register.in_register = 1;
+  const asm_operand inouts[] = {{x, in_register}};
+  put(3, OPER_New_Extended_Asm("", {inouts, 1}, {}, {}, {}));
+  store(3, x, number(1));
+  copy(3, x, t), store(3, x, number(2));
+  run_phase(PHASE_TREN_Rename_Temps);
+  EXPECT_EQ(listing(b[1]), "x=ASSIGN(y)");
+  EXPECT_EQ(listing(b[2]), "x=ASSIGN(u)");
+  EXPECT_NE(listing(b[3]).find("AST(x,p,0,1) x?2tren.1=ASSIGN(t) AST(x?2tren.1,p,0,2)"), std::string::npos)
+      << listing(b[3]);
 }
 
 // The web of the first definition keeps the temp; a temp that plays a fixed role keeps it in every web; a temp only

@@ -10,7 +10,7 @@
 // GNU: #define _GNU_SOURCE 1
 // GNU: #define _REENTRANT 1
 // GNU: #define linux 1
-// RUN: qx-clang --target=qx-unknown-linux-android21 -dM -E %s | FileCheck %s --check-prefix=ANDROID \
+// RUN: qx-clang --target=qx-unknown-linux-android21 -dM -E -x c /dev/null | FileCheck %s --check-prefix=ANDROID \
 // RUN:   --implicit-check-not=__gnu_linux__
 // ANDROID: #define __ANDROID_API__ 21
 // ANDROID: #define __ANDROID__ 1

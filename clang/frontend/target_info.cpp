@@ -66,8 +66,9 @@ void DefineStd(MacroBuilder& macros, StringRef name, const LangOptions& language
   macros.defineMacro("__" + name + "__");
 }
 
+// What a target owes to its operating system: the macros of the system follow those of the processor.
 template <typename Target>
-class LinuxTargetInfo final : public Target {
+class OSTargetInfo : public Target {
  public:
   using Target::Target;
 
@@ -76,10 +77,19 @@ class LinuxTargetInfo final : public Target {
     getOSDefines(language, this->getTriple(), macros);
   }
 
+ protected:
+  virtual void getOSDefines(const LangOptions& language, const llvm::Triple& triple, MacroBuilder& macros) const = 0;
+};
+
+template <typename Target>
+class LinuxTargetInfo final : public OSTargetInfo<Target> {
+ public:
+  using OSTargetInfo<Target>::OSTargetInfo;
+
   const char* getStaticInitSectionSpecifier() const override { return ".text.startup"; }
 
- private:
-  static void getOSDefines(const LangOptions& language, const llvm::Triple& triple, MacroBuilder& macros) {
+ protected:
+  void getOSDefines(const LangOptions& language, const llvm::Triple& triple, MacroBuilder& macros) const override {
     for (StringRef system : {"unix", "linux"}) DefineStd(macros, system, language);
     macros.defineMacro("__ELF__");
     macros.defineMacro(triple.isAndroid() ? "__ANDROID__" : "__gnu_linux__");
@@ -117,16 +127,17 @@ void QXTargetInfo::getTargetDefines(const LangOptions&, MacroBuilder& macros) co
     macros.defineMacro(name);
 }
 
-ArrayRef<Builtin::Info> QXTargetInfo::getTargetBuiltins() const {
-  // "n": does not throw. "F": called as a library function, which the QX target then renames to its intrinsic.
-  static const std::vector<Builtin::Info> BuiltinInfo = [] {
-    std::vector<Builtin::Info> records;
-    for (const llvm::QXBuiltin& builtin : llvm::getQXBuiltins())
-      records.push_back({builtin.name.c_str(), builtin.type.c_str(), "nF", nullptr, ALL_LANGUAGES, nullptr});
-    return records;
-  }();
-  return BuiltinInfo;
-}
+// "n": does not throw. "F": called as a library function, which the QX target then renames to its intrinsic. clang's
+// own binding of a builtin to an intrinsic knows only the processors that LLVM was built with, so without "F" every call
+// would be refused as a builtin that cannot be compiled yet.
+const std::vector<Builtin::Info> QXTargetInfo::BuiltinInfo = [] {
+  std::vector<Builtin::Info> records;
+  for (const llvm::QXBuiltin& builtin : llvm::getQXBuiltins())
+    records.push_back({builtin.name.c_str(), builtin.type.c_str(), "nF", nullptr, ALL_LANGUAGES, nullptr});
+  return records;
+}();
+
+ArrayRef<Builtin::Info> QXTargetInfo::getTargetBuiltins() const { return BuiltinInfo; }
 
 TargetInfo::CallingConvCheckResult QXTargetInfo::checkCallingConvention(CallingConv convention) const {
   return convention == CC_C || convention == CC_X86RegCall ? CCCR_OK : CCCR_Warning;

@@ -1,6 +1,8 @@
 // The QX processor as the C and C++ front end sees it: types, macros, builtins and register names.
 #pragma once
 
+#include <vector>
+
 #include "clang/Basic/TargetInfo.h"
 #include "llvm/IR/DerivedTypes.h"
 
@@ -28,6 +30,9 @@ class QXTargetInfo : public TargetInfo {
     HasSizeMismatch = false;
     return false;
   }
+
+ private:
+  static const std::vector<Builtin::Info> BuiltinInfo;
 };
 
 /// The description for any QX triple: it is that of Linux, whatever system the triple names. Reports a wrong option and

@@ -20,6 +20,9 @@
 // WRONG: error: unsupported option '--simdgen-path'
 // WRONG: error: unknown argument '-mvectr'; did you mean '-mvector'?
 // WRONG: error: unknown argument: '-traceback=brief'
+// The directory is always joined to the option; the bare name is no option at all.
+// RUN: not qx-clang -fsimdgen -S %s -o /dev/null --simdgen-path 2>&1 | FileCheck %s --check-prefix=NOVALUE
+// NOVALUE: error: unsupported option '--simdgen-path'
 
 // RUN: qx-clang -### -S %s -mvector -runstat -no-runstat 2>&1 | grep -c 'argument unused during compilation' | grep -x 3
 

@@ -10,6 +10,10 @@
 // GNU: #define _GNU_SOURCE 1
 // GNU: #define _REENTRANT 1
 // GNU: #define linux 1
+// RUN: qx-clang --target=qx-unknown-linux-android21 -dM -E -x c /dev/null | FileCheck %s --check-prefix=ANDROID \
+// RUN:   --implicit-check-not=__gnu_linux__
+// ANDROID: #define __ANDROID_API__ 21
+// ANDROID: #define __ANDROID__ 1
 
 // RUN: qx-clang -S -emit-llvm -DCODE %s -o - | FileCheck %s --check-prefix=IR
 // IR: target datalayout = "e-m:e-i64:64-n32:64-S128-v64:64:64-

@@ -20,6 +20,7 @@
         vsubs.l %v0,%v1,%s2     # CHECK: :[[@LINE]]: error: vsubs.l: expected a vector register, not %s2
         vdivs.l %v0,%s1,2       # CHECK: :[[@LINE]]: error: vdivs.l: the dividend or the divisor
         vld %v0,8,%s1,%vm1      # CHECK: :[[@LINE]]: error: expected the end of the statement
+        vfia.d %v0,%v1,%s2,%vm1 # CHECK: :[[@LINE]]: error: expected the end of the statement
         lvl 257                 # CHECK: :[[@LINE]]: error: lvl: expected a scalar register or an integer from 0 to 256
         ld %s0,0x80000000(,%fp) # CHECK: :[[@LINE]]: error: ld: the displacement 2147483648 does not fit
         lea %s0,0x100000000     # CHECK: :[[@LINE]]: error: lea: the displacement 4294967296 does not fit

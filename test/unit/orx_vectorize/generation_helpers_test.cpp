@@ -1,7 +1,9 @@
 // The temps, block and constant helpers and the piece state that every part of the vector IL generator shares.
+#include <cmath>
 #include <string>
 
 #include "../routine_fixture.h"
+#include "const/value_text.h"
 #include "p2vec/generate/generator.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/generate/ilg_piece.h"
@@ -140,6 +142,41 @@ TEST_F(GenerationHelpersTest, VsumKeepsTheFieldAndType) {
   EXPECT_EQ(op->src1(), source);
   EXPECT_EQ(op->lanes().mask, mask);
   EXPECT_EQ(op->lanes().length, at.length);
+}
+
+// Every reduction's accumulator starts from the value that leaves each element as it is; a pointer sum runs as
+// signed 64-bit, and a floating sum starts from -0, which is the one zero that changes no sum.
+TEST_F(GenerationHelpersTest, ReductionIdentities) {
+  const operation_word AND = operation_word(OP_GBANDOR).with_logic(LOGIC_AND);
+  const operation_word OR = operation_word(OP_GBANDOR).with_logic(LOGIC_OR);
+  const std::vector<DTYPE> integers = {DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64};
+  const std::vector<DTYPE> numbers = {DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64, DTYPE_F32, DTYPE_F64};
+  struct row {
+    const char* name;
+    std::vector<operation_word> steps;
+    std::vector<DTYPE> kinds;
+    int64_t value;
+  };
+  const row rows[] = {
+      {"sum", {OP_GADD}, {DTYPE_SI64, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_F32, DTYPE_F64}, 0},
+      {"product", {OP_GIMUL, OP_GFMUL}, numbers, 1},
+      {"and", {AND}, integers, -1},
+      {"or, xor", {OR, OP_GBXOROP}, integers, 0},
+  };
+  for (const row& r : rows)
+    for (DTYPE kind : r.kinds) {
+      const operation_word step = DTYPE_Is_Float(kind) || r.steps.size() == 1 ? r.steps.back() : r.steps.front();
+      SCOPED_TRACE(std::string(r.name) + " of " + DTYPE_Text(kind));
+      VALUE* identity = ILG_Reduction_Identity(step, kind);
+      ASSERT_EQ(identity->dtype, kind);
+      if (!DTYPE_Is_Float(kind)) {
+        const uint64_t bits = DTYPE_Width(kind) == 64 ? ~uint64_t(0) : (uint64_t(1) << DTYPE_Width(kind)) - 1;
+        EXPECT_EQ(CONST_Unsigned_Value(identity) & bits, uint64_t(r.value) & bits);
+        continue;
+      }
+      EXPECT_EQ(CONST_Double_Value(identity), double(r.value));
+      EXPECT_EQ(std::signbit(CONST_Double_Value(identity)), step.is(OP_GADD));
+    }
 }
 
 }  // namespace

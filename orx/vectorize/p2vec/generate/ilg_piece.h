@@ -247,6 +247,9 @@ bool ILG_Init_Moves_Before_Loop(const vector_piece& piece, const std::vector<con
 // Appends a copy of such a statement to the block before the loop.
 void ILG_Gen_Maxmin_Init(vector_piece& piece, const VSTAT* init);
 
+// What the accumulator of a reduction by `step` starts from in every element: the value that the step leaves every
+// other one as it is with.
+VALUE* ILG_Reduction_Identity(operation_word step, DTYPE dtype);
 // The value that every other one beats or equals.
 VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min);
 struct vector_extreme {

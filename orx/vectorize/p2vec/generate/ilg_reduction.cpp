@@ -164,15 +164,7 @@ class Reduction {
     return piece_.ploop->single_strip && (!piece_.body.mask || has_masked_instruction());
   }
 
-  VALUE* identity() const {
-    // fmax and fmin pass over a NaN, so a NaN is what leaves every value as it is, a NaN among them.
-    if (word_.is(OP_FMAX, OP_FMIN) && DTYPE_Is_Float(dtype_)) return CONST_Quiet_NaN(dtype_);
-    if (is_extreme(word_)) return ILG_Weakest_Value(dtype_, is_minimum(word_));
-    if (word_.is(OP_GBANDOR) && word_.logic() == LOGIC_AND) return CONST_Int(dtype_, -1);
-    // -0 + x is x for every x, but +0 + -0 is +0: a sum of negative zeros would come out positive.
-    if (word_.is(OP_GADD) && DTYPE_Is_Float(dtype_)) return CONST_Float(dtype_, -0.0);
-    return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
-  }
+  VALUE* identity() const { return ILG_Reduction_Identity(word_, dtype_); }
 
   // An extreme starts from the running value, made before the loop, wherever that leaves the loop's result as it is.
   // A select keeps a NaN that it starts from, which the machine's extreme would pass over.
@@ -400,6 +392,16 @@ void ILG_Replay_Member(vector_piece& piece, ILG_cursor& at, const VSTAT* member)
     ILG_Append_Own(at, ILG_Copy_Access(member->stat, ILG_Start_Address(piece, at, member)));
   else
     ILG_Copy_Scalar_Stat(at, member->stat);
+}
+
+VALUE* ILG_Reduction_Identity(operation_word step, DTYPE dtype) {
+  // fmax and fmin pass over a NaN, so a NaN is what leaves every value as it is, a NaN among them.
+  if (step.is(OP_FMAX, OP_FMIN) && DTYPE_Is_Float(dtype)) return CONST_Quiet_NaN(dtype);
+  if (is_extreme(step)) return ILG_Weakest_Value(dtype, is_minimum(step));
+  if (step.is(OP_GBANDOR) && step.logic() == LOGIC_AND) return CONST_Int(dtype, -1);
+  // -0 + x is x for every x, but +0 + -0 is +0: a sum of negative zeros would come out positive.
+  if (step.is(OP_GADD) && DTYPE_Is_Float(dtype)) return CONST_Float(dtype, -0.0);
+  return CONST_Make(dtype, step.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
 }
 
 VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min) {

@@ -43,9 +43,9 @@ bool is_operation_kind(const an_expr_node* node, an_expr_operator_kind op) {
   return node->kind == enk_operation && node->operation.kind == op;
 }
 
-// Reports "expected an expression" at the current token.
+// Reports "expected an expression" at the current token, where the context reports such errors.
 an_expr_node* expected_expression() {
-  diagnostic(es_error, msg_exp_expression);
+  if (expression_errors_allowed()) diagnostic(es_error, msg_exp_expression);
   return error_node(curr_token().position);
 }
 
@@ -315,6 +315,8 @@ an_expr_node* subscript(an_expr_node* base, an_expr_node* index, const char* fun
     return error_node(base->position);
   }
   get_token();
+  // A subscript reaches from its base to the "]".
+  node->end_position = prev_token_end();
   return node;
 }
 
@@ -590,10 +592,17 @@ bool integer_constant_value(const an_expr_node* node, uint64_t* value) {
 
 // What a pragma names is read as a value, but for an array: list items name arrays, and sections are places.
 an_expr_node* scan_expression_in_pragma() {
+  // The pragma may stand inside a statement whose expression is being scanned: its expression starts afresh.
+  const an_expression_stack saved = save_and_clear_expression_stack();
+  push_expression_context(true);
   an_expr_node* expression = scan_expr_full();
   const a_type_kind kind = skip_typedefs(expression->type)->kind;
   const bool is_place = kind == tk_array || is_operation_kind(expression, eok_subscript);
   if (!is_place) expression = value_of(expression);
+  end_of_full_expression(expression);
+  pop_expression_context();
+  restore_expression_stack(saved);
+  set_end_of_last_expression(prev_token_end());
   if (debug_state().level > pragma_expression_dump_level) dump_expression(expression);
   return expression;
 }

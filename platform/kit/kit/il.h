@@ -773,6 +773,7 @@ struct an_expr_node {
   a_type* orig_lvalue_type;    // the type of the object before an lvalue cast; null when none
   an_expr_node* next;          // the next operand of the same operation
   a_source_position position;
+  a_source_position end_position;  // just after its last token, where the scanner knows it
   bool is_lvalue;
   bool result_is_not_used;
   bool is_parenthesized;

@@ -125,6 +125,7 @@ void begin_translation_unit() {
   reset_diagnostics();
   reset_sources();
   reset_tokens();
+  reset_expression_stack();
   reset_pragmas();
   reset_types();
 

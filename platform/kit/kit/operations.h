@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kit/il.h"
 
@@ -239,6 +240,33 @@ void rewind_token_replay(int mark);
 // The current token's identifier text; null when it is not an identifier.
 const char* il_string_for_curr_token();
 bool curr_token_is(const char* punctuator);
+// The position just after the token that get_token last passed over.
+a_source_position prev_token_end();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Expression scanning
+
+// One level of expression scanning: a full expression is scanned inside a context, and ended once.
+struct an_expression_context {
+  bool errors_allowed;         // whether a missing expression is reported here
+  bool full_expression_ended;
+};
+struct an_expression_stack {
+  std::vector<an_expression_context> contexts;  // the innermost last
+  a_source_position end_of_last_expression;     // just after the last full expression scanned
+};
+// A scan that starts afresh inside another (a pragma's expression in the middle of a statement) saves the state,
+// scans with an empty one and puts the saved state back.
+an_expression_stack save_and_clear_expression_stack();
+void restore_expression_stack(const an_expression_stack& saved);
+void push_expression_context(bool expression_errors_allowed);
+void pop_expression_context();
+// True outside every context.
+bool expression_errors_allowed();
+// Ends the full expression of the innermost context.
+void end_of_full_expression(an_expr_node* expression);
+a_source_position end_of_last_expression();
+void set_end_of_last_expression(a_source_position position);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Diagnostics

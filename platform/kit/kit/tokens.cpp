@@ -22,6 +22,7 @@ struct Replay {
 struct TokenState {
   std::deque<Replay> replays;  // a deque, so that the end token of one stays put while others begin
   a_current_token current{tok_end_of_pragma, "", {}, 0};
+  a_source_position previous_end;  // just after the token last passed over
 };
 
 TokenState state;
@@ -75,6 +76,10 @@ void end_rescan_of_pragma_tokens(bool quietly) {
 void get_token() {
   if (state.replays.empty()) return;
   Replay& replay = state.replays.back();
+  if (state.current.kind != tok_end_of_pragma) {
+    state.previous_end = state.current.position;
+    state.previous_end.column += uint16_t(std::strlen(state.current.text));
+  }
   if (size_t(replay.index) < replay.tokens.size() || replay.index < 0) ++replay.index;
   make_current();
 }
@@ -100,6 +105,8 @@ void rewind_token_replay(int mark) {
   replay.index = mark;
   make_current();
 }
+
+a_source_position prev_token_end() { return state.previous_end; }
 
 const char* il_string_for_curr_token() { return state.current.kind == tok_identifier ? state.current.text : nullptr; }
 

@@ -19,6 +19,7 @@ const std::vector<region_entry>& region_entries(int region);
 [[noreturn]] void out_of_memory();
 
 void reset_diagnostics();
+void reset_expression_stack();
 void reset_pragmas();
 void reset_sources();
 void reset_tokens();

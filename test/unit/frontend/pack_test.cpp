@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,11 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   EXPECT_EQ(rows->size, 8u);
   ASSERT_TRUE(SYM_Pointee_Symbol(rows));
   EXPECT_EQ(SYM_Pointee_Symbol(rows)->size, 12u);
+  // A complex parameter arrives as its two parts; the routine keeps them together in storage of its own.
+  VAR* z = IL1_Pack_Var_Type(builder::parameter(routine, "z", of_kind(tk_complex, floating(fk_double), 16, 8)));
+  ASSERT_TRUE(z->pack);
+  EXPECT_EQ(z->pack->alloc, ALLOC_AUTO);
+  EXPECT_FALSE(z->pack->local_parg_copy) << "no copy of a record argument is made for it";
 }
 
 TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
@@ -216,6 +222,48 @@ TEST_F(Packing, StringConstantsShareTheLiteralCounter) {
   VAR* pairs = IL1_Pack_Variable(wide);
   EXPECT_EQ(pairs->dtype, DTYPE_I16);
   EXPECT_TRUE(CONST_Is_Int(pairs->pack->init_items[0].data, 0x141));
+
+  // The text only names the constant: a literal longer than the text buffer keeps its start and compiles.
+  const std::string long_text(20000, 'a');
+  a_constant* text_long = il_new<a_constant>();
+  text_long->kind = ck_string;
+  text_long->type = builder::array_type(integer(ik_char), long_text.size() + 1);
+  text_long->string = {long_text.c_str(), long_text.size() + 1, 1};
+  VAR* long_constant = IL1_Pack_Variable(text_long);
+  EXPECT_EQ(long_constant->pack->init_count, long_text.size() + 1) << "every character is kept";
+  EXPECT_EQ(std::strlen(long_constant->user_defined_name), 8191u);
+  EXPECT_NE(std::string(long_constant->user_defined_name).find("aaaa"), std::string::npos);
+}
+
+// A variable that names a register keeps its storage, so that every phase before the register exists reads and
+// writes one place; the register is named at the asm statements that use it.
+TEST_F(Packing, NamedRegisterVariablesKeepTheirStorage) {
+  a_routine* routine = builder::routine("f", builder::routine_type(integer(), {}));
+  a_variable* scalar = builder::variable(routine->assoc_scope, "r", integer(ik_long), sc_register);
+  scalar->is_local_to_function = true;
+  scalar->asm_register = kit::first_scalar_register_code + 5;
+  VAR* r = IL1_Pack_Var_Type(scalar);
+  ASSERT_TRUE(r->pack);
+  EXPECT_EQ(r->pack->alloc, ALLOC_AUTO);
+  EXPECT_TRUE(r->pack->is_register);
+  EXPECT_TRUE(r->rvd_safe);
+  EXPECT_FALSE(r->reg_temp_is_valid);
+  const IL1_named_register named = IL1_Named_Register(scalar);
+  EXPECT_EQ(named.bank, REG_BANK_SCALAR);
+  EXPECT_EQ(named.number, 5);
+
+  const struct {
+    uint16_t code;
+    REG_BANK bank;
+    int number;
+  } codes[] = {{kit::first_vector_register_code + 63, REG_BANK_VECTOR, 63}, {kit::first_mask_register_code, REG_BANK_MASK, 0}};
+  for (const auto& code : codes) {
+    scalar->asm_register = code.code;
+    EXPECT_EQ(IL1_Named_Register(scalar).bank, code.bank) << code.code;
+    EXPECT_EQ(IL1_Named_Register(scalar).number, code.number) << code.code;
+  }
+  scalar->asm_name = "r";
+  EXPECT_EQ(IL1_Named_Register(scalar).bank, IL1_named_register{}.bank) << "an assembler name is no register";
 }
 
 TEST_F(Packing, ParameterPointers) {

@@ -154,4 +154,26 @@ TEST_F(PragmaExpression, ArraySections) {
   }
 }
 
+// A pragma's expression is scanned with a fresh state, whatever the scanner was doing around it, and the state comes
+// back afterwards; the end of the expression and the reach of a section are kept.
+TEST_F(PragmaExpression, ScanningStateAndExtent) {
+  accept_array_sections(true);
+  push_expression_context(false);
+  std::string reported;
+  EXPECT_EQ(scan("x +", &reported)->kind, enk_error);
+  EXPECT_EQ(reported, "29") << "the pragma's own context reports a missing expression";
+  EXPECT_FALSE(expression_errors_allowed()) << "the statement's context is back";
+  pop_expression_context();
+
+  std::string rest;
+  an_expr_node* section = scan("a[1:3] , x", nullptr, &rest);
+  EXPECT_EQ(rest, ",");
+  EXPECT_EQ(section->position.column, 10) << "from the base";
+  EXPECT_EQ(section->end_position.column, 16) << "to just after the ]";
+  EXPECT_EQ(end_of_last_expression().column, 16);
+  scan("x + 12");
+  EXPECT_EQ(end_of_last_expression().column, 16) << "after the 12";
+  EXPECT_EQ(end_of_last_expression().seq, 4u);
+}
+
 }  // namespace

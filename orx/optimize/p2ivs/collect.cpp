@@ -30,10 +30,8 @@ bool is_wide(const VALUE* value) { return DTYPE_Width(value->dtype) == 64; }
 
 bool is_basic_increment(const LoopReduction& reduction, const STAT* stat) {
   const std::optional<Increment> increment = OPER_As_Increment(stat->oper);
-  return increment && stat->bblock->qloop == reduction.loop && !TEMP_Has_Flags(increment->variable) &&
-         (increment->variable->dtype != DTYPE_I32 || P2OPT_ivs_scan_i32) &&
-         DTYPE_Width(increment->step->dtype) == DTYPE_Width(increment->variable->dtype) &&
-         reduction.definitions.is_fixed(increment->step);
+  return increment && stat->bblock->qloop == reduction.loop &&
+         (increment->variable->dtype != DTYPE_I32 || P2OPT_ivs_scan_i32) && reduction.definitions.is_fixed(increment->step);
 }
 
 // The later a variable is stepped, the more of the values computed from it are still current where they are used.

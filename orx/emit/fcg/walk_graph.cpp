@@ -41,18 +41,24 @@ struct walk_state {
   const BBLOCK* current = nullptr;   // the block being generated
   const BBLOCK* deferred = nullptr;  // an end of the routine, kept for the end of the text
   bit_set* live_before = nullptr;    // of the statement in hand, when a generator asks
+  // Those of the entry being generated: a block entered by a branch finds them where they are.
+  const TEMP* entry_stack_pointer = nullptr;
+  const TEMP* entry_frame_pointer = nullptr;
 } walk;
 
 bool is_visited(const BBLOCK* block) { return walk.visited[block->number]; }
 bool ends_in_branch(const BBLOCK* block) { return block->last_stat && OPER_Is_Branch(block->last_stat->oper); }
 bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Return(block->last_stat->oper); }
 
-// The current block's live-out temps that are in registers, by ascending number. %fp and %sp never leave theirs.
+// The frame and stack pointers never leave their registers, nor %gfp and the temps of the registers outside the
+// pools, which calls and addressing read in place.
+bool stays_in_register(const TEMP* temp) { return temp->frame_ptr || temp->stack_ptr || FCG_Binding(temp).dedicated; }
+
+// The current block's live-out temps that are in registers, by ascending number.
 std::vector<TEMP*> live_out_in_registers() {
   std::vector<TEMP*> temps;
   for (TEMP* temp : TEMP_Set_Members(walk.current->live_temps_out))
-    if (const fcg_binding& binding = FCG_Binding(temp); binding.in_register() && !binding.dedicated)
-      temps.push_back(temp);
+    if (FCG_Binding(temp).in_register() && !stays_in_register(temp)) temps.push_back(temp);
   return temps;
 }
 
@@ -96,10 +102,14 @@ void FCG_Branch_To_Successor(const BBLOCK* block) {
   if (!block->succs.empty()) VOM_Emit_Branch_To_Label(block->succs.front()->number);
 }
 
+bool is_entry_pointer(const TEMP* temp) {
+  return temp == walk.entry_stack_pointer || temp == walk.entry_frame_pointer;
+}
+
 // Each temp live into the block is in its slot, which it has from here on.
 void enter_live_in_temps(const BBLOCK* block) {
   for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) {
-    if (FCG_Binding(temp).dedicated) continue;
+    if (is_entry_pointer(temp) || stays_in_register(temp)) continue;
     FCG_Set_In_Memory(temp);
     FCG_Spill_Slot(temp);
   }
@@ -119,6 +129,9 @@ void FCG_Enter_Entry_Block(const BBLOCK* entry) { enter_live_in_temps(entry); }
 
 void FCG_Note_Entry_Stat(const BBLOCK* entry) {
   require(entry->first_stat && entry->first_stat->oper->is(OP_LENTRY_AU), "Bad entry Stat");
+  const OPER* op = entry->first_stat->oper;
+  walk.entry_stack_pointer = VALUE_As_Temp(op->stack_pointer());
+  walk.entry_frame_pointer = VALUE_As_Temp(op->frame_pointer());
 }
 
 // The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier. Only a

@@ -84,7 +84,7 @@ class register_queue {
 
  private:
   Span<const LOC> registers_;
-  size_t next_ = 0;
+  int next_ = 0;
 };
 // Made once, from the banks' convention tables: the scalar and vector parameter registers.
 register_queue DAG_Param_Queue();

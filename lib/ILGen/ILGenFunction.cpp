@@ -72,11 +72,10 @@ ExtendBlock& ILGenFunction::getExtendBlock(const llvm::BasicBlock& BB) {
   return *found->second;
 }
 
-const llvm::BasicBlock* ILGenFunction::findBasicBlockOf(const BBLOCK* block) {
-  if (Origins.empty())
-    for (const auto& [origin, group] : Blocks)
-      for (const BBLOCK* member : group->getBlocks()) Origins[member] = origin;
-  return Origins.lookup(block);
+const llvm::BasicBlock* ILGenFunction::findBasicBlockOf(const BBLOCK* block) const {
+  for (const auto& [origin, group] : Blocks)
+    if (group->contains(block)) return origin;
+  return nullptr;
 }
 
 void ILGenFunction::setCurrentBlock(const llvm::BasicBlock& BB) {
@@ -94,17 +93,17 @@ void ILGenFunction::emitBasicBlock(const llvm::BasicBlock& BB) {
     return;
   }
   EntryBB = Builder->createEntryBBlock();
+  const FunctionInfo& signature = Module.getFunctionInfo(Func);
   Builder->setPosition(SourceInfo->getPositionOfLocation(Func));
   SIMDGEN_ASSERT_AS(LocalSpace->findAddressFor(&Func), "Addr");
   Blocks[&BB] = std::make_unique<ExtendBlock>(EntryBB);
   setCurrentBlock(BB);
-  emitEntry();
-  loadArguments();
+  emitEntry(signature);
+  loadArguments(signature);
   Builder->clearPosition();
 }
 
-void ILGenFunction::emitEntry() {
-  const FunctionInfo& signature = Module.getFunctionInfo(Func);
+void ILGenFunction::emitEntry(const FunctionInfo& signature) {
   if (signature.isReturnAreaArgument(0))
     reportUnsupportedType(*Func.getFunctionType(), "Return value type is not supported.");
   checkSupportedIR(!Func.hasFnAttribute(llvm::Attribute::Naked), Func, "A naked function is not supported.");
@@ -114,11 +113,11 @@ void ILGenFunction::emitEntry() {
   llvm::SmallVector<VALUE*, 8> temps;
   for (DataType type : signature.getReturnValueDTypes()) resultCodes.push_back(getOperand(type));
   // Every argument has its variable before any parameter gets its temporary.
-  for (const llvm::Argument& argument : Func.args())
-    variables.push_back(LocalSpace->allocate(argument).getVariableSymbol());
-  for (const llvm::Argument& argument : Func.args()) {
-    temps.push_back(Builder->createTemp(signature.getParameterDType(argument.getArgNo())));
-    codes.push_back(signature.getParameterOperand(argument.getArgNo()));
+  const unsigned count = signature.getNumParameters();
+  for (unsigned j = 0; j != count; ++j) variables.push_back(LocalSpace->allocate(*Func.getArg(j)).getVariableSymbol());
+  for (unsigned j = 0; j != count; ++j) {
+    temps.push_back(Builder->createTemp(signature.getParameterDType(j)));
+    codes.push_back(signature.getParameterOperand(j));
   }
   Builder->insertOperation(Builder->createEntry(Module.getAddressFor(Func).getDeclaration(), !Func.hasLocalLinkage(),
                                                 codes, temps, variables, resultCodes));
@@ -126,8 +125,10 @@ void ILGenFunction::emitEntry() {
 
 // Each argument is read from its variable once. Only an argument's declared width is read, whatever the caller left
 // above it: a zero-extended one may be taken as it is loaded, except a bool, whose variable is wider than its byte.
-void ILGenFunction::loadArguments() {
-  for (const llvm::Argument& argument : Func.args()) {
+void ILGenFunction::loadArguments(const FunctionInfo& signature) {
+  ArgVals.reserve(signature.getNumParameters());
+  for (unsigned k = 0; k != signature.getNumParameters(); ++k) {
+    const llvm::Argument& argument = *Func.getArg(k);
     const AddressIndicatorPtr variable =
         makeAddressIndicator(LocalSpace->getAddressFor(&argument), TypeConv.getPointerLayoutTo(argument.getType()));
     variable->ensureIndex();

@@ -33,6 +33,7 @@ class ILBuilder;
 namespace ilgen {
 
 class EHGenerator;
+class FunctionInfo;
 class ILGenModule;
 class LocalAddressSpace;
 class TypeConverter;
@@ -100,7 +101,7 @@ class ILGenFunction {
   ExtendBlock& getExtendBlock(const llvm::BasicBlock& BB);
   ExtendBlock& getCurrentExtendBlock() { return getExtendBlock(*CurrentBB); }
   // For the finished routine. Null for an IL block that belongs to no LLVM block.
-  const llvm::BasicBlock* findBasicBlockOf(const BBLOCK* block);
+  const llvm::BasicBlock* findBasicBlockOf(const BBLOCK* block) const;
 
   // Any operand: an argument, the address of a variable, a constant or the result of an instruction.
   ValueRef prepareUsedValue(const llvm::Value& V);
@@ -132,8 +133,8 @@ class ILGenFunction {
   void setCurrentBlock(const llvm::BasicBlock& BB);
 
  private:
-  void emitEntry();
-  void loadArguments();
+  void emitEntry(const FunctionInfo& signature);
+  void loadArguments(const FunctionInfo& signature);
 
   std::unique_ptr<ILBuilder> Builder;
   std::unique_ptr<LocalAddressSpace> LocalSpace;
@@ -153,7 +154,6 @@ class ILGenFunction {
 
   std::vector<llvm::BasicBlock*> ReachableBlocks;
   llvm::SmallPtrSet<const llvm::BasicBlock*, 16> Reachable;
-  llvm::DenseMap<const BBLOCK*, const llvm::BasicBlock*> Origins;
 };
 
 // Converts the whole body, except for the copies that give the PHI nodes their values.

@@ -1,5 +1,7 @@
 #include "ILGen/ILGenModule.h"
 
+#include <cstdio>
+
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Constant/GenInit.h"
@@ -89,11 +91,15 @@ void keepHiddenUses(const llvm::Module& M, const GlobalAddressSpace& space) {
   for (const llvm::GlobalAlias& alias : M.aliases()) keep(alias);
 }
 
+// The back end prints the symbols through the C library's buffer, and the headers go to the debug stream: each list is
+// flushed before its successor's header, so that the two keep their order where they meet.
 void dumpSymbolInfos(const ILGenModule& generator) {
   indentedDbgs() << "----\n< Type SYM_INFO >\n";
   dumpSymbolList(generator.getTypeConverter().getSymbolInfos());
+  std::fflush(stdout);
   indentedDbgs() << "< Variable SYM_INFO >\n";
   dumpSymbolList(generator.getGlobalAddressSpace().getSymbolInfos());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -128,7 +134,9 @@ void ILGenModule::allocateFunctions() {
     const ConversionPlace at(function);
     const bool ignored = isIgnoredFunction(function);
     trace(ignored ? "Ignore Function '" : "Allocate Function '", function);
-    if (!ignored) GlobalSpace->allocate(function);
+    if (ignored) continue;
+    GlobalSpace->allocate(function);
+    Functions[&function] = createFunctionInfo(*function.getFunctionType(), function.getAttributes());
   }
   for (const llvm::GlobalAlias& alias : llvm::make_filter_range(M.aliases(), isFunctionAlias)) {
     trace("Allocate GlobalAlias(Function) '", alias);
@@ -171,12 +179,10 @@ void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
 
 llvm::LLVMContext& ILGenModule::getContext() const { return M.getContext(); }
 
-// Made on demand, so that a declaration which nothing calls may have any type.
 const FunctionInfo& ILGenModule::getFunctionInfo(const llvm::Function& F) {
-  SIMDGEN_ASSERT_AS(hasAddressFor(F), "Functions.count(&F)");
-  std::unique_ptr<FunctionInfo>& info = Functions[&F];
-  if (!info) info = createFunctionInfo(*F.getFunctionType(), F.getAttributes());
-  return *info;
+  const auto found = Functions.find(&F);
+  SIMDGEN_ASSERT_AS(found != Functions.end(), "Functions.count(&F)");
+  return *found->second;
 }
 
 std::unique_ptr<FunctionInfo> ILGenModule::createFunctionInfo(llvm::FunctionType& type,

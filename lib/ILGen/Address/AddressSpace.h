@@ -26,6 +26,7 @@ class GEPOperator;
 class GlobalAlias;
 class GlobalValue;
 class GlobalVariable;
+class Instruction;
 class LoadInst;
 class Value;
 }  // namespace llvm
@@ -223,6 +224,9 @@ class LocalAddressSpace final : public AddressSpace {
   VALUE* prepareIndex(const llvm::Value& index);
   // What an argument points to: its pointee variable, at the argument's value.
   AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Argument& argument);
+  // A pointer-valued instruction, and a constant expression once it is made an instruction: an alloca, a
+  // getelementptr, a bit cast, or any other, loads with the symbol of what they read.
+  AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Instruction& I);
 
   // The stack-save builtin's result. Nothing reads it: a stack restore is a call of its own.
   void setStackSaveValue(VALUE* value) { StackSaveValue = value; }
@@ -235,6 +239,7 @@ class LocalAddressSpace final : public AddressSpace {
   Address emitDynamicAlloca(const Address& pointer, const DataLayout& pointerLayout, const DataLayout& element,
                             VALUE* count, uint64_t minAlign);
   AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);
+  AddressIndicatorPtr indicateAlloca(const llvm::AllocaInst& alloca, const Address& address);
   AddressIndicatorPtr createOpaqueIndicator(const llvm::Value& pointer, bool punned);
   VAR* findLoadedPointee(const llvm::LoadInst& load);
 

@@ -213,8 +213,12 @@ VALUE* LocalAddressSpace::prepareIndex(const llvm::Value& index) {
 
 AddressIndicatorPtr LocalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
   checkSupportedIR(Types.getLayout(pointer.getType()).isPointer(), pointer);
-  if (const auto* gep = dyn_cast<llvm::GEPOperator>(&pointer)) return createGEPAddressIndicator(*gep);
+  // A getelementptr expression folds into the indicator of its base like the instruction does.
+  if (const auto* gep = dyn_cast<llvm::ConstantExpr>(&pointer); gep && gep->getOpcode() == llvm::Instruction::GetElementPtr)
+    return createGEPAddressIndicator(*llvm::cast<llvm::GEPOperator>(gep));
   if (AddressIndicatorPtr named = createNamedIndicator(pointer)) return named;
+  if (const auto* instruction = dyn_cast<llvm::Instruction>(&pointer))
+    return indicateWithIndex(createAddressIndicatorImpl(*instruction));
   return createOpaqueIndicator(pointer, mayBePunned(pointer));
 }
 
@@ -233,7 +237,17 @@ AddressIndicatorPtr LocalAddressSpace::createAddressIndicatorImpl(const llvm::Ar
   return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout));
 }
 
-// Null, and no statement, for a pointer whose object has no symbol of its own.
+// A static alloca of several elements is one array variable: its address is that of the first element.
+AddressIndicatorPtr LocalAddressSpace::indicateAlloca(const llvm::AllocaInst& alloca, const Address& address) {
+  if (!alloca.isStaticAlloca() || !alloca.isArrayAllocation())
+    return indicateWithIndex(makeAddressIndicator(address, Types.getLayout(alloca.getType())));
+  AddressIndicatorPtr first = makeAddressIndicator(address, Types.getPointerLayoutTo(getStaticAllocaType(alloca)));
+  first->ensureIndex();
+  first->addIndex(constant::emitSigned64(0));
+  return first;
+}
+
+// Null, and no statement, for a pointer that is neither an argument nor a variable of its own.
 AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& pointer) {
   const DataLayout& layout = Types.getLayout(pointer.getType());
   const Address* address = findAddressFor(&pointer);
@@ -243,21 +257,40 @@ AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& p
     if (!findPointeeSymbol(address->getVariableSymbol())) return nullptr;
     return createAddressIndicatorImpl(*argument);
   }
-  if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
-    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol()) : findLoadedPointee(*load);
-    if (!pointee) return nullptr;
-    return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout));
-  }
   if (!address) return nullptr;
-
-  const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
-  if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
-    AddressIndicatorPtr first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
-    first->ensureIndex();
-    first->addIndex(constant::emitSigned64(0));
-    return first;
+  if (const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer)) return indicateAlloca(*alloca, *address);
+  if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
+    VAR* pointee = findPointeeSymbol(address->getVariableSymbol());
+    if (pointee) return indicateWithIndex(makeDynamicAddressIndicator(pointee, prepareUsedValue(*load), layout));
+    return nullptr;
   }
   return indicateWithIndex(makeAddressIndicator(*address, layout));
+}
+
+// A pointer-valued instruction without an address of its own. The symbol that a loaded pointer gets is what the
+// variable that it is loaded from points to.
+AddressIndicatorPtr LocalAddressSpace::createAddressIndicatorImpl(const llvm::Instruction& I) {
+  const DataLayout& layout = Types.getLayout(I.getType());
+  if (const auto* alloca = dyn_cast<llvm::AllocaInst>(&I)) return indicateAlloca(*alloca, getAddressFor(alloca));
+  if (const auto* gep = dyn_cast<llvm::GetElementPtrInst>(&I))
+    return createGEPAddressIndicator(*llvm::cast<llvm::GEPOperator>(gep));
+  if (const auto* cast = dyn_cast<llvm::BitCastInst>(&I)) {
+    VALUE* value = F.isInstructionConverted(*cast)
+                       ? F.getInstructionResult(*cast).getValue()
+                       : emitIndicatedAddress(*this, *createAddressIndicator(*cast->getOperand(0)));
+    AddressIndicatorPtr indicator = makeDynamicAddressIndicator(nullptr, value, layout);
+    if (mayBePunned(*cast)) indicator->setPunned();
+    return indicator;
+  }
+  VAR* hint = nullptr;
+  if (const auto* load = dyn_cast<llvm::LoadInst>(&I)) {
+    SIMDGEN_ASSERT_AS(load->getPointerOperand()->getType()->getPointerElementType()->isPointerTy(),
+                      "V->getType()->getPointerElementType()->isPointerTy()");
+    hint = findLoadedPointee(*load);
+  }
+  AddressIndicatorPtr indicator = makeDynamicAddressIndicator(hint, prepareUsedValue(I), layout);
+  if (!hint && mayBePunned(I)) indicator->setPunned();
+  return indicator;
 }
 
 // The symbol for what a pointer points to, when the pointer was loaded from a variable or through an argument.

@@ -86,8 +86,6 @@ module asm ".set from_asm,1"
 
 declare void @routine()
 declare i32 @starter()
-; What nothing calls may have any signature.
-declare <4 x half> @never_called(i65)
 
 ; A static address over a pointer without a symbol is that pointer's value moved by the indexes.
 ; RUN: FileCheck %s --check-prefix=BARE < %t.s

@@ -62,7 +62,7 @@ define void @f() {
 }
 
 declare void @g()
-; A signature is read when a call or a body needs it: a declaration that nothing calls may have any type.
-declare <4 x float> @unused(<4 x float>)
+; Every declaration gets its signature, whether anything calls it or not.
+declare i64 @unused(i32, i64)
 declare void @llvm.donothing()
 

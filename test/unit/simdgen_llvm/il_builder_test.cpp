@@ -569,6 +569,16 @@ TEST_F(TypedBuilding, FunctionAnswersTheBackEnd) {
   B.setInsertAtBlockEnd(B.createBlock());
   EXPECT_FALSE(info.isStatInInnermostLoop(
       B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false))));
+  // A block that joins a group after the first question belongs to its LLVM block all the same.
+  const llvm::BasicBlock& inner = *llvm::find_if(
+      Function->getLLVMFunction(), [](const llvm::BasicBlock& BB) { return BB.getName() == "inner"; });
+  Function->enter(inner);
+  BBLOCK* joined = B.createBlock();
+  B.setInsertAtBlockEnd(joined);
+  EXPECT_EQ(Function->findBasicBlockOf(joined), &inner);
+  EXPECT_TRUE(info.isStatInInnermostLoop(
+      B.insertOperation(B.createSStore(constant::emitSigned64(1), internal, /*isVolatile=*/false))));
+  EXPECT_EQ(Function->findBasicBlockOf(B.createBBlock()), nullptr);
 
   showInternalErrorMessages();
   EXPECT_DEATH(info.generateInternalVariable(nullptr), "Unavailable situation found!!");

@@ -176,14 +176,16 @@ int index_factors(const QLOOP* loop, const TERM* term) {
                        [&](const DE_FACTOR* factor) { return index_of(loop, factor); });
 }
 
-// A loaded value stays one while the loop runs when the load's address does not move, nothing in the loop writes where
-// it reads or waits for it, and the loop sets its temp in no other block.
+// A loaded value stays one while the loop runs when the loop's count is known, the load's address does not move,
+// nothing in the loop writes where it reads or waits for it, and the loop sets its temp in no other block. The count
+// is known from the closing test when the indexes are found, except for an equality test that gives none: such a loop
+// gets its length only when its code is made, after the statement exchange and the packed forms have asked.
 bool is_fixed_load(const QLOOP* loop, const TDEF* def) {
   const STAT* stat = def->stat;
   const VSTAT* load = stat->vstat;
   const VTEMP_CLASS kind = VTEMP_Class_Of(def->value());
   if (!stat->oper->is(OP_LD) || !load || kind == VTEMP_VECTOR || kind == VTEMP_WORK_VECTOR ||
-      !VEC_Stat_Address_Invariant(load))
+      !loop->info->loop_length || !VEC_Stat_Address_Invariant(load))
     return false;
   for (const DEP_INFO* dep : load->deps)
     if (!dep->Dep_Mem_Flags_Item.empty()) return false;

@@ -227,10 +227,13 @@ void vectorize_array_load(vector_piece& piece, const VSTAT* vstat, const access_
 
 // ---- Stores
 
-// Several stores to the place may each have the last word, so their values are merged first.
+// A store that some iterations leave alone takes the last value that one of them stored. Several stores to the place
+// may each have the last word, so their values are merged first: the last value of each store alone would let a later
+// statement's earlier element win over an earlier statement's later one.
 last_element last_stored(vector_piece& piece, const VSTAT* store, VALUE* value) {
   if (!store->shared_store) {
     TEMP* last = ILG_New_Vector_Temp(value->dtype);
+    if (store->invariant_store) return {last, ILG_Last_Value(piece.body, last, value)};
     return {last, ILG_Store_Last_Element(piece.body, last, value)};
   }
   VTEMP_INFO* shared = store->store_vtemp->vtemp_info;

@@ -72,14 +72,19 @@ bool must_merge(const vector_piece& piece, const VTEMP_INFO* info) {
   return info->vtemp_class != VTEMP_NONE && (piece.body.mask || info->exit_two_def);
 }
 
+}  // namespace
+
 // Under an empty mask the scalar keeps what it has.
-void ILG_Last_Value(const ILG_cursor& at, TEMP* dest, VALUE* value) {
+VALUE* ILG_Last_Value(const ILG_cursor& at, TEMP* dest, VALUE* value) {
   const last_element last = ILG_Last_Element(at, value);
   if (last.count)
     ILG_Emit_Select(at, dest, last.count, CMP_GT, CONST_Int(DTYPE_SI32, 0), last.value, dest);
   else
     ILG_Emit_Assign(at, dest, last.value);
+  return last.count;
 }
+
+namespace {
 
 vector_access work_area_access(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
   VALUE* size = CONST_Int(DTYPE_SI64, work_vector->size);
@@ -98,7 +103,10 @@ memory_address element_address(const ILG_cursor& at, const WORK_VECTOR* work_vec
 void finish_work_vector(vector_piece& piece, VTEMP_INFO* info, VALUE* value) {
   if (info->work_vector->fill == FILL_NONE) ILG_Store_Work_Vector(piece, value, info->work_vector);
   if (!info->live_out) return;
-  if (info->cond_def) return ILG_Last_Value(piece.body, info->temp, value);
+  if (info->cond_def) {
+    ILG_Last_Value(piece.body, info->temp, value);
+    return;
+  }
   // Each element is assigned somewhere, so the last of the statements that do it finds them all.
   ILG_Last_Value(piece.body.unmasked(), info->temp,
                  piece.body.mask ? ILG_Work_Vector_Value(piece, info->work_vector) : value);

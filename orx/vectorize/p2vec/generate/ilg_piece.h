@@ -122,6 +122,9 @@ last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value, TEMP* dest = n
 // vector itself. Under a mask the answer is the count of true elements, and the element is there only when that is
 // positive: where no element is true the index would be -1, so a store of dest must be skipped then.
 VALUE* ILG_Store_Last_Element(const ILG_cursor& at, TEMP* dest, VALUE* vector);
+// dest := the last element of `vector` under the cursor's mask, where there is one; else dest keeps its value. The
+// answer is the count of true elements under a mask, else null.
+VALUE* ILG_Last_Value(const ILG_cursor& at, TEMP* dest, VALUE* value);
 // The body's cursor, under the elements that this and earlier statements of the strip have assigned.
 ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info);
 

@@ -11,6 +11,7 @@
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/idiom.h"
+#include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "symtab/var.h"
 #include "tdu/tdu.h"
@@ -633,11 +634,19 @@ bool can_close_chain(const VSTAT* head) {
   }
 }
 
+// A statement that may close a chain, and the carried dependence that leads to its first member.
+struct CandidateRecord {
+  VSTAT* head;
+  DEP_INFO* start;
+};
+
 // Every head is known before the first chain is walked, so what one idiom resolves makes no new head of a reader of its
 // result; the chains are then tried in the order of their heads. A statement is consumed only by a head at or after
 // it, so no head comes to its turn consumed.
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
-  std::vector<IdiomCandidate> candidates;
+  pool_record& pool = VEC_Pools().recognition;
+  pool_rewind(pool);
+  LIST<CandidateRecord*> candidates;
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
     if (!start) continue;
@@ -645,10 +654,11 @@ void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
     if (!can_close_chain(head)) continue;
     if (!start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
     if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
-    candidates.push_back({loop, head, start, {}});
+    LIST_Append(candidates, pool_new<CandidateRecord>(pool, CandidateRecord{head, start}), pool);
   }
-  for (IdiomCandidate& candidate : candidates) {
-    if (candidate.head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
+  for (const CandidateRecord* record : candidates) {
+    if (record->head->idiom.consumed) fail_after_reset(loop, "VSTAT is already used by another macro.");
+    IdiomCandidate candidate{loop, record->head, record->start, {}};
     if (recognize(candidate)) consume(candidate);
     leave_chain(candidate);
     for (VSTAT* vstat : loop->info->vstats()) vstat->idiom.visiting = false;
@@ -741,9 +751,11 @@ bool IDIOM_Owns_Variable(const IdiomCandidate& candidate) {
 void VEC_Recognize_Idioms(QLOOP* loop) {
   if (!P2OPT_vec_enable_macro) return;
   for (VSTAT* vstat : loop->info->vstats()) vstat->idiom = {};
+  pool_init(VEC_Pools().recognition);
   try_candidates(loop, [](IdiomCandidate& candidate) {
     if (!IDIOM_Walk_Chain(candidate)) return false;
     return candidate.if_vstat ? IDIOM_Recognize_Search(candidate) : Reduction(candidate).recognize();
   });
   IDIOM_Combine_Max_Min(loop);
+  pool_release(VEC_Pools().recognition);
 }

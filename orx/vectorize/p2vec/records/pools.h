@@ -11,6 +11,8 @@ struct vectoriser_pools {
   // Both are rewound before each nest. The first is the dependence analysis's.
   pool_record dependence;
   pool_record scratch;
+  // The candidates of idiom recognition, for one call of it: opened, emptied and released there.
+  pool_record recognition;
 };
 
 vectoriser_pools& VEC_Pools();

@@ -414,7 +414,7 @@ void CSE_Build_Call(OPER* op, cse_scratch& scratch) {
   CSE_Build_Node(op, *cse_operand_nodes(op, scratch));
 }
 
-void CSE_Build_Marker(OPER* op) { CSE_Build_Node(op, {}); }
+void CSE_Build_Marker(OPER* op) { CSE_Build_Node(op, {})->miscellaneous = true; }
 
 void build_statement(OPER* op, bool is_protected, cse_scratch& scratch) {
   CSE_Build_Length_Operand(op);

@@ -68,9 +68,8 @@ void dump_node(const CSE_NODE* node) {
   if (!node->expr_key.entries.empty()) print_field("expr_key:", entries_text(node->expr_key.entries));
   if (node->descendants && !BITSET_Is_Empty(node->descendants))
     print_field("descendants:", listed("{", *node->descendants, "}", number_text));
-  const bool is_marker = node->oper && (node->oper->is(OP_LOOP_BEGIN) || node->oper->has(OPER_PROP_QLOOP));
   print_field("dead:", format_text("%d  killed: %d  miscellaneous: %d  written-def: %d  stat: %d", node->dead,
-                                   node->killed, is_marker, node->written_def, node->stat ? node->stat->number : -1));
+                                   node->killed, node->miscellaneous, node->written_def, node->stat ? node->stat->number : -1));
   print_last_read_wr(node);
   print_field("remaining-count:",
               format_text("%d  successor-count: %d", node->remaining_count, node->successor_count));

@@ -73,7 +73,8 @@ struct CSE_NODE {
   CSE_NODE* next_leaf = nullptr;
   bool on_leaf_list = false;
 
-  bool written_def = false;  // one result of its only operand
+  bool miscellaneous = false;  // a loop marker, whose operands are never rewritten
+  bool written_def = false;    // one result of its only operand
   bool plain_copy = false;   // moves its operand's value to another name
   bool essential = false;    // needed even if nobody reads it
   cse_boolean_verdict boolean_verdict = CSE_BOOLEAN_UNKNOWN;

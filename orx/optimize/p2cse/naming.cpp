@@ -43,10 +43,6 @@ void mark_unlabelled_dead(int wanted) {
   }
 }
 
-bool is_marker(const CSE_NODE* node) {
-  return node->oper->is(OP_LOOP_BEGIN, OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE, OP_QLOOP_EXIT);
-}
-
 // A needed value that has no temp to hold it gets one of its own; a copy that a select updates, and a select, are
 // named with each other instead.
 bool wants_own_temp(const CSE_NODE* node) {
@@ -60,7 +56,7 @@ bool wants_own_temp(const CSE_NODE* node) {
 void revive_needed_nodes() {
   CSE_work_stacks.open();
   for (auto node = CSE_block.interior.rbegin(); node != CSE_block.interior.rend(); ++node)
-    if (CSE_Node_Is_Pending(*node) && !is_marker(*node) && (OPER_Is_Call((*node)->oper) || !(*node)->dead))
+    if (CSE_Node_Is_Pending(*node) && !(*node)->miscellaneous && (OPER_Is_Call((*node)->oper) || !(*node)->dead))
       CSE_work_stacks.push(*node);
   const int revived = CSE_New_Stamp();
   while (!CSE_work_stacks.empty()) {

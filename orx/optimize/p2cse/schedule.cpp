@@ -65,11 +65,11 @@ void in_statement_order(const cse_nodes& pending, cse_nodes& ordered, std::vecto
   require(ordered.size() == pending.size(), "The graph of a block has a cycle.");
 }
 
-// A marker's operands are never rewritten. A vector operation that merges into its destination reads that
+// A vector operation that merges into its destination reads that
 // destination in place: its slot takes the node's own name, as every other result slot does.
 OPER* CSE_Finalize_Oper(const CSE_NODE* node) {
   OPER* op = node->oper;
-  if (op->is(OP_LOOP_BEGIN, OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE, OP_QLOOP_EXIT)) return op;
+  if (node->miscellaneous) return op;
   const bool reads_dest_in_place = OPER_Is_Vector(op) && op->has(OPER_PROP_UPDATES_DEST);
   CSE_NODE* const* operand = node->operands.begin();
   for (VALUE*& value : op->uses()) {

@@ -14,7 +14,6 @@
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
 #include "p2cse/cse.h"
-#include "p2dcr/dcr.h"
 #include "p2ivr/ivn.h"
 #include "p2mem/p2mem.h"
 #include "p2peephole/peephole.h"
@@ -61,11 +60,6 @@ bool optimizing() { return P2OPT_opt_level > 0; }
 bool optimizing_data_flow() { return optimizing() && !PHASE2_no_optimization; }
 
 void remove_dead_code() { run_phase(PHASE_DCR_Remove_Dead_Code); }
-// For a phase that reads the definitions and uses next, and so would build them again at once.
-void remove_dead_code_keeping_records() {
-  scoped_value keep(DCR_keep_def_use, true);
-  remove_dead_code();
-}
 void rename_temps() { run_phase(PHASE_TREN_Rename_Temps); }
 
 void run_and_clean_up(const phase_record& phase) {
@@ -76,7 +70,7 @@ void run_and_clean_up(const phase_record& phase) {
 void propagate_copies() {
   run_phase(PHASE_CPROP_Propagate_Copies);
   show_graph(P2OPT_show_graph_post_cprop, "post-cprop");
-  remove_dead_code_keeping_records();
+  remove_dead_code();
   show_graph(P2OPT_show_graph_post_dcr, "post-dcr");
   rename_temps();
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
@@ -155,7 +149,7 @@ void optimize_scalars() {
   if (optimizing_data_flow()) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
   if (optimizing()) {
-    remove_dead_code_keeping_records();
+    remove_dead_code();
     rename_temps();
   }
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
@@ -274,7 +268,7 @@ void clean_up_after_loops(bool has_loop) {
   run_phase(PHASE_DCR_Remove_Derivations);
   const bool copies_next = optimizing_data_flow() && (P2OPT_suppress_vector || !has_loop);
   if (copies_next)
-    remove_dead_code_keeping_records();
+    remove_dead_code();
   else if (optimizing())
     remove_dead_code();
   if (!P2OPT_suppress_vector) {
@@ -358,7 +352,7 @@ void expand_operations() {
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
   if (optimizing()) {
     if (P2OPT_peephole_folding_address_calculation) {
-      remove_dead_code_keeping_records();
+      remove_dead_code();
       fold_address_calculations();
     } else {
       remove_dead_code();
@@ -394,7 +388,7 @@ void expand_to_il3() {
   run_phase(PHASE_IL3_Expand_IL2);
   if (optimizing()) {
     if (P2OPT_eliminate_common_ltconst) run_phase(PHASE_CLE_Eliminate_Common_Ltconst);
-    remove_dead_code_keeping_records();
+    remove_dead_code();
     rename_temps();
   }
   run_phase(PHASE_QLOOPOP_Insert);

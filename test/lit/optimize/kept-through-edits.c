@@ -1,7 +1,7 @@
 // Copy propagation and invariant motion edit the definitions and uses to match what they change, and the phases after
-// them take those records as they are; building them again after every phase finds them the same. Copy propagation
-// mends the uses that each definition reaches too. Fences come and go with the records dropped, and the derivations
-// and the phase after the removal build them again.
+// them take those records as they are; building them again after every phase finds them the same. Dead-code removal
+// takes those of copy propagation and drops them. Fences come and go with the records dropped, and the derivations and
+// the phase after the removal build them again.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
 // RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
 // RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
@@ -10,9 +10,8 @@
 // CHECK: Invoking CPROP_Propagate_Copies (opt/expand).
 // CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
 // CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: [Lost TDEF_Compute_Reaching_Tdefs.]
 // CHECK: Invoking TREN_Rename_Temps (opt/expand).
-// CHECK-NOT: Invoking TUSE_Compute_Reaching_Tuses
-// CHECK: Invoking IL2_Expand_Intrinsic_Functions (opt/expand).
 
 // CHECK: Invoking AAG_Generate_Assertions (opt/expand).
 // CHECK: Invoking DERIVOP_Insert_Fences (opt/expand).

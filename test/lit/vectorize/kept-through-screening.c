@@ -13,6 +13,8 @@
 
 // CHECK: Invoking VEC_Vectorize_Loops (opt/expand).
 // CHECK-NOT: {{Lost|Invoking}}
+// CHECK: Invoking DOM_Compute_Immediates (info).
+// CHECK-NOT: {{Lost|Invoking}}
 // CHECK: [Lost LT_Compute.]
 // CHECK-NOT: {{Lost|Invoking}}
 // CHECK: Invoking DOM_Reachable_Compute (info).

@@ -844,6 +844,22 @@ TEST_F(CseTest, TablesCanBePrinted) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
+// Only a loop marker's node is marked miscellaneous, and the dump says so.
+TEST_F(CseTest, OnlyALoopMarkerIsMiscellaneous) {
+  make_graph({{}});
+  put(0, OPER_New_Loop_Marker(OP_QLOOP_EXIT, 1));
+  sum(0, t("s"), {t("a"), t("b")});
+  after({t("s")});
+  cse_scratch scratch;
+  build_again(scratch);
+  std::vector<bool> marks;
+  for (const CSE_NODE* node : CSE_block.interior) marks.push_back(node->miscellaneous);
+  EXPECT_EQ(marks, (std::vector<bool>{true, false, false}));
+  const std::string text = printed_by(CSE_Dump_Nodes);
+  EXPECT_NE(text.find("dead: 0  killed: 0  miscellaneous: 1  written-def: 0"), std::string::npos) << text;
+  CSE_Names_New_Level();
+}
+
 // A node's labels print into a buffer of 1000 characters.
 TEST_F(CseTest, ALongLabelListIsCut) {
   make_graph({{}});

@@ -12,7 +12,6 @@
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
 #include "p2dcr/dcr.h"
-#include "p2dcr/needed_stats.h"
 #include "il/directive_text.h"
 #include "il/dominators.h"
 #include "p2ivr/ivn.h"
@@ -267,139 +266,25 @@ TEST_F(ScalarPhaseTest, TheLoneReaderOfACopyReadsItsSourceUnlessItComesFirstRoun
 }
 
 // Each record with its statement, and the numbers of the records that it reaches or that reach it.
-std::vector<std::vector<int>> records() {
-  require_def_use_chains();
-  std::vector<std::vector<int>> rows;
-  for (const TDEF* def : TDEF_table) {
-    rows.push_back({def->number, def->stat->number});
-    for (const TUSE* use : def->reached_uses) rows.back().push_back(use->number);
-  }
-  for (const TUSE* use : TUSE_table) {
-    rows.push_back({-use->number, use->stat->number});
-    for (const TDEF* def : use->reaching_defs) rows.back().push_back(def->number);
-  }
-  return rows;
-}
-
-std::vector<std::vector<int>> records_built_afresh() {
-  invalidate_data_infos();
-  return records();
-}
-
-TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
-  start({{1, 2}, {3}, {3}, {1, 4}, {5}, {}});
-  test(0, TC_SI64, CMP_LT, t, u);
-  copy(0, x, number(0)), copy(0, z, t);
-  copy(1, z, x), nary(1, OP_GADD, x, {x, y});
-  copy(2, x, u), copy(2, x, t);
-  copy(3, y, x), test(3, TC_SI64, CMP_LT, y, t);
-  store(4, x, number(0));
-  copy(5, x, y), store(5, x, number(1));
-  {
-    scoped_value keep(DCR_keep_def_use, true);
-    run_phase(PHASE_DCR_Remove_Dead_Code);
-  }
-  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
-  EXPECT_EQ(listing(b[1]), "x=GADD(x,y)");
-  EXPECT_EQ(listing(b[2]), "x=ASSIGN(t)");
-  const auto kept = records();
-  EXPECT_EQ(kept, records_built_afresh());
-
-  // Renaming leaves the temps' lists of records out of date, so it drops the records.
-  run_phase(PHASE_TREN_Rename_Temps);
-  EXPECT_FALSE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
-  EXPECT_EQ(listing(b[4]), "AST(x,p,0,0) x?2tren.1=ASSIGN(y) AST(x?2tren.1,p,0,1)");
-
-  // Removal keeps the records that it finds at hand.
-  copy(1, z, y);
-  records_built_afresh();
-  const int stats = STAT_table.count;
-  {
-    scoped_value keep(DCR_keep_def_use, true);
-    run_phase(PHASE_DCR_Remove_Dead_Code);
-  }
-  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
-  EXPECT_EQ(STAT_table.count, stats - 1);
-  const auto removed = records();
-  EXPECT_EQ(removed, records_built_afresh());
-
-  // A folded branch takes a path away, and with it definitions that reached along it.
-  STAT_Replace_Oper(b[3]->last_stat, OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));
-  scoped_value keep(DCR_keep_def_use, true);
-  run_phase(PHASE_DCR_Remove_Dead_Code);
-  EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
-}
-
-// Marking over the records, or from the operands.
-class TempGivingBackTest : public ScalarPhaseTest, public testing::WithParamInterface<bool> {};
-
-// The temp table without gaps: every temp has the number of its place.
-bool numbered_densely() {
-  for (int number = 0; number < TEMP_Count(); number++)
-    if (!TEMP_Get(number) || TEMP_Get(number)->number != number) return false;
-  return TEMP_Count() == TEMP_Live_Count();
-}
-
-// A temp that only removed statements named is given back, also when a folded branch was the one: one a run, the
-// first by number, and those past it move down by one.
-TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
+// Marking starts from the roots alone, so a chain of dead computations goes in one pass; a store, a volatile load
+// and a call that may have effects stay. A branch whose two ways meet folds, and what computed its condition goes in
+// the pass after. Every analysis is dropped.
+TEST_F(ScalarPhaseTest, DeadChainsAndFoldedConditionsGoWhileRootsStay) {
   start({{1, 1}, {}});
-  test(0, TC_SI64, CMP_LT, t, p);
-  store(1, x, u), store(1, y, number(0));
-  copy(1, z, y);
-  if (GetParam()) require_def_use_chains();
-  ASSERT_EQ(t->number, 1);
-  const int temps = TEMP_Live_Count();
-  const int u_number = u->number, y_number = y->number, z_number = z->number;
-
-  run_phase(PHASE_DCR_Remove_Dead_Code);
-  EXPECT_EQ(listing(b[0]), "LENTRY_XA() AST(x,p,0,u) AST(y,p,0,0)");
-  EXPECT_EQ(TEMP_Live_Count(), temps - 1);
-  EXPECT_TRUE(numbered_densely());
-  EXPECT_EQ(u->number, u_number - 1);
-  EXPECT_EQ(TEMP_Get(z_number - 1), z);
-  run_phase(PHASE_DCR_Remove_Dead_Code);
-  EXPECT_EQ(TEMP_Live_Count(), temps - 2);
-  EXPECT_TRUE(numbered_densely());
-  EXPECT_NE(TEMP_Get(z->number), z);
-  EXPECT_EQ(y->number, y_number - 1 - (z_number < y_number));
-}
-
-// A run that only gives a temp back keeps the live temps, over the new numbers.
-TEST_F(ScalarPhaseTest, LiveTempsFollowTheTempsDownTheTable) {
-  // After the temps that the routine names but z, which the loop keeps live.
-  TEMP_Free_Number(z);
-  TEMP* unused = temp(DTYPE_SI64, "unused");
-  TEMP_Add_Number(z);
-  start({{1}, {1, 2}, {}});
-  copy(0, x, number(0)), copy(0, z, number(1));
-  nary(1, OP_GADD, x, {x, z});
-  test(1, TC_SI64, CMP_LT, x, t);
-  store(2, x, u), store(2, y, number(8));
+  copy(0, z, t), nary(0, OP_GADD, y, {z, number(1)});
+  nary(0, OP_GADD, u, {x, number(2)});
+  test(0, TC_SI64, CMP_LT, u, number(3));
+  put(1, OPER_New_Load(operation_word(OP_ALD, TC_SI64).with_volatility(MEM_VOL), y, element(number(0))));
+  store(1, x, number(8));
+  call(1, "g", {z}, {});
   require_phase_info(INFO_LT_Compute);
-  auto live = [&] {
-    std::vector<std::vector<const TEMP*>> sets;
-    for (const BBLOCK* block : BBLOCK_table)
-      for (const bit_set* set : {block->live_temps_in, block->live_temps_out}) {
-        sets.emplace_back();
-        for (const TEMP* temp : TEMP_Set_Members(set)) sets.back().push_back(temp);
-      }
-    return sets;
-  };
-  const auto before = live();
-  ASSERT_LT(unused->number, z->number);
-
   run_phase(PHASE_DCR_Remove_Dead_Code);
-  EXPECT_NE(TEMP_Get(unused->number), unused);
-  EXPECT_TRUE(numbered_densely());
-  ASSERT_TRUE(phase_info_valid(INFO_LT_Compute));
-  EXPECT_EQ(live(), before);
-  invalidate_phase_info(INFO_LT_Compute);
-  require_phase_info(INFO_LT_Compute);
-  EXPECT_EQ(live(), before);
+  EXPECT_EQ(listing(b[0]), "LENTRY_XA() y=ALD(p,0,0) AST(x,p,0,8) TCALL(#)");
+  EXPECT_EQ(BBLOCK_table.count, 1);
+  for (const phase_info& info : {INFO_TDU_Create_Tdefs_And_Tuses, INFO_TDEF_Compute_Reaching_Tdefs, INFO_LT_Compute,
+                             INFO_DFO_Compute})
+    EXPECT_FALSE(phase_info_valid(info));
 }
-
-INSTANTIATE_TEST_SUITE_P(DeadCode, TempGivingBackTest, testing::Bool());
 
 // A branch on two constants keeps only the edge that it always takes: the equality codes take the first successor
 // when the constants are equal, their negations the second. The codes that ask only whether the operands are
@@ -481,63 +366,40 @@ TEST_F(ScalarPhaseTest, FencesStandInTheHeadersOfTheLoopsThatCarryATemp) {
   EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
 }
 
-// The statements that the essential ones need, by number, as dead-code removal finds them over the records.
-std::vector<int> needed_through_records() {
-  require_def_use_chains();
-  std::vector<char> needed(STAT_Count());
-  std::vector<const STAT*> work;
-  for (const STAT* stat : routine_stats())
-    if (DCR_Is_Essential(stat)) work.push_back(stat);
-  while (!work.empty()) {
-    const STAT* stat = work.back();
-    work.pop_back();
-    if (std::exchange(needed[stat->number], true)) continue;
-    for (const TUSE* use : stat->tuses)
-      for (const TDEF* def : use->reaching_defs) work.push_back(def->stat);
-  }
-  std::vector<int> numbers;
-  for (int number = 0; number < STAT_Count(); number++)
-    if (needed[number]) numbers.push_back(number);
-  return numbers;
+// The temp table without gaps: every temp has the number of its place.
+bool numbered_densely() {
+  for (int number = 0; number < TEMP_Count(); number++)
+    if (!TEMP_Get(number) || TEMP_Get(number)->number != number) return false;
+  return TEMP_Count() == TEMP_Live_Count();
 }
 
-std::vector<int> needed_from_operands(NeededStats& marking) {
-  bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
-  marking.mark_from_essentials(needed);
-  std::vector<int> numbers;
-  for (const STAT* stat : STAT_table.members(needed)) numbers.push_back(stat->number);
-  return numbers;
-}
+// A temp that only removed statements named is given back, also when a folded branch was the one: one a run, the
+// first by number, and those past it move down by one. A temp with a fixed role is never given back.
+TEST_F(ScalarPhaseTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
+  start({{1, 1}, {}});
+  test(0, TC_SI64, CMP_LT, t, p);
+  store(1, x, u), store(1, y, number(0));
+  copy(1, z, y);
+  TEMP* in_register = temp(DTYPE_SI64, "in_register");
+  in_register->vector_reg = true;
+  ASSERT_EQ(t->number, 1);
+  const int temps = TEMP_Live_Count();
+  const int u_number = u->number, y_number = y->number, z_number = z->number;
 
-TEST_F(ScalarPhaseTest, MarkingFromOperandsKeepsWhatMarkingOverRecordsKeeps) {
-  start({{1, 2}, {3}, {3}, {1, 4}, {5}, {}});
-  test(0, TC_SI64, CMP_LT, t, u);
-  copy(0, x, number(0)), copy(0, z, t);
-  const STAT* read_round_the_loop = store(1, u, number(2));
-  copy(1, z, x), nary(1, OP_GADD, x, {x, y});
-  copy(2, x, u), copy(2, x, t);
-  copy(3, y, x);
-  const STAT* written_for_next_round = copy(3, u, y);
-  test(3, TC_SI64, CMP_LT, y, t);
-  store(4, x, number(0));
-  copy(5, x, y), store(5, x, number(1));
-  require_phase_info(INFO_DFO_Compute);
-  const std::vector<int> expected = needed_through_records();
-  ASSERT_EQ(expected.size(), 12);  // all but the two copies to z and the first copy to x in block 2
-
-  NeededStats marking{BlockOrder()};
-  EXPECT_EQ(needed_from_operands(marking), expected);
-
-  // Once taken in, the paths are followed even where an edit takes them away, as the records built before it do.
-  BBLOCK_Remove_Succs(b[3]);
-  add_flow_edge(b[3], b[4]);
-  EXPECT_EQ(needed_from_operands(marking), expected);
-  EXPECT_EQ(std::count(expected.begin(), expected.end(), written_for_next_round->number), 1);
-  invalidate_all_infos();
-  require_phase_info(INFO_DFO_Compute);
-  const std::vector<int> after_edit = needed_through_records();
-  EXPECT_EQ(std::count(after_edit.begin(), after_edit.end(), written_for_next_round->number), 0);
-  EXPECT_EQ(std::count(after_edit.begin(), after_edit.end(), read_round_the_loop->number), 1);
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_EQ(listing(b[0]), "LENTRY_XA() AST(x,p,0,u) AST(y,p,0,0)");
+  EXPECT_EQ(TEMP_Live_Count(), temps - 1);
+  EXPECT_TRUE(numbered_densely());
+  EXPECT_EQ(u->number, u_number - 1);
+  EXPECT_EQ(TEMP_Get(z_number - 1), z);
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_EQ(TEMP_Live_Count(), temps - 2);
+  EXPECT_TRUE(numbered_densely());
+  EXPECT_NE(TEMP_Get(z->number), z);
+  EXPECT_EQ(y->number, y_number - 1 - (z_number < y_number));
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_EQ(TEMP_Live_Count(), temps - 2);
+  EXPECT_EQ(TEMP_Get(in_register->number), in_register);
 }
 
 TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {

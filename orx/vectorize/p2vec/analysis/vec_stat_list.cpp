@@ -31,8 +31,7 @@ bool is_invariant_address(const QLOOP* loop, const VALUE* value) {
   return true;
 }
 
-// What the operation reads. A wider value has no element either: a vector of 128-bit floating values would be taken
-// as one of 64-bit halves.
+// What the operation reads. A value wider than an element, or a complex pair, has no element of its own.
 bool operands_fit(const OPER* op) {
   for (VALUE* value : op->uses())
     if (!fits_an_element(value)) return false;

@@ -201,6 +201,11 @@ const classified_row classified_rows[] = {
      true},
     {"ASSIGN SI64", [](TEMP* w, TEMP*, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_SI64), w); }, false},
     {"ASSIGN of 16 bits", [](TEMP*, TEMP* n, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_SI16), n); }, true},
+    // Wider values and complex pairs have no element of their own either.
+    {"ASSIGN of 128 bits",
+     [](TEMP*, TEMP*, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_F128), IL_New_Temp(DTYPE_F128)); }, true},
+    {"ASSIGN of a complex pair",
+     [](TEMP*, TEMP*, TEMP*) { return OPER_New_Assign(IL_New_Temp(DTYPE_C64), IL_New_Temp(DTYPE_C64)); }, true},
     {"CONV SI32 of SI64",
      [](TEMP* w, TEMP*, TEMP*) {
        return OPER_New_Conversion(operation_word(OP_CONV, TC_SI64), IL_New_Temp(DTYPE_SI32), w);
@@ -262,4 +267,65 @@ TEST(VectorStatementTypes, TheNoOperationKindsAreThePseudoGroups) {
     EXPECT_EQ((OPER_property_flags(operation_group(group)) & OPER_PROP_PSEUDO) != 0,
               no_ops.count(operation_group(group)) == 1)
         << operation_group_names[group];
+}
+
+// Subscript arithmetic that only derivations read needs no code, however long its chain; a value that a fence hands on,
+// or that other arithmetic reads, is still computed.
+TEST_F(ClassificationTest, ArithmeticThatOnlyDerivationsReadNeedsNoCode) {
+  start_loop();
+  TEMP* x = temp(DTYPE_SI64);
+  copy(0, x, number(5));
+  auto add = [&](TEMP* dest, VALUE* value, int64_t n) {
+    return put(1, OPER_New_Nary({OP_GADD, TC_SI64}, dest, {value, number(n)}));
+  };
+  TEMP *alone = temp(DTYPE_SI64), *shared = temp(DTYPE_SI64), *reader = temp(DTYPE_SI64);
+  TEMP *fenced = temp(DTYPE_SI64), *after_fence = temp(DTYPE_SI64), *first = temp(DTYPE_SI64);
+  TEMP *second = temp(DTYPE_SI64), *described[4] = {temp(DTYPE_SI64), temp(DTYPE_SI64), temp(DTYPE_SI64),
+                                                     temp(DTYPE_SI64)};
+  const STAT* only_described = add(alone, x, 1);
+  put(1, OPER_New_Unary(OP_DERIV_ASSIGN, described[0], alone));
+  const STAT* also_read = add(shared, x, 2);
+  put(1, OPER_New_Unary(OP_DERIV_ASSIGN, described[1], shared));
+  add(reader, shared, 3);
+  const STAT* handed_on = add(fenced, x, 4);
+  put(1, OPER_New_Unary(OP_DERIV_ASSIGN, described[2], fenced));
+  put(1, OPER_New_Nullary(OP_DERIV_FENCE, fenced));
+  add(after_fence, fenced, 5);
+  const STAT* start_of_chain = add(first, x, 6);
+  const STAT* end_of_chain = add(second, first, 7);
+  put(1, OPER_New_Unary(OP_DERIV_ASSIGN, described[3], second));
+  QLOOP* loop = vector_loop({alone, shared, reader, fenced, after_fence, first, second, described[0], described[1],
+                             described[2], described[3]});
+  VEC_Create_Loop_Vstats(loop);
+  EXPECT_EQ(only_described->vstat->vs_type, VS_NOP);
+  EXPECT_EQ(also_read->vstat->vs_type, VS_NORMAL);
+  EXPECT_EQ(handed_on->vstat->vs_type, VS_NORMAL);
+  EXPECT_EQ(end_of_chain->vstat->vs_type, VS_NOP);
+  EXPECT_EQ(start_of_chain->vstat->vs_type, VS_NOP);
+  end_loop();
+}
+
+// Two ways back to the header: the list still holds every statement of the loop, in block order, and the last record
+// is that of the block that ends the loop.
+TEST_F(ClassificationTest, ALoopWithTwoBackEdgesIsListedWhole) {
+  p2mem_begin_analysis_pools(0, 0, 0);
+  make_graph({{1}, {3, 2}, {1, 4}, {1}, {}});
+  std::vector<const STAT*> stats;
+  for (int block : {1, 2, 3}) stats.push_back(copy(block, temp(DTYPE_SI64), number(block)));
+  QLOOP* loop = vector_loop({});
+  ASSERT_EQ(BITSET_Count(loop->back_edges), 2);
+  // The first of the two by number comes first in the order too, so that the loop goes on past it.
+  ASSERT_LT(BBLOCK_Set_First(loop->back_edges)->dfo_number, b[3]->dfo_number);
+  VEC_Create_Loop_Vstats(loop);
+  std::vector<const STAT*> listed;
+  for (const VSTAT* vstat : loop->info->vstats()) listed.push_back(vstat->stat);
+  for (const STAT* stat : stats) {
+    ASSERT_NE(stat->vstat, nullptr);
+    EXPECT_EQ(stat->vstat->stat, stat);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), stat), 1);
+  }
+  for (size_t i = 1; i < listed.size(); ++i) EXPECT_LE(listed[i - 1]->bblock->dfo_number, listed[i]->bblock->dfo_number);
+  EXPECT_TRUE(loop->info->last_vstat->loop_last);
+  EXPECT_EQ(loop->info->last_vstat->next, nullptr);
+  end_loop();
 }

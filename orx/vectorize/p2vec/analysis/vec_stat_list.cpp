@@ -5,12 +5,13 @@
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
 #include "p2vec/analysis/analysis.h"
-#include "p2vec/analysis/data_uses.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "symtab/var.h"
 
 namespace {
+
+bool is_no_op_kind(const OPER* op) { return OPER_Is_Pseudo(op) || op->is(OP_NOP); }
 
 bool is_vector_type(operand_type_code type) { return TC_Is_Word_Integer(type) || type == TC_F32 || type == TC_F64; }
 
@@ -18,12 +19,6 @@ bool fits_an_element(const VALUE* value) {
   const int width = DTYPE_Width(value->dtype);
   return (width == 32 || width == 64) && !DTYPE_Is_Complex(value->dtype) && !VALUE_Is_Vector_Temp(value) &&
          !VALUE_Is_Mask_Temp(value);
-}
-
-bool operands_fit(const OPER* op) {
-  for (VALUE* value : op->values())
-    if (!fits_an_element(value)) return false;
-  return true;
 }
 
 bool is_invariant_address(const QLOOP* loop, const VALUE* value) {
@@ -36,13 +31,20 @@ bool is_invariant_address(const QLOOP* loop, const VALUE* value) {
   return true;
 }
 
-// Pointers and byte offsets of unknown value are taken to be aligned, as the language demands.
+// What the operation reads. A value wider than an element, or a complex pair, has no element of its own.
+bool operands_fit(const OPER* op) {
+  for (VALUE* value : op->uses())
+    if (!fits_an_element(value)) return false;
+  return true;
+}
+
+// Where the packet's alignment is not known to the element, the language makes every access aligned.
 bool is_misaligned(const OPER* op, int64_t size) {
   const VAR* var = op->var();
-  if (var->pack && var->pack->align.modulus >= size && (var->pack->align.residue + var->offset) % size != 0)
-    return true;
+  if (!var->pack || var->pack->align.modulus < size) return false;
   const VALUE* displacement = op->value_in(SLOT_array_displacement);
-  return CONST_Is_Int(displacement) && CONST_Int_Value(displacement) % size != 0;
+  return (var->pack->align.residue + var->offset) % size != 0 ||
+         (CONST_Is_Int(displacement) && CONST_Int_Value(displacement) % size != 0);
 }
 
 bool is_supported_access(const QLOOP* loop, const OPER* op) {
@@ -98,7 +100,7 @@ bool is_supported(const QLOOP* loop, const STAT* stat) {
 }
 
 void classify(QLOOP* loop, VSTAT* vstat) {
-  if (OPER_Is_Pseudo(vstat->oper()) || vstat->oper()->is(OP_NOP)) {
+  if (is_no_op_kind(vstat->oper())) {
     vstat->vs_type = VS_NOP;
     return;
   }
@@ -109,16 +111,23 @@ void classify(QLOOP* loop, VSTAT* vstat) {
     for (QLOOP* outer = loop; outer; outer = outer->parent) outer->info->unvectorizable = true;
 }
 
+// The block that closes the loop: where the walk along the block chain ends. With several back edges the
+// lowest-numbered one need not come last; ending there would leave the statements after it without a record, while
+// they still point at records of an earlier loop.
+const BBLOCK* closing_block(const QLOOP* loop) {
+  const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
+  for (const BBLOCK* block : loop->blocks())
+    if (BBLOCK_Set_Contains(loop->back_edges, block) && block->dfo_number > latch->dfo_number) latch = block;
+  return latch;
+}
+
 // Returns the last record. The statements of an inner loop stand together, in the place of its header.
 VSTAT* VEC_Build_Vstat_List(QLOOP* loop, VSTAT* before) {
-  std::vector<BBLOCK*> blocks;
-  for (BBLOCK* block : loop->blocks()) blocks.push_back(block);
-  std::sort(blocks.begin(), blocks.end(), [](BBLOCK* a, BBLOCK* b) { return a->dfo_number < b->dfo_number; });
-
+  const BBLOCK* latch = closing_block(loop);
   VSTAT* last = before;
-  for (BBLOCK* block : blocks) {
+  for (BBLOCK* block = loop->header; block; block = block == latch ? nullptr : block->dfo_next) {
     if (block->qloop != loop) {
-      if (block->qloop->parent == loop && block->qloop->header == block)
+      if (block->qloop && block->qloop->parent == loop && block->qloop->header == block)
         last = VEC_Build_Vstat_List(block->qloop, last);
       continue;
     }
@@ -137,14 +146,16 @@ VSTAT* VEC_Build_Vstat_List(QLOOP* loop, VSTAT* before) {
 }
 
 bool feeds_only_derivations(const QLOOP* loop, const STAT* stat) {
-  if (!loop->contains(stat->bblock) || stat->vstat->is(VS_NOP) || stat->tdefs.size() != 1) return false;
+  if (is_no_op_kind(stat->oper) || stat->tdefs.size() != 1 || !loop->contains(stat->bblock) ||
+      stat->vstat->is(VS_NOP))
+    return false;
   for (const TUSE* use : stat->tdefs[0]->reached_uses) {
     const STAT* user = use->stat;
     if (!loop->contains(user->bblock)) return false;
     // A fence hands the value on to whatever it reaches itself.
     if (VEC_Is_Fence(user) && use->slot == &user->oper->dest()) return false;
     if (user->vstat->is(VS_NOP)) continue;
-    if (!STAT_Uses_As_Data(user, use->value())) return false;
+    if (!OPER_Is_Memref(user->oper) || VEC_Reads_As_Operand(user->oper, use->value())) return false;
   }
   return true;
 }
@@ -155,16 +166,19 @@ void VEC_Propagate_Nop_Uses(const QLOOP* loop, const STAT* stat, std::vector<con
     for (const TDEF* def : use->reaching_defs)
       if (feeds_only_derivations(loop, def->stat)) {
         def->stat->vstat->vs_type = VS_NOP;
-        def->stat->vstat->unsupported = false;
         pending.push_back(def->stat);
       }
 }
 
 // Strength reduction leaves the old subscript arithmetic in the loop, to describe the new indexes. It needs no code.
+// Nor does arithmetic that only the subscript lists of memory statements read, so the walk starts from those too:
+// kept as vector work, it would make a loop whose loads and stores all stay scalar a strip loop with no vector
+// instruction, told as partly vectorised.
 void VEC_Propagate_Derivation_Nops(const QLOOP* loop) {
   std::vector<const STAT*> pending;
   for (VSTAT* vstat : loop->info->vstats())
-    if (vstat->oper()->is(OP_DERIV_ASSIGN) || OPER_Is_Memref(vstat->oper())) pending.push_back(vstat->stat);
+    if ((vstat->is(VS_NOP) && vstat->oper()->is(OP_DERIV_ASSIGN)) || OPER_Is_Memref(vstat->oper()))
+      pending.push_back(vstat->stat);
   while (!pending.empty()) {
     const STAT* stat = pending.back();
     pending.pop_back();

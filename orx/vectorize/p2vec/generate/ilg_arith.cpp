@@ -148,7 +148,11 @@ bool ILG_Is_Dead_Copy(const STAT* stat) {
 
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  if (ILG_Is_Dead_Copy(vstat->stat)) return;
+  if (ILG_Is_Dead_Copy(vstat->stat)) {
+    // Nothing is left to say how the copy's destination is defined and read.
+    if (TEMP* dest = VALUE_As_Temp(op->dest())) dest->def_ref = nullptr;
+    return;
+  }
   // A square root that the instruction computes is one vector operation even of a scalar argument; the call
   // template has already kept a call of invariant arguments scalar.
   if (!OPER_Is_Call(op) && ILG_Uses_Only_Scalars(op))

@@ -707,6 +707,16 @@ TEST_F(DirectGenerator, ProtectsTheSourcesAndSomeDestinations) {
   EXPECT_TRUE(FCG_Is_Locked(v));
   EXPECT_TRUE(FCG_Is_Locked(w));
   FCG_Unlock_Operands(vadd);
+  EXPECT_FALSE(FCG_Is_Locked(v));
+  // A call of more arguments than there are lock words keeps every one of them.
+  std::vector<TEMP*> values;
+  std::vector<call_argument> arguments;
+  for (int i = 0; i < 8; i++) arguments.push_back({values.emplace_back(temp()), nullptr});
+  const OPER* call = OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), {}, arguments);
+  FCG_Lock_Operands(call);
+  for (const TEMP* value : values) EXPECT_TRUE(FCG_Is_Locked(value)) << value->number;
+  FCG_Unlock_Operands(call);
+  for (const TEMP* value : values) EXPECT_FALSE(FCG_Is_Locked(value)) << value->number;
 }
 
 // An operand tied to a register is brought there, and bound only when asked; a constant is left to the generator.

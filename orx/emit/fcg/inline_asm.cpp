@@ -32,7 +32,7 @@ void vacate(asm_operand_flags clobber, std::vector<vacated_value>& vacated) {
   if (reg.bank == REG_BANK_NONE) return;
   for (int i = 0; i < reg.count; ++i) {
     TEMP* holder = FCG_Holder(reg.part(i));
-    if (holder && FCG_Binding(holder).live && !FCG_Binding(holder).dedicated)
+    if (holder && FCG_Is_Live_After(holder) && !FCG_Binding(holder).dedicated)
       vacated.push_back({holder, FCG_Binding(holder).reg});
   }
   FCG_Evict_Register(reg);
@@ -55,7 +55,7 @@ bool is_written_by(const TEMP* temp, const OPER* op) {
 // new value keeps that.
 void restore_vacated(const vacated_value& vacated, const OPER* op) {
   const auto& [temp, reg] = vacated;
-  if (!FCG_Binding(temp).live || is_written_by(temp, op)) return;
+  if (!FCG_Is_Live_After(temp) || is_written_by(temp, op)) return;
   for (int i = 0; i < reg.count; ++i)
     if (FCG_Holder(reg.part(i)) && FCG_Holder(reg.part(i)) != temp) return;
   FCG_Set_Unbound(temp);

@@ -10,6 +10,7 @@
 #include "fcg/general_support.h"
 #include "fcg/generators.h"
 #include "oper/oper.h"
+#include "p3mem/p3mem.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 #include "util/streams.h"
@@ -50,6 +51,9 @@ struct {
   std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
   std::vector<fcg_binding> bindings;  // by temp number
   std::vector<TEMP*> with_values;     // at least all that are not unbound
+  bit_set* live_after = nullptr;      // of the statement in hand
+  // Every temp of the operation in hand: the lock words keep the first six, and an operation may have more.
+  std::vector<int32_t> locked;
   uint64_t fcg_asm_clobbers = 0;      // bit n for %sn
 } tables;
 
@@ -107,7 +111,7 @@ void set_state(TEMP* temp, binding_state state) {
   binding.state = state;
 }
 
-bool is_needed(const TEMP* temp) { return FCG_Binding(temp).live || FCG_Binding(temp).locked; }
+bool is_needed(const TEMP* temp) { return FCG_Is_Live_After(temp) || FCG_Is_Locked(temp); }
 
 // Whether the register lies in the pool and is not kept for the statement, whatever an asm statement clobbers, and
 // `test` holds for the number of each of its parts.
@@ -157,7 +161,7 @@ std::bitset<MOST_REGISTERS> release_dead_holders(REG_BANK bank) {
   const bit_set* live_before = FCG_Live_Temps_Before();
   for (int number = table.first; number < table.end; number++)
     if (TEMP* temp = holder_of(table, number);
-        temp && !TEMP_Set_Member(live_before, temp) && !FCG_Binding(temp).locked) {
+        temp && !TEMP_Set_Member(live_before, temp) && !FCG_Is_Locked(temp)) {
       const machine_register reg = FCG_Binding(temp).reg;
       for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
       FCG_Set_Unbound(temp);
@@ -178,7 +182,7 @@ bool is_unlocked(const register_bank& bank, int number) {
   if (!holder) return true;
   const bool in_lock_words =
       std::find(fcg_operand_locks.begin(), fcg_operand_locks.end(), holder->number) != fcg_operand_locks.end();
-  return !in_lock_words && !FCG_Binding(holder).locked;
+  return !in_lock_words && !FCG_Is_Locked(holder);
 }
 
 // How many registers of a victim pair an asm statement may clobber: a scratch register needs only one of the two.
@@ -384,6 +388,20 @@ void FCG_Init_Entry_Registers() {
 void FCG_Init_Bindings() {
   tables.bindings.assign(TEMP_Count(), {});
   tables.with_values.clear();
+  tables.live_after = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
+  tables.locked.clear();
+}
+
+bool FCG_Is_Live_After(const TEMP* temp) { return TEMP_Set_Member(tables.live_after, temp); }
+
+bool FCG_Set_Live_After(const TEMP* temp, bool live) {
+  const bool was = FCG_Is_Live_After(temp);
+  live ? TEMP_Set_Add(tables.live_after, temp) : TEMP_Set_Remove(tables.live_after, temp);
+  return was;
+}
+
+bool FCG_Is_Locked(const TEMP* temp) {
+  return std::find(tables.locked.begin(), tables.locked.end(), temp->number) != tables.locked.end();
 }
 
 void FCG_Forget_Bindings() {
@@ -525,12 +543,10 @@ std::optional<machine_register> FCG_Fixed_Register(const VALUE* value) {
 }
 
 void FCG_Lock_Operands(const OPER* op) {
-  std::vector<int32_t> temps;
+  std::vector<int32_t>& temps = tables.locked;
+  temps.clear();
   auto lock = [&](const VALUE* value) {
-    if (const TEMP* temp = VALUE_As_Temp(value); temp && !FCG_Binding(temp).locked) {
-      FCG_Binding(temp).locked = true;
-      temps.push_back(temp->number);
-    }
+    if (const TEMP* temp = VALUE_As_Temp(value); temp && !FCG_Is_Locked(temp)) temps.push_back(temp->number);
   };
   for (const VALUE* value : op->uses()) lock(value);
   if (FCG_Protects_Destination(*op))
@@ -551,9 +567,8 @@ void FCG_Exclude_Scalar_Register(int reg) {
 
 void FCG_Clear_Excluded_Registers() { tables.fcg_asm_clobbers = 0; }
 
-void FCG_Unlock_Operands(const OPER* op) {
-  for (const VALUE* value : op->values())
-    if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = false;
+void FCG_Unlock_Operands([[maybe_unused]] const OPER* op) {
+  tables.locked.clear();
   for (register_bank& bank : tables.fcg_register_tables) bank.reserved.reset();
 }
 

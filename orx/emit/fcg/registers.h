@@ -23,8 +23,6 @@ struct fcg_binding {
   int width = 0;           // of the value as its generator records it: 32 for a 32-bit scalar, 128 for a pair
   VAR* slot = nullptr;     // made when first needed
   bool dedicated = false;  // it is another name for %fp, %sp or the like, and never leaves that register
-  bool live = false;       // after the current statement
-  bool locked = false;
 
   bool in_register() const { return state == FCG_BOUND_IN_REGISTER; }
 };
@@ -35,8 +33,14 @@ void FCG_Init_Registers(bool full);
 // Begins the code of an entry: a full reset, except that a preserved register written for an earlier entry stays
 // written. No temp may hold a register.
 void FCG_Init_Entry_Registers();
-// Begins a routine: no temp has a value.
+// Begins a routine: no temp has a value, and none is live after a statement.
 void FCG_Init_Bindings();
+// Whether the temp's value is needed after the statement in hand. The walk sets it statement by statement and gives
+// back what it was.
+bool FCG_Is_Live_After(const TEMP* temp);
+bool FCG_Set_Live_After(const TEMP* temp, bool live);
+// Whether the operation in hand names the temp, however many temps it has.
+bool FCG_Is_Locked(const TEMP* temp);
 // Whether a call leaves the temp's register as it was.
 bool FCG_Survives_Calls(const TEMP* temp);
 // Begins a block that is entered by a branch: every register is free, and no temp has a value.

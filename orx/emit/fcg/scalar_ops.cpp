@@ -34,7 +34,7 @@ bool share_mask_half(const OPER* op, machine_register half) {
   TEMP* pair = VALUE_As_Temp(op->src1());
   TEMP* dest = VALUE_As_Temp(op->dest());
   const fcg_binding& binding = FCG_Binding(dest);
-  if (FCG_Binding(pair).live || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
+  if (FCG_Is_Live_After(pair) || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
     return false;
   FCG_Set_Unbound(pair);
   FCG_Set_Unbound(dest);

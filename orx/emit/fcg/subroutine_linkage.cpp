@@ -88,7 +88,7 @@ void pass_mask(const OPER* call) {
 // An argument that nothing reads after the call gives its register back at once.
 void FCG_Release_Dead_Arguments(const OPER* call) {
   for (VALUE* argument : VOM_Register_Arguments(call))
-    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Binding(temp).live) FCG_Set_Unbound(temp);
+    if (TEMP* temp = VALUE_As_Temp(argument); temp && !FCG_Is_Live_After(temp)) FCG_Set_Unbound(temp);
 }
 
 // The call has destroyed every register that does not survive calls; the results are in the first of them.

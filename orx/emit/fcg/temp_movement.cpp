@@ -188,6 +188,6 @@ void FCG_Set_Vector_Length(const OPER* op) {
 void FCG_Save_Caller_Saved(const OPER* op) {
   for (TEMP* temp : FCG_Temps_In_Registers())
     if (const fcg_binding& binding = FCG_Binding(temp);
-        binding.live && !FCG_Survives_Calls(temp) && !op->defs().contains(temp))
+        FCG_Is_Live_After(temp) && !FCG_Survives_Calls(temp) && !op->defs().contains(temp))
       FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, true);
 }

@@ -148,18 +148,17 @@ const BBLOCK* FCG_Pick_Next_Block(const BBLOCK* block) {
 }
 
 void mark_live_out(const BBLOCK* block, bool live) {
-  for (TEMP* temp : TEMP_Set_Members(block->live_temps_out)) FCG_Binding(temp).live = live;
+  for (TEMP* temp : TEMP_Set_Members(block->live_temps_out)) FCG_Set_Live_After(temp, live);
 }
 
 // Liveness is found backward and needed forward. So the backward walk notes what it overwrites, and each statement
 // puts that back: one step for each operand, however long the block.
 void FCG_Generate_Stats(const BBLOCK* block) {
-  std::vector<std::pair<fcg_binding*, bool>> overwritten;
+  std::vector<std::pair<const TEMP*, bool>> overwritten;
   std::vector<size_t> marks;
   auto set_live = [&](OperandRange operands, bool live) {
     for (const VALUE* operand : operands)
-      if (const TEMP* temp = VALUE_As_Temp(operand))
-        overwritten.emplace_back(&FCG_Binding(temp), std::exchange(FCG_Binding(temp).live, live));
+      if (const TEMP* temp = VALUE_As_Temp(operand)) overwritten.emplace_back(temp, FCG_Set_Live_After(temp, live));
   };
   for (const STAT* stat : block->reversed_stats()) {
     marks.push_back(overwritten.size());
@@ -170,7 +169,7 @@ void FCG_Generate_Stats(const BBLOCK* block) {
   VOM_Reset_Vector_Length();
   for (const STAT* stat : block->stats()) {
     for (; overwritten.size() > marks.back(); overwritten.pop_back())
-      overwritten.back().first->live = overwritten.back().second;
+      FCG_Set_Live_After(overwritten.back().first, overwritten.back().second);
     marks.pop_back();
     FCG_Set_Current_Stat(stat);
     FCG_Generate_Statement(stat);

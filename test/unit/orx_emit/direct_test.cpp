@@ -500,7 +500,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
     FCG_Set_Unbound(fixed);
     FCG_Set_Unbound(holder);
     FCG_Set_Binding(holder, TIED);
-    FCG_Binding(holder).live = live;
+    FCG_Set_Live_After(holder, live);
     const std::string text = VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, fixed, TIED); });
     EXPECT_EQ(FCG_Holder(scalar_reg(TIED)), fixed);
     FCG_Set_Binding(fixed, TIED);
@@ -699,14 +699,24 @@ TEST_F(DirectGenerator, ProtectsTheSourcesAndSomeDestinations) {
   FCG_Init_Bindings();
   const OPER* add = OPER_New_Binary({OP_ADD, TC_SI64}, sum, a, a);
   FCG_Lock_Operands(add);
-  EXPECT_TRUE(FCG_Binding(a).locked);
-  EXPECT_FALSE(FCG_Binding(sum).locked);
+  EXPECT_TRUE(FCG_Is_Locked(a));
+  EXPECT_FALSE(FCG_Is_Locked(sum));
   FCG_Unlock_Operands(add);
   const OPER* vadd = OPER_New_Binary({OP_VADD, TC_SI64}, v, w, w, {nullptr, length});
   FCG_Lock_Operands(vadd);
-  EXPECT_TRUE(FCG_Binding(v).locked);
-  EXPECT_TRUE(FCG_Binding(w).locked);
+  EXPECT_TRUE(FCG_Is_Locked(v));
+  EXPECT_TRUE(FCG_Is_Locked(w));
   FCG_Unlock_Operands(vadd);
+  EXPECT_FALSE(FCG_Is_Locked(v));
+  // A call of more arguments than there are lock words keeps every one of them.
+  std::vector<TEMP*> values;
+  std::vector<call_argument> arguments;
+  for (int i = 0; i < 8; i++) arguments.push_back({values.emplace_back(temp()), nullptr});
+  const OPER* call = OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), {}, arguments);
+  FCG_Lock_Operands(call);
+  for (const TEMP* value : values) EXPECT_TRUE(FCG_Is_Locked(value)) << value->number;
+  FCG_Unlock_Operands(call);
+  for (const TEMP* value : values) EXPECT_FALSE(FCG_Is_Locked(value)) << value->number;
 }
 
 // An operand tied to a register is brought there, and bound only when asked; a constant is left to the generator.

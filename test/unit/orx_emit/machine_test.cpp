@@ -1115,3 +1115,44 @@ TEST_F(MachineTest, OutputsAreThePortsThatNameTheElement) {
   EXPECT_EQ(converters, (std::map<std::string, int>{
                             {"$s", 2}, {"$v", 1}, {"$vm", 1}, {"SI7#", 1}, {"N32#1", 1}, {"GC64#", 2}, {"N64#", 1}}));
 }
+
+namespace {
+
+// A constant generator reaches a bank only through a result port wide enough for its immediates, of a bank that has
+// registers; a port's suppliers are read up to the element itself, passing over banks without registers.
+TEST_F(MachineTest, GeneratorsReachBanksThroughWideEnoughPorts) {
+  ME* s = ME_Bank(REG_BANK_SCALAR);
+  ME empty = *s;
+  empty.register_count = 0;
+  ME single = *s;
+  single.register_count = 1;
+  ME* const banks[] = {&empty, s};
+  const struct {
+    std::vector<int> widths;
+    bool reaches;
+  } cases[] = {{{32, 32}, false}, {{32, 64}, true}, {{64, 32}, false}, {{}, false}};
+  for (const auto& c : cases) {
+    ME generator = ME_Table()[124];  // "GC64#", of 64-bit immediates
+    generator.result_banks = Span<ME* const>(banks, c.widths.size());
+    generator.result_widths = c.widths;
+    EXPECT_EQ(ME_Can_Reach_Register_Bank(&generator), c.reaches) << c.widths.size();
+  }
+  EXPECT_TRUE(ME_Can_Reach_Register_Bank(s));
+  EXPECT_FALSE(ME_Can_Reach_Register_Bank(&ME_Table()[3]));
+
+  ME* const suppliers[] = {&empty, &single, s};
+  me_port port = *s->ports[0];
+  port.suppliers = Span<ME* const>(suppliers, 3);
+  EXPECT_FALSE(ME_Port_Holds_Only_Bank(s, &port));
+  port.suppliers = Span<ME* const>(suppliers + 2, 1);
+  EXPECT_TRUE(ME_Port_Holds_Only_Bank(s, &port));
+  port.suppliers = Span<ME* const>(suppliers, 1);
+  EXPECT_FALSE(ME_Port_Holds_Only_Bank(s, &port));
+  // A unit is not stopped by a single-register bank on the way.
+  ME* const unit = &ME_Table()[3];
+  ME* const through[] = {&single, unit};
+  port.suppliers = Span<ME* const>(through, 2);
+  EXPECT_TRUE(ME_Port_Holds_Only_Bank(unit, &port));
+}
+
+}  // namespace

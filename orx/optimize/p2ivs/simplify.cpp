@@ -40,8 +40,12 @@ class NeedWalk {
   explicit NeedWalk(LoopReduction& reduction) : reduction_(reduction) {}
 
   void run() {
-    for (STAT* stat : QLOOP_Stats(reduction_.loop))
-      if (DCR_Is_Essential(stat) || defines_result(stat)) visit(stat);
+    // A temp that the loop leaves behind is needed as it is: one that holds a function is set from its derived temp.
+    for (STAT* stat : QLOOP_Stats(reduction_.loop)) {
+      if (DCR_Is_Essential(stat)) visit(stat);
+      for (const VALUE* defined : stat->oper->defs())
+        if (is_result(defined)) need(defined);
+    }
     while (!work_.empty()) {
       STAT* stat = work_.back();
       work_.pop_back();
@@ -50,12 +54,12 @@ class NeedWalk {
   }
 
  private:
-  bool defines_result(const STAT* stat) const {
+  bool is_result(const VALUE* defined) const {
     const QLOOP* loop = reduction_.loop;
-    for (const VALUE* defined : stat->oper->defs())
-      for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
-        for (const BBLOCK* after : exit->succs)
-          if (!loop->contains(after) && TEMP_Set_Member(after->live_temps_in, VALUE_As_Temp(defined))) return true;
+    if (!VALUE_Is_Temp(defined)) return false;
+    for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
+      for (const BBLOCK* after : exit->succs)
+        if (!loop->contains(after) && TEMP_Set_Member(after->live_temps_in, VALUE_As_Temp(defined))) return true;
     return false;
   }
 

@@ -64,7 +64,9 @@ class NeedWalk {
   }
 
   void visit(STAT* stat) {
-    if (!OPER_Is_Pseudo(stat->oper) && visited_.insert(stat).second) work_.push_back(stat);
+    // What vector and pseudo operations read keeps its own computation.
+    const bool stops = OPER_Is_Pseudo(stat->oper) || OPER_Is_Vector(stat->oper);
+    if (!stops && visited_.insert(stat).second) work_.push_back(stat);
   }
 
   void need(const VALUE* value) {
@@ -91,8 +93,8 @@ class NeedWalk {
     } else if (op->is(OP_ALD, OP_AST)) {
       for (slot_id operand : {SLOT_src1, SLOT_base, SLOT_array_displacement, SLOT_offset}) need(op->value_in(operand));
     } else if (const auto comparison = reduction_.comparisons.find(stat); comparison != reduction_.comparisons.end()) {
+      // What a rewritten comparison selects keeps its own computation.
       comparison->second->used = true;
-      for (slot_id operand : {SLOT_if_true, SLOT_if_false}) need(op->value_in(operand));
     } else {
       for (const VALUE* operand : op->uses()) need(operand);
     }

@@ -31,7 +31,8 @@ bool is_wide(const VALUE* value) { return DTYPE_Width(value->dtype) == 64; }
 bool is_basic_increment(const LoopReduction& reduction, const STAT* stat) {
   const std::optional<Increment> increment = OPER_As_Increment(stat->oper);
   return increment && stat->bblock->qloop == reduction.loop &&
-         (increment->variable->dtype != DTYPE_I32 || P2OPT_ivs_scan_i32) && reduction.definitions.is_fixed(increment->step);
+         (increment->variable->dtype != DTYPE_I32 || P2OPT_ivs_scan_i32) &&
+         reduction.definitions.is_fixed(increment->step);
 }
 
 // The later a variable is stepped, the more of the values computed from it are still current where they are used.
@@ -129,6 +130,7 @@ class Follower {
   Follower(LoopReduction& reduction, BasicVariable& variable) : reduction_(reduction), variable_(variable) {}
 
   void follow(Users& users) {
+    users_ = &users;
     work_.push_back({variable_.temp, nullptr, {constant(1), constant(0)}});
     for (; !work_.empty(); work_.pop_front())
       for (STAT* user : users.of[work_.front().temp]) follow_use(work_.front(), user);
@@ -168,7 +170,21 @@ class Follower {
     if (is_comparison(op)) return note_comparison(known, user, *between);
     if (*between) return;
     if (OPER_Is_Memref(op)) return note_access(known, user);
-    if (op->has(OPER_PROP_WRITES_DEST)) note_function(known, user);
+    if (op->has(OPER_PROP_WRITES_DEST) && !feeds_derivation(user)) note_function(known, user);
+  }
+
+  // The computations that an earlier pass placed at the top of the loop, to tell the derivations what a derived temp
+  // holds, stay as they are: each value is read once, further down the block, and the last by the DERIV_ASSIGN.
+  bool feeds_derivation(const STAT* stat) const {
+    for (const STAT* at = stat; at->oper->has(OPER_PROP_WRITES_DEST) && VALUE_Is_Temp(at->oper->dest());) {
+      const Users::Readers& readers = users_->of[at->oper->dest()];
+      if (readers.size() != 1 || readers.front()->bblock != at->bblock ||
+          !DOM_Stat_Strictly_Dominates(at, readers.front()))
+        return false;
+      at = readers.front();
+      if (at->oper->is(OP_DERIV_ASSIGN)) return true;
+    }
+    return false;
   }
 
   // A 32-bit operand is extended as its type says, which therefore has to be that of the function.
@@ -326,6 +342,7 @@ class Follower {
 
   LoopReduction& reduction_;
   BasicVariable& variable_;
+  Users* users_ = nullptr;
   std::deque<Known> work_;
 };
 

@@ -50,11 +50,18 @@ TEMP* temp_of(DerivedTemp& derived) {
 
 const SUM* times(const SUM* a, const SUM* b) { return DE_Multiply_Sums(IVS_pool, DE_UNLIMITED, a, b); }
 
-// An array access adds a constant of its own to the two parts of its address.
-void readdress(OPER* op, VALUE* pointer, VALUE* distance, int64_t constant) {
+// The whole address now lies in the two operands, so an array access adds nothing of its own to them.
+void readdress(OPER* op, VALUE* pointer, VALUE* distance) {
   op->base() = pointer;
   op->offset() = distance;
-  if (op->has(SLOT_array_displacement)) op->displacement() = CONST_Int(DTYPE_SI64, constant);
+  if (op->has(SLOT_array_displacement)) op->displacement() = CONST_Int(DTYPE_SI64, 0);
+}
+
+// An address operand is 64 bits wide.
+VALUE* widened(SumWriter& writer, VALUE* value) {
+  if (!VALUE_Is_Temp(value) || DTYPE_Width(value->dtype) != 32) return value;
+  const DTYPE wide = DTYPE_Is_Signed(value->dtype) ? DTYPE_SI64 : DTYPE_I64;
+  return writer.write(OPER_New_Conversion(OP_CONV, IVS_New_Temp(wide), value))->oper->dest();
 }
 
 // The DERIV_ASSIGN generates no code. It lets derivations see the new temp as a function of the old variable.
@@ -162,14 +169,14 @@ void IVS_Rewrite_Memory_References(const QLOOP* loop, BasicVariable& variable) {
   for (const MemoryGroup& group : variable.groups) {
     if (!group.used) continue;
     DerivedTemp& derived = IVS_Base_Derived(variable, *group.base);
-    TEMP* moving = temp_of(derived);
     const SUM* rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, group.address.offset, derived.function.offset);
-    const int64_t constant = group.array_form ? rest->constant() : 0;
-    rest = DE_Add_Constant(IVS_pool, rest, wrapping_product(-1, constant));
     const bool is_pointer = IVS_Pointer_Term(rest);
-    VALUE* fixed = before.IVS_Gen_Sum(rest, is_pointer ? DTYPE_P64 : DTYPE_SI64);
-    for (const STAT* access : group.accesses)
-      readdress(access->oper, is_pointer ? fixed : moving, is_pointer ? moving : fixed, constant);
+    VALUE* fixed = widened(before, before.IVS_Gen_Sum(rest, is_pointer ? DTYPE_P64 : DTYPE_SI64));
+    for (STAT* access : group.accesses) {
+      SumWriter at_access = writer_before(access);
+      VALUE* moving = widened(at_access, temp_of(derived));
+      readdress(access->oper, is_pointer ? fixed : moving, is_pointer ? moving : fixed);
+    }
   }
 }
 

@@ -40,8 +40,12 @@ class NeedWalk {
   explicit NeedWalk(LoopReduction& reduction) : reduction_(reduction) {}
 
   void run() {
-    for (STAT* stat : QLOOP_Stats(reduction_.loop))
-      if (DCR_Is_Essential(stat) || defines_result(stat)) visit(stat);
+    // A temp that the loop leaves behind is needed as it is: one that holds a function is set from its derived temp.
+    for (STAT* stat : QLOOP_Stats(reduction_.loop)) {
+      if (DCR_Is_Essential(stat)) visit(stat);
+      for (const VALUE* defined : stat->oper->defs())
+        if (is_result(defined)) need(defined);
+    }
     while (!work_.empty()) {
       STAT* stat = work_.back();
       work_.pop_back();
@@ -50,17 +54,19 @@ class NeedWalk {
   }
 
  private:
-  bool defines_result(const STAT* stat) const {
+  bool is_result(const VALUE* defined) const {
     const QLOOP* loop = reduction_.loop;
-    for (const VALUE* defined : stat->oper->defs())
-      for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
-        for (const BBLOCK* after : exit->succs)
-          if (!loop->contains(after) && TEMP_Set_Member(after->live_temps_in, VALUE_As_Temp(defined))) return true;
+    if (!VALUE_Is_Temp(defined)) return false;
+    for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
+      for (const BBLOCK* after : exit->succs)
+        if (!loop->contains(after) && TEMP_Set_Member(after->live_temps_in, VALUE_As_Temp(defined))) return true;
     return false;
   }
 
   void visit(STAT* stat) {
-    if (!OPER_Is_Pseudo(stat->oper) && visited_.insert(stat).second) work_.push_back(stat);
+    // What vector and pseudo operations read keeps its own computation.
+    const bool stops = OPER_Is_Pseudo(stat->oper) || OPER_Is_Vector(stat->oper);
+    if (!stops && visited_.insert(stat).second) work_.push_back(stat);
   }
 
   void need(const VALUE* value) {
@@ -87,8 +93,8 @@ class NeedWalk {
     } else if (op->is(OP_ALD, OP_AST)) {
       for (slot_id operand : {SLOT_src1, SLOT_base, SLOT_array_displacement, SLOT_offset}) need(op->value_in(operand));
     } else if (const auto comparison = reduction_.comparisons.find(stat); comparison != reduction_.comparisons.end()) {
+      // What a rewritten comparison selects keeps its own computation.
       comparison->second->used = true;
-      for (slot_id operand : {SLOT_if_true, SLOT_if_false}) need(op->value_in(operand));
     } else {
       for (const VALUE* operand : op->uses()) need(operand);
     }

@@ -44,12 +44,14 @@ void one_array(long n) {
   for (long i = 0; i < n; i++) a[i] = n;
 }
 
-// Two share the offset.
+// Two share the offset. The pre-header adds the constant of b[i + 1] into its base address, so neither access has a
+// displacement of its own.
 // CHECK-LABEL: LENTRY{{.*}} two_arrays
 // CHECK: DERIV_ASSIGN.NV [[D:t[0-9]+]](SI64)
 // CHECK-NOT: DERIV_ASSIGN
-// CHECK: ALD{{.*}}(P64) 8=0x8(SI64) [[D]](SI64) V.b
+// CHECK: ALD{{.*}} [[B:t[0-9]+]](P64) 0=0x0(SI64) [[D]](SI64) V.b
 // CHECK: AST{{.*}}(P64) 0=0x0(SI64) [[D]](SI64) V.a
+// CHECK: GADD.NV.P64 [[B]](P64) 2 [{{t[0-9]+}}(P64),8=0x8(SI64)]
 void two_arrays(long n) {
   for (long i = 0; i < n; i++) a[i] = b[i + 1] ^ n;
 }

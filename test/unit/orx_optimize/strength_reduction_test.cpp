@@ -31,4 +31,24 @@ TEST_F(StrengthReductionTest, EachDestinationKeepsTheWrittenOrder) {
   }
 }
 
+// Accesses join a group only with accesses of their own element size, which their memory part gives; the parts that
+// no scalar access has stop the compiler.
+TEST(StrengthReductionSizes, EveryMemoryPartHasItsElementSize) {
+  const struct {
+    operand_type_code part;
+    int64_t size;  // 0: not a scalar access
+  } rows[] = {
+      {TC_P64, 8},  {TC_I8, 1},   {TC_SI8, 1},  {TC_I16, 2}, {TC_SI16, 2}, {TC_I32, 4},   {TC_SI32, 4},
+      {TC_I64, 8},  {TC_SI64, 8}, {TC_I128, 0}, {TC_F32, 4}, {TC_F64, 8},  {TC_F128, 16}, {TC_C64, 0},
+      {TC_C128, 0}, {TC_C256, 0}, {TC_J32, 0},  {TC_J64, 0}, {TC_J128, 0},
+  };
+  for (const auto& row : rows) {
+    if (row.size)
+      EXPECT_EQ(IVS_Element_Size(row.part), row.size) << int(row.part);
+    else
+      EXPECT_EXIT(IVS_Element_Size(row.part), testing::ExitedWithCode(1), "Illegal mem op part for LD or ST.")
+          << int(row.part);
+  }
+}
+
 }  // namespace

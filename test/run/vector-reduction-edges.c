@@ -3,6 +3,7 @@
 // sums into one array in a row, and one with a read of that array in between), the position of a maximum among equal
 // ones in different strips, an extreme that never beats its start, one in a loop with an exit, unsigned 64-bit
 // extremes, narrow extremes under a mask and the position of the largest absolute value.
+// QX-FLAGS: -mlist-vector
 #include <stdint.h>
 #include <stdio.h>
 

@@ -460,22 +460,41 @@ TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, oper
   return winners;
 }
 
-void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain) {
+const idiom_chain& ILG_Enter_Idiom(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length) {
+  piece.body.block = block;
+  piece.body.length = length;
+  return *piece.chain_of.at(vstat);
+}
+
+namespace {
+
+const idiom_chain& enter_under(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  piece.body.mask = mask;
+  return ILG_Enter_Idiom(piece, block, vstat, length);
+}
+
+}  // namespace
+
+void ILG_Gen_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
 }
 
 // A floating product collects its factors as a sum collects its terms, with inverse flags for the divisors.
-void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Product(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   if (DTYPE_Is_Float(chain.dtype())) return generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
   generate_reduction(piece, chain, ILG_Collect_Product_Factors);
 }
 
-void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Bitop(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   generate_reduction(piece, chain, ILG_Collect_Bitop_Terms);
 }
 
 // An extreme that the loop finds by fmax or fmin, or by a select that needs no branch.
-void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Maxmin_F(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   operand_list terms;
   int count;
   bool all_invariant, variable_negated;
@@ -487,7 +506,8 @@ void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards. The
 // sum is gathered in a block G of its own, and its conflicts found and its scatter made in the block T after it.
-void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
+BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   ILG_cursor& at = piece.body;
   at.continue_in(ILG_New_Block());
   const VSTAT* store = chain.head();
@@ -510,4 +530,5 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
     piece.conflicts = find_conflicts(piece, store, addresses, access);
   ILG_Emit_Vsc(at, new_values, addresses, access);
   add_one_by_one(piece, access, addresses, increments);
+  return at.block;
 }

@@ -1,15 +1,16 @@
 // Integer reductions at their edges, in loops of no iteration, part of a strip, whole strips and several: bit
 // operations under a mask, products, sums into elements that an index vector picks (several lanes on one element, two
-// sums into one array in a row, and one with a read of that array in between), the position of a maximum among equal
-// ones in different strips, an extreme that never beats its start, one in a loop with an exit, unsigned 64-bit
-// extremes, narrow extremes under a mask and the position of the largest absolute value.
+// sums into one array in a row, two into neighbouring elements, and one with a read of that array in between), the
+// position of a maximum among equal ones in different strips, an extreme that never beats its start, one in a loop
+// with an exit, unsigned 64-bit extremes, narrow extremes under a mask and the position of the largest absolute value.
+// QX-FLAGS: -mlist-vector
 #include <stdint.h>
 #include <stdio.h>
 
 #define APART __attribute__((noinline))
 enum { N = 1000, PLACES = 37 };
 int32_t a[N], b[N], place[N];
-int64_t totals[N];
+int64_t totals[N], pairs[PLACES][2];
 uint64_t u[N];
 int8_t c8[N];
 int16_t c16[N];
@@ -43,6 +44,12 @@ APART void scatter_sums(int n) {
   for (int i = 0; i < n; i++) {
     totals[place[i]] += a[i];
     totals[place[i]] += 2;
+  }
+}
+APART void scatter_pairs(int n) {
+  for (int i = 0; i < n; i++) {
+    pairs[place[i]][0] += a[i];
+    pairs[place[i]][1] += b[i] * 3;
   }
 }
 APART int64_t scatter_sums_read_between(int n) {
@@ -123,7 +130,8 @@ int main(void) {
     scatter_sums(n);
     long long seen = scatter_sums_read_between(n);
     long long check = 0;
-    for (int i = 0; i < PLACES; i++) check = check * 31 + totals[i];
+    scatter_pairs(n);
+    for (int i = 0; i < PLACES; i++) check = check * 31 + totals[i] + 7 * pairs[i][0] - pairs[i][1];
     printf("  %lld %lld | %d %d %d %d %d | %llu %llu %d %d %d\n", check, seen, last_max(n), first_max(n), last_min(n),
            never_beaten(n), max_before_exit(n), (unsigned long long)unsigned_max(n),
            (unsigned long long)unsigned_min(n), kept_max8(n), min16(n), largest_magnitude_at(n));

@@ -214,10 +214,13 @@ const VSTAT* ILG_Collect_Product_Factors(vector_piece& piece, const VSTAT* vstat
 const VSTAT* ILG_Collect_Bitop_Terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
                                      int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
                                      TEMP* mask, VALUE* length);
-void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain);
-void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain);
-void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain);
-void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain);
+// The chain that `vstat` heads, with the body's code to go to `block` for strips of `length` elements.
+const idiom_chain& ILG_Enter_Idiom(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length);
+// The reductions that `vstat` heads, appended to `block` for strips of `length` elements under `mask` (null for all).
+void ILG_Gen_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
+void ILG_Gen_Product(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
+void ILG_Gen_Bitop(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
+void ILG_Gen_Maxmin_F(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
 // Reports the idiom that `vstat` heads.
 void ILG_Report_Idiom(const vector_piece& piece, const VSTAT* vstat, const char* name);
 // The per-element extreme of a candidate and what an element holds so far: VMAX or VMIN.
@@ -226,8 +229,9 @@ TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vect
 // `best` takes the candidates that beat it, which the mask it gives says.
 TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, operand_type_code type, TEMP* best,
                             VALUE* candidates);
-void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain);
-void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain);
+// Returns the block where the generation goes on, after the blocks of the conflicting elements.
+BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
+void ILG_Gen_Recurrence(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length);
 // The coefficients of a recurrence, as floating vectors, from the run of additions or of multiplications of its steps
 // that starts at `*chain_end`, which is moved past it. `variable_negated` tells whether the additions subtract x, and
 // `subtracts` whether the addend is to be subtracted.
@@ -239,6 +243,10 @@ TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>&
 TEMP* ILG_Float_Coefficient(bool scalar, const ILG_cursor& at, DTYPE kind, VALUE* value, bool negate);
 // Gives the chain's members their vector values, from the values that the iteration made, for those who read them.
 void ILG_Rebase_Moved_Stat(vector_piece& piece, const idiom_chain& chain, TEMP* values, VALUE* carried);
+// The search loop's exit `exit`, tested in `block` over strips of `length` elements: the rest of a strip is cut down to
+// the iterations before the first that leaves. Returns the block where the generation goes on, and in `exit_block`
+// the block that branches when the strip's first iteration leaves, for the caller to give its way past the body.
+BBLOCK* ILG_Gen_Search(vector_piece& piece, BBLOCK* block, const VSTAT* exit, VALUE* length, BBLOCK** exit_block);
 // The search for an extreme that `test` heads. Returns the block of its assignments, which it has generated too.
 BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test);
 // The same search where the loop also keeps where it found the extreme.

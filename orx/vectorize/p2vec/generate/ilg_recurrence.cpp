@@ -106,7 +106,8 @@ TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>&
   return ILG_Float_Coefficient(!VALUE_Is_Vector_Temp(product), at, kind, product, negate);
 }
 
-void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Recurrence(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length) {
+  const idiom_chain& chain = ILG_Enter_Idiom(piece, block, vstat, length);
   require(!piece.body.mask, "A recurrence runs under a mask.");
   const ILG_cursor& at = piece.body;
   const DTYPE kind = chain.dtype(), work = work_dtype_of(kind);

@@ -262,14 +262,40 @@ class Reduction {
 
 // ---- Sums into elements that an index vector chooses
 
+bool is_same_int(const VALUE* a, const VALUE* b) {
+  return a == b || (CONST_Is_Int(a) && CONST_Is_Int(b) && CONST_Equal(a, b) == 1);
+}
+
+// In every lane, the same temp that the loop sets once, or a value that all lanes share.
+bool differs_alike(const vector_piece& piece, const VALUE* a, const VALUE* b) {
+  return (a == b && VEC_Single_Def_Temp(piece.loop, a)) || (ILG_Is_Scalar_Operand(a) && ILG_Is_Scalar_Operand(b));
+}
+
+// Whether the subscripts of both places apart from constants are the same: t[p[i]][0] and t[p[i]][1].
+bool subscripts_differ_alike(const vector_piece& piece, const OPER* x, const OPER* y) {
+  if (!x->has(SLOT_subscript_indexes) || !y->has(SLOT_subscript_indexes)) return false;
+  const auto strides = x->subscript_strides(), indexes = x->subscript_indexes(), lowers = x->subscript_lowers();
+  if (indexes.empty() || indexes.size() != y->subscript_indexes().size() ||
+      strides.size() != y->subscript_strides().size() || lowers.size() != y->subscript_lowers().size())
+    return false;
+  for (int k = 0; k < int(strides.size()); ++k)
+    if (!is_same_int(strides[k], y->subscript_strides()[k])) return false;
+  for (int k = 0; k < int(indexes.size()); ++k)
+    if (!differs_alike(piece, indexes[k], y->subscript_indexes()[k])) return false;
+  for (int k = 0; k < int(lowers.size()); ++k)
+    if (!differs_alike(piece, lowers[k], y->subscript_lowers()[k])) return false;
+  return x->subscript_shift() == y->subscript_shift();
+}
+
+// Places that differ by one distance in all lanes put the same lanes together, so a later sum in the same block, and
+// so under the same mask, takes the conflicts of the earlier one.
 bool conflicts_alike(const vector_piece& piece, const VSTAT* earlier, const VSTAT* store) {
   if (!earlier || !P2OPT_vec_list_vector_share || earlier->oper()->var() != store->oper()->var()) return false;
-  for (slot_id slot : {SLOT_base, SLOT_offset}) {
-    const VALUE *a = earlier->oper()->value_in(slot), *b = store->oper()->value_in(slot);
-    const bool is_same = a == b && VEC_Single_Def_Temp(piece.loop, a);
-    if (!is_same && !(ILG_Is_Scalar_Operand(a) && ILG_Is_Scalar_Operand(b))) return false;
-  }
-  return true;
+  if (earlier->block() != store->block()) return false;
+  const OPER *x = earlier->oper(), *y = store->oper();
+  if (!differs_alike(piece, x->value_in(SLOT_base), y->value_in(SLOT_base))) return false;
+  return differs_alike(piece, x->value_in(SLOT_offset), y->value_in(SLOT_offset)) ||
+         subscripts_differ_alike(piece, x, y);
 }
 
 // Each element writes its number to its place; those that read another back share the place with a later one.
@@ -460,22 +486,41 @@ TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, oper
   return winners;
 }
 
-void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain) {
+const idiom_chain& ILG_Enter_Idiom(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length) {
+  piece.body.block = block;
+  piece.body.length = length;
+  return *piece.chain_of.at(vstat);
+}
+
+namespace {
+
+const idiom_chain& enter_under(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  piece.body.mask = mask;
+  return ILG_Enter_Idiom(piece, block, vstat, length);
+}
+
+}  // namespace
+
+void ILG_Gen_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
 }
 
 // A floating product collects its factors as a sum collects its terms, with inverse flags for the divisors.
-void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Product(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   if (DTYPE_Is_Float(chain.dtype())) return generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
   generate_reduction(piece, chain, ILG_Collect_Product_Factors);
 }
 
-void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Bitop(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   generate_reduction(piece, chain, ILG_Collect_Bitop_Terms);
 }
 
 // An extreme that the loop finds by fmax or fmin, or by a select that needs no branch.
-void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
+void ILG_Gen_Maxmin_F(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   operand_list terms;
   int count;
   bool all_invariant, variable_negated;
@@ -487,7 +532,8 @@ void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards. The
 // sum is gathered in a block G of its own, and its conflicts found and its scatter made in the block T after it.
-void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
+BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+  const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   ILG_cursor& at = piece.body;
   at.continue_in(ILG_New_Block());
   const VSTAT* store = chain.head();
@@ -510,4 +556,5 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
     piece.conflicts = find_conflicts(piece, store, addresses, access);
   ILG_Emit_Vsc(at, new_values, addresses, access);
   add_one_by_one(piece, access, addresses, increments);
+  return at.block;
 }

@@ -195,11 +195,15 @@ class StripBody {
 
   void generate_reduction(const idiom_chain& chain) const {
     const VSTAT* head = chain.head();
+    ILG_cursor& at = piece_.body;
     switch (head->vs_type) {
-      case VS_SUM: return head->list_vector ? ILG_Gen_List_Vector_Sum(piece_, chain) : ILG_Gen_Sum(piece_, chain);
-      case VS_PROD: return ILG_Gen_Product(piece_, chain);
-      case VS_BITOP_MAC: return ILG_Gen_Bitop(piece_, chain);
-      case VS_MAXMIN_F: return ILG_Gen_Maxmin_F(piece_, chain);
+      case VS_SUM:
+        if (!head->list_vector) return ILG_Gen_Sum(piece_, at.block, head, at.length, at.mask);
+        at.block = ILG_Gen_List_Vector_Sum(piece_, at.block, head, at.length, at.mask);
+        return;
+      case VS_PROD: return ILG_Gen_Product(piece_, at.block, head, at.length, at.mask);
+      case VS_BITOP_MAC: return ILG_Gen_Bitop(piece_, at.block, head, at.length, at.mask);
+      case VS_MAXMIN_F: return ILG_Gen_Maxmin_F(piece_, at.block, head, at.length, at.mask);
       default: internal_error("Unexpected vstat");
     }
   }
@@ -214,7 +218,7 @@ class StripBody {
 
     if (member->isn > last_step->isn) return ILG_Vectorize_Stat(piece_, member);
     if (member == last_step) {
-      ILG_Gen_Recurrence(piece_, chain);
+      ILG_Gen_Recurrence(piece_, piece_.body.block, chain.head(), piece_.body.length);
       return generate_deferred(head);
     }
     if (!OPER_Is_Load(member->oper())) return ILG_Capture_Operands(piece_, member);
@@ -277,27 +281,9 @@ class StripBody {
       if (succ != idiom_block_) flow_.ILG_Add_Edge(succ);
   }
 
-  // The rest of the strip is cut down to the iterations before the first that leaves. The branch is taken, slightly
-  // more often than not, when none leaves; the block where one does comes second.
   void ILG_Gen_Search(const VSTAT* exit) {
     ILG_cursor& at = piece_.body;
-    const DTYPE dtype = piece_.length->dtype;
-    const int staying_edge = piece_.loop->contains(BBLOCK_First_Succ(exit->block()));
-    TEMP* leaving = ILG_Condition_Mask(piece_, at.block, exit, nullptr, at.length, at.mask, staying_edge);
-    VALUE* staying = ILG_Emit_Conv(at, dtype, ILG_Measure_Mask(at.under(leaving), OP_MLDZ));
-    TEMP* found = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
-    piece_.info().exit_found = found;
-
-    ILG_Emit_Branch(at, staying, CMP_EQ, piece_.length);
-    BBLOCK *leaves = ILG_New_Block(), *rest = ILG_New_Block();
-    add_flow_edge(at.block, leaves);
-    add_flow_edge(at.block, rest);
-    at.block = leaves;
-    ILG_Emit_Assign(at, found, CONST_Int(dtype, 1));
-    ILG_Emit_Assign(at, piece_.length, staying);
-    ILG_Emit_Branch(at, piece_.length, CMP_LE, CONST_Int(dtype, 0));
-    exit_at_once_ = at.block;
-    at.continue_in(rest);
+    at.block = ::ILG_Gen_Search(piece_, at.block, exit, at.length, &exit_at_once_);
     ILG_Report_Idiom(piece_, exit, "Search");
   }
 

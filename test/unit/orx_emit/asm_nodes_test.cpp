@@ -87,6 +87,13 @@ TEST_F(AsmNodes, OperandsTakeTheQueueInOrderAndATiedInputEndsInItsOutput) {
   std::vector<LOC> turned = before;
   std::rotate(turned.begin(), turned.begin() + 2, turned.end());
   EXPECT_EQ(queue(), turned);
+  // Its readers are its results, each listed once, and the scheduler waits for each of them.
+  std::vector<const VN*> readers(asm_vn->reading.begin(), asm_vn->reading.end());
+  std::sort(readers.begin(), readers.end());
+  std::vector<const VN*> results = {result_of(y), result_of(z), result_of(io)};
+  std::sort(results.begin(), results.end());
+  EXPECT_EQ(readers, results);
+  EXPECT_EQ(asm_vn->readers_left, int(results.size()));
 }
 
 // A clobber marks its own bank's set alone, but its number is passed over in the scalar queue whatever its bank. An

@@ -29,6 +29,7 @@ namespace {
 class MachineTest : public testing::Test {
   void SetUp() override {
     Machine_Model_Select(1, 1);
+    RES_Process_Init();
     RES_Reset();
   }
 };

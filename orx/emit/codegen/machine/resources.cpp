@@ -104,6 +104,7 @@ constexpr int READ_AHEAD = 20;  // cycles made valid beyond the one asked for
 constexpr int RESET_CYCLES = 100;
 constexpr int NONE = -1;
 constexpr int ROW_CAPACITY = 32;  // entries of each row of a sequence that is being built, at first
+constexpr int PENDING_CAPACITY = 500;  // more bookings than one node and its copies ever log before a commit
 
 availability static_cycles[STATIC_CAPACITY + 1];
 
@@ -120,8 +121,9 @@ struct resource_state {
   int highest_touched = 0;
   int last_booked = NONE;
   int saved_last_booked = NONE;
-  availability scratch;
-  std::vector<booking> pending;
+  availability* scratch = nullptr;  // for the counting tests, from the process pool
+  booking pending[PENDING_CAPACITY];
+  int pending_count = 0;
   // The rows of the sequence that is being built; all have the same capacity.
   int rows = 0;
   const RES_CLASS_REQ*** row_entries = nullptr;
@@ -202,11 +204,11 @@ bool RES_Fits_Traced(int cycle, const resource_request* step) {
     fputc('X', info_output_file);
     return true;
   }
-  state.scratch = words_of(cycle);
+  *state.scratch = words_of(cycle);
   const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
   return std::all_of(classes.begin(), classes.end(), [&](const RES_CLASS_REQ* resource) {
     fputc(trace_mark(resource), info_output_file);
-    return state.scratch.take_all_by_parity({resource}, cycle);
+    return state.scratch->take_all_by_parity({resource}, cycle);
   });
 }
 
@@ -218,6 +220,7 @@ void RES_Process_Init() {
   state.capacity = STATIC_CAPACITY;
   // Whatever the static cycles hold is made valid again on first access.
   state.initialised = NONE;
+  state.scratch = pool_new<availability>(P3MEM_Code_Pool_A);
 }
 
 void RES_Trace_Init() {}
@@ -228,7 +231,7 @@ void RES_Reset() {
   state.initialised = RESET_CYCLES;
   state.highest_touched = 0;
   state.last_booked = NONE;
-  state.pending.clear();
+  state.pending_count = 0;
 }
 
 void RES_Reset_And_Book(const resource_request* carried) {
@@ -256,8 +259,8 @@ uint32_t* RES_Cycle_Words(int cycle) { return table_at(cycle).words; }
 
 bool RES_Fits(const resource_request* step, int cycle) {
   if (RES_Is_Empty_Step(step)) return true;
-  state.scratch = words_of(cycle);
-  return state.scratch.take_all(RES_Step_Classes(step));
+  *state.scratch = words_of(cycle);
+  return state.scratch->take_all(RES_Step_Classes(step));
 }
 
 // An empty step fits without a look at the cycle.
@@ -276,7 +279,7 @@ bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
 
 int RES_Next_Free_Cycle(const resource_request* step, int cycle) {
   const Span<const RES_CLASS_REQ* const> classes = RES_Step_Classes(step);
-  for (size_t i = 0; i < classes.size();) {
+  for (int i = 0; i < int(classes.size());) {
     if (words_of(cycle).has_unit(classes[i])) {
       i++;
       continue;
@@ -353,24 +356,26 @@ void RES_Release(int cycle, const resource_request* request) {
 }
 
 void RES_Begin() {
-  state.pending.clear();
+  state.pending_count = 0;
   state.saved_last_booked = state.last_booked;
 }
 
 void RES_Cancel() {
-  state.pending.clear();
+  state.pending_count = 0;
   state.last_booked = state.saved_last_booked;
 }
 
 bool RES_Book(const resource_request* request, int cycle) {
   if (!RES_Fits_Request_Quick(request, cycle)) return false;
-  state.pending.push_back({cycle, request});
+  // Past the log's end a booking would overwrite the state that follows it.
+  require(state.pending_count < PENDING_CAPACITY, "Too many resource bookings pending.");
+  state.pending[state.pending_count++] = {cycle, request};
   return true;
 }
 
 void RES_Commit() {
-  for (booking booked : state.pending) RES_Book_Now(booked.request, booked.cycle);
-  state.pending.clear();
+  for (int i = 0; i < state.pending_count; i++) RES_Book_Now(state.pending[i].request, state.pending[i].cycle);
+  state.pending_count = 0;
 }
 
 void RES_Seq_Begin(int rows) {
@@ -382,7 +387,7 @@ void RES_Seq_Begin(int rows) {
   state.row_entries = pool_new_array<const RES_CLASS_REQ**>(P3MEM_Work_Pool, state.rows);
   for (int row = 0; row < state.rows; row++)
     state.row_entries[row] = pool_new_array<const RES_CLASS_REQ*>(P3MEM_Work_Pool, state.row_capacity);
-  state.row_counts = pool_new_array<int>(P3MEM_Work_Pool, state.rows);
+  state.row_counts = pool_new_array<int>(P3MEM_Scheduler_Pool, state.rows);
 }
 
 void RES_Seq_Add(const resource_request* request, int row) {
@@ -414,7 +419,7 @@ resource_request* RES_Seq_End() {
   resource_request* sequence = pool_new<resource_request>(P3MEM_Work_Pool, RES_Sequence(steps, state.rows));
   sequence->capacity = state.rows;
   pool_delete(P3MEM_Work_Pool, state.row_entries, state.rows);
-  pool_delete(P3MEM_Work_Pool, state.row_counts, state.rows);
+  pool_delete(P3MEM_Scheduler_Pool, state.row_counts, state.rows);
   state.rows = 0;
   return sequence;
 }

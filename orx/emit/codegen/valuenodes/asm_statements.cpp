@@ -146,10 +146,12 @@ asm_arguments dag_SetVnOperands(trace_dag& dag, VN* vn, operand_registers& regis
 }
 
 // What the statement writes: each output in the next register, then each input-output where it was read. An output
-// that took a register of the queue turns the queue itself.
+// that took a register of the queue turns the queue itself. The results are listed as the statement's readers while
+// it is built.
 std::vector<placed_output> dag_SetVnReadings(trace_dag& dag, VN* vn, const asm_arguments& arguments,
                                              operand_registers& registers) {
   const OPER* op = VN_Oper(vn);
+  VN_Grow_Reading(vn, int(op->asm_outputs().size() + op->asm_inouts().size()));
   std::vector<placed_output> written;
   for (int i = 0; i < op->asm_outputs().size(); i++) {
     const asm_operand_flags flags = op->asm_output_flags()[i];
@@ -161,13 +163,13 @@ std::vector<placed_output> dag_SetVnReadings(trace_dag& dag, VN* vn, const asm_a
     bool queued = false;
     const LOC location = registers.take(value, flags, &queued);
     if (queued) DAG_Turn_Asm_Queue();
-    dag_AddResultVn(dag, vn, value, location, PLACED_dag_SetVnReadings_EASM);
+    vn->reading.append(dag_AddResultVn(dag, vn, value, location, PLACED_dag_SetVnReadings_EASM));
     note_overwritten(location);
     written.push_back({flags, value, location});
   }
   for (int i = 0; i < op->asm_inouts().size(); i++) {
     const LOC location = arguments.inouts[i]->location;
-    dag_AddResultVn(dag, vn, op->asm_inouts()[i], location, PLACED_dag_SetVnReadings_EASM_1);
+    vn->reading.append(dag_AddResultVn(dag, vn, op->asm_inouts()[i], location, PLACED_dag_SetVnReadings_EASM_1));
     written.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i], location});
   }
   return written;
@@ -180,6 +182,16 @@ void tie_inputs(const VN* vn, const asm_arguments& arguments, const std::vector<
     if (const asm_operand_flags flags = op->asm_input_flags()[i]; flags.matching)
       VN_Set_Location(arguments.inputs[i], tied_location(written, op->asm_inputs()[i], flags),
                       PLACED_dag_CreateEasmVn);
+}
+
+// The results keep the statement as their operand, and the linking of the trace's lists lists each of them once
+// among its readers, from the room that is left counted for them: the list built with them must not stay, or every
+// result would be listed twice.
+void empty_reading_list(VN* vn) {
+  const int readers = vn->reading.size();
+  vn->reading.items = nullptr;
+  vn->reading.count = 0;
+  vn->reading.capacity = readers;
 }
 
 }  // namespace
@@ -195,4 +207,5 @@ void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat) {
   const asm_arguments arguments = dag_SetVnOperands(dag, vn, registers);
   dag_FinishStatVn(dag, vn);
   tie_inputs(vn, arguments, dag_SetVnReadings(dag, vn, arguments, registers));
+  empty_reading_list(vn);
 }

@@ -127,7 +127,6 @@ bool int_is_shared(DTYPE shared_type, uint64_t value) {
       {DTYPE_SI64, {0, 1, 2, 3, 4, 8, 16, 32, 63, 255, 256, -1}},
       {DTYPE_I32, {0, 1, 2, 4, 8, 16, 32, -1}},
       {DTYPE_I64, {0, 1, 2, 4, 8, 16, 32, -1}},
-      {DTYPE_I128, {0}},
   };
   for (const row& shared : rows)
     if (shared.dtype == shared_type)
@@ -175,8 +174,7 @@ VALUE* CONST_Int(DTYPE dtype, int64_t value) {
     case BTYPE_SI: require(DTYPE_Has_Machine_Width(dtype), "Unexpected signed integer width"); break;
     case BTYPE_I:
     case BTYPE_F:
-      require(DTYPE_Has_Machine_Width(dtype) || (dtype == DTYPE_I128 && value == 0),
-              "Unexpected unsigned integer width");
+      require(DTYPE_Has_Machine_Width(dtype), "Unexpected unsigned integer width");
       shared_type = DTYPE_Make(BTYPE_I, DTYPE_Width(dtype));
       break;
     default: internal_error("Unexpected dtype kind.");
@@ -240,7 +238,8 @@ VALUE* CONST_Infinity(DTYPE dtype, bool negative) {
 VALUE* CONST_Quiet_NaN(DTYPE dtype) { return special_float(dtype, 0b10); }
 VALUE* CONST_Signalling_NaN(DTYPE dtype) { return special_float(dtype, 0b01); }
 VALUE* CONST_Record_Zero() { return well_known_constants().find(DTYPE_REC, {}); }
-VALUE* CONST_No_Mask(bool packed) { return CONST_Int(packed ? DTYPE_I128 : DTYPE_I64, 0); }
+// A pair of mask registers has no integer arithmetic, so its zero is taken from the shared records directly.
+VALUE* CONST_No_Mask(bool packed) { return well_known_constants().find(packed ? DTYPE_I128 : DTYPE_I64, {}); }
 
 VALUE* CONST_Convert(DTYPE dtype, VALUE* constant) {
   const const_value* from = VALUE_As_Const(constant);

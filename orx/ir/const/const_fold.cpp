@@ -90,17 +90,26 @@ VALUE* displace(LTCONST* address, int64_t offset) {
   return LTCONST_Create_Binary(dtype, LTCONST_plus, address, CONST_Int(DTYPE_SI64, total));
 }
 
+// Whether `zero` is a zero that leaves the other operand of an addition (or of a subtraction, as the subtrahend)
+// unchanged. Only numbers have a sign to ask for.
+bool is_zero_identity(const VALUE* zero, bool of_addition) {
+  if (CONST_Is_Int(zero)) return CONST_Sign(zero) == 0;
+  if (!CONST_Is_Float(zero) || DTYPE_Is_Complex(zero->dtype) || CONST_Sign(zero) != 0) return false;
+  return CONST_Is_Negative_Zero(zero) == of_addition;
+}
+
 }  // namespace
 
-// Adding a floating zero is no shortcut: -0.0 + 0.0 is +0.0.
+// A zero, as its sign tells, leaves the other operand as it is; but of the floating zeros only -0.0 is an identity
+// of addition and only +0.0 one of subtraction: -0.0 + +0.0 and -0.0 - -0.0 are +0.0.
 VALUE* CONST_Add(VALUE* a, VALUE* b) {
-  if (CONST_Is_Int(a, 0) && CONST_Is_Int(b)) return b;
-  if (CONST_Is_Int(b, 0) && CONST_Is_Int(a)) return a;
+  if (is_zero_identity(a, true) && VALUE_Is_Const(b)) return b;
+  if (is_zero_identity(b, true) && VALUE_Is_Const(a)) return a;
   return fold(ADDITION, a, b);
 }
 
 VALUE* CONST_Subtract(VALUE* a, VALUE* b) {
-  return CONST_Is_Int(b, 0) && CONST_Is_Int(a) ? a : fold(SUBTRACTION, a, b);
+  return is_zero_identity(b, false) && VALUE_Is_Const(a) ? a : fold(SUBTRACTION, a, b);
 }
 
 VALUE* CONST_Multiply(VALUE* a, VALUE* b) {

@@ -16,9 +16,16 @@
 
 namespace {
 
-void print_clipped(const std::string& text) {
-  constexpr int longest = 999;
-  print("%.*s%s", longest, text.c_str(), text.size() > longest ? "..." : "");
+// The printers write into a buffer of this size. A text that fills it is cut before its last byte, where the zero would
+// go, and marked as cut.
+constexpr int text_buffer_size = 1000;
+
+template <class Argument>
+void print_bounded(char* (*append)(char*, char*, Argument), Argument argument) {
+  char buffer[text_buffer_size];
+  char* const end = buffer + text_buffer_size;
+  const bool filled = append(buffer, end, argument) == end;
+  print("%.*s%s", text_buffer_size - 1, buffer, filled ? "..." : "");
 }
 
 void print_prefix(const STAT* stat) {
@@ -86,7 +93,11 @@ void print_definitions(const STAT* stat) {
 void print_factor(int indent, const DE_FACTOR* factor) {
   print_blanks(indent);
   switch (factor->kind) {
-    case DE_TEMP: print("temp(%s)\n", VALUE_Text(factor->temp).c_str()); return;
+    case DE_TEMP:
+      print("temp(");
+      dump_value(factor->temp);
+      print(")\n");
+      return;
     case DE_RDECL: print("rdecl(%s)\n", factor->rdecl->name); return;
     case DE_PACK: print("pack(%s)\n", factor->pack->name); return;
     case DE_PACK_SEED: print("pack_seed(%s)\n", factor->pack->name); return;
@@ -193,11 +204,11 @@ void print_at(int indent, const char* format, ...) {
 }
 
 void dump_newline() { print("\n"); }
-void dump_value(const VALUE* value) { print_clipped(VALUE_Text(value)); }
-void dump_dtype(DTYPE dtype) { print_clipped(DTYPE_Text(dtype)); }
+void dump_value(const VALUE* value) { print_bounded<const VALUE*>(VALUE_Append, value); }
+void dump_dtype(DTYPE dtype) { print_bounded<DTYPE>(DTYPE_Append, dtype); }
 
 void dump_oper_line(const OPER* op) {
-  print_clipped(OPER_Text(op));
+  print_bounded<const OPER*>(OPER_Format, op);
   dump_newline();
 }
 

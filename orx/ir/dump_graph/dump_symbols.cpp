@@ -109,9 +109,13 @@ void print_pack(const PACK* pack) {
 
 void print_dimensions(const VAR* var, int indent) {
   print_at(indent, "dinfo list:\n");
-  for (const dimension& bounds : Span<dimension>(var->dinfo, var->dinfo_count))
-    print_at(indent + step, "lbound: %s  ubound: %s\n", VALUE_Text(bounds.lbound).c_str(),
-             VALUE_Text(bounds.ubound).c_str());
+  for (const dimension& bounds : Span<dimension>(var->dinfo, var->dinfo_count)) {
+    print_at(indent + step, "lbound: ");
+    dump_value(bounds.lbound);
+    print("  ubound: ");
+    dump_value(bounds.ubound);
+    dump_newline();
+  }
 }
 
 void print_ltconsts() {
@@ -146,7 +150,7 @@ void print_rdecls() {
 
 }  // namespace
 
-void dump_size(uint64_t size) { size == SIZE_UNKNOWN ? print("SIZE_UNKNOWN") : print("%lu", size); }
+void dump_size(uint64_t size) { size == SIZE_UNKNOWN ? print("SIZE_UNKNOWN") : print("%ld", int64_t(size)); }
 void dump_mod_value(PALIGN value) { print("%d MOD %d", value.residue, value.modulus); }
 
 void dump_symbol_record() {
@@ -184,7 +188,9 @@ void dump_variable_record(const VAR* var, const PACK* pack, int indent) {
     print_alignment_line(indent, "palign", var->palign);
     for (const VAR* member : chain_from(var->members)) dump_variable_record(member, pack, indent);
   } else {
-    print_at(indent, "dtype: %s\n", DTYPE_Text(var->dtype).c_str());
+    print_at(indent, "dtype: ");
+    dump_dtype(var->dtype);
+    dump_newline();
     print_at(indent, "desc_typed_addr: (0x%lx)\n", uintptr_t(var->desc_typed_addr));
   }
 }

@@ -103,7 +103,8 @@ TEST_F(MachineImmediates, AcceptWhatFitsTheirField) {
   };
   for (const auto& c : cases) {
     VN vn;
-    vn.value = CONST_Int(c.dtype, c.value);
+    // The only 128-bit constant is the zero of a mask pair.
+    vn.value = c.dtype == DTYPE_I128 ? CONST_No_Mask(/*packed=*/true) : CONST_Int(c.dtype, c.value);
     const ME* generator = generator_named(c.generator);
     ASSERT_NE(generator, nullptr) << c.generator;
     EXPECT_EQ(ME_Accepts(generator, &vn), c.accepted) << c.generator << " " << c.value << " " << DTYPE_Width(c.dtype);

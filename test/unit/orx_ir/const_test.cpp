@@ -104,11 +104,18 @@ TEST_F(Constants, CheckedFormsRefuseToWrap) {
 TEST_F(Constants, FloatsKeepTheSignOfZeroAndStayFinite) {
   EXPECT_TRUE(CONST_Is_Negative_Zero(f64(-0.0)));
   EXPECT_EQ(CONST_Sign(f64(-0.0)), 0);
+  // A zero that is an identity returns the other operand itself, before the types are brought together.
+  VALUE* const tenth = f64(0.1);
+  EXPECT_EQ(CONST_Add(f64(-0.0), tenth), tenth);
+  EXPECT_EQ(CONST_Add(tenth, si32(0)), tenth);
+  EXPECT_EQ(CONST_Subtract(tenth, f64(0.0)), tenth);
   expect_folds({
       {CONST_Add(f64(0.0), f64(-0.0)), f64(0.0)},
       {CONST_Add(f64(-0.0), f64(0.0)), f64(0.0)},
       {CONST_Subtract(f64(-0.0), f64(-0.0)), f64(0.0)},
       {CONST_Subtract(f32(-0.0), f32(0.0)), f32(-0.0)},
+      {CONST_Add(f64(-0.0), f64(-0.0)), f64(-0.0)},
+      {CONST_Subtract(f64(0.0), f64(-0.0)), f64(0.0)},
       {CONST_Negate(f64(0.0)), f64(-0.0)},
       {CONST_Add(f32(0.1), f64(1)), f64(double(0.1f) + 1)},
       {CONST_Divide(f32(1), f32(3)), f32(1.0f / 3)},
@@ -150,9 +157,11 @@ TEST_F(Constants, CommonValuesAreOneRecordAcrossRoutines) {
   open_routine();
   VALUE* const again[] = {
       CONST_No_Mask(),         i32(UINT32_MAX), CONST_Add(si32(2), si32(4)), f64(0.5), CONST_Float(DTYPE_F128, 2),
-      CONST_Int(DTYPE_I128, 0)};
+      CONST_No_Mask(true)};
   for (size_t i = 0; i < std::size(shared); ++i) EXPECT_EQ(shared[i], again[i]) << i;
   EXPECT_DEATH(CONST_Int(DTYPE_Make(BTYPE_SI, 24), 1), "Unexpected signed integer width");
+  // The zero of a mask pair is shared, but integer arithmetic has no 128-bit width.
+  EXPECT_DEATH(CONST_Int(DTYPE_I128, 0), "Unexpected unsigned integer width");
 }
 
 TEST_F(Constants, ComparisonsAndWidths) {

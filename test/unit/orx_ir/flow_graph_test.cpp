@@ -403,6 +403,22 @@ TEST_F(FlowGraph, DumpsOfLongSetsAndEmptyBlocks) {
   EXPECT_EQ(printed_by([&] { dump_tdef(&tdef); }), "*Illegal Tdef*");
 }
 
+// A text that fills the 1000-byte buffer of the printers is cut to 999 characters and marked; one that fits is whole.
+TEST_F(FlowGraph, LongOperationTextsAreCut) {
+  constexpr size_t longest = 999;
+  build({{}});
+  const std::string named_f = OPER_Text(b[0]->first_stat->oper);
+  const std::string prefix = named_f.substr(0, named_f.size() - 1);
+  static std::string names[2];
+  for (size_t extra : {0, 1}) {
+    names[extra] = std::string(longest - prefix.size() + extra, 'n');
+    const OPER* op = OPER_New_Entry(OP_ENTRY, RDECL_Create(names[extra].c_str()), {}, {});
+    const std::string text = prefix + names[extra];
+    const std::string printed = printed_by([&] { dump_oper_line(op); });
+    EXPECT_EQ(printed, extra ? text.substr(0, longest) + "...\n" : text + "\n") << text.size();
+  }
+}
+
 // A derivation that is not one an access can have is named as such, and an address that is not known prints as NULL.
 TEST_F(FlowGraph, DumpsOfDerivations) {
   build({{}});

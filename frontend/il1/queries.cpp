@@ -153,10 +153,7 @@ int64_t label_numbers = 0;
 
 void forget_local_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_label) static_cast<a_label*>(entry)->be_info = nullptr;
-  if (kind != iek_variable) return;
-  auto* variable = static_cast<a_variable*>(entry);
-  const VAR* symbol = static_cast<VAR*>(variable->be_info);
-  if (symbol && !(symbol->pack && PACK_Is_Static(symbol->pack))) variable->be_info = nullptr;
+  if (kind == iek_variable) static_cast<a_variable*>(entry)->be_info = nullptr;
 }
 
 // Labels are numbered before anything is packed: an initialiser may hold a label's address.

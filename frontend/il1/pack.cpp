@@ -148,6 +148,7 @@ VAR* pack_type(a_type* type) {
   type->be_info = var;
   add_members(var, type, true);
   if (type->may_alias) mark_may_alias(var);
+  SYM_Type_Packed();
   return var;
 }
 
@@ -327,6 +328,7 @@ void name_other_variable(VAR* var, a_variable* variable, const char* source_name
 }
 
 VAR* pack_variable(a_variable* variable) {
+  const packing_notices<SYM_Begin_Variable_Packing, SYM_End_Variable_Packing> notices;
   a_type* type = skip(variable->type);
   // An array parameter arrives as the address of its first element, and is kept as that pointer.
   if (variable->is_parameter && type->kind == tk_array) type = make_pointer_type(type->type);
@@ -467,6 +469,7 @@ VAR* IL1_Pack_Variable(a_constant* string_constant) {
 }
 
 VAR* IL1_Pack_Parameter_Variable(a_variable* parameter) {
+  const packing_notices<SYM_Begin_Parameter_Packing, SYM_End_Parameter_Packing> notices;
   constexpr int POINTER_BYTES = 8;
   const char* stem = parameter ? IL1_Source_Name(parameter) : "_rv_";
   VAR* var = VAR_Create_Scalar(SYMTAB_Concat("V.P.", routine_name(), ".", stem ? stem : ""), POINTER_BYTES, 0,

@@ -128,8 +128,11 @@ void generate_static_data(void* entry, an_il_entry_kind kind) {
   IL1_Gen_Var_Static_Init(variable, variable->initializer);
 }
 
-void pack_file_scope_entry(void* entry, an_il_entry_kind kind) {
+void pack_type_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_type) IL1_Pack_Type(static_cast<a_type*>(entry));
+}
+
+void pack_variable_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_variable) IL1_Pack_Var_Type(static_cast<a_variable*>(entry));
 }
 
@@ -150,10 +153,7 @@ int64_t label_numbers = 0;
 
 void forget_local_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_label) static_cast<a_label*>(entry)->be_info = nullptr;
-  if (kind != iek_variable) return;
-  auto* variable = static_cast<a_variable*>(entry);
-  const VAR* symbol = static_cast<VAR*>(variable->be_info);
-  if (symbol && !(symbol->pack && PACK_Is_Static(symbol->pack))) variable->be_info = nullptr;
+  if (kind == iek_variable) static_cast<a_variable*>(entry)->be_info = nullptr;
 }
 
 // Labels are numbered before anything is packed: an initialiser may hold a label's address.
@@ -166,7 +166,6 @@ void number_label(void* entry, an_il_entry_kind kind) {
 }
 
 void pack_local_entry(void* entry, an_il_entry_kind kind) {
-  if (kind == iek_type) IL1_Pack_Type(static_cast<a_type*>(entry));
   if (kind == iek_variable) {
     auto* variable = static_cast<a_variable*>(entry);
     IL1_Pack_Var_Type(variable);
@@ -291,7 +290,9 @@ void SYM_Begin_Module() {
   SYM_Clear_Global_Infos();
   walk_file_scope_il(IL1_Pack_Routine_Entry, nullptr, nullptr, nullptr, nullptr, 0);
   walk_file_scope_il(IL1_Pack_Routine_Entry_Plain, nullptr, nullptr, nullptr, nullptr, 0);
-  walk_file_scope_il(pack_file_scope_entry, nullptr, nullptr, nullptr, nullptr, 0);
+  // Every type has its symbol before the first variable is packed.
+  walk_file_scope_il(pack_type_entry, nullptr, nullptr, nullptr, nullptr, 0);
+  walk_file_scope_il(pack_variable_entry, nullptr, nullptr, nullptr, nullptr, 0);
   walk_file_scope_il(generate_static_data, nullptr, nullptr, nullptr, nullptr, 0);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry, nullptr, nullptr, nullptr, nullptr, 0);
   if (P1OPT_show_file_scope_symtab) dump_symbol_record();

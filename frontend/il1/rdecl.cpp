@@ -108,6 +108,7 @@ RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
     alias_tls_initialization(routine, known);
     return known;
   }
+  const packing_notices<SYM_Begin_Routine_Packing, SYM_End_Routine_Packing> notices;
   const module_level_scope module_level;
   RDECL* rdecl = RDECL_Create(SYMTAB_Concat(CFEI_Routine_Symbol_Name(routine)));
   const char* source_name = IL1_Source_Name(routine);

@@ -34,6 +34,11 @@ sym_info* attach(sym_info* info, VAR* var) {
 
 }  // namespace
 
+#define PACKING_NOTICE(entry) \
+  void entry() { internal_check("EDG dependent codes found!"); }
+#include "symtab/packing_notices.def"
+#undef PACKING_NOTICE
+
 void* IL1_Alloc(size_t size) { return pool_alloc_nofree(current_level_pool(), size); }
 
 sym_info* SYM_New_Info(sym_info_kind kind, fe_entity* entity) {

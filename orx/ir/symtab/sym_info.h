@@ -131,6 +131,21 @@ bool SYM_Address_Taken(const sym_info* info);
 void SYM_Set_Address_Taken(sym_info* info, bool taken);
 void SYM_Clear_Address_Taken();
 
+// The front end's packing calls these at its fixed places. The records take nothing from that front end there, so
+// each only passes the non-fatal consistency check.
+#define PACKING_NOTICE(entry) void entry();
+#include "symtab/packing_notices.def"
+#undef PACKING_NOTICE
+
+// The notices before and after the packing of one symbol, whichever way it returns.
+template <void (*Begin)(), void (*End)()>
+struct packing_notices {
+  packing_notices() { Begin(); }
+  ~packing_notices() { End(); }
+  packing_notices(const packing_notices&) = delete;
+  packing_notices& operator=(const packing_notices&) = delete;
+};
+
 // Dumps to standard output: one record, and under -Zshow_sym_info those of the current level's symbols.
 void SYM_Dump_Info(const sym_info* info);
 void SYM_Show_Sym_Info();

@@ -64,6 +64,8 @@ TEST_F(Queries, ModuleAndRoutineSymbolTables) {
   address->address.variable = counter;
   counter->init_kind = initk_static;
   counter->initializer = builder::integer(integer(), 42)->constant;
+  // Declared after the variables, and packed before them all the same.
+  a_type* late = builder::struct_type("late", {{"a", integer()}});
   a_routine* callee = builder::routine("callee", builder::routine_type(integer(), {}));
   a_routine* main_routine = builder::routine("main", builder::routine_type(integer(), {}));
   a_label* target = builder::label(main_routine, "again");
@@ -73,6 +75,11 @@ TEST_F(Queries, ModuleAndRoutineSymbolTables) {
   local->is_local_to_function = true;
 
   SYM_Begin_Module();
+  ASSERT_TRUE(late->be_info);
+  const sym_info* late_record = static_cast<VAR*>(late->be_info)->info;
+  const sym_info* newest = SYM_Global_Infos();
+  while (newest && newest != late_record && newest != static_cast<VAR*>(counter->be_info)->info) newest = newest->next;
+  EXPECT_NE(newest, late_record) << "the type's record is older than the variable's";
   VAR* global = static_cast<VAR*>(counter->be_info);
   ASSERT_TRUE(global);
   ASSERT_EQ(global->pack->init_count, 1u);

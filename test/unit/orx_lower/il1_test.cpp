@@ -390,6 +390,12 @@ TEST_F(IL1, SymbolRecordsOfEachLevelAndKind) {
   constant->info->entity = entity;
   EXPECT_EQ(SYM_Front_End_Entity(constant), nullptr);
   EXPECT_EQ(SYM_Info_Symbol_Of(constant->info), constant);
+  // Its type record is none, and the producer, whose answer would read the entity, is not asked.
+  static int type_questions = 0;
+  SYM_Set_Front_End_Hooks({[](fe_entity*) -> VAR* { return ++type_questions, nullptr; }, nullptr, nullptr, nullptr,
+                           nullptr});
+  EXPECT_EQ(SYM_Type_Record(constant), nullptr);
+  EXPECT_EQ(type_questions, 0);
   EXPECT_EQ(dump(constant->info).substr(dump(constant->info).find("\nkind:")),
             "\nkind:                    constant\nattribute:              \naliases:                 none\n"
             "constant:\n  constant:              \n  var:                   func-scope var@" +

@@ -323,7 +323,8 @@ void describe_member_function(die_record* declaration, die_record* definition, c
     if (routine->special_kind != kit::sfk_destructor) {
       dwarf_put_value(&declaration, slot_vtable_elem_location, routine->virtual_function_number);
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
-    } else if (routine->address_taken || routine->overrides_base_member) {
+    } else if (routine->specifiers_position.seq != 0 || routine->address_taken || routine->overrides_base_member) {
+      // A destructor declared virtual in its own class, or one that is called through the table.
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
     }
   }

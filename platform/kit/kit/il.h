@@ -592,6 +592,7 @@ struct a_routine : a_source_correspondence {
   bool can_be_instantiated;          // a member of a class template, instantiated on use
   bool defined_outside_of_parent;    // a member defined after its class, or a namespace member after its namespace
   bool overrides_base_member;        // a virtual member that overrides one of a base class
+  a_source_position specifiers_position;  // where its declaration's specifiers (`virtual` ...) begin, if written
   bool superseded_external;          // an external definition that a later static one replaced
   bool suppress_inline_body;         // an inline definition whose body is not emitted in this unit
 };

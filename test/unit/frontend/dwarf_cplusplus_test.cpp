@@ -437,6 +437,23 @@ TEST_F(DwarfCplusplusTest, OverridingDestructorNamesItsClassAndASupersededDefini
   EXPECT_FALSE(dwarf_has_attribute(declaration, slot_external));
 }
 
+// A virtual destructor names its class only when it is written virtual there, is called through the table or
+// overrides a base's.
+TEST_F(DwarfCplusplusTest, VirtualDestructorNamesItsClassWhereItIsDeclaredVirtual) {
+  uint32_t at = 1;
+  for (const bool written_virtual : {false, true}) {
+    kit::a_type* s = record_with_scope("S", at++);
+    kit::a_routine* destructor = routine_in(s->class_info->assoc_scope, "_ZN1SD1Ev", "~S", at++);
+    destructor->special_kind = kit::sfk_destructor;
+    destructor->type->routine->this_class = s;
+    destructor->is_virtual = true;
+    if (written_virtual) destructor->specifiers_position = destructor->decl_position;
+    die_record* declaration = dwarf_attribute_reference(collect(destructor), slot_specification);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(dwarf_has_attribute(declaration, slot_containing_type), written_virtual);
+  }
+}
+
 TEST_F(DwarfCplusplusTest, ComdatRoutineWithAStorageClassEndsTheCompilation) {
   kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 3);
   f->use_comdat = true;

@@ -86,10 +86,7 @@ void dwarf_block(kit::a_statement* statement) {
 kit::a_scope* dwarf_current_block_scope() { return walk.block_scope; }
 kit::a_scope* dwarf_current_fe_scope() { return walk.fe_scope; }
 
-void dwarf_walk_routine_body(die_record* routine_die, kit::a_routine* routine) {
-  kit::a_scope* scope = kit::scope_for_routine(routine);
-  walk.fe_scope = walk.routine_scope = scope;
-
+void dump_func_definition_type(die_record* routine_die, kit::a_routine* routine, kit::a_scope* scope) {
   kit::a_type* type = kit::skip_typedefs(routine->type);
   if (!type || type->kind != kit::tk_routine)
     dwarf_collector_failed(__LINE__, "dump_func_definition_type: type not routine");
@@ -98,7 +95,12 @@ void dwarf_walk_routine_body(die_record* routine_die, kit::a_routine* routine) {
     die_record* rest = dwarf_new_die(DW_TAG_unspecified_parameters);
     dwarf_append_child(&routine_die, &rest);
   }
+}
 
+void dwarf_walk_routine_body(die_record* routine_die, kit::a_routine* routine) {
+  kit::a_scope* scope = kit::scope_for_routine(routine);
+  walk.fe_scope = walk.routine_scope = scope;
+  dump_func_definition_type(routine_die, routine, scope);
   if (scope && scope->assoc_block) dwarf_statement(scope->assoc_block);
   walk = WalkState{};
   dwarf_clear_handled_entities();

@@ -96,6 +96,8 @@ bool dwarf_name_not_emitted(const char* name);
 // Statements and expressions
 
 void dwarf_walk_routine_body(die_record* routine_die, kit::a_routine* routine);
+// The parameters of a routine's definition under its DIE; its type must be a routine type.
+void dump_func_definition_type(die_record* routine_die, kit::a_routine* routine, kit::a_scope* scope);
 void dwarf_statement(kit::a_statement* statement);
 void dwarf_statement_list(kit::a_statement* first);
 void dwarf_walk_block(kit::a_statement* block);

@@ -190,6 +190,17 @@ void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, ki
   }
 }
 
+// Variables that the scope walk of their routine does not reach: a catch clause's parameter, one whose initialiser
+// became an assignment, an extern that other routines name, and those of a routine with OpenMP directives, whose
+// regions move them.
+bool described_where_used(const kit::a_variable* variable) {
+  const kit::a_routine* enclosing = variable->parent_scope ? dwarf_enclosing_routine(variable->parent_scope) : nullptr;
+  return variable->is_handler_param ||
+         (variable->initialization_rewritten_as_assignment && variable->name_linkage == kit::nlk_none) ||
+         (variable->referenced_non_locally && variable->storage_class == kit::sc_unspecified) ||
+         (enclosing && (enclosing->maker_flags & kit::has_omp_pragma));
+}
+
 void describe_variable(kit::an_expr_node* expr) {
   kit::a_variable* variable = expr->variable;
   if (variable->storage_class == kit::sc_static && variable->name_linkage != kit::nlk_internal &&
@@ -200,12 +211,11 @@ void describe_variable(kit::an_expr_node* expr) {
     if (show_dwarf_info && variable->name) dwarf_trace("name: %s <variable optimized out>\n", variable->name);
     return;
   }
-  // A routine with OpenMP directives has its variables described where they are used: its regions move them.
-  const kit::a_routine* enclosing = variable->parent_scope ? dwarf_enclosing_routine(variable->parent_scope) : nullptr;
-  if (enclosing && (enclosing->maker_flags & kit::has_omp_pragma) && !dwarf_variable_die_of(variable))
+  if (described_where_used(variable) && !dwarf_variable_die_of(variable) && variable->parent_scope)
     dwarf_scope_variables_local(variable->parent_scope, variable);
   kit::a_type* plain = kit::skip_typedefs(variable->type);
-  if (variable->lowering_generated && plain &&
+  const bool closure = plain && plain->class_info && plain->class_info->is_lambda_closure_class;
+  if (variable->lowering_generated && plain && !closure &&
       (kit::is_class_struct_union_type(plain) || (plain->kind == kit::tk_integer && plain->integer.is_enum)))
     dwarf_type_decl(nullptr, plain);
   check_type_of_variable_node(expr);
@@ -411,11 +421,15 @@ bool has_const_qualifier(const kit::a_type* type) {
   return false;
 }
 
-// Whether the object that an address points to may change although its type is const: an aggregate that is
-// initialised at run time.
+// Whether the object that an address points to may change although its type is const: a class with a mutable
+// member (or an array of one), or an object initialised at run time.
 bool may_still_change(const kit::a_variable* variable) {
-  return variable && variable->init_kind == kit::initk_dynamic &&
-         !(variable->dynamic_init && variable->dynamic_init->constant);
+  if (!variable) return false;
+  const kit::a_type* type = kit::skip_typedefs(variable->type);
+  if (type && type->kind == kit::tk_array) type = kit::skip_typedefs(type->type);
+  if (type && type->class_info && type->class_info->any_mutable_member) return true;
+  if (variable->initialization_rewritten_as_assignment) return true;
+  return variable->init_kind == kit::initk_dynamic && !(variable->dynamic_init && variable->dynamic_init->constant);
 }
 
 void dump_address_of(kit::an_expr_node* expr) {

@@ -108,7 +108,20 @@ int64_t line_of(const die_record* die) { return dwarf_attribute_value(die, slot_
 // Types of a namespace scope that the pass leaves to the unit collection.
 bool is_template_entity(const a_type* type) {
   if (is_class_struct_union_type(type)) return type->class_info && type->class_info->is_template_class;
+  if (type->kind == tk_integer) return type->integer.is_template_enum;
   return type->kind == tk_typeref && type->is_template_alias;
+}
+
+// The locals of a class's member functions that point to members get their DIEs.
+void collect_member_function_local_pointers(const a_type* type) {
+  const a_scope* class_scope = is_class_struct_union_type(type) && type->class_info ? type->class_info->assoc_scope
+                                                                                    : nullptr;
+  for (const a_routine* member = class_scope ? class_scope->routines : nullptr; member; member = member->next) {
+    const a_scope* body = member->assoc_scope;
+    for (const a_variable* local = body ? body->variables : nullptr; local; local = local->next)
+      if (local->type && skip_typedefs(local->type)->kind == tk_ptr_to_member)
+        dwarf_collect_member_pointer_typedef(local, member_pointer_of_variable);
+  }
 }
 
 const a_routine* enclosing_routine(const a_type* type) {
@@ -150,17 +163,23 @@ void record_declared_variables(die_record* space_die, const a_variable* list) {
 
 // The typedefs that a class template instance declares move into its DIE at the unit end, once the instance has one;
 // its template must be complete for them to be known.
+// A template parameter's own instance counts once it is known; another instance once its template's prototype is
+// complete.
 void queue_template_typedefs(const a_type* type) {
-  if (!is_class_struct_union_type(type) || !type->class_info) return;
-  const a_class_type_supplement& info = *type->class_info;
+  const bool parameter = type->kind == tk_template_param;
+  const a_type* instance = parameter ? type->type : type;
+  if (!instance || !is_class_struct_union_type(instance) || !instance->class_info) return;
+  const a_class_type_supplement& info = *instance->class_info;
   const a_template* templ = info.assoc_template;
-  if (!info.is_template_class || !info.assoc_scope || !templ || !templ->prototype || templ->prototype->is_incomplete)
-    return;
+  if (!info.is_template_class || !info.assoc_scope || !templ) return;
+  const bool known = parameter ? info.is_prototype_instantiation
+                               : !instance->is_template_dependent && templ->prototype && !templ->prototype->is_incomplete;
+  if (!known) return;
   for (const a_type* nested = info.assoc_scope->types; nested; nested = nested->next) {
-    if (nested->kind != tk_typeref || !nested->name || nested->is_template_alias) continue;
+    if (nested->kind != tk_typeref || nested->is_template_alias) continue;
     const int accessibility =
         nested->access == as_public ? (nested->is_class_member ? access_public : 0) : nested->access + 1;
-    dwarf_queue_nested_typedef(nested, type, accessibility);
+    dwarf_queue_nested_typedef(nested, instance, accessibility);
   }
 }
 
@@ -224,30 +243,23 @@ void dwarf_global_var_type_match(const a_type* type) {
 
 void dwarf_namespace_scope_pass(const a_scope* scope) {
   for (const a_type* type = scope ? scope->types : nullptr; type; type = type->next) {
-    if (type->kind == tk_template_param) continue;
-    const a_routine* routine = enclosing_routine(type);
-    if (!in_cplusplus()) {
-      if (routine && scope_for_routine(routine) != current_routine_scope()) continue;
-      dwarf_global_var_type_match(type);
-      continue;
-    }
-    const bool template_enum = type->kind == tk_integer && type->integer.is_enum && type->class_info;
-    if (!is_template_entity(type) && !template_enum) {
-      if (routine) {
-        dwarf_defer_type(type);
-        continue;
-      }
-      dwarf_global_var_type_match(type);
-      const a_scope* class_scope = type->class_info ? type->class_info->assoc_scope : nullptr;
-      for (const a_routine* member = class_scope ? class_scope->routines : nullptr; member; member = member->next) {
-        const a_scope* body = member->assoc_scope;
-        for (const a_variable* local = body ? body->variables : nullptr; local; local = local->next)
-          if (local->type && skip_typedefs(local->type)->kind == tk_ptr_to_member)
-            dwarf_collect_member_pointer_typedef(local, member_pointer_of_variable);
+    if (type->copied_from_secondary_trans_unit) continue;
+    if (!type->is_template_dependent && type->kind != tk_template_param) {
+      const a_routine* routine = enclosing_routine(type);
+      if (!in_cplusplus()) {
+        if (!routine || scope_for_routine(routine) == current_routine_scope()) dwarf_global_var_type_match(type);
+      } else if (!is_template_entity(type)) {
+        // A type of a routine's own is described with that routine.
+        if (routine) {
+          dwarf_defer_type(type);
+          continue;
+        }
+        dwarf_global_var_type_match(type);
+        collect_member_function_local_pointers(type);
       }
     }
     queue_template_typedefs(type);
-    collect_member_pointer_arguments(type);
+    if (in_cplusplus()) collect_member_pointer_arguments(type);
   }
 }
 
@@ -555,7 +567,7 @@ die_record* dwarf_find_member_pointer_typedef(const void* entity) {
 void dwarf_describe_member_pointer_classes() {
   for (const MemberPointer& entry : lists.member_pointers) {
     const a_type* owner = entry.class_type;
-    if (!owner) continue;
+    if (!owner || owner->is_template_dependent) continue;
     if (is_class_struct_union_type(owner)) {
       die_record* class_die = nullptr;
       dwarf_class_type(owner, &class_die);

@@ -58,6 +58,21 @@ RoutineState state;
 
 bool has_definition(const kit::a_routine* routine) { return routine->defined && routine->assoc_scope; }
 
+// A C++ routine whose `name` is its linkage name carries its source name beside it.
+bool has_unmangled_name(const kit::a_routine* routine) {
+  return routine->name_is_mangled && routine->unmangled_name_or_mangled_encoding;
+}
+
+bool names_a_template_instance(const kit::a_routine* routine) {
+  return routine->is_template_function && routine->assoc_template && routine->assoc_template->parameters;
+}
+
+// Where a routine is declared: its declaration, or the first of its attributes when the declaration has no place.
+kit::a_source_position declared_at(const kit::a_routine* routine) {
+  if (routine->decl_position.seq == 0 && routine->attributes) return routine->attributes->position;
+  return routine->decl_position;
+}
+
 bool has_attribute(const kit::an_attribute* attributes, const char* name) {
   for (const kit::an_attribute* attribute = attributes; attribute; attribute = attribute->next)
     if (attribute->name && strcmp(attribute->name, name) == 0) return true;
@@ -288,7 +303,7 @@ void resolve_pending_import(die_record* import, die_record* enclosing, die_recor
 die_record* declare_in(die_record* enclosing, die_record* definition, kit::a_routine* routine) {
   die_record* declaration = dwarf_new_die(DW_TAG_subprogram);
   declaration->defining_die = definition;
-  if (routine->assoc_template && routine->assoc_template->parameters) declare_template_parameters(declaration, routine);
+  if (names_a_template_instance(routine)) declare_template_parameters(declaration, routine);
   if (die_record* import = dwarf_find_import_die(routine)) {
     resolve_pending_import(import, enclosing, declaration, definition, routine);
   } else if (kind_has_specification(routine->special_kind)) {
@@ -308,21 +323,40 @@ void describe_member_function(die_record* declaration, die_record* definition, c
     if (routine->special_kind != kit::sfk_destructor) {
       dwarf_put_value(&declaration, slot_vtable_elem_location, routine->virtual_function_number);
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
-    } else if (routine->address_taken || routine->overrides_base_member) {
+    } else if (routine->specifiers_position.seq != 0 || routine->address_taken || routine->overrides_base_member) {
+      // A destructor declared virtual in its own class, or one that is called through the table.
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
     }
   }
   const kit::a_type* owner = kit::skip_typedefs(kit::skip_typedefs(routine->type)->routine->this_class);
   const bool defaults_private =
       owner && (owner->kind == kit::tk_class || (owner->class_info && owner->class_info->created_as_class));
-  switch (routine->access) {
-    case kit::as_public:
-      if (defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_public);
-      break;
-    case kit::as_protected: dwarf_put_value(&declaration, slot_accessibility, access_protected); break;
-    case kit::as_private:
-      if (!defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_private);
-      break;
+  // A member that an explicit instantiation made has the access of its template's own member; the implicit
+  // constructors and destructors of such a class are public without saying so.
+  const kit::a_routine* prototype = routine->assoc_template ? routine->assoc_template->prototype_routine : nullptr;
+  if (routine->is_template_function && routine->class_explicitly_instantiated && prototype &&
+      prototype->is_class_member) {
+    const bool structor =
+        routine->special_kind == kit::sfk_constructor || routine->special_kind == kit::sfk_destructor;
+    switch (prototype->access) {
+      case kit::as_public:
+        if (!structor) dwarf_put_value(&declaration, slot_accessibility, access_public);
+        break;
+      case kit::as_protected: dwarf_put_value(&declaration, slot_accessibility, access_protected); break;
+      case kit::as_private:
+        if (!defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_private);
+        break;
+    }
+  } else {
+    switch (routine->access) {
+      case kit::as_public:
+        if (defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_public);
+        break;
+      case kit::as_protected: dwarf_put_value(&declaration, slot_accessibility, access_protected); break;
+      case kit::as_private:
+        if (!defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_private);
+        break;
+    }
   }
   dwarf_add_attribute(&declaration, slot_object_pointer);
   dwarf_add_attribute(&definition, slot_object_pointer);
@@ -381,7 +415,9 @@ std::string template_instance_name(die_record* die, const kit::a_routine* routin
         if (arg->templ) text += dwarf_source_name(arg->templ) ? dwarf_source_name(arg->templ) : "";
         break;
     }
-    if (arg->next) {
+    // A placeholder for an unexpanded pack takes no separator, except as the first argument.
+    const bool current_separates = !arg->is_pack_expansion_placeholder || arg != routine->template_arg_list;
+    if (arg->next && current_separates && !arg->next->is_pack_expansion_placeholder) {
       if (text.size() >= 2 && text.compare(text.size() - 2, 2, "> ") == 0) text.pop_back();
       text += ", ";
     }
@@ -539,7 +575,8 @@ void dwarf_collect_unit() {
 
   if (routine->is_prototype_instantiation || routine->copied_from_secondary_trans_unit) return;
   // Routines are compiled as entities of the file scope.
-  if (routine->is_class_member || (routine->parent_scope && routine->parent_scope->kind == kit::sck_namespace)) {
+  if (routine->is_class_member || (routine->parent_scope && routine->parent_scope->kind == kit::sck_namespace) ||
+      routine->is_local_to_function) {
     fprintf(stderr, "\nEntity is %s\n", routine->name ? routine->name : "<unnamed>");
     dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
   }
@@ -561,7 +598,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
 
   die_record* die = dwarf_new_die(DW_TAG_subprogram);
   const char* name = dwarf_source_name(routine);
-  if (cplusplus && routine->assoc_template && routine->assoc_template->parameters)
+  if (cplusplus && names_a_template_instance(routine))
     name = dwarf_copy_text(template_instance_name(die, routine).c_str());
   dwarf_put_name(&die, name);
 
@@ -569,8 +606,8 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   die_record* enclosing = cplusplus ? enclosing_die(routine) : nullptr;
   die_record* declaration = nullptr;
   int64_t file = 0, line = 0;
-  dwarf_decl_place(routine->decl_position, &file, &line);
-  if (enclosing && name != routine->name) {
+  dwarf_decl_place(declared_at(routine), &file, &line);
+  if (enclosing && has_unmangled_name(routine)) {
     declaration = declare_in(enclosing, die, routine);
     // The definition takes its place among the unit's children by its line when the unit ends.
     if (kind_has_specification(routine->special_kind))
@@ -584,7 +621,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
 
   dwarf_record_routine_die(routine, die);
   dwarf_scope_die = die;
-  if (cplusplus && name != routine->name) dwarf_put_string(&die, slot_linkage_name, routine->name);
+  if (cplusplus && has_unmangled_name(routine)) dwarf_put_string(&die, slot_linkage_name, routine->name);
 
   // An inline body that this unit does not emit leaves a routine without code here; an external definition that a
   // static one superseded is static.
@@ -607,7 +644,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
 
   die_record* target = declaration ? declaration : die;
   if (emitted || !dwarf_is_builtin_routine(routine)) {
-    dwarf_set_decl_coordinates(&target, routine->decl_position);
+    dwarf_set_decl_coordinates(&target, declared_at(routine));
     // The definition of a member repeats its line, and its file when it stands in its class's own file.
     if (declaration && file && line && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
         !routine->is_specialized && !routine->can_be_instantiated && kind_has_specification(routine->special_kind)) {

@@ -78,9 +78,16 @@ const char* integer_suffix(const a_type* type) {
   }
 }
 
+// The kind whose values read "true" and "false": plain char, and bool, which this front end keeps as unsigned char.
+// An enumeration of either kind keeps its numbers.
+bool reads_as_truth(const a_type* plain) {
+  return plain && plain->kind == tk_integer && !plain->integer.is_enum &&
+         (plain->integer.int_kind == ik_char || plain->integer.is_bool);
+}
+
 void value_text(std::string& text, const a_type* type, int64_t value, bool no_suffix) {
   const a_type* plain = type ? skip_typedefs(type) : nullptr;
-  if (plain && plain->kind == tk_integer && plain->integer.int_kind == ik_char && !plain->integer.is_enum) {
+  if (reads_as_truth(plain)) {
     text += value ? "true" : "false";
     return;
   }
@@ -110,7 +117,7 @@ void mangled_scope(std::string& text, const char* mangled, const char* source_na
   }
 }
 
-bool is_pack_placeholder(const a_template_arg* arg) { return arg && arg->is_pack_element && !arg->type && !arg->constant; }
+bool is_pack_placeholder(const a_template_arg* arg) { return arg && arg->is_pack_expansion_placeholder; }
 
 // ", " between two arguments, with one blank after a closing ">" dropped first.
 void separate(std::string& text, const a_template_arg* current, const a_template_arg* next, bool first) {
@@ -236,7 +243,14 @@ void array_text(std::string& text, const a_type* type, bool pointed_to) {
   if (pointed_to) text += "(*)";
   if (type->type && skip_typedefs(type->type)->kind == tk_pointer) text += "*";
   text += pointed_to ? "[" : " [";
-  value_text(text, nullptr, int64_t(type->array.number_of_elements), true);
+  if (const a_constant* bound = type->array.bound_constants) {
+    for (; bound; bound = bound->next) {
+      value_text(text, bound->type, int64_t(bound->integer.value), true);
+      if (bound->next) text += ",";
+    }
+  } else {
+    value_text(text, nullptr, int64_t(type->array.number_of_elements), true);
+  }
   text += "]";
 }
 
@@ -291,7 +305,7 @@ void type_text(std::string& text, const a_type* type, bool no_suffix, bool point
     case tk_ptr_to_member: {
       const a_type* member = type->type;
       const a_type* owner = type->class_of_which_a_member;
-      const char* owner_name = owner && source_name_or_name(owner) ? source_name_or_name(owner) : "";
+      const char* owner_name = owner && owner->name ? owner->name : "";
       if (member && skip_typedefs(member)->kind == tk_routine) {
         const a_routine_type_supplement* info = skip_typedefs(member)->routine;
         concatenate_name(text, info ? info->return_type : nullptr, 0, false, false);
@@ -347,7 +361,8 @@ void dwarf_value_argument_text(std::string& text, die_record* parameter, const a
           text += std::string("&") + (source_name_or_name(owner) ? source_name_or_name(owner) : "") + "::";
         }
         const a_type* type = constant->type;
-        const bool through_reference = type && type->kind == tk_pointer && type->is_reference;
+        const bool through_reference = type && type->kind == tk_pointer && type->is_reference && type->type &&
+                                       skip_typedefs(type->type)->kind == tk_routine;
         if (through_reference) text += "(* ";
         text += source_name_or_name(routine) ? source_name_or_name(routine) : "";
         dwarf_record_address_param(routine, parameter, true);
@@ -407,8 +422,7 @@ void dwarf_qualifier_prefix(const die_record* die, std::string& text) {
   text += "::";
 }
 
-std::string dwarf_class_template_name(const a_type* type, die_record* die) {
-  const a_class_type_supplement* info = type->class_info;
+std::string dwarf_class_template_name(const a_type* type, die_record* die, const a_class_type_supplement* info) {
   std::string text = source_name_or_name(type) ? source_name_or_name(type) : "";
   text += "<";
   const a_template_param* param = info && info->assoc_template ? info->assoc_template->parameters : nullptr;
@@ -468,7 +482,7 @@ void dwarf_name_class_template(const a_type* type, die_record* die) {
   const a_template* templ = type->class_info->assoc_template;
   if (il_header().source_language == sl_Cplusplus && templ && templ->parameters) {
     dwarf_template_naming_started = true;
-    const char* name = dwarf_copy_text(dwarf_class_template_name(type, die).c_str());
+    const char* name = dwarf_copy_text(dwarf_class_template_name(type, die, type->class_info).c_str());
     dwarf_set_die_name(&die, name);
     dwarf_add_attribute(&die, slot_name);
     dwarf_set_attribute_strings(&die, slot_name, name, source_name_or_name(type));

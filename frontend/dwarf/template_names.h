@@ -20,7 +20,8 @@ void dwarf_value_argument_text(std::string& text, die_record* parameter, const k
 // Appends the scope prefix of a DIE: its enclosing names, each followed by "::".
 void dwarf_qualifier_prefix(const die_record* die, std::string& text);
 // The name of a class template instance followed by its arguments; makes the DIE's template parameter children.
-std::string dwarf_class_template_name(const kit::a_type* type, die_record* die);
+std::string dwarf_class_template_name(const kit::a_type* type, die_record* die,
+                                      const kit::a_class_type_supplement* info);
 // Completes the name of a class template instance's DIE once (the DIE is looked up when null).
 void dwarf_name_class_template(const kit::a_type* type, die_record* die);
 

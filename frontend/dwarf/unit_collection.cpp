@@ -233,7 +233,7 @@ void dwarf_free_unit_texts() { emitted_pack_names.clear(); }
 
 void dwarf_declare_file_scope_types(kit::a_scope* scope) {
   for (kit::a_type* type = scope->types; type; type = type->next) {
-    if (dwarf_is_deferred_type(type)) continue;
+    if (dwarf_is_deferred_type(type) || type->is_template_dependent) continue;
     if (kit::is_class_struct_union_type(type)) {
       die_record* die = class_die_of(type);
       if (!die) {

@@ -235,6 +235,7 @@ struct a_template_arg {
   a_constant* constant;
   a_template* templ;
   bool is_pack_element;
+  bool is_pack_expansion_placeholder;  // stands for a pack that is not yet expanded
 };
 
 struct a_template_param {
@@ -246,6 +247,7 @@ struct a_template_param {
 struct a_template : a_source_correspondence {
   a_template_param* parameters;
   a_type* prototype;        // the class template's own class
+  a_routine* prototype_routine;  // the function template's own routine
 };
 
 // A record's (class, struct, union) members.
@@ -264,6 +266,8 @@ struct a_class_type_supplement {
   bool any_virtual_functions;
   bool any_virtual_base_classes;
   bool any_virtual_functions_including_in_base_classes;
+  bool any_mutable_member;  // a member declared mutable, here or in a member's class
+  bool is_lambda_closure_class;
   bool is_template_class;
   bool is_prototype_instantiation;
   bool is_specialized;
@@ -289,12 +293,14 @@ struct a_type : a_source_correspondence {
     bool is_enum;
     bool is_bool;
     bool is_wchar_t;
+    bool is_template_enum;  // C++: an enumeration declared in a class template
     an_enum_supplement* enum_info;
   } integer;
 
   uint8_t float_kind;       // fk_* of floating, imaginary and complex types
 
-  // Pointer: the pointed-to type. Array, vector: the element type. Typeref: the type referred to.
+  // Pointer: the pointed-to type. Array, vector: the element type. Typeref: the type referred to. Template
+  // parameter: the argument it stands for, once one is known.
   a_type* type;
 
   struct {
@@ -302,6 +308,8 @@ struct a_type : a_source_correspondence {
     bool is_variable_length;      // this level's bound is computed at run time
     bool bound_unknown;           // `extern int a[]`, flexible members
     a_variable* vla_size_variable;  // the variable that holds the bound of a variable-length level, if any
+    a_constant* bound_constants;    // C++: the bound as the source wrote it (a template's constant arguments),
+                                    // linked through their `next`; null for a bound that is only counted
   } array;
 
   struct {
@@ -314,6 +322,8 @@ struct a_type : a_source_correspondence {
 
   // C++ and the debug information's view of a type.
   bool originally_unnamed;    // a class or enumeration that got a name only for linkage
+  bool is_template_dependent;  // depends on a template parameter, so that it has no layout of its own
+  bool copied_from_secondary_trans_unit;
   bool is_reference;          // a pointer that is an lvalue or rvalue reference
   bool is_rvalue_reference;
   bool is_template_alias;     // a typedef of an alias template
@@ -445,6 +455,8 @@ struct a_variable : a_source_correspondence, variable_base {
   bool referenced;
   bool needed;  // used where its value or address counts (not only under sizeof), so it has storage
   bool referenced_non_locally;  // named by a routine other than the one that declares it
+  bool is_handler_param;        // C++: the parameter of a catch clause
+  bool initialization_rewritten_as_assignment;  // its initialiser became an assignment in the body
   an_attribute* attributes;     // as written, in order
   bool is_weak;
   bool is_thread_local;
@@ -495,6 +507,7 @@ struct an_attribute {
   const char* name;
   const char* argument;
   an_attribute* next;
+  a_source_position position;  // where the attribute is written
 };
 
 struct a_routine_supplement {
@@ -572,10 +585,14 @@ struct a_routine : a_source_correspondence {
   bool is_explicit_constructor;
   bool inline_in_class_definition;   // defined in its class's body
   a_template* assoc_template;        // of a function template instance: the template with its parameters
+  bool is_template_function;         // an instance of a function template
+  bool class_explicitly_instantiated;  // a member made by an explicit instantiation of its class template
+  bool is_local_to_function;         // declared in a block: `extern void f(void);` inside a body
   bool is_specialized;               // an explicit specialisation of a template
   bool can_be_instantiated;          // a member of a class template, instantiated on use
   bool defined_outside_of_parent;    // a member defined after its class, or a namespace member after its namespace
   bool overrides_base_member;        // a virtual member that overrides one of a base class
+  a_source_position specifiers_position;  // where its declaration's specifiers (`virtual` ...) begin, if written
   bool superseded_external;          // an external definition that a later static one replaced
   bool suppress_inline_body;         // an inline definition whose body is not emitted in this unit
 };

@@ -147,6 +147,15 @@ TEST_F(DwarfCollectionTest, EveryKindOfTypeHasItsSizeClass) {
   EXPECT_DEATH(dwarf_get_type_size(kit::builder::array_type(int_type(), 2)), "dwarf_get_type_size: bad kind");
 }
 
+TEST_F(DwarfCollectionTest, RoutineOutsideTheFileScopeEndsTheCompilation) {
+  for (void (*misplace)(kit::a_routine*) : {+[](kit::a_routine* r) { r->is_class_member = true; },
+                                           +[](kit::a_routine* r) { r->is_local_to_function = true; }}) {
+    kit::a_routine* f = routine_at("f", routine_type(kit::void_type(), {}), 2);
+    misplace(f);
+    EXPECT_DEATH(collect(f), "Entity is f\n(.|\n)*check_membership_info: bad membership info");
+  }
+}
+
 TEST_F(DwarfCollectionTest, TailCallStateFollowsTheLastStatements) {
   kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 2);
   struct Case {
@@ -563,6 +572,7 @@ TEST_F(DwarfCollectionTest, FunctionTemplateInstanceIsNamedWithItsArguments) {
   auto* first_param = kit::il_new<kit::a_template_param>();
   first_param->name = "T";
   first_param->next = second_param;
+  f->is_template_function = true;
   f->assoc_template = kit::il_new<kit::a_template>();
   f->assoc_template->parameters = first_param;
   auto* three = kit::il_new<kit::a_constant>();
@@ -833,6 +843,26 @@ TEST_F(DwarfCollectionTest, VariablesOfARoutineWithOpenMPDirectivesAreDescribedW
   dump_expr(use(moved), false);
   EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"moved"}));
   EXPECT_TRUE(child_names(g_die, DW_TAG_variable).empty());
+}
+
+// Variables that the scope walk does not reach are described where an expression uses them.
+TEST_F(DwarfCollectionTest, VariablesOutsideTheScopeWalkAreDescribedWhereUsed) {
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  die_record* f_die = collect(f);
+  kit::a_variable* handler = local(f, "handler", int_type(), kit::sc_auto, 11);
+  handler->is_handler_param = true;
+  kit::a_variable* rewritten = local(f, "rewritten", int_type(), kit::sc_auto, 12);
+  rewritten->initialization_rewritten_as_assignment = true;
+  kit::a_variable* linked = local(f, "linked", int_type(), kit::sc_auto, 13);
+  linked->initialization_rewritten_as_assignment = true;
+  linked->name_linkage = kit::nlk_external;
+  kit::a_variable* shared = local(f, "shared", int_type(), kit::sc_unspecified, 14);
+  shared->referenced_non_locally = true;
+  kit::a_variable* plain = local(f, "plain", int_type(), kit::sc_auto, 15);
+  for (kit::a_variable* variable : {handler, rewritten, linked, plain}) in_frame(variable, 8);
+  for (kit::a_variable* variable : {handler, rewritten, linked, shared, plain, handler})
+    dump_expr(use(variable), false);
+  EXPECT_EQ(child_names(f_die, DW_TAG_variable), (std::vector<std::string>{"handler", "rewritten", "shared"}));
 }
 
 // The initialiser walk checks each aggregate level against its type, the repeated elements included.

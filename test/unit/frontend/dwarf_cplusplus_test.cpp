@@ -90,6 +90,7 @@ TEST_F(DwarfCplusplusTest, DeclarationOfATemplateInstanceHasItsParameters) {
 
   // S::pick<int, 7, &target>, whose template names its parameters T, N and F.
   kit::a_routine* pick = routine_in(s->class_info->assoc_scope, "_ZN1S4pickIiLi7EXadL_Z6targetvEEEEvv", "pick", 3);
+  pick->is_template_function = true;
   pick->assoc_template = kit::il_new<kit::a_template>();
   pick->assoc_template->parameters =
       template_parameter("T", template_parameter("N", template_parameter("F", nullptr)));
@@ -134,6 +135,84 @@ TEST_F(DwarfCplusplusTest, DeclarationOfATemplateInstanceHasItsParameters) {
   EXPECT_FALSE(dwarf_has_attribute(parameters[2], slot_const_value));
   EXPECT_EQ(dwarf_attribute_value(parameters[2], slot_location), DW_OP_addr);
   EXPECT_STREQ(dwarf_attribute_second_string(parameters[2], slot_name), "_Z6targetv");
+}
+
+TEST_F(DwarfCplusplusTest, RoutineTemplateNameSkipsTheSeparatorOfAnUnexpandedPack) {
+  // f<int, ..., double>: the placeholder between the two writes no separator of its own.
+  kit::a_routine* f = routine_at("_Z1fIJidEEvv", routine_type(kit::void_type(), {}), 4);
+  f->name_is_mangled = true;
+  f->unmangled_name_or_mangled_encoding = "f";
+  f->is_template_function = true;
+  f->assoc_template = kit::il_new<kit::a_template>();
+  f->assoc_template->parameters = template_parameter("T", nullptr);
+  kit::a_template_arg* last = argument(nullptr);
+  last->kind = kit::tak_type, last->type = kit::float_type_of_kind(kit::fk_double);
+  kit::a_template_arg* placeholder = argument(last);
+  placeholder->kind = kit::tak_type, placeholder->is_pack_expansion_placeholder = true;
+  kit::a_template_arg* first = argument(placeholder);
+  first->kind = kit::tak_type, first->type = int_type();
+  f->template_arg_list = first;
+  EXPECT_STREQ(dwarf_attribute_string(collect(f), slot_name), "f<int, double>");
+
+  // Without the mark of a function template instance the routine keeps its source name.
+  kit::a_routine* g = routine_at("_Z1gIiEvv", routine_type(kit::void_type(), {}), 5);
+  g->name_is_mangled = true;
+  g->unmangled_name_or_mangled_encoding = "g";
+  g->assoc_template = f->assoc_template;
+  g->template_arg_list = first;
+  EXPECT_STREQ(dwarf_attribute_string(collect(g), slot_name), "g");
+}
+
+TEST_F(DwarfCplusplusTest, ExplicitlyInstantiatedMemberTakesTheAccessOfItsTemplatesMember) {
+  kit::a_type* s = record_with_scope("S", 1);
+  s->class_info->created_as_class = true;  // members default to private
+  struct Case {
+    const char* what;
+    kit::an_access_kind own, prototype;
+    bool instantiated;
+    kit::a_special_function_kind kind;
+    int64_t accessibility;  // 0: none
+  };
+  const Case cases[] = {
+      {"own public access in a class", kit::as_public, kit::as_private, false, kit::sfk_none, access_public},
+      {"protected in the template", kit::as_public, kit::as_protected, true, kit::sfk_none, access_protected},
+      {"public in the template", kit::as_private, kit::as_public, true, kit::sfk_none, access_public},
+      {"a public constructor", kit::as_public, kit::as_public, true, kit::sfk_constructor, 0},
+      {"private in the template", kit::as_public, kit::as_private, true, kit::sfk_none, 0},
+  };
+  uint32_t at = 10;
+  for (const Case& c : cases) {
+    kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mIiEEvv", "m", at++);
+    kit::skip_typedefs(member->type)->routine->this_class = s;
+    member->access = c.own;
+    member->special_kind = c.kind;
+    member->is_template_function = true;
+    member->class_explicitly_instantiated = c.instantiated;
+    member->assoc_template = kit::il_new<kit::a_template>();
+    member->assoc_template->prototype_routine = kit::il_new<kit::a_routine>();
+    member->assoc_template->prototype_routine->is_class_member = true;
+    member->assoc_template->prototype_routine->access = c.prototype;
+    die_record* declaration = dwarf_attribute_reference(collect(member), slot_specification);
+    ASSERT_NE(declaration, nullptr) << c.what;
+    EXPECT_EQ(dwarf_has_attribute(declaration, slot_accessibility) ? dwarf_attribute_value(declaration, slot_accessibility) : 0,
+              c.accessibility)
+        << c.what;
+  }
+}
+
+TEST_F(DwarfCplusplusTest, RoutineWithoutDeclarationPlaceTakesTheLineOfItsFirstAttribute) {
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mEv", "m", 10);
+  member->attributes = kit::il_new<kit::an_attribute>();
+  member->attributes->name = "used";
+  member->attributes->position = member->decl_position;
+  member->decl_position = {};
+  member->assoc_scope->assoc_block->position = line(30);  // the body's place finds the file
+  die_record* definition = collect(member);
+  die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), 10);
+  EXPECT_EQ(dwarf_attribute_value(definition, slot_decl_line), 10);
 }
 
 TEST_F(DwarfCplusplusTest, UsingDeclarationInANamespaceWaitsForItsRoutine) {
@@ -356,6 +435,23 @@ TEST_F(DwarfCplusplusTest, OverridingDestructorNamesItsClassAndASupersededDefini
   EXPECT_FALSE(dwarf_has_attribute(declaration, slot_vtable_elem_location)) << "a destructor has no slot number";
   EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
   EXPECT_FALSE(dwarf_has_attribute(declaration, slot_external));
+}
+
+// A virtual destructor names its class only when it is written virtual there, is called through the table or
+// overrides a base's.
+TEST_F(DwarfCplusplusTest, VirtualDestructorNamesItsClassWhereItIsDeclaredVirtual) {
+  uint32_t at = 1;
+  for (const bool written_virtual : {false, true}) {
+    kit::a_type* s = record_with_scope("S", at++);
+    kit::a_routine* destructor = routine_in(s->class_info->assoc_scope, "_ZN1SD1Ev", "~S", at++);
+    destructor->special_kind = kit::sfk_destructor;
+    destructor->type->routine->this_class = s;
+    destructor->is_virtual = true;
+    if (written_virtual) destructor->specifiers_position = destructor->decl_position;
+    die_record* declaration = dwarf_attribute_reference(collect(destructor), slot_specification);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(dwarf_has_attribute(declaration, slot_containing_type), written_virtual);
+  }
 }
 
 TEST_F(DwarfCplusplusTest, ComdatRoutineWithAStorageClassEndsTheCompilation) {

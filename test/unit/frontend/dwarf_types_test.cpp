@@ -75,6 +75,19 @@ class DwarfTypesTest : public testing::Test {
     return type_arg;
   }
 
+  // Box<int>, an instance of a template whose prototype is complete, with a class scope of its own.
+  a_type* box_instance() {
+    a_template* templ = il_new<a_template>();
+    templ->prototype = build::struct_type("Box", {});
+    a_type* box = build::struct_type("Box", {{"item", int_type()}});
+    box->class_info->is_template_class = true;
+    box->class_info->assoc_template = templ;
+    a_scope* box_scope = il_new<a_scope>();
+    box_scope->kind = sck_class, box_scope->assoc_class = box;
+    box->class_info->assoc_scope = box_scope;
+    return box;
+  }
+
   die_record* unit = nullptr;
   a_source_file* file = nullptr;
   uint32_t first_seq = 0;
@@ -519,15 +532,9 @@ TEST_F(DwarfTypesTest, NamespaceScopeTypesGetDiesOnlyWhereNeeded) {
 TEST_F(DwarfTypesTest, NamespaceScopePassQueuesTemplateTypedefsAndMemberPointerArguments) {
   cplusplus();
   dwarf_unit_types_started = true;
-  a_template* templ = il_new<a_template>();
-  templ->prototype = build::struct_type("Box", {});
-  a_type* box = build::struct_type("Box", {{"item", int_type()}});
+  a_type* box = box_instance();
   box->kind = tk_class;
-  box->class_info->is_template_class = true;
-  box->class_info->assoc_template = templ;
-  a_scope* box_scope = il_new<a_scope>();
-  box_scope->kind = sck_class, box_scope->assoc_class = box;
-  box->class_info->assoc_scope = box_scope;
+  a_scope* box_scope = box->class_info->assoc_scope;
   a_type* shown = build::typedef_type("value_type", int_type());
   shown->is_class_member = true;
   shown->decl_position = line(3);
@@ -569,6 +576,53 @@ TEST_F(DwarfTypesTest, NamespaceScopePassQueuesTemplateTypedefsAndMemberPointerA
   EXPECT_EQ(hidden_die->parent, box_die);
   EXPECT_EQ(value(shown_die, slot_accessibility), access_public);
   EXPECT_EQ(value(hidden_die, slot_accessibility), access_private);
+}
+
+// Types that depend on a template parameter, that another unit brought or that a template declares get no DIE from
+// the pass; a template parameter that stands for its template's own instance queues that instance's typedefs.
+TEST_F(DwarfTypesTest, NamespaceScopePassLeavesTemplateDependentTypesAlone) {
+  cplusplus();
+  dwarf_unit_types_started = true;
+  auto short_enum = [&](const char* name) {
+    a_type* type = build::enum_type(name, {});
+    type->integer.int_kind = ik_short;
+    return type;
+  };
+  a_type* dependent = short_enum("Dependent");
+  dependent->is_template_dependent = true;
+  a_type* copied = short_enum("Copied");
+  copied->copied_from_secondary_trans_unit = true;
+  a_type* in_template = short_enum("InTemplate");
+  in_template->integer.is_template_enum = true;
+  a_type* plain = short_enum("Plain");
+  a_scope* scope = il_new<a_scope>();
+  scope->kind = sck_namespace;
+  scope->types = dependent, dependent->next = copied, copied->next = in_template, in_template->next = plain;
+  const size_t before = dwarf_die_count();
+  dwarf_namespace_scope_pass(scope);
+  ASSERT_EQ(dwarf_die_count(), before + 1);
+  EXPECT_EQ(name(dwarf_die_at(before)), "Plain");
+
+  // Box<T> while its template is still being defined: only through the parameter T are its typedefs known.
+  a_type* box = box_instance();
+  box->class_info->assoc_template->prototype->is_incomplete = true;
+  box->class_info->is_prototype_instantiation = true;
+  a_scope* box_scope = box->class_info->assoc_scope;
+  a_type* nested = build::typedef_type("value_type", int_type());
+  nested->is_class_member = true;
+  box_scope->types = nested;
+  a_type* parameter = il_new<a_type>();
+  parameter->kind = tk_template_param, parameter->type = box;
+  for (const auto& [through, queued] : {std::pair<a_type*, bool>{box, false}, {parameter, true}}) {
+    through->next = nullptr;
+    scope->types = through;
+    dwarf_namespace_scope_pass(scope);
+    die_record* box_die = nullptr;
+    dwarf_class_type(box, &box_die);
+    die_record* nested_die = type_of(nested);
+    dwarf_place_nested_typedefs();
+    EXPECT_EQ(nested_die->parent == box_die, queued) << (through == box ? "the instance" : "the parameter");
+  }
 }
 
 TEST_F(DwarfTypesTest, InsertionByLineStaysBeforeTemplateParameters) {
@@ -655,6 +709,18 @@ TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
     return type;
   };
   a_type* const_record = build::typedef_type("CR", build::qualified_type(named, tq_const));
+  // int [N] and int [N,M] as a template wrote them: the bound constants, without suffixes, in place of the count.
+  auto bound_constant = [&](const a_type* type, uint64_t value, a_constant* next) {
+    a_constant* constant = il_new<a_constant>();
+    constant->kind = ck_integer, constant->type = const_cast<a_type*>(type), constant->integer.value = value;
+    constant->next = next;
+    return constant;
+  };
+  a_type* written_bound = build::array_type(int_type(), 6);
+  written_bound->array.bound_constants = bound_constant(integer_type_of_kind(ik_unsigned_long), 6, nullptr);
+  a_type* two_bounds = build::array_type(int_type(), 6);
+  two_bounds->array.bound_constants =
+      bound_constant(integer_type_of_kind(ik_unsigned_long), 2, bound_constant(build::enum_type("Dim", {}), 3, nullptr));
 
   const std::pair<const a_type*, const char*> rows[] = {
       {void_type(), "void"},
@@ -697,6 +763,9 @@ TEST_F(DwarfTypesTest, EveryKindOfTypeIsSpelledByItsRow) {
       {qualified_routine, "int(double)__attribute__((const)) &&"},
       {lvalue_routine, "void() &"},
       {four_ints, "int [4]"},
+      {written_bound, "int [6]"},
+      {two_bounds, "int [2,(Dim)3]"},
+      {pointer(two_bounds, false, false), "int(*)[2,(Dim)3]"},
       {build::array_type(pointer(int_type(), false, false), 2), "int** [2]"},
       {named, "Plain"},
       {const_record, "const Plain"},
@@ -744,8 +813,18 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
     bool no_suffix;
     const char* text;
   };
-  const Case values[] = {{ul, 5, false, "5ul"}, {ul, 5, true, "5"}, {colour, -3, false, "(E)-3"},
-                         {integer_type_of_kind(ik_char), 1, false, "true"}, {nullptr, 42, false, "42"}};
+  const Case values[] = {{ul, 5, false, "5ul"},
+                         {ul, 5, true, "5"},
+                         {colour, -3, false, "(E)-3"},
+                         {integer_type_of_kind(ik_char), 1, false, "true"},
+                         {boolean, 0, false, "false"},
+                         {boolean, 1, false, "true"},
+                         {integer_type_of_kind(ik_long_long), -2, false, "-2ll"},
+                         {integer_type_of_kind(ik_unsigned_int), 2, false, "2u"},
+                         {integer_type_of_kind(ik_long), 2, false, "2l"},
+                         {integer_type_of_kind(ik_short), 2, false, "2"},
+                         {build::typedef_type("size", integer_type_of_kind(ik_unsigned_long)), 7, false, "7ul"},
+                         {nullptr, 42, false, "42"}};
   for (const Case& c : values) {
     std::string text;
     concatenate_name(text, c.type, c.value, true, c.no_suffix);
@@ -778,6 +857,19 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   std::string address_text;
   dwarf_value_argument_text(address_text, nullptr, address);
   EXPECT_EQ(address_text, "twice<int, 3> ");
+  // Only a reference to a routine reads through "(* ".
+  twice->template_arg_list = nullptr;
+  a_type* routine_reference = make_pointer_type(build::routine_type(int_type(), {}));
+  routine_reference->is_reference = true;
+  a_type* int_reference = make_pointer_type(int_type());
+  int_reference->is_reference = true;
+  for (const auto& [type, expected] :
+       {std::pair<a_type*, const char*>{routine_reference, "(* twice)"}, {int_reference, "twice"}}) {
+    address->type = type;
+    std::string through;
+    dwarf_value_argument_text(through, nullptr, address);
+    EXPECT_EQ(through, expected);
+  }
 
   a_type* plain_char = integer_type_of_kind(ik_char);
   for (const auto& [code, expected] : {std::pair<int, const char*>{'A', "'A'"}, {7, "'\\007'"}}) {

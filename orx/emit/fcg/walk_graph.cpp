@@ -212,7 +212,7 @@ const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
   walk.current = block;
   VOM_Local_Label(VOM_Block_Label(block->number).c_str());
   mark_live_out(block, true);
-  FCG_Generate_Stats(block);
+  if (block->first_stat) FCG_Generate_Stats(block);
   const BBLOCK* next = leave_block(block);
   mark_live_out(block, false);
   return next;

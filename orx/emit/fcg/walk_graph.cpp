@@ -212,6 +212,8 @@ const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
   walk.current = block;
   VOM_Local_Label(VOM_Block_Label(block->number).c_str());
   mark_live_out(block, true);
+  // Also a block without statements forgets the vector length: one entered by a branch may still store vectors that a
+  // snapshot gave back, and the length known here is that of the block before it in the text.
   FCG_Generate_Stats(block);
   const BBLOCK* next = leave_block(block);
   mark_live_out(block, false);

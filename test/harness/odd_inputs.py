@@ -5,6 +5,7 @@ misbehaves under the simulator as its arguments ask; intrinsics, inline assembly
 their limits for simdgen, C programs with broken pragmas and odd declarations, and assembly with odd directives. Each
 maker takes the run's random generator."""
 
+import re
 import struct
 
 # Each module is one feature, with what it varies drawn at random. A module whose type LLVM cannot size, or that the
@@ -224,6 +225,23 @@ def odd_option_line(rng, options):
     files = {"args.rsp": rng.choice(RESPONSE_FILES) + f" {spelling}{value}".encode(),
              "more.rsp": rng.choice(RESPONSE_FILES)}
     return ["@args.rsp"], files
+
+
+# simdgen's named settings that take a value, with values of odd kinds; the instrumentation switches make the hook
+# settings count.
+SETTING_ROW = re.compile(r"^SETTING\(([^,]+), (\w+),", re.M)
+SETTING_SWITCHES = ["", "-qP2OPT_profile_instrument_functions=true", "-qP2OPT_profile_instrument_cprobe_functions=true"]
+
+
+def valued_settings(table):
+    return sorted(name for kind, name in SETTING_ROW.findall(table) if kind != "bool")
+
+
+def odd_setting_line(rng, settings):
+    """A setting given an odd value, beside a switch that may make it read."""
+    line = [f"-q{rng.choice(settings)}={rng.choice(ODD_VALUES[:-1] + ['1bad%s', 'x' * 5000, 'nan', '1e308'])}"]
+    switch = rng.choice(SETTING_SWITCHES)
+    return line + ([switch] if switch else [])
 
 
 def switch_table(rng):

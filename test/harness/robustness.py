@@ -13,7 +13,7 @@ out for qxc, programs that write into a closed pipe or allocate until malloc fai
 devices as inputs, and outputs onto an input through qx-clang; and the valid but unusual inputs of odd_inputs.py: modules
 with odd integer and vector widths, tokens, labels, callbr, musttail, landing pads, huge alignments, huge and empty
 globals, aliases, ifuncs, comdats, calling conventions, address spaces, section names, odd metadata and constant
-expressions nested deep; option values of odd kinds, repeated or in response files; C and C++ programs that stress qxc
+expressions nested deep; option values and named settings of odd kinds, repeated or in response files; C and C++ programs that stress qxc
 and the driver; objects, archives and executables whose headers are sound but whose contents lie; and a program that
 misbehaves under the simulator; calls of intrinsics with odd widths and constant operands out of range, odd inline
 assembly constraints, allocations and address steps far out and odd initial values; C programs with broken pragma
@@ -345,8 +345,9 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
               "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
               "driver output onto input", "odd objects", "odd modules", "odd option values", "stressing programs",
               "lying objects", "lying archives", "lying executables", "misbehaving program", "odd intrinsics",
-              "odd C", "odd directives"]
+              "odd C", "odd directives", "odd settings"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
+    settings = odd_inputs.valued_settings((ROOT / "orx/settings/option/settings.def").read_text())
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
         pick = rng.randrange(len(seeds))
@@ -431,6 +432,8 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
                               ["-c", *level]))
         elif kind == "odd directives":
             cases.append(Case(kind, "qxas", odd_inputs.odd_directives(rng)))
+        elif kind == "odd settings":
+            cases.append(Case(kind, "simdgen", seeds[pick], arguments=odd_inputs.odd_setting_line(rng, settings)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):

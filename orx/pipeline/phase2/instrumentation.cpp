@@ -1,5 +1,6 @@
 // Makes a routine call the run-time hooks of the profilers and tracers when it is entered and before it returns.
 
+#include <cctype>
 #include <vector>
 
 #include "const/const.h"
@@ -14,6 +15,7 @@
 #include "symtab/internal_variables.h"
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -24,7 +26,19 @@ struct hooks {
 };
 hooks instrument_functions, function_trace, profiling, trace_hook;
 
+// A hook's name comes from a setting; one that is no symbol would give assembly that does not assemble.
+bool is_symbol_name(const char* name) {
+  if (!name || !*name || std::isdigit(static_cast<unsigned char>(*name))) return false;
+  for (const char* c = name; *c; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_' && *c != '.' && *c != '$') return false;
+  return true;
+}
+
 RDECL* declare_hook(const char* name) {
+  if (!is_symbol_name(name)) {
+    print_message_arg("error: the name of an instrumentation hook is no symbol:", name ? name : "''");
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
   RDECL* hook = RDECL_Create(name);
   hook->ex = hook->nma = hook->nse = hook->ar = true;
   hook->user_defined_name = name;

@@ -100,8 +100,9 @@ const char* title_of(Stage stage) {
 }  // namespace
 
 ExchangeDump::ExchangeDump(const QLOOP* loop) : loop_(loop) {
+  // An empty setting leaves no text at all.
   for (auto [key, stages] : keys)
-    if (key == P2OPT_vec_debug) stages_ = stages;
+    if (P2OPT_vec_debug && key == P2OPT_vec_debug) stages_ = stages;
   if (stages_) print("\n\n>>>>>>  Vstat Exchange Starts.  <<<<<<\n");
   if (stages_ & (LOOP_ADDRESS | LOOP_BEFORE)) print("\n============  BEFORE VSTAT EXCHANGE  ============\n");
   if (stages_ & LOOP_ADDRESS) print("QLOOP=%p\n\n", static_cast<const void*>(loop));

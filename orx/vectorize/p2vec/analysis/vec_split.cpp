@@ -417,7 +417,8 @@ void add_memory_access(const QLOOP* loop, const VSTAT* vstat, PieceCost& cost) {
   }
 }
 
-bool is_tracing() { return std::strcmp(P2OPT_vec_debug, "SPL_msg") == 0; }
+// An empty setting leaves no text at all.
+bool is_tracing() { return P2OPT_vec_debug && std::strcmp(P2OPT_vec_debug, "SPL_msg") == 0; }
 
 // Only the first merge of a loop says whether the division cost too much.
 bool should_merge(PLOOP* ploop, bool first_merge) {

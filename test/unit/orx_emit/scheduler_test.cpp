@@ -608,8 +608,8 @@ TEST_F(SchedulerParts, ACombinedMaskTakesTheHighestFreeEvenPair) {
   end_routine();
 }
 
-// A half of a mask pair that is the pair's last reader takes the pair's place, whichever half it is; while the other
-// half has still to read the pair, it looks elsewhere.
+// A half of a mask pair that is the pair's last reader takes the pair's place, in the register of its own half alone,
+// since it is one mask; while the other half has still to read the pair, it looks elsewhere.
 TEST_F(SchedulerParts, AHalfOfAMaskPairTakesOverThePairItEnds) {
   for (const bool other_half_pending : {false, true}) {
     SCOPED_TRACE(other_half_pending);
@@ -633,7 +633,9 @@ TEST_F(SchedulerParts, AHalfOfAMaskPairTakesOverThePairItEnds) {
     }
     const register_choice choice = REG_Reserve_For_Vn_Now(low, mask, 0);
     EXPECT_EQ(choice.code, REG_CHOSEN);
-    EXPECT_EQ(choice.location == place, !other_half_pending) << LOC_Format(choice.location);
+    const LOC own_half = LOC_Make_Register(REG_BANK_MASK, 5);
+    EXPECT_EQ(choice.location == own_half, !other_half_pending) << LOC_Format(choice.location);
+    EXPECT_NE(choice.location, place) << LOC_Format(choice.location);
     end_routine();
   }
 }

@@ -287,9 +287,14 @@ class chooser {
       }
       return answer_;
     }
-    // A half of a pair whose last reader it is takes the pair's place.
+    // A half of a pair whose last reader it is takes the pair's place: the register of that half alone, since the
+    // half is one mask, and a spill of it by the pair's shape would write past its slot.
     if ((vn_->opcode == OC_MGETHI || vn_->opcode == OC_MGETLO) && !vn_->operands.empty())
-      if (const LOC pair = vn_->operands[0]->location; can_take_over(pair)) return take_over(pair), answer_;
+      if (const LOC pair = vn_->operands[0]->location; can_take_over(pair)) {
+        REG_Release_For(pair, c_);
+        const int half = pair.count() > 1 && vn_->opcode == OC_MGETLO ? 1 : 0;
+        return take(LOC_Of_Index(pair.index() + half)), answer_;
+      }
     if (REG_Try_Argument_Register()) return answer_;
     if (is_vector && VN_Is_Vreg_Value(vn_))
       if (const LOC own = REG_Preassigned_Entry_Of_Value(vn_->value)) {

@@ -26,24 +26,14 @@ enum omp_directive_form : uint8_t {
   FORM_UNRECOGNIZED,
 };
 
-using omp_directive_parser = bool (*)(omp_rescan& pragma);
-
 struct omp_directive_info {
   const char* name;
   omp_directive_form form;
   int version;  // the least version setting that gives the kind
-  omp_directive_parser parser;
 };
 
-#define OMP_PARSER_NO_DIRECTIVE(id) nullptr
-#define OMP_PARSER_CLAUSE_LOOP(id) rescan_of_omp_##id
-#define OMP_PARSER_OWN_SYNTAX(id) rescan_of_omp_##id
-#define OMP_PARSER_UNSUPPORTED(id) rescan_of_omp_##id
-#define OMP_PARSER_IGNORED(id) nullptr
-#define OMP_PARSER_NOTHING(id) nullptr
-#define OMP_PARSER_UNRECOGNIZED(id) nullptr
 const omp_directive_info directives[] = {
-#define OMP_DIRECTIVE(id, name, form, version) {name, FORM_##form, version, OMP_PARSER_##form(id)},
+#define OMP_DIRECTIVE(id, name, form, version) {name, FORM_##form, version},
 #include "cfei/pragma_omp_directives.def"
 };
 
@@ -87,6 +77,83 @@ omp_directive_kind gated(omp_directive_kind kind) {
   return ompd_none;
 }
 
+// Runs the parser of a directive that has one. Each directive has its own, named after it; the clause-list parsers
+// (pragma_omp_constructs.cpp) each read their own row of pragma_omp_loops.def.
+bool run_directive_parser(omp_directive_kind kind, omp_rescan& pragma) {
+  switch (kind) {
+    case ompd_atomic: return rescan_of_omp_atomic(pragma);
+    case ompd_barrier: return rescan_of_omp_barrier(pragma);
+    case ompd_cancel: return rescan_of_omp_cancel(pragma);
+    case ompd_cancellation_point: return rescan_of_omp_cancellation_point(pragma);
+    case ompd_critical: return rescan_of_omp_critical(pragma);
+    case ompd_declare_reduction: return rescan_of_omp_declare_reduction(pragma);
+    case ompd_declare_simd: return rescan_of_omp_declare_simd(pragma);
+    case ompd_declare_target: return rescan_of_omp_declare_target(pragma);
+    case ompd_distribute: return rescan_of_omp_distribute(pragma);
+    case ompd_distribute_parallel_for: return rescan_of_omp_distribute_parallel_for(pragma);
+    case ompd_distribute_parallel_for_simd: return rescan_of_omp_distribute_parallel_for_simd(pragma);
+    case ompd_distribute_simd: return rescan_of_omp_distribute_simd(pragma);
+    case ompd_flush: return rescan_of_omp_flush(pragma);
+    case ompd_for: return rescan_of_omp_for(pragma);
+    case ompd_for_simd: return rescan_of_omp_for_simd(pragma);
+    case ompd_master: return rescan_of_omp_master(pragma);
+    case ompd_ordered: return rescan_of_omp_ordered(pragma);
+    case ompd_parallel: return rescan_of_omp_parallel(pragma);
+    case ompd_parallel_for: return rescan_of_omp_parallel_for(pragma);
+    case ompd_parallel_for_simd: return rescan_of_omp_parallel_for_simd(pragma);
+    case ompd_parallel_sections: return rescan_of_omp_parallel_sections(pragma);
+    case ompd_section: return rescan_of_omp_section(pragma);
+    case ompd_sections: return rescan_of_omp_sections(pragma);
+    case ompd_simd: return rescan_of_omp_simd(pragma);
+    case ompd_single: return rescan_of_omp_single(pragma);
+    case ompd_target: return rescan_of_omp_target(pragma);
+    case ompd_target_data: return rescan_of_omp_target_data(pragma);
+    case ompd_target_enter_data: return rescan_of_omp_target_enter_data(pragma);
+    case ompd_target_exit_data: return rescan_of_omp_target_exit_data(pragma);
+    case ompd_target_parallel: return rescan_of_omp_target_parallel(pragma);
+    case ompd_target_parallel_for: return rescan_of_omp_target_parallel_for(pragma);
+    case ompd_target_parallel_for_simd: return rescan_of_omp_target_parallel_for_simd(pragma);
+    case ompd_target_simd: return rescan_of_omp_target_simd(pragma);
+    case ompd_target_teams: return rescan_of_omp_target_teams(pragma);
+    case ompd_target_teams_distribute: return rescan_of_omp_target_teams_distribute(pragma);
+    case ompd_target_teams_distribute_parallel_for: return rescan_of_omp_target_teams_distribute_parallel_for(pragma);
+    case ompd_target_teams_distribute_parallel_for_simd:
+      return rescan_of_omp_target_teams_distribute_parallel_for_simd(pragma);
+    case ompd_target_teams_distribute_simd: return rescan_of_omp_target_teams_distribute_simd(pragma);
+    case ompd_target_update: return rescan_of_omp_target_update(pragma);
+    case ompd_task: return rescan_of_omp_task(pragma);
+    case ompd_taskgroup: return rescan_of_omp_taskgroup(pragma);
+    case ompd_taskloop: return rescan_of_omp_taskloop(pragma);
+    case ompd_taskloop_simd: return rescan_of_omp_taskloop_simd(pragma);
+    case ompd_taskwait: return rescan_of_omp_taskwait(pragma);
+    case ompd_taskyield: return rescan_of_omp_taskyield(pragma);
+    case ompd_teams: return rescan_of_omp_teams(pragma);
+    case ompd_teams_distribute: return rescan_of_omp_teams_distribute(pragma);
+    case ompd_teams_distribute_parallel_for: return rescan_of_omp_teams_distribute_parallel_for(pragma);
+    case ompd_teams_distribute_parallel_for_simd: return rescan_of_omp_teams_distribute_parallel_for_simd(pragma);
+    case ompd_teams_distribute_simd: return rescan_of_omp_teams_distribute_simd(pragma);
+    case ompd_threadprivate: return rescan_of_omp_threadprivate(pragma);
+    case ompd_metadirective: return rescan_of_omp_metadirective(pragma);
+    case ompd_begin_metadirective: return rescan_of_omp_begin_metadirective(pragma);
+    case ompd_end_metadirective: return rescan_of_omp_end_metadirective(pragma);
+    case ompd_loop: return rescan_of_omp_loop(pragma);
+    case ompd_scan: return rescan_of_omp_scan(pragma);
+    case ompd_allocate: return rescan_of_omp_allocate(pragma);
+    case ompd_parallel_loop: return rescan_of_omp_parallel_loop(pragma);
+    case ompd_parallel_master: return rescan_of_omp_parallel_master(pragma);
+    case ompd_master_taskloop: return rescan_of_omp_master_taskloop(pragma);
+    case ompd_master_taskloop_simd: return rescan_of_omp_master_taskloop_simd(pragma);
+    case ompd_parallel_master_taskloop: return rescan_of_omp_parallel_master_taskloop(pragma);
+    case ompd_parallel_master_taskloop_simd: return rescan_of_omp_parallel_master_taskloop_simd(pragma);
+    case ompd_teams_loop: return rescan_of_omp_teams_loop(pragma);
+    case ompd_target_parallel_loop: return rescan_of_omp_target_parallel_loop(pragma);
+    case ompd_target_teams_loop: return rescan_of_omp_target_teams_loop(pragma);
+    case ompd_depobj: return rescan_of_omp_depobj(pragma);
+    case ompd_declare_mapper: return rescan_of_omp_declare_mapper(pragma);
+    default: kit_assertion_failed(__FILE__, __LINE__, "rescan_of_omp_pragma");
+  }
+}
+
 void rescan(omp_rescan& pragma) {
   const omp_directive_kind kind = scan_omp_directive_name(&state.directive_position);
   pragma.directive_position = state.directive_position;
@@ -100,7 +167,7 @@ void rescan(omp_rescan& pragma) {
     case FORM_UNRECOGNIZED: error_at(msg_unrecognized_omp_pragma, state.directive_position); break;
     case FORM_CLAUSE_LOOP:
     case FORM_OWN_SYNTAX:
-    case FORM_UNSUPPORTED: directives[kind].parser(pragma); break;
+    case FORM_UNSUPPORTED: run_directive_parser(kind, pragma); break;
   }
   if (opens_parallel_region(kind)) state.parallel_region = true;
   while (!at_end()) advance();

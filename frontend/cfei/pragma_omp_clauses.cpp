@@ -474,7 +474,7 @@ omp_clause* rescan_of_omp_if_clause() {
       advance();
       break;
     }
-    if (word_is("target")) {
+    if (modifier == omp_if_none && word_is("target")) {
       const mark target = remember();
       advance();
       // The directives whose `if` may name "target" or "target update" need those modifiers too.

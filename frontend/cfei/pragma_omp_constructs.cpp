@@ -24,12 +24,6 @@ struct omp_clause_loop {
   omp_reduction_rule reduction;
 };
 
-const omp_clause_loop clause_loops[] = {
-#define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction) \
-  {ompd_##directive, clauses, if_modifiers, schedule, reduction},
-#include "cfei/pragma_omp_loops.def"
-};
-
 // Whether `item` is one of the items of `list`, which are separated by ", ".
 bool list_has(const char* list, const char* item) {
   const size_t length = strlen(item);
@@ -41,12 +35,6 @@ bool list_has(const char* list, const char* item) {
     at = end + 2;
   }
   return false;
-}
-
-const omp_clause_loop& clause_loop_of(omp_directive_kind directive) {
-  for (const omp_clause_loop& loop : clause_loops)
-    if (loop.directive == directive) return loop;
-  kit_assertion_failed(__FILE__, __LINE__, "clause_loop_of");
 }
 
 // Steps from the keyword at `keyword` over the parenthesised group after it.
@@ -62,11 +50,10 @@ omp_clause* rescan_of_omp_clause(omp_clause_kind kind) {
 }
 
 // Reads the clauses of a directive up to the end of the line, checking each against what the directive accepts.
-bool rescan_of_omp_clause_loop(omp_rescan& pragma, omp_directive_kind directive) {
+bool rescan_of_omp_clause_loop(omp_rescan& pragma, const omp_clause_loop& loop) {
   a_pragma* entry = pragma.entry;
   if (!entry) return false;
-  const omp_clause_loop& loop = clause_loop_of(directive);
-  entry->directive_kind = directive;
+  entry->directive_kind = loop.directive;
   advance();
   bool has_schedule = false;
   for (;;) {
@@ -138,11 +125,15 @@ bool fail_threadprivate(a_pragma* entry) {
 
 }  // namespace
 
-// One parser per clause-list directive, rescan_of_omp_<directive>: each records its own kind and reads the clauses
-// that its row of pragma_omp_loops.def accepts. The parsers differ only in the kind, so the rows make them all; the
-// directive table refers to each by name, so a row without its parser fails to link.
-#define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction) \
-  bool rescan_of_omp_##directive(omp_rescan& pragma) { return rescan_of_omp_clause_loop(pragma, ompd_##directive); }
+// One parser per clause-list directive, rescan_of_omp_<directive> (rescan_of_omp_distribute ...
+// rescan_of_omp_target_teams_loop): each records its own kind and runs the clause loop over its own row of
+// pragma_omp_loops.def. They differ only in the row, so each row makes its parser; the dispatcher calls each by name,
+// so a directive without its row fails to link.
+#define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction)                         \
+  bool rescan_of_omp_##directive(omp_rescan& pragma) {                                                 \
+    static const omp_clause_loop row = {ompd_##directive, clauses, if_modifiers, schedule, reduction}; \
+    return rescan_of_omp_clause_loop(pragma, row);                                                     \
+  }
 #include "cfei/pragma_omp_loops.def"
 
 bool rescan_of_omp_taskyield(omp_rescan& pragma) {

@@ -24,6 +24,8 @@ TEST_F(Constructs, AcceptOnlyTheirClauses) {
   const Case cases[] = {
       {"parallel if(simd: a)", 45, "simd", msg_unexp_directive_name_modifier, {}},
       {"parallel for simd if(simd: a)", 45, nullptr, 0, {ompc_if, ompc_schedule}},
+      // A failure drops the clauses read before it, and the rest of the line is not read.
+      {"parallel private(a) if(simd: a) frobnicate(b)", 45, "simd", msg_unexp_directive_name_modifier, {}},
       {"for if(a)", 45, "if", msg_unexp_omp_clause, {}},
       {"for frobnicate(a)", 45, "frobnicate", msg_exp_omp_clause, {}},
       {"for 3", 45, "3", msg_exp_omp_clause, {}},

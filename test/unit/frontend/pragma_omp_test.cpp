@@ -1,6 +1,10 @@
 // The entry of OpenMP pragmas: the settings that govern it, the recognizer of directive names and its version gates,
 // and the parallel-region mark.
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include "omp_fixture.h"
 
 namespace {
@@ -188,6 +192,195 @@ TEST_F(Recognizer, EveryDirectiveAndClauseHasItsName) {
   ASSERT_EQ(clauses.size(), size_t(ompc_last) + 1);
   for (size_t kind = 0; kind < clauses.size(); ++kind)
     EXPECT_EQ(omp_clause_name(omp_clause_kind(kind)), clauses[kind]) << kind;
+}
+
+// The OpenMP parsers' messages, number, tag and text as users see them, against the message table.
+TEST_F(Recognizer, MessagesHaveTheirNumbersTagsAndTexts) {
+  struct Message {
+    int number;
+    const char* tag;
+    const char* text;
+  };
+  const Message expected[] = {
+      {3134, "exp_end_of_pragma", "expected end of pragma"},
+      {3135, "unexp_end_of_pragma", "unexpected end of pragma"},
+      {3137, "unrecognized_omp_pragma", "unrecognized OpenMP pragma"},
+      {3140, "exp_omp_clause", "expected OpenMP clause"},
+      {3142, "unexp_omp_clause", "unexpected OpenMP clause"},
+      {3143, "exp_default_shared_kind", "expected default sharing level"},
+      {3144, "exp_map_type", "expected map type"},
+      {3145, "exp_binding_policy", "expected binding policy for %sq"},
+      {3146, "unexp_reduction_identifier", "unexpected reduction identifier"},
+      {3147, "exp_schedule_kind", "expected schedule kind"},
+      {3148, "unexp_chunk_size", "chunk size must not be specified"},
+      {3149, "unsuitable_schedule_kind", "unsuitable schedule kind"},
+      {3150, "depend_not_allowed_with_threads_or_simd",
+       "depend-clause is not allowed with threads-clause or simd-clause"},
+      {3151, "exp_if_clause", "expected if-clause"},
+      {3152, "exp_comma_or_if_clause", "expected a comma or if-clause"},
+      {3153, "exp_construct_type_clause", "expected construct-type-clause"},
+      {3154, "unknown_dependence_type", "unknown dependence-type"},
+      {3156, "unexp_colon", "unexpected a colon"},
+      {3157, "unexp_comma", "unexpected a comma"},
+      {3161, "unsuitable_threadprivate_variable", nullptr},
+      {3163, "omp_has_no_effect", "%sq has no effect"},
+      {3164, "omp_ignored", "%sq is ignored"},
+      {3165, "omp_list_item_noeffect", "list item has no effect"},
+      {3166, "exp_directive_name_modifier", "expected directive-name-modifier"},
+      {3167, "unexp_directive_name_modifier", "unexpected directive-name-modifier"},
+      {3180, "array_section_unsupported", "array section or array is not supported"},
+      {3182, "unexp_expression", "unexpected expression"},
+      {3183, "exp_device_type_kind", "expected device type kind"},
+      {3184, "exp_dependence_type", "expected dependence-type"},
+      {3185, "exp_concurrent", "expected \"concurrent\""},
+      {3186, "exp_bind_kind", "expected binding kind"},
+      {3187, "unexp_reduction_modifier", "unexpected reduction modifier"},
+      {3188, "exp_device_modifier", "expected device-modifier"},
+      {3189, "exp_schedule_modifier", "expected schedule modifier"},
+      {3190, "exp_schedule_kind_or_modifier", "expected schedule kind or modifier"},
+      {3191, "exp_comma_or_colon", "expected a comma or a colon"},
+      {3192, "exp_allocater_name", "expected an allocator"},
+      {3193, "exp_implicit_behavior", "expected implicit-behavior kind"},
+      {3194, "exp_variable_category", "expected variable-category"},
+      {3195, "unsupported_dependence_type", "not supported dependence-type"},
+      // The front end's own, which the parsers report under these numbers.
+      {18, "exp_rparen", nullptr},
+      {20, "undefined_identifier", nullptr},
+      {31, "expr_not_integral", nullptr},
+      {40, "exp_identifier", "expected an identifier"},
+      {53, "exp_colon", nullptr},
+      {125, "exp_lparen", nullptr},
+      {253, "exp_comma", nullptr},
+  };
+  const Message table[] = {
+#define MESSAGE(number, tag, text) {number, #tag, text},
+#include "cfei/messages.def"
+#define MESSAGE(number, tag, text) {number, #tag, text},
+#include "kit/messages.def"
+#undef MESSAGE
+  };
+  for (const Message& message : expected) {
+    const auto row = std::find_if(std::begin(table), std::end(table),
+                                  [&](const Message& entry) { return entry.number == message.number; });
+    ASSERT_NE(row, std::end(table)) << message.number;
+    EXPECT_STREQ(row->tag, message.tag) << message.number;
+    if (message.text) EXPECT_STREQ(row->text, message.text) << message.number;
+  }
+}
+
+// The recognizer's own table, row for row: every name it knows, the kind it gives and the least version setting
+// under which it gives it (0: every setting). Below that setting the name is reported as ignored and gives 0.
+TEST_F(Recognizer, KnowsEveryNameOfItsTableFromItsVersionOn) {
+  struct Row {
+    const char* name;
+    int kind;
+    int gate;
+  };
+  const Row rows[] = {
+      {"allocate", 60, 50},
+      {"atomic", 1, 0},
+      {"barrier", 2, 0},
+      {"begin metadirective", 54, 99},
+      {"cancel", 3, 99},
+      {"cancellation point", 4, 99},
+      {"critical", 5, 0},
+      {"declare mapper", 72, 99},
+      {"declare reduction", 6, 99},
+      {"declare simd", 7, 99},
+      {"declare target", 8, 99},
+      {"declare variant", 56, 99},
+      {"depobj", 71, 50},
+      {"distribute", 9, 99},
+      {"distribute simd", 12, 99},
+      {"distribute parallel for", 10, 99},
+      {"distribute parallel for simd", 11, 99},
+      {"end metadirective", 55, 99},
+      {"end declare target", 61, 99},
+      {"flush", 13, 0},
+      {"for", 14, 0},
+      {"for simd", 15, 0},
+      {"loop", 58, 50},
+      {"master", 16, 0},
+      {"master taskloop", 64, 50},
+      {"master taskloop simd", 65, 50},
+      {"metadirective", 53, 99},
+      {"ordered", 17, 0},
+      {"parallel", 18, 0},
+      {"parallel for", 19, 0},
+      {"parallel for simd", 20, 0},
+      {"parallel sections", 21, 0},
+      {"parallel loop", 62, 50},
+      {"parallel master", 63, 50},
+      {"parallel master taskloop", 66, 50},
+      {"parallel master taskloop simd", 67, 50},
+      {"requires", 57, 99},
+      {"scan", 59, 99},
+      {"section", 22, 0},
+      {"sections", 23, 0},
+      {"simd", 24, 0},
+      {"single", 25, 0},
+      {"target", 26, 99},
+      {"target data", 27, 99},
+      {"target enter data", 28, 99},
+      {"target exit data", 29, 99},
+      {"target parallel", 30, 99},
+      {"target parallel for", 31, 99},
+      {"target parallel for simd", 32, 99},
+      {"target parallel loop", 69, 99},
+      {"target simd", 33, 99},
+      {"target teams", 34, 99},
+      {"target teams loop", 70, 99},
+      {"target teams distribute", 35, 99},
+      {"target teams distribute simd", 38, 99},
+      {"target teams distribute parallel for", 36, 99},
+      {"target teams distribute parallel for simd", 37, 99},
+      {"target update", 39, 99},
+      {"task", 40, 0},
+      {"taskgroup", 41, 0},
+      {"taskloop", 42, 0},
+      {"taskloop simd", 43, 0},
+      {"taskwait", 44, 0},
+      {"taskyield", 45, 0},
+      {"teams", 46, 99},
+      {"teams loop", 68, 99},
+      {"teams distribute", 47, 99},
+      {"teams distribute simd", 50, 99},
+      {"teams distribute parallel for", 48, 99},
+      {"teams distribute parallel for simd", 49, 99},
+      {"threadprivate", 51, 0},
+  };
+  // Every kind but none, workshare and the terminator has its row.
+  std::set<int> kinds;
+  for (const Row& row : rows) kinds.insert(row.kind);
+  EXPECT_EQ(kinds.size(), size_t(ompd_last) - 2);
+  EXPECT_EQ(kinds.count(ompd_workshare), 0u);
+
+  const auto recognize = [&](const std::string& text, std::string* said) {
+    kit::a_pragma* pragma = kit::il_new<kit::a_pragma>();
+    pragma->kind = kit::pk_omp;
+    pragma->position = {line, 2};
+    pragma->tokens = pragma_fixture::tokens_of(text.c_str(), line);
+    omp_directive_kind kind = ompd_none;
+    *said = stderr_of([&] {
+      kit::begin_rescan_of_pragma_tokens(pragma);
+      kit::a_source_position position;
+      kind = scan_omp_directive_name(&position);
+      kit::end_rescan_of_pragma_tokens(true);
+    });
+    return int(kind);
+  };
+  for (const Row& row : rows) {
+    std::string said;
+    P1OPT_openmp_version = std::max(row.gate, 45);
+    // A word that continues no name stays for the directive's parser.
+    EXPECT_EQ(recognize(std::string(row.name) + " nowait", &said), row.kind) << row.name;
+    EXPECT_EQ(summary(said), "") << row.name;
+    if (row.gate == 0) continue;
+    P1OPT_openmp_version = row.gate - 1;
+    EXPECT_EQ(recognize(row.name, &said), ompd_none) << row.name;
+    EXPECT_EQ(summary(said), warning_at(msg_omp_ignored, first_column)) << row.name;
+    EXPECT_TRUE(contains(said, "\"" + std::string(row.name) + "\" is ignored")) << said;
+  }
 }
 
 }  // namespace

@@ -40,14 +40,20 @@ void AddQXTargetArgs(const Tool& clang, const ArgList& args, ArgStringList& line
     line.append({"-mfloat-abi", "hard"});
 }
 
-// Vectorising is simdgen's work: LLVM's vectorisers run only when the user names them, never because of the level.
-void dropUnrequestedVectorizers(const ArgList& args, ArgStringList& line) {
+// clang enables its own vectorisers from the level. On QX vectorising is simdgen's work: no level enables them.
+bool shouldEnableVectorizerAtOLevel(const ArgList& /*args*/, bool /*isSlpVec*/) { return false; }
+
+// clang has written its vectorisers by its own rule, in their place on the line; those that the QX rule does not ask
+// for are taken out again. The user's -fvectorize or -fslp-vectorize asks for them at any level, under both rules.
+void renderQXVectorizers(const ArgList& args, ArgStringList& line) {
   auto drop = [&](StringRef name) {
     auto found = llvm::find_if(line, [&](StringRef argument) { return argument == name; });
     if (found != line.end()) line.erase(found);
   };
-  if (!args.hasFlag(OPT_fvectorize, OPT_fno_vectorize, false)) drop("-vectorize-loops");
-  if (!args.hasFlag(OPT_fslp_vectorize, OPT_fno_slp_vectorize, false)) drop("-vectorize-slp");
+  if (!args.hasFlag(OPT_fvectorize, OPT_fno_vectorize, shouldEnableVectorizerAtOLevel(args, /*isSlpVec=*/false)))
+    drop("-vectorize-loops");
+  if (!args.hasFlag(OPT_fslp_vectorize, OPT_fno_slp_vectorize, shouldEnableVectorizerAtOLevel(args, /*isSlpVec=*/true)))
+    drop("-vectorize-slp");
 }
 
 void insertAfterTriple(const ArgStringList& arguments, ArgStringList& line) {
@@ -104,7 +110,7 @@ void amendCompileJobs(Compilation& compilation) {
       getTargetFeatures(driver, triple, args, target, /*isAux=*/false);
       AddQXTargetArgs(creator, args, target);
       insertAfterTriple(target, line);
-      dropUnrequestedVectorizers(args, line);
+      renderQXVectorizers(args, line);
     }
     if (args.hasArg(OPT_fsimdgen)) {
       const ArgStringList defaults = simdgenDefaults(args);

@@ -8,6 +8,7 @@
 #include "driver/cc1_job.h"
 #include "driver/options.h"
 #include "driver/qx_toolchain.h"
+#include "driver/vec_action_builder.h"
 #include "internals.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
@@ -52,54 +53,6 @@ const ToolChain& getToolChain(const Driver& driver, const ArgList& args, const T
     cached = std::make_unique<toolchains::QXToolChain>(driver, triple, args);
   return *cached;
 }
-
-// Puts a step that writes textual IR in front of each backend step, which thereby becomes a job of its own:
-//
-//     compile (bitcode) -> backend (IR text) -> backend (assembly, by simdgen) -> assemble
-class QXVecActionBuilder {
- public:
-  explicit QXVecActionBuilder(Compilation& compilation)
-      : compilation(compilation),
-        IsActive(llvm::isQXTriple(compilation.getDefaultToolChain().getTriple()) &&
-                 compilation.getArgs().hasArg(OPT_fsimdgen)),
-        IsSuppressed(compilation.getArgs().hasArg(OPT_emit_llvm) || compilation.getDriver().isUsingLTO()) {}
-
-  void run() {
-    if (!IsActive || IsSuppressed) return;
-    for (Action* action : compilation.getActions()) visit(*action);
-  }
-
- private:
-  // Offers the actions in the order of the pipeline. Returns whether the step was inserted on the way to this one.
-  bool visit(Action& action) {
-    bool inserted = false;
-    for (Action* input : action.inputs()) inserted |= visit(*input);
-    inserted |= addDeviceDepences(action);
-    // This gives the files that -save-temps keeps the target in their names.
-    if (inserted && !isa<LinkJobAction>(action)) action.propagateHostOffloadInfo(Action::OFK_Host, nullptr);
-    return inserted;
-  }
-
-  // Returns whether the action was changed.
-  bool addDeviceDepences(Action& action) {
-    if (isa<InputAction, CompileJobAction>(action)) {
-      CurrentIRAction = nullptr;
-      if (action.getType() == types::TY_LLVM_IR || action.getType() == types::TY_LLVM_BC) {
-        CurrentIRAction = compilation.MakeAction<BackendJobAction>(&action, types::TY_LLVM_IR);
-        CurrentIRAction->setCannotBeCollapsedWithNextDependentAction();
-      }
-    } else if (isa<BackendJobAction>(action) && CurrentIRAction) {
-      action.getInputs().front() = CurrentIRAction;
-      return true;
-    }
-    return false;
-  }
-
-  Compilation& compilation;
-  const bool IsActive;
-  const bool IsSuppressed;
-  Action* CurrentIRAction = nullptr;
-};
 
 // Reports a driver message of QX's own, with the option as %0.
 template <size_t N>
@@ -181,7 +134,7 @@ void buildQXJobs(Driver& driver, Compilation& compilation) {
   if (refuseInputAsOutput(driver, args, inputs)) return;
   driver.CreateOffloadingDeviceToolChains(compilation, inputs);
   driver.BuildActions(compilation, args, inputs, compilation.getActions());
-  QXVecActionBuilder(compilation).run();
+  addQXVecActions(compilation, inputs);
   if (args.hasArg(OPT_ccc_print_phases)) return driver.PrintActions(compilation);
   if (refuseCodeWithoutSimdgen(compilation)) return;
 

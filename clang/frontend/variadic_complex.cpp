@@ -9,6 +9,11 @@
 //
 // A read of a pointer to a complex value looks the same, but clang stores the pointer that it reads in a temporary,
 // and the address of a copy is only read through.
+//
+// An integer wider than a register travels as the address of a copy, as a record does, but clang reads it as a value:
+//
+//     %n = va_arg i8** %list, i128                  ->   %copy = va_arg i8** %list, i128*
+//                                                        %n = load i128, i128* %copy
 
 #include "frontend/variadic_complex.h"
 
@@ -39,16 +44,34 @@ StructType* readComplexCopy(const VAArgInst& read) {
   return record;
 }
 
+constexpr unsigned RegisterBits = 64;
+
+// Whether `read` takes a wide integer as a value.
+bool readsWideInteger(const VAArgInst& read) {
+  return read.getType()->isIntegerTy() && read.getType()->getIntegerBitWidth() > RegisterBits;
+}
+
+void readThroughCopy(VAArgInst& read) {
+  IRBuilder<> builder(&read);
+  Value* copy = builder.CreateVAArg(read.getPointerOperand(), read.getType()->getPointerTo());
+  read.replaceAllUsesWith(builder.CreateLoad(read.getType(), copy));
+  read.eraseFromParent();
+}
+
 struct ReadComplexParts : PassInfoMixin<ReadComplexParts> {
   // Also for a function that is not to be optimised: its reads would be wrong.
   static bool isRequired() { return true; }
 
   PreservedAnalyses run(Function& function, FunctionAnalysisManager&) {
     SmallVector<std::pair<VAArgInst*, StructType*>, 0> reads;
+    SmallVector<VAArgInst*, 0> wideReads;
     for (Instruction& instruction : instructions(function))
-      if (auto* read = dyn_cast<VAArgInst>(&instruction))
+      if (auto* read = dyn_cast<VAArgInst>(&instruction)) {
         if (StructType* complex = readComplexCopy(*read)) reads.push_back({read, complex});
-    if (reads.empty()) return PreservedAnalyses::all();
+        if (readsWideInteger(*read)) wideReads.push_back(read);
+      }
+    if (reads.empty() && wideReads.empty()) return PreservedAnalyses::all();
+    for (VAArgInst* read : wideReads) readThroughCopy(*read);
 
     IRBuilder<> entry(&function.getEntryBlock(), function.getEntryBlock().getFirstInsertionPt());
     for (auto [read, complex] : reads) {

@@ -1,5 +1,8 @@
 // 128-bit integers as arguments and results: among narrower arguments, past the registers into the argument area,
-// through a pointer to a function and a virtual call, from a recursion, and as the result that a caller ignores.
+// through a pointer to a function and a virtual call, from a recursion, as the result that a caller ignores, and as the
+// variable arguments of a function (only two, which the host passes in registers: its reading of those in memory is
+// not what its callers write).
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,6 +30,15 @@ struct Shifter : Scaler {
   u128 scale(u128 value, unsigned by) const override { return value << by | 1; }
 };
 
+APART static u128 fold(int count, ...) {
+  va_list list;
+  va_start(list, count);
+  u128 sum = 0;
+  for (int k = 0; k < count; ++k) sum = sum * 7 + (u128)va_arg(list, s128) * (k + 2);
+  va_end(list);
+  return sum;
+}
+
 APART static u128 apply(u128 (*function)(uint64_t, uint64_t), uint64_t a, uint64_t b) { return function(a, b); }
 
 volatile uint64_t samples[] = {0, 1, 0xffffffffffffffffULL, 0x8000000000000000ULL, 0x123456789abcdefULL, 977};
@@ -41,6 +53,7 @@ int main() {
     }
   }
   for (int k = 0; k <= 33; k += 11) put("factorial", (u128)factorial(k));
+  put("variadic", fold(2, (s128)make(samples[3], 5), -(s128)make(7, samples[2])));
   put("pointer", apply(make, 0xabcdef, 0x12));
   Shifter shifter;
   Scaler plain;

@@ -28,6 +28,19 @@ struct one record(struct one a) { return a; }
 
 // CHECK: @bit_precise(i7 signext %0, i200* byval(i200) align 8 %1)
 void bit_precise(_BitInt(7) a, _BitInt(200) b) {}
+// The older spelling names the same types; 128 bits are wider than a register.
+// CHECK: @extended(i7 zeroext %0, i128* byval(i128) align 8 %1)
+void extended(unsigned _ExtInt(7) a, _ExtInt(128) b) {}
+
+// An integer wider than a register is read from the variadic arguments through the address of its copy.
+// CHECK-LABEL: @wide_variadic(
+// CHECK: va_arg i8** %{{.*}}, i128*
+// CHECK-NOT: va_arg
+__int128 wide_variadic(int n, ...) {
+  __builtin_va_list list;
+  __builtin_va_start(list, n);
+  return __builtin_va_arg(list, __int128);
+}
 
 // A complex value travels as its two parts among the variadic arguments too, and va_arg reads them so; a pointer to
 // one is read as a pointer.

@@ -272,6 +272,8 @@ mi* CYCLE_Make_Compact_Mi(const cycle& each) {
 }
 
 void COMP_Build_Compact_Mis() {
+  int& largest = MI_Routine_Graph().largest_schedule_length;
+  largest = std::max(largest, state.schedule->length);
   for (int i = 0; i < state.schedule->length; i++) {
     const cycle& each = state.schedule->cycles[i];
     state.compact_chain.push_back(CYCLE_Make_Compact_Mi(each));
@@ -631,9 +633,10 @@ void mark_calls_and_returns() {
     // A folded cycle is run by the mi that carries its run.
     int cycle = std::max(0, std::min(m->last_cycle, schedule_length() - 1));
     while (cycle > 0 && !state.compact_chain[cycle]) cycle--;
+    // A cycle may both call and return; each mark stays once given.
     mi* compact = state.compact_chain[cycle];
-    compact->is_call = m->is_call;
-    compact->is_return = m->is_return;
+    compact->is_call |= m->is_call;
+    compact->is_return |= m->is_return;
     compact->stat = m->stat;
   }
 }

@@ -114,7 +114,7 @@ struct mi {
   struct expect_bucket* bucket = nullptr;  // while it waits for a trace, with the members before and after it
   mi* bucket_previous = nullptr;
   mi* bucket_next = nullptr;
-  int64_t bucket_arrival = -1;  // the order in which the mis entered their buckets
+  int64_t bucket_arrival = -1;   // the order in which the mis entered their buckets
   bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
 
   // Uncompact.
@@ -150,10 +150,11 @@ struct mi_graph {
   int made = 0;
   mi_vector entry_dummies;
   mi* exit_dummy = nullptr;
-  int ops_left = 0;  // mis that wait for a trace
+  int ops_left = 0;           // mis that wait for a trace
   int ops_left_at_setup = 0;  // the uncompact mis that the routine's statements gave
   int copy_count = 0;
   int copy_limit = 0;
+  int largest_schedule_length = 0;  // in cycles, of the traces scheduled so far
   // The mis marked empty, with their numbers, in no order; complete unless one of them has been deleted. Once the
   // traces are done, the removal of empty mis takes them from here instead of reading every mi of the routine.
   std::vector<std::pair<int, mi*>> empties;

@@ -107,7 +107,11 @@ class ScalarPiece {
     at_ = {at_.context, end, VEC_Vstat_Position(ploop_->last)};
     for (WORK_VECTOR* work_vector : ploop_->out_vectors) save_for_later_pieces(work_vector);
     for (const INDEX_INFO* index : loop_->info->index_infos) {
-      if (index->conditional) continue;
+      // A conditional index steps in the copy of its own statement, from where the loop starts it.
+      if (index->conditional) {
+        if (VALUE* init = ILG_Index_Init(loop_, index)) ILG_Emit_Assign(setup_, index->Index_Temp, init);
+        continue;
+      }
       ILG_Start_Index(setup_, index);
       ILG_Step_Index(at_, index, index->Incr);
     }

@@ -4,6 +4,8 @@
 
 #include "../routine_fixture.h"
 #include "const/value_text.h"
+#include "il/directive_text.h"
+#include "il/qloop.h"
 #include "p2vec/generate/generator.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/generate/ilg_piece.h"
@@ -180,3 +182,42 @@ TEST_F(GenerationHelpersTest, ReductionIdentities) {
 }
 
 }  // namespace
+
+// A loop begin made without a model has the default words and no position; one made from the loop's own copies it,
+// marked as vectorised. Either goes in front of what the block holds.
+TEST_F(GenerationHelpersTest, LoopBeginWordsWithAndWithoutAModel) {
+  QLOOP_INFO info;
+  QLOOP loop;
+  loop.info = &info;
+  info.directives = get_default_loop_directives();
+  STAT* held = BBLOCK_Append_Stat(block, new_stat(OPER_New_Assign(temp(), number(0))));
+
+  auto words = [](const OPER* op) {
+    return std::vector<int64_t>{op->trip_estimate(), op->loop_note1(), op->loop_note2(),     op->loop_note3(),
+                                op->loop_note4(),    op->loop_count(), op->loop_protected(), op->loop_guarded()};
+  };
+  OPER* made = ILG_New_Loop_Begin(block, &loop);
+  EXPECT_EQ(words(made), (std::vector<int64_t>{100, -1, -1, 0, 0, -1, 1, 1}));
+  EXPECT_EQ(made->position, nullptr);
+  EXPECT_EQ(made->directives(), info.directives);
+  EXPECT_EQ(stats(), (std::vector<STAT*>{block->first_stat, held}));
+  EXPECT_EQ(block->first_stat->oper, made);
+
+  OPER* model = OPER_New_Loop_Begin(info.directives);
+  model->trip_estimate() = 7;
+  model->loop_note1() = 11;
+  model->loop_note2() = 12;
+  model->loop_note3() = 13;
+  model->loop_note4() = 14;
+  model->loop_count() = 700;
+  model->loop_protected() = true;
+  BBLOCK* header = new_bblock();
+  info.loop_begin_stat = BBLOCK_Append_Stat(header, new_stat(model));
+  BBLOCK* empty = new_bblock();
+  OPER* copied = ILG_New_Loop_Begin(empty, &loop);
+  EXPECT_NE(copied, model);
+  EXPECT_EQ(words(copied), (std::vector<int64_t>{7, 11, -1, 0, 14, 700, 1, 0}));
+  EXPECT_EQ(copied->position, model->position);
+  EXPECT_EQ(empty->first_stat->oper, copied);
+  EXPECT_EQ(words(model), (std::vector<int64_t>{7, 11, 12, 13, 14, 700, 1, 0}));
+}

@@ -204,8 +204,8 @@ class Reduction {
                                   : word_.logic() == LOGIC_AND ? OP_VRAND
                                                                : OP_VROR;
     // Under a mask that leaves no lane active the machine need not write lane 0, so it holds the identity already.
-    const vector_dest dest = at.mask ? vector_dest(ILG_Emit_Vbrd(at.unmasked(), {at, dtype_}, identity()))
-                                     : vector_dest(at, dtype_);
+    const vector_dest dest =
+        at.mask ? vector_dest(ILG_Emit_Vbrd(at.unmasked(), {at, dtype_}, identity())) : vector_dest(at, dtype_);
     const operation_word word{group, dtype_value_kind(dtype_)};
     TEMP* reduced =
         group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Binary_Op(at, word, dest, vector);
@@ -255,8 +255,8 @@ class Reduction {
   DTYPE dtype_;
   operation_word word_ = OP_NOP;
   operand_list terms_;
-  bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
-  bool subtracts_in_lanes_ = false;  // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
+  bool subtracts_ = false;                  // the update subtracts the sum of the one integer term, s = s - sum(A)
+  bool subtracts_in_lanes_ = false;         // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
   bool starts_from_running_value_ = false;  // the accumulator of an extreme does, so the result is its reduction
 };
 
@@ -532,7 +532,7 @@ void ILG_Gen_Maxmin_F(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VA
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards. The
 // sum is gathered in a block G of its own, and its conflicts found and its scatter made in the block T after it.
-BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+BBLOCK* ILG_Gen_List_Vector(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
   const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   ILG_cursor& at = piece.body;
   at.continue_in(ILG_New_Block());

@@ -137,7 +137,7 @@ class StripBody {
     VSTAT* const end = piece_.ploop->last->next;
     VSTAT* vstat = piece_.ploop->first;
     for (BBLOCK* block = vstat->block(); vstat != end; block = block->dfo_next) {
-      const bool is_entered = flow_.ILG_Block_Mask(block);
+      const bool is_entered = flow_.ILG_Open_Region(block);
       branch_ = nullptr;
       idiom_block_ = nullptr;
       for (; vstat != end && vstat->block() == block; vstat = vstat->next)
@@ -199,7 +199,7 @@ class StripBody {
     switch (head->vs_type) {
       case VS_SUM:
         if (!head->list_vector) return ILG_Gen_Sum(piece_, at.block, head, at.length, at.mask);
-        at.block = ILG_Gen_List_Vector_Sum(piece_, at.block, head, at.length, at.mask);
+        at.block = ILG_Gen_List_Vector(piece_, at.block, head, at.length, at.mask);
         return;
       case VS_PROD: return ILG_Gen_Product(piece_, at.block, head, at.length, at.mask);
       case VS_BITOP_MAC: return ILG_Gen_Bitop(piece_, at.block, head, at.length, at.mask);
@@ -218,7 +218,7 @@ class StripBody {
 
     if (member->isn > last_step->isn) return ILG_Vectorize_Stat(piece_, member);
     if (member == last_step) {
-      ILG_Gen_Recurrence(piece_, piece_.body.block, chain.head(), piece_.body.length);
+      ILG_Gen_Iteration(piece_, piece_.body.block, chain.head(), piece_.body.length);
       return generate_deferred(head);
     }
     if (!OPER_Is_Load(member->oper())) return ILG_Capture_Operands(piece_, member);
@@ -273,10 +273,10 @@ class StripBody {
   }
 
   void leave(BBLOCK* block) {
-    flow_.ILG_End_Block();
+    flow_.ILG_Close_Region();
     if (branch_) piece_.body.position = VEC_Vstat_Position(branch_);
     if (branch_ && branch_->is(VS_EXIT)) return ILG_Gen_Search(branch_);
-    if (branch_ && !idiom_block_) return flow_.ILG_Gen_If_Masks(branch_);
+    if (branch_ && !idiom_block_) return flow_.ILG_Gen_Conditional(branch_);
     for (BBLOCK* succ : block->succs)
       if (succ != idiom_block_) flow_.ILG_Add_Edge(succ);
   }
@@ -301,25 +301,34 @@ void set_up_lengths(vector_piece& piece) {
   ILG_cursor& at = piece.setup;
   VALUE *total = piece.info().loop_length, *max_length = at.context->max_length;
   // A constant length takes more than one strip only if it is too long for one, save in a search.
-  if (piece.ploop->single_strip || (VALUE_Is_Const(total) && !ILG_Search_Reads_Ahead(piece.loop)))
-    ILG_Emit_Assign(at, piece.length, piece.ploop->single_strip ? total : max_length);
-  else
+  if (piece.ploop->single_strip) {
+    ILG_Emit_Assign(at, piece.length, ILG_Emit_Conv(at, piece.length->dtype, total));
+    // The one strip is the greatest, for the code that works at the greatest length.
+    max_length = at.context->max_length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(piece.length->dtype), piece.length);
+  } else if (VALUE_Is_Const(total) && !ILG_Search_Reads_Ahead(piece.loop)) {
+    ILG_Emit_Assign(at, piece.length, max_length);
+  } else {
     ILG_Emit_Select(at, piece.length, total, CMP_LE, max_length, total, max_length);
+  }
 
   const bool at_maximum = P2OPT_vec_reduction_maxvl && !piece.ploop->single_strip;
   at.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(piece.length->dtype), at_maximum ? max_length : piece.length);
   piece.after.length = at.length;
 }
 
+bool is_live_out(const TEMP* temp) { return temp && temp->vtemp_info && temp->vtemp_info->live_out; }
+
 void advance_index(vector_piece& piece, INDEX_INFO* index) {
   if (index->conditional && !index->index_count) return;
   // The iteration that a packed loop leaves over goes on from the indexes.
-  const VTEMP_INFO* temp = index->Index_Temp->vtemp_info;
-  const bool ends_exactly = temp->live_out || piece.body.packed();
+  const bool live_out = is_live_out(index->Index_Temp) || is_live_out(index->Index_Temp2);
+  const bool ends_exactly = live_out || piece.body.packed();
   if (!ends_exactly && !index->pre_ref && !index->post_ref) return;
 
-  // Only the last strip is shorter than the first, save in a search, whose strips end at pages.
-  const bool strips_vary = ends_exactly || index->conditional || ILG_Search_Reads_Ahead(piece.loop);
+  // Only the last strip is shorter than the first, which matters where the index is read after the loop. A search
+  // leaves within a strip, and its strips may end at pages; a conditional index steps as often as its mask says.
+  const bool strips_vary =
+      index->conditional || piece.info().loop_exit || piece.body.packed() || (live_out && !piece.ploop->single_strip);
   const ILG_cursor& at = strips_vary ? piece.body : piece.setup;
   const DTYPE dtype = ILG_Index_Dtype(index);
   VALUE* step = ILG_Emit_Conv(piece.setup, dtype, index->Incr);
@@ -345,7 +354,9 @@ void loop_over_strips(vector_piece& piece) {
   advance_offset(piece, ploop->strip_base, 1);
 
   TEMP* remaining = ploop->remaining = ILG_New_Vector_Temp(piece.length->dtype);
-  ILG_Emit_Assign(piece.setup, remaining, piece.info().loop_length);
+  ILG_cursor count_setup = piece.setup;
+  count_setup.position = at.position;  // the count goes down at the strip's end, whose line it takes
+  ILG_Emit_Assign(count_setup, remaining, piece.info().loop_length);
   ILG_Add(at, remaining, piece.length, /*subtract=*/true, remaining);
   ILG_Emit_Branch(at, remaining, CMP_LE, CONST_Int(remaining->dtype, 0));
 

@@ -57,8 +57,8 @@ TEST_F(MaskFlowTest, OnlyCodeThatMustNotRunEmptyIsJumpedOver) {
     add_flow_edge(code_end, after);
     add_flow_edge(untested, free_code);
 
-    ILG_Finish_Preheader(strip, first);
-    ILG_Finish_Preheader(strip, first);
+    ILG_Insert_Empty_Mask_Tests(strip, first);
+    ILG_Insert_Empty_Mask_Tests(strip, first);
 
     EXPECT_TRUE(vblock(tested).has_empty_test);
     EXPECT_EQ(BBLOCK_First_Succ(tested), after);
@@ -116,8 +116,8 @@ TEST_F(MaskFlowTest, WaysIntoABlockShareItsTarget) {
   ILG_Add_Edge(empty, from_b, branch, nullptr);
 
   EXPECT_TRUE(vblock(empty).edges.empty());
-  std::vector<const JOIN_RECORD*> edges;
-  for (const JOIN_RECORD* edge : vblock(succ).edges) edges.push_back(edge);
+  std::vector<const MASK_EDGE*> edges;
+  for (const MASK_EDGE* edge : vblock(succ).edges) edges.push_back(edge);
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_EQ(edges[0]->source, from_b);
   EXPECT_EQ(edges[0]->mask_block, nullptr);

@@ -65,7 +65,7 @@ TEST_F(UniformBranchTest, LoopEdgesLinkEarlierSuccessorsAndRecordTheLaterOne) {
   ILG_Add_Loop_Edges(out, b[2]);
   ASSERT_EQ(LIST_Length(out->succs), 1);
   EXPECT_EQ(BBLOCK_First_Succ(out), first);
-  const JOIN_RECORD* later = vblock(b[4]).edges.first;
+  const MASK_EDGE* later = vblock(b[4]).edges.first;
   ASSERT_TRUE(later);
   EXPECT_EQ(later->source, out);
   EXPECT_EQ(later->branch_block, b[2]);

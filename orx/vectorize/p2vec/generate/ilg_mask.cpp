@@ -274,10 +274,10 @@ void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
 
 // ---- Blocks
 
-JOIN_RECORD* ILG_New_Join_Record() { return pool_new<JOIN_RECORD>(VEC_Pools().per_loop); }
+MASK_EDGE* ILG_New_Mask_Edge() { return pool_new<MASK_EDGE>(VEC_Pools().per_loop); }
 
 BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar) {
-  for (const JOIN_RECORD* edge : vblock(scalar).edges)
+  for (const MASK_EDGE* edge : vblock(scalar).edges)
     if (edge->target) return edge->target;
   return ILG_New_Block();
 }
@@ -295,7 +295,7 @@ BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block) {
 
 void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
   succ = ILG_Edge_Target_Owner(succ, branch_block);
-  JOIN_RECORD* edge = ILG_New_Join_Record();
+  MASK_EDGE* edge = ILG_New_Mask_Edge();
   *edge = {nullptr, source, ILG_Edge_Target_Block(succ), branch_block, mask_block};
   vblock(succ).edges.push_front(edge);
 }
@@ -303,12 +303,12 @@ void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* ma
 void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
   const bool second = succ != BBLOCK_First_Succ(branch_block);
   ILG_Add_Edge(succ, source, branch_block, mask_block);
-  JOIN_RECORD* edge = vblock(ILG_Edge_Target_Owner(succ, branch_block)).edges.first;
+  MASK_EDGE* edge = vblock(ILG_Edge_Target_Owner(succ, branch_block)).edges.first;
   edge->direct = true;
   edge->second = second;
 }
 
-void ILG_Link_Edge(const JOIN_RECORD* edge, BBLOCK* target, linked_blocks& linked) {
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target, linked_blocks& linked) {
   if (!edge->direct) {
     ILG_Link_To_Join(target, edge->source, linked);
     return;
@@ -359,10 +359,10 @@ BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from, linked_blocks& linked) {
   return join;
 }
 
-BBLOCK* ILG_Resolve_Joins(BBLOCK* scalar) {
+BBLOCK* ILG_Link_Edges(BBLOCK* scalar) {
   BBLOCK* target = ILG_Edge_Target_Block(scalar);
   linked_blocks linked;
-  for (const JOIN_RECORD* edge : vblock(scalar).edges) ILG_Link_Edge(edge, target, linked);
+  for (const MASK_EDGE* edge : vblock(scalar).edges) ILG_Link_Edge(edge, target, linked);
   return target;
 }
 
@@ -417,7 +417,7 @@ VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int wh
   return info.mask_count;
 }
 
-void ILG_Finish_Preheader(const ILG_cursor& strip, BBLOCK* first) {
+void ILG_Insert_Empty_Mask_Tests(const ILG_cursor& strip, BBLOCK* first) {
   std::vector<BBLOCK*> work{first};
   vblock(first).visited = true;
   while (!work.empty()) {
@@ -480,35 +480,35 @@ void MaskFlow::put_in_front(BBLOCK* holder, BBLOCK* target) {
   vblock(target).partner = holder;
 }
 
-BBLOCK* MaskFlow::ILG_Resolve_Joins(BBLOCK* scalar) {
-  BBLOCK* target = ::ILG_Resolve_Joins(scalar);
-  for (const JOIN_RECORD* edge : vblock(scalar).edges) {
+BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {
+  BBLOCK* target = ::ILG_Link_Edges(scalar);
+  for (const MASK_EDGE* edge : vblock(scalar).edges) {
     auto waiting = pending_.find(edge->source);
     if (waiting != pending_.end() && --waiting->second == 0) pending_.erase(waiting);
   }
   return target;
 }
 
-bool MaskFlow::ILG_Open_Region(BBLOCK* block) {
+bool MaskFlow::ILG_Block_Mask(BBLOCK* block) {
   ILG_cursor& at = piece_.body;
   VBLOCK_INFO& info = vblock(block);
   const bool joins = ILG_Edge_Joins(piece_, block);
   if (BBLOCK_Is_Empty(block) || (info.edges.empty() && !joins)) return false;
 
-  BBLOCK* target = ILG_Resolve_Joins(block);
+  BBLOCK* target = ILG_Link_Edges(block);
   // The chain's end goes on here unless it waits for the join of a branch that stays.
   if (at.block != target && at.block->succs.empty() && !pending_.count(at.block)) add_flow_edge(at.block, target);
   at.block = code_start_ = target;
 
-  std::vector<const JOIN_RECORD*> masked;
+  std::vector<const MASK_EDGE*> masked;
   bool from_all = false;
-  for (const JOIN_RECORD* edge : info.edges) {
+  for (const MASK_EDGE* edge : info.edges) {
     if (edge->mask_block)
       masked.push_back(edge);
     else
       from_all = true;
   }
-  for (const JOIN_RECORD* edge : masked)
+  for (const MASK_EDGE* edge : masked)
     if (!vblock(edge->mask_block).partner) put_in_front(edge->mask_block, target);
   mask_block_ = nullptr;
   if (piece_.runs_always(block)) {
@@ -545,7 +545,7 @@ bool MaskFlow::ILG_Open_Region(BBLOCK* block) {
   return true;
 }
 
-void MaskFlow::ILG_Close_Region() {
+void MaskFlow::ILG_End_Block() {
   ILG_cursor& at = piece_.body;
   if (!mask_block_) return;
   VBLOCK_INFO& holder = vblock(mask_block_);
@@ -599,7 +599,7 @@ bool MaskFlow::keep_uniform_branch(const VSTAT* branch) {
   return true;
 }
 
-void MaskFlow::ILG_Gen_Conditional(const VSTAT* branch) {
+void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
   if (keep_uniform_branch(branch)) return;
   BBLOCK *near = BBLOCK_First_Succ(branch->block()), *far = BBLOCK_Second_Succ(branch->block());
   const bool negate = far->dfo_number < near->dfo_number && !keeps_relation(piece_, branch->oper());
@@ -620,14 +620,14 @@ void MaskFlow::join_ways_past_the_piece() {
   ILG_cursor& at = piece_.body;
   for (BBLOCK* block = piece_.block->dfo_next; block && !pending_.empty(); block = block->dfo_next) {
     if (!piece_.loop->contains(block) || block == piece_.loop->header || vblock(block).edges.empty()) continue;
-    BBLOCK* target = ILG_Resolve_Joins(block);
+    BBLOCK* target = ILG_Link_Edges(block);
     if (at.block != target && at.block->succs.empty() && !pending_.count(at.block)) add_flow_edge(at.block, target);
     at.block = target;
   }
 }
 
 void MaskFlow::finish() {
-  ILG_Finish_Preheader(piece_.body, first_);
+  ILG_Insert_Empty_Mask_Tests(piece_.body, first_);
   piece_.body.mask = nullptr;
   for (VTEMP_INFO* info : piece_.infos_with_masks) info->mask = info->mask_form = info->accumulated_mask = nullptr;
 }

@@ -59,14 +59,14 @@ bool ILG_Defs_In_Marked_Blocks(const STAT* stat);
 
 // ---- Blocks, which are entered in their order
 //
-// Each way into a block of the scalar loop is a record (JOIN_RECORD) of where it leaves the generated code and of the
+// Each way into a block of the scalar loop is a record (MASK_EDGE) of where it leaves the generated code and of the
 // generated block that holds the mask of the elements that take it. Entering the block links the ways to where its
 // code begins and joins their masks. The tests that jump over code whose mask is empty come after the whole body, in a
 // pass of their own.
 
-struct JOIN_RECORD;
+struct MASK_EDGE;
 
-JOIN_RECORD* ILG_New_Join_Record();
+MASK_EDGE* ILG_New_Mask_Edge();
 // Where the code of the scalar block begins: the same for all the ways into it.
 BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar);
 // The block that takes the ways into `succ`: it, or the first block after it that has statements.
@@ -79,13 +79,13 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
 using linked_blocks = std::unordered_set<const BBLOCK*>;
 // Links a way to `target`: one that is linked directly by its flow edge, the else edge of a branch staying second;
 // any other by linking every open end of the region that starts at its source.
-void ILG_Link_Edge(const JOIN_RECORD* edge, BBLOCK* target, linked_blocks& linked);
+void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target, linked_blocks& linked);
 // Walks the generated region from `from` on and links each of its ends to the join, which it returns. The arms of a
 // masked branch follow one another, so the walk from the branch to the second arm's code finds the end of the first.
 // Only the arms of a branch that stays end apart, and nothing but their join walks from them.
 BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from, linked_blocks& linked);
 // Links the ways into the scalar block to where its code begins, which it returns.
-BBLOCK* ILG_Resolve_Joins(BBLOCK* scalar);
+BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
 // For a branch kept in a loop body that is generated with its branches: the ways from `out` into the successors of
@@ -100,19 +100,19 @@ bool ILG_Uniform_Branch_Ok(const BBLOCK* branch_block, const BBLOCK* s1, const B
 // when it is masked, else its partner. `strip` gives the loop and the vector length.
 VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int which);
 // Makes each masked block whose code must not run without elements jump over that code when its mask is empty.
-void ILG_Finish_Preheader(const ILG_cursor& strip, BBLOCK* first);
+void ILG_Insert_Empty_Mask_Tests(const ILG_cursor& strip, BBLOCK* first);
 
 class MaskFlow {
  public:
   MaskFlow(vector_piece& piece, bool keeps_uniform_branches);
 
   // Sets the body's mask. False for a block that only an idiom's test leads to: the idiom has generated it.
-  bool ILG_Open_Region(BBLOCK* block);
+  bool ILG_Block_Mask(BBLOCK* block);
   // Ends the block's statements. What follows runs even if they are skipped.
-  void ILG_Close_Region();
+  void ILG_End_Block();
   // One of these two then tells where the elements go.
   void ILG_Add_Edge(BBLOCK* succ) { add_edge(succ, mask_block_); }
-  void ILG_Gen_Conditional(const VSTAT* branch);
+  void ILG_Gen_If_Masks(const VSTAT* branch);
   // Brings the ways into blocks past the piece's last statement to where the piece goes on: the join of a branch
   // whose arms end the piece holds none of its statements and is never entered.
   void join_ways_past_the_piece();
@@ -126,7 +126,7 @@ class MaskFlow {
   // The mask block of a way from the current block: the given one, or a new one that holds `new_mask`.
   void add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask = nullptr, bool invariant = false);
   // Links the ways into the scalar block, and forgets those that waited for it.
-  BBLOCK* ILG_Resolve_Joins(BBLOCK* scalar);
+  BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
   void note_pending(BBLOCK* succ, BBLOCK* source);
   BBLOCK* mask_holder(TEMP* mask, bool invariant) const;
   void put_in_front(BBLOCK* holder, BBLOCK* target);

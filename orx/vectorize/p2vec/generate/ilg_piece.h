@@ -230,8 +230,8 @@ TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vect
 TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, operand_type_code type, TEMP* best,
                             VALUE* candidates);
 // Returns the block where the generation goes on, after the blocks of the conflicting elements.
-BBLOCK* ILG_Gen_List_Vector(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
-void ILG_Gen_Iteration(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length);
+BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask);
+void ILG_Gen_Recurrence(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length);
 // The coefficients of a recurrence, as floating vectors, from the run of additions or of multiplications of its steps
 // that starts at `*chain_end`, which is moved past it. `variable_negated` tells whether the additions subtract x, and
 // `subtracts` whether the addend is to be subtracted.

@@ -106,7 +106,7 @@ TEMP* ILG_Recurrence_Factor(const ILG_cursor& at, const std::vector<chain_step>&
   return ILG_Float_Coefficient(!VALUE_Is_Vector_Temp(product), at, kind, product, negate);
 }
 
-void ILG_Gen_Iteration(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length) {
+void ILG_Gen_Recurrence(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length) {
   const idiom_chain& chain = ILG_Enter_Idiom(piece, block, vstat, length);
   require(!piece.body.mask, "A recurrence runs under a mask.");
   const ILG_cursor& at = piece.body;

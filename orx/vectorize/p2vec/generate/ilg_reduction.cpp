@@ -532,7 +532,7 @@ void ILG_Gen_Maxmin_F(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VA
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards. The
 // sum is gathered in a block G of its own, and its conflicts found and its scatter made in the block T after it.
-BBLOCK* ILG_Gen_List_Vector(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
+BBLOCK* ILG_Gen_List_Vector_Sum(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* length, TEMP* mask) {
   const idiom_chain& chain = enter_under(piece, block, vstat, length, mask);
   ILG_cursor& at = piece.body;
   at.continue_in(ILG_New_Block());

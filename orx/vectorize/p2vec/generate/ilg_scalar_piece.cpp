@@ -136,7 +136,7 @@ class ScalarPiece {
   // ---- The statements
   //
   // The blocks are entered in their depth-first order. A way from the code of a block to one that comes later is a
-  // join record (JOIN_RECORD) on that block, and entering it links every way into it to one new block, its copy. A way
+  // join record (MASK_EDGE) on that block, and entering it links every way into it to one new block, its copy. A way
   // back, which only an inner loop has, goes straight to the copy made then. The ways that leave the blocks of the
   // piece, or go round to the loop's head, end the iteration.
 
@@ -154,17 +154,17 @@ class ScalarPiece {
   }
 
   // A record for `source_block` that is on the list already stands.
-  JOIN_RECORD* push_join(Chain<JOIN_RECORD>& edges, BBLOCK* source_block, BBLOCK* target, BBLOCK* join_target,
-                         bool second) {
-    for (JOIN_RECORD* edge : edges)
+  MASK_EDGE* push_join(Chain<MASK_EDGE>& edges, BBLOCK* source_block, BBLOCK* target, BBLOCK* join_target,
+                       bool second) {
+    for (MASK_EDGE* edge : edges)
       if (edge->source == source_block) return edge;
-    JOIN_RECORD* edge = ILG_New_Join_Record();
+    MASK_EDGE* edge = ILG_New_Mask_Edge();
     *edge = {nullptr, source_block, target, join_target, nullptr, true, second};
     edges.push_front(edge);
     return edge;
   }
 
-  JOIN_RECORD* ILG_Register_Join(BBLOCK* source_block, BBLOCK* target_start, BBLOCK* join_target, bool second) {
+  MASK_EDGE* ILG_Register_Join(BBLOCK* source_block, BBLOCK* target_start, BBLOCK* join_target, bool second) {
     BBLOCK* owner = first_non_empty(target_start);
     if (ends_iteration(owner)) return push_join(iteration_end_, source_block, nullptr, join_target, second);
     return push_join(vblock(owner).edges, source_block, ILG_Edge_Target_Block(owner), join_target, second);
@@ -200,7 +200,7 @@ class ScalarPiece {
     for (VSTAT* vstat = ploop_->first; vstat != end;) {
       BBLOCK* block = vstat->block();
       QLOOP* inner = block->qloop != loop_ && block->qloop->header == block ? block->qloop : nullptr;
-      if (inner != remainder_of_ || !inner) at_.block = ILG_Resolve_Joins(block);
+      if (inner != remainder_of_ || !inner) at_.block = ILG_Link_Edges(block);
       if (inner && inner != remainder_of_ && VEC_Is_Attempted(inner)) {
         if (!generate_inner_loop(inner)) {
           vstat = inner->info->last_vstat->next;
@@ -280,15 +280,15 @@ class ScalarPiece {
     BBLOCK* end = ILG_New_Block();
     if (closes_iteration_) add_flow_edge(at_.block, end);
     linked_blocks linked;
-    for (const JOIN_RECORD* edge : iteration_end_) ILG_Link_Edge(edge, end, linked);
+    for (const MASK_EDGE* edge : iteration_end_) ILG_Link_Edge(edge, end, linked);
     return end;
   }
 
   QLOOP* loop_;
   PLOOP* ploop_;
   ILG_cursor setup_, at_;
-  Chain<JOIN_RECORD> iteration_end_;  // the ways to the end of the iteration
-  bool closes_iteration_ = false;     // the last block's code ends where the iteration does
+  Chain<MASK_EDGE> iteration_end_;  // the ways to the end of the iteration
+  bool closes_iteration_ = false;   // the last block's code ends where the iteration does
   // The packed inner loop whose body is being copied to run the iteration that it left over, and its closing test.
   const QLOOP* remainder_of_ = nullptr;
   const STAT* remainder_test_ = nullptr;

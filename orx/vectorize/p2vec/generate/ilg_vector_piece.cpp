@@ -137,7 +137,7 @@ class StripBody {
     VSTAT* const end = piece_.ploop->last->next;
     VSTAT* vstat = piece_.ploop->first;
     for (BBLOCK* block = vstat->block(); vstat != end; block = block->dfo_next) {
-      const bool is_entered = flow_.ILG_Open_Region(block);
+      const bool is_entered = flow_.ILG_Block_Mask(block);
       branch_ = nullptr;
       idiom_block_ = nullptr;
       for (; vstat != end && vstat->block() == block; vstat = vstat->next)
@@ -199,7 +199,7 @@ class StripBody {
     switch (head->vs_type) {
       case VS_SUM:
         if (!head->list_vector) return ILG_Gen_Sum(piece_, at.block, head, at.length, at.mask);
-        at.block = ILG_Gen_List_Vector(piece_, at.block, head, at.length, at.mask);
+        at.block = ILG_Gen_List_Vector_Sum(piece_, at.block, head, at.length, at.mask);
         return;
       case VS_PROD: return ILG_Gen_Product(piece_, at.block, head, at.length, at.mask);
       case VS_BITOP_MAC: return ILG_Gen_Bitop(piece_, at.block, head, at.length, at.mask);
@@ -218,7 +218,7 @@ class StripBody {
 
     if (member->isn > last_step->isn) return ILG_Vectorize_Stat(piece_, member);
     if (member == last_step) {
-      ILG_Gen_Iteration(piece_, piece_.body.block, chain.head(), piece_.body.length);
+      ILG_Gen_Recurrence(piece_, piece_.body.block, chain.head(), piece_.body.length);
       return generate_deferred(head);
     }
     if (!OPER_Is_Load(member->oper())) return ILG_Capture_Operands(piece_, member);
@@ -273,10 +273,10 @@ class StripBody {
   }
 
   void leave(BBLOCK* block) {
-    flow_.ILG_Close_Region();
+    flow_.ILG_End_Block();
     if (branch_) piece_.body.position = VEC_Vstat_Position(branch_);
     if (branch_ && branch_->is(VS_EXIT)) return ILG_Gen_Search(branch_);
-    if (branch_ && !idiom_block_) return flow_.ILG_Gen_Conditional(branch_);
+    if (branch_ && !idiom_block_) return flow_.ILG_Gen_If_Masks(branch_);
     for (BBLOCK* succ : block->succs)
       if (succ != idiom_block_) flow_.ILG_Add_Edge(succ);
   }

@@ -6,7 +6,7 @@
 struct vectoriser_pools {
   // Records that last for the routine: QLOOP_INFO, INDEX_INFO, VBLOCK_INFO.
   pool_record loop_record;
-  // Records that last for one attempted nest: statements, temps, dependences, pieces, work vectors and join records.
+  // Records that last for one attempted nest: statements, temps, dependences, pieces, work vectors and mask edges.
   pool_record per_loop;
   // Both are rewound before each nest. The first is the dependence analysis's.
   pool_record dependence;

@@ -8,8 +8,8 @@
 struct TEMP;
 
 // One way into a block of the scalar loop, as generated so far.
-struct JOIN_RECORD {
-  JOIN_RECORD* next = nullptr;
+struct MASK_EDGE {
+  MASK_EDGE* next = nullptr;
   BBLOCK* source = nullptr;        // generated: where the way begins
   BBLOCK* target = nullptr;        // generated: where the block's code begins; the same for all its edges
   BBLOCK* branch_block = nullptr;  // scalar: where the way begins
@@ -20,7 +20,7 @@ struct JOIN_RECORD {
 
 struct VBLOCK_INFO {
   // Of a scalar block.
-  Chain<JOIN_RECORD> edges;
+  Chain<MASK_EDGE> edges;
   bool may_be_skipped = false;  // its code is jumped over when its mask is empty
 
   // Of both: a generated block with a mask and the one where the code under it ends, each the other's; a scalar

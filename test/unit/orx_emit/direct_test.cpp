@@ -466,6 +466,16 @@ TEST_F(DirectGenerator, PutsBackOnlyWhatTheAsmLeftAlone) {
   }
 }
 
+// An immediate that is no constant has no text that the assembler would take for its value: the statement is refused
+// rather than written with a placeholder in its place.
+TEST_F(DirectGenerator, RefusesAnImmediateThatIsNoConstant) {
+  asm_operand_flags immediate = {};
+  immediate.immediate = 1;
+  const asm_operand inputs[] = {{length, immediate}};
+  add(OPER_New_Extended_Asm("or %s1,%0,(0)1", {}, {}, {inputs, 1}, {}));
+  EXPECT_EXIT(body(), testing::ExitedWithCode(1), "An immediate operand of extended asm statement is not constant.");
+}
+
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
 TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   struct case_ {
@@ -1463,3 +1473,32 @@ TEST(GeneralSupport, PlacesTheOperandsOfEachGroupInItsBank) {
       EXPECT_EQ(banks, row.banks) << int(group);
     }
 }
+
+namespace {
+
+// The order in which each group's operands are brought into registers, by operand word: it decides which register
+// each gets, and which value is stored when a bank runs full.
+TEST(GeneralSupport, PlacesOperandsInTheOrderOfEachGroup) {
+  const struct {
+    std::vector<operation_group> groups;
+    std::vector<int> words;
+  } rows[] = {
+      {{OP_ADD, OP_MAND, OP_VADD, OP_VDIV}, {3, 4}},
+      {{OP_CMOV, OP_FCMOV}, {3, 5}},
+      {{OP_VLD, OP_VLD2D, OP_PVLD, OP_VPFCH}, {5, 8}},
+      {{OP_VMV}, {5, 3}},
+      {{OP_VLSHIFT, OP_PVLSHIFT}, {4, 3}},
+      {{OP_VFMADD, OP_PVFNMSUB, OP_VSFA, OP_VSLD, OP_VSRD, OP_VSHUFFLE}, {3, 4, 5}},
+      {{OP_VFIA, OP_VFIS, OP_VFIM}, {3, 4}},
+      {{OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS}, {3, 4, 5}},
+      {{OP_VMRG, OP_PVMRG}, {3, 4}},
+  };
+  for (const auto& row : rows)
+    for (operation_group group : row.groups) {
+      std::vector<int> words;
+      for (slot_id slot : FCG_Placement_Order(group)) words.push_back(slot_places[slot].word);
+      EXPECT_EQ(words, row.words) << int(group);
+    }
+}
+
+}  // namespace

@@ -153,6 +153,29 @@ TEST_F(DirectGenerator, AVectorCallSetsItsLengthThenItsMask) {
   EXPECT_LT(lower, call) << text;
 }
 
+// Each bank counts its own result registers, on both sides of a call: a vector after a scalar comes back in %v0, where
+// the callee's return puts it, and not in %v1.
+TEST_F(DirectGenerator, ResultsOfEachBankStartAtItsFirstRegister) {
+  TEMP *scalar = temp(), *result = vector();
+  add(OPER_New_Call(OP_LCALL_AU_V, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("vg")), {scalar, result}, {},
+                    {nullptr, length}));
+  store(result);
+  add(OPER_New_Store({OP_ST2, TC_SI64}, scalar, memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+  TEMP *scalar_sum = temp(), *vector_sum = vector();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, scalar_sum, scalar, number(1)));
+  add(OPER_New_Binary({OP_VADD, TC_SI64}, vector_sum, result, result, {nullptr, length}));
+  VALUE* const returned[] = {scalar_sum, vector_sum};
+  add(OPER_New_Return(OP_LRET_AU, {returned, 2}));
+  const std::string text = one_line(VOM_Captured_Text(FCG_Routine_End));
+  const size_t call = text.find("bsic"), epilogue = text.find("# Start of epilogue");
+  ASSERT_NE(call, text.npos) << text;
+  EXPECT_NE(text.find("vst %v0,", call), text.npos) << text;
+  EXPECT_NE(text.find("st %s0,", call), text.npos) << text;
+  const size_t sums = text.find("vadds.l", call);
+  EXPECT_LT(text.find("or %s0,0,%s", sums), epilogue) << text;
+  EXPECT_LT(text.find("vor %v0,(0)1,%v", sums), epilogue) << text;
+}
+
 TEST_F(DirectGenerator, MaskedOperationsKeepTheirMasksAndSources) {
   TEMP* value = load();
   TEMP* mask = positive(value);

@@ -99,7 +99,7 @@ class DirectGenerator : public RoutineTest {
     std::vector<TEMP*> held(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED), spare(spares);
     for (TEMP*& value : held) value = temp();
     for (TEMP*& value : spare) value = temp();
-    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Scalar_Registers(/*full=*/true);
     FCG_Init_Bindings();
     for (TEMP* value : held) FCG_Bound_Result_Register(value);
     live_before_statement(held);
@@ -153,6 +153,29 @@ TEST_F(DirectGenerator, AVectorCallSetsItsLengthThenItsMask) {
   EXPECT_LT(lower, call) << text;
 }
 
+// Each bank counts its own result registers, on both sides of a call: a vector after a scalar comes back in %v0, where
+// the callee's return puts it, and not in %v1.
+TEST_F(DirectGenerator, ResultsOfEachBankStartAtItsFirstRegister) {
+  TEMP *scalar = temp(), *result = vector();
+  add(OPER_New_Call(OP_LCALL_AU_V, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("vg")), {scalar, result}, {},
+                    {nullptr, length}));
+  store(result);
+  add(OPER_New_Store({OP_ST2, TC_SI64}, scalar, memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+  TEMP *scalar_sum = temp(), *vector_sum = vector();
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, scalar_sum, scalar, number(1)));
+  add(OPER_New_Binary({OP_VADD, TC_SI64}, vector_sum, result, result, {nullptr, length}));
+  VALUE* const returned[] = {scalar_sum, vector_sum};
+  add(OPER_New_Return(OP_LRET_AU, {returned, 2}));
+  const std::string text = one_line(VOM_Captured_Text(FCG_Routine_End));
+  const size_t call = text.find("bsic"), epilogue = text.find("# Start of epilogue");
+  ASSERT_NE(call, text.npos) << text;
+  EXPECT_NE(text.find("vst %v0,", call), text.npos) << text;
+  EXPECT_NE(text.find("st %s0,", call), text.npos) << text;
+  const size_t sums = text.find("vadds.l", call);
+  EXPECT_LT(text.find("or %s0,0,%s", sums), epilogue) << text;
+  EXPECT_LT(text.find("vor %v0,(0)1,%v", sums), epilogue) << text;
+}
+
 TEST_F(DirectGenerator, MaskedOperationsKeepTheirMasksAndSources) {
   TEMP* value = load();
   TEMP* mask = positive(value);
@@ -176,6 +199,19 @@ TEST_F(DirectGenerator, HalvesAndCopiesOfMasksHaveRegistersOfTheirOwn) {
             "lvl %s1; vld %v63,8,%s0; vfmk.l.gt %vm1,%v63; andm %vm2,%vm0,%vm0; andm %vm3,%vm0,%vm1; "
             "andm %vm4,%vm0,%vm3; andm %vm5,%vm0,%vm4; "
             "vstl %v63,8,%s0,%vm3; lea %s13,4(,%s0); vstu %v63,8,%s13,%vm2; ");
+}
+
+// A half of a pair that dies with it is read where the pair lies, with no instruction: the lower half of %vm2-%vm3 is
+// %vm3. The pair that lives on above keeps its register to itself.
+TEST_F(DirectGenerator, AHalfOfADyingMaskPairSharesItsRegister) {
+  TEMP *value = load(), *pair = IL_New_Mask_Temp(), *half = IL_New_Mask_Temp();
+  pair->dtype = DTYPE_I128;
+  add(OPER_New_Binary(OP_MCOMB, pair, CONST_No_Mask(), positive(value), {nullptr, length}));
+  add(OPER_New_Unary(OP_MGETLO, half, pair, {nullptr, length}));
+  store(value, half);
+  EXPECT_EQ(body(),
+            "lvl %s1; vld %v63,8,%s0; vfmk.l.gt %vm1,%v63; andm %vm2,%vm0,%vm0; andm %vm3,%vm0,%vm1; "
+            "vst %v63,8,%s0,%vm3; ");
 }
 
 TEST_F(DirectGenerator, SpillsVectorsWholeAndThenRestoresTheLength) {
@@ -330,7 +366,10 @@ TEST_F(DirectGenerator, WritesInstructionsByTheNumberOfTheirOperands) {
     std::string text;
   } cases[] = {
       {[&] { VOM_Emit_Reg_Operand(lea, scalar_reg(REG_FP), seven); }, "\tlea\t%s9,7\n"},
-      {[&] { VOM_Emit_Reg_Operand(lea, machine_register{REG_BANK_VECTOR, 3}, fp); }, "\tlea\t%v3,%fp\n"},
+      {[&] {
+         VOM_Emit_Reg_Operand(lea, machine_register{REG_BANK_VECTOR, 3}, fp);
+       },
+       "\tlea\t%v3,%fp\n"},
       {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, fp, machine_operand(16)); }, "\tlea\t%s1,16(,%fp)\n"},
       {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, machine_operand(0), machine_operand(16)); }, "\tlea\t%s1,16\n"},
       {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, std::nullopt, machine_operand(-8)); }, "\tlea\t%s1,-8\n"},
@@ -424,6 +463,42 @@ TEST_F(DirectGenerator, WritesIntegerConstantsOfRegisterInputsInPlace) {
   EXPECT_NE(text.find(",7,%s"), text.npos) << text;
 }
 
+// A temp that sits in a clobbered register is stored before the text. One that lives on comes back into that register
+// after it; one that the text updates keeps the text's value, and reloading the stored copy would undo the update.
+TEST_F(DirectGenerator, PutsBackOnlyWhatTheAsmLeftAlone) {
+  for (const bool updated : {false, true}) {
+    SCOPED_TRACE(updated);
+    TearDown();
+    SetUp();
+    TEMP *x = temp(), *y = temp();
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, x, base, number(1)));
+    asm_operand_flags io = {}, s63 = {};
+    io.in_register = 1;
+    s63.kind = asm_operand_flags::scalar;
+    s63.reg = 63;
+    const asm_operand inouts[] = {{updated ? x : y, io}};
+    if (!updated) add(OPER_New_Binary({OP_ADD, TC_SI64}, y, base, number(2)));
+    add(OPER_New_Extended_Asm("adds.l %0,5,%0", {inouts, 1}, {}, {}, {&s63, 1}));
+    add(OPER_New_Store({OP_ST2, TC_SI64}, x, memory_address(nullptr, base).displaced(number(0)).indexed(number(0))));
+    const std::string text = body();
+    const size_t after = text.find("#APP");
+    ASSERT_NE(after, text.npos) << text;
+    EXPECT_NE(text.find("st %s63,"), text.npos) << text;
+    EXPECT_EQ(text.find("ld %s63,", after) != text.npos, !updated) << text;
+    if (updated) EXPECT_EQ(text.find("%s63", after), text.npos) << text;
+  }
+}
+
+// An immediate that is no constant has no text that the assembler would take for its value: the statement is refused
+// rather than written with a placeholder in its place.
+TEST_F(DirectGenerator, RefusesAnImmediateThatIsNoConstant) {
+  asm_operand_flags immediate = {};
+  immediate.immediate = 1;
+  const asm_operand inputs[] = {{length, immediate}};
+  add(OPER_New_Extended_Asm("or %s1,%0,(0)1", {}, {}, {inputs, 1}, {}));
+  EXPECT_EXIT(body(), testing::ExitedWithCode(1), "An immediate operand of extended asm statement is not constant.");
+}
+
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
 TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   struct case_ {
@@ -431,7 +506,7 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
     std::string start;
     int lines;
   };
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   for (const case_& each :
        {case_{FCG_Dump_Salu_Registers, "FCG_regs_left_salu = 46\n# %s0 - t-1  # %s1 - t-1  \n", 33},
@@ -451,7 +526,7 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
 
   // An aligned frame keeps the old frame pointer in %s18, which is never handed out.
   GLOB_auto_align = 64;
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   testing::internal::CaptureStdout();
   FCG_Dump_Salu_Registers();
@@ -467,7 +542,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   std::vector<TEMP*> singles(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End() + 2);
   for (TEMP*& single : singles) single = temp();
   TEMP* wide = temp(DTYPE_F128);
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   std::vector<int> taken;
   for (TEMP* single : singles) taken.push_back(FCG_Bound_Result_Register(single).number);
@@ -476,7 +551,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
   EXPECT_EQ(taken.back(), REG_FIRST_PRESERVED + 1);
 
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const machine_register pair = FCG_Bound_Result_Register(wide);
   EXPECT_EQ(pair.count, 2);
@@ -493,7 +568,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   fixed->reg_bank = preserved->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
   preserved->reg_number = REG_FIRST_PRESERVED + 2;
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   for (TEMP* value : above) FCG_Bound_Result_Register(value);
   for (const bool live : {true, false}) {
@@ -515,7 +590,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   const int before = GLOB_auto_align;
   for (const int align : {DEFAULT_STACK_ALIGN, 2 * DEFAULT_STACK_ALIGN}) {
     GLOB_auto_align = align;
-    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Scalar_Registers(/*full=*/true);
     FCG_Init_Bindings();
     const std::string text =
         VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, preserved, preserved->reg_number); });
@@ -551,7 +626,7 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
 TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
   constexpr int PAIR = 40;
   TEMP *wide = temp(DTYPE_F128), *low = temp(), *high = temp(), *lanes = vector();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   auto clear = [&](std::vector<std::pair<TEMP*, int>> held) {
@@ -590,13 +665,13 @@ TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
   for (TEMP*& value : caller_saved) value = temp();
   TEMP* next = temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   const int highest = VOM_Bank_Size(REG_BANK_SCALAR) - 1;
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
+  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, highest);
   EXPECT_EQ(FCG_Holder(scalar_reg(highest)), nullptr);
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
+  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, highest);
   EXPECT_EQ(FCG_regs_left_salu(), all_free);
   EXPECT_EQ(FCG_Allocate_Register(REG_BANK_SCALAR, 64, next).number, highest);
   FCG_Release_Register(REG_BANK_SCALAR, highest, 64, next);
@@ -604,7 +679,7 @@ TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
   const int preserved = VOM_Preserved_End() - 1;
   EXPECT_FALSE(FCG_Register_Is_Used(preserved));
-  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, preserved);
+  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, preserved);
   EXPECT_TRUE(FCG_Register_Is_Used(preserved));
   FCG_Unlock_Operands(OPER_New_Asm(""));
 }
@@ -647,7 +722,7 @@ TEST_F(DirectGenerator, EvictsAroundTheRegistersAnAsmClobbers) {
     pair = after(pair);
     for (int offset : c.excluded) FCG_Exclude_Scalar_Register(pair + offset);
     machine_register taken;
-    VOM_Captured_Text([&] { taken = c.constant ? FCG_Get_Scratch_Salu(64) : FCG_Bound_Result_Register(spare); });
+    VOM_Captured_Text([&] { taken = c.constant ? FCG_Get_Scratch_Scalar(64) : FCG_Bound_Result_Register(spare); });
     EXPECT_EQ(taken.number, c.taken < 0 ? after(pair) : pair + c.taken) << pair;
     if (c.taken < 0) pair = after(pair);
     FCG_Clear_Excluded_Registers();
@@ -662,16 +737,16 @@ TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
   TEMP *fresh = temp(), *fixed = temp();
   fixed->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
-  const machine_register scratch = FCG_Get_Register(REG_BANK_VECTOR, 64, number(7));
+  const machine_register scratch = FCG_Get_Dest_Register(REG_BANK_VECTOR, 64, number(7));
   EXPECT_EQ(scratch, scalar_reg(VOM_Bank_Size(REG_BANK_SCALAR) - 1));
   EXPECT_EQ(FCG_Holder(scratch), nullptr);
-  const machine_register reg = FCG_Get_Register(REG_BANK_SCALAR, 64, fresh);
+  const machine_register reg = FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fresh);
   EXPECT_EQ(FCG_Binding(fresh).state, FCG_UNBOUND);
   FCG_Set_Binding(fresh, reg.number);
-  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fresh), reg);
-  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fixed), scalar_reg(TIED));
+  EXPECT_EQ(FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fresh), reg);
+  EXPECT_EQ(FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fixed), scalar_reg(TIED));
   FCG_Unlock_Operands(OPER_New_Asm(""));
 }
 
@@ -680,7 +755,7 @@ TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
 TEST_F(DirectGenerator, RecordsTheWidthOfAResult) {
   TEMP *narrow = temp(DTYPE_SI32), *fixed = temp(DTYPE_SI32), *pair = temp(DTYPE_F128);
   TEMP *a = temp(DTYPE_SI32), *real = temp(DTYPE_F64);
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   EXPECT_EQ(FCG_Binding(pair).width, 128);
   FCG_Result_Register(OPER_New_Binary({OP_ADD, TC_SI32}, narrow, a, a));
@@ -695,7 +770,7 @@ TEST_F(DirectGenerator, RecordsTheWidthOfAResult) {
 // a conditional move, which read what it held, but not that of a scalar sum, which writes it whole.
 TEST_F(DirectGenerator, ProtectsTheSourcesAndSomeDestinations) {
   TEMP *sum = temp(), *a = temp(), *v = vector(), *w = vector();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const OPER* add = OPER_New_Binary({OP_ADD, TC_SI64}, sum, a, a);
   FCG_Lock_Operands(add);
@@ -725,18 +800,18 @@ TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
   TEMP* fixed = temp();
   fixed->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_In_Memory(fixed);
   std::optional<machine_register> reg;
-  std::string text = VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/false); });
+  std::string text = VOM_Captured_Text([&] { reg = FCG_Load_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/false); });
   EXPECT_EQ(reg, scalar_reg(TIED));
   EXPECT_EQ(one_line(text).rfind("ld %s50,", 0), 0u) << text;
   EXPECT_EQ(FCG_Binding(fixed).state, FCG_BOUND_IN_MEMORY);
-  VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/true); });
+  VOM_Captured_Text([&] { reg = FCG_Load_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/true); });
   EXPECT_EQ(FCG_Binding(fixed).reg, scalar_reg(TIED));
   EXPECT_TRUE(FCG_Binding(fixed).in_register());
-  EXPECT_EQ(FCG_Use_Operand(REG_BANK_SCALAR, number(3), 64, /*bind=*/true), std::nullopt);
+  EXPECT_EQ(FCG_Load_Operand(REG_BANK_SCALAR, number(3), 64, /*bind=*/true), std::nullopt);
 }
 
 // Dead temps give their registers back only when asked; the scalar bank offers the highest, the others the lowest, and
@@ -744,7 +819,7 @@ TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
 TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   TEMP *dead[3], *live = temp(), *lanes[2] = {vector(), vector()};
   for (TEMP*& value : dead) value = temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int scalars[] = {40, 44, 41};
   for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
@@ -764,7 +839,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
 // value nothing reads. A statement of several results keeps those it has written while it places the next one.
 TEST_F(DirectGenerator, FreesByWhatIsLiveBeforeTheStatement) {
   TEMP *source = temp(), *result = temp(), *words[2] = {temp(), temp()}, *mask = IL_New_Mask_Temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   OPER* sum = OPER_New_Binary({OP_ADD, TC_SI64}, result, source, source);
   OPER* mask_words = OPER_New_Svm({words[0], words[1]}, mask);
@@ -791,7 +866,7 @@ TEST_F(DirectGenerator, FreesByWhatIsLiveBeforeTheStatement) {
 // registers too; a holder that its binding does not name is a fault of the tables.
 TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
   TEMP *argument = temp(), *kept = temp(), *wide = temp(DTYPE_F128), *lane = vector(), *mask = IL_New_Mask_Temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(argument, 3);
   FCG_Set_Binding(kept, 45);
@@ -801,7 +876,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
   bit_set* live = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
   TEMP_Set_Add(live, kept);
   TEMP_Set_Add(live, mask);
-  FCG_Free_Registers_Not_Live(live);
+  FCG_Release_Dead_Registers(live);
   for (TEMP* gone : {argument, wide, lane}) EXPECT_EQ(FCG_Binding(gone).state, FCG_UNBOUND);
   for (int number : {3, 40, 41}) EXPECT_EQ(FCG_Holder(scalar_reg(number)), nullptr) << number;
   EXPECT_EQ(FCG_Holder(scalar_reg(45)), kept);
@@ -809,7 +884,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
 
   FCG_Set_Binding(lane, 9);
   FCG_Binding(lane).state = FCG_BOUND_IN_MEMORY;
-  EXPECT_EXIT(FCG_Free_Registers_Not_Live(live), testing::ExitedWithCode(1),
+  EXPECT_EXIT(FCG_Release_Dead_Registers(live), testing::ExitedWithCode(1),
               "FCG Bad internal binding state: bank VALU");
   pool_release(P3MEM_Routine_Temp_Set_Pool);
 }
@@ -820,13 +895,13 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
   const int PRESERVED = REG_FIRST_PRESERVED + 2;
   TEMP *kept = temp(), *lost = temp(), *wide = temp(DTYPE_F128), *lane = vector();
   auto hold_and_call = [&] {
-    FCG_Init_Registers(/*full=*/true);
+    FCG_Init_Scalar_Registers(/*full=*/true);
     FCG_Init_Bindings();
     FCG_Set_Binding(kept, PRESERVED);
     FCG_Set_Binding(lost, 40);
     FCG_Set_Binding(wide, 2);
     FCG_Set_Binding(lane, 5);
-    FCG_Init_Registers(/*full=*/false);
+    FCG_Init_Scalar_Registers(/*full=*/false);
   };
   hold_and_call();
   EXPECT_EQ(FCG_Holder(scalar_reg(PRESERVED)), kept);
@@ -848,7 +923,7 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
 TEST_F(DirectGenerator, AnEntryStartsTheTablesAgainButKeepsWhatWasWritten) {
   const int WRITTEN = REG_FIRST_PRESERVED + 3;
   TEMP *kept = temp(), *high = temp(), *next = temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(kept, WRITTEN);
   FCG_Set_Binding(high, 63);
@@ -864,7 +939,7 @@ TEST_F(DirectGenerator, AnEntryStartsTheTablesAgainButKeepsWhatWasWritten) {
 // passed over while they are excluded; memory is no bank to allocate in.
 TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
   TEMP *wide = temp(DTYPE_F128), *single = temp(), *next = temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(wide, 40);
   FCG_Release_Register(REG_BANK_SCALAR, 40, 128, wide);
@@ -883,32 +958,33 @@ TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
 // leaves is free; without a register named it gets one of its own and is bound.
 TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   TEMP *spilled = temp(), *held = temp(), *unset = temp();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_In_Memory(spilled);
   FCG_Set_Binding(held, 40);
 
-  std::string text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
+  std::string text = VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
   EXPECT_EQ(one_line(text).rfind("ld %s3,", 0), 0u) << text;
   EXPECT_EQ(FCG_Holder(scalar_reg(3)), nullptr);
   EXPECT_EQ(FCG_Binding(spilled).state, FCG_BOUND_IN_MEMORY);
 
-  text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
+  text = VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
   EXPECT_EQ(one_line(text), "or %s5,0,%s40; ");
   EXPECT_EQ(FCG_Holder(scalar_reg(5)), held);
   EXPECT_EQ(FCG_Holder(scalar_reg(40)), nullptr);
   EXPECT_EQ(FCG_Binding(held).reg.number, 5);
-  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
 
   machine_register own;
-  VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
+  VOM_Captured_Text(
+      [&] { own = FCG_Move_To_Register(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
   EXPECT_TRUE(FCG_Binding(spilled).in_register());
   EXPECT_EQ(FCG_Holder(own), spilled);
   FCG_Set_In_Memory(spilled);
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 
   // A temp that has no value yet is reloaded like one in memory, and then is in its register.
-  text = VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, unset, 64, FCG_ANY_REGISTER, false); });
+  text = VOM_Captured_Text([&] { own = FCG_Move_To_Register(REG_BANK_SCALAR, unset, 64, FCG_ANY_REGISTER, false); });
   EXPECT_EQ(one_line(text).rfind("ld %s" + std::to_string(own.number) + ",", 0), 0u) << text;
   EXPECT_EQ(FCG_Binding(unset).state, FCG_BOUND_IN_REGISTER);
   EXPECT_EQ(FCG_Holder(own), unset);
@@ -1112,7 +1188,7 @@ TEST_F(DirectGenerator, KeepsTheOldValueOfAVectorResultWhereElementsStay) {
   for (const auto& [group, keeps] : rows) EXPECT_EQ(FCG_Keeps_Destination(operation_word(group)), keeps) << group;
 
   TEMP *kept = vector(), *first = vector();
-  FCG_Init_Registers(/*full=*/true);
+  FCG_Init_Scalar_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(kept, 40);
   VOM_Captured_Text([&] { FCG_Spill_Temp(40, REG_BANK_VECTOR, kept, /*mark=*/true); });
@@ -1256,9 +1332,9 @@ TEST_F(DirectGenerator, LaysOutTheSuccessorThatTheBranchFavours) {
     bool first_leaves_loop;
     bool later_follows;
   };
-  for (const laid_out_case& c : {laid_out_case{0.25f, false, true}, laid_out_case{0.5f, false, false},
-                                 laid_out_case{0.75f, false, false}, laid_out_case{0.5f, true, true},
-                                 laid_out_case{0.25f, true, true}}) {
+  for (const laid_out_case& c :
+       {laid_out_case{0.25f, false, true}, laid_out_case{0.5f, false, false}, laid_out_case{0.75f, false, false},
+        laid_out_case{0.5f, true, true}, laid_out_case{0.25f, true, true}}) {
     TearDown();
     SetUp();
     BBLOCK *header = new_bblock(), *earlier = new_bblock(), *later = new_bblock(), *latch = new_bblock(),
@@ -1285,8 +1361,8 @@ TEST_F(DirectGenerator, LaysOutTheSuccessorThatTheBranchFavours) {
     const std::vector<int> order = label_order(text);
     const auto at = std::find(order.begin(), order.end(), header->number);
     ASSERT_TRUE(at != order.end() && at + 1 != order.end()) << text;
-    EXPECT_EQ(at[1], (c.later_follows ? later : earlier)->number)
-        << c.probability << " " << c.first_leaves_loop << "\n" << text;
+    EXPECT_EQ(at[1], (c.later_follows ? later : earlier)->number) << c.probability << " " << c.first_leaves_loop << "\n"
+                                                                  << text;
   }
 }
 
@@ -1312,8 +1388,9 @@ TEST(ConstantLoads, AHalfOfAQuadTakesThreeLines) {
   EXPECT_EQ(lines(0xffffffff, LOAD_THREE_LINES),
             "\tlea\t%s6,0x00000000ffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
             "\tlea.sl\t%s6,0x00000000ffffffff>>32(,%s6)\n");
-  EXPECT_EQ(lines(-1, LOAD_THREE_LINES), "\tlea\t%s6,0xffffffffffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
-                                         "\tlea.sl\t%s6,0xffffffffffffffff>>32(,%s6)\n");
+  EXPECT_EQ(lines(-1, LOAD_THREE_LINES),
+            "\tlea\t%s6,0xffffffffffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
+            "\tlea.sl\t%s6,0xffffffffffffffff>>32(,%s6)\n");
   EXPECT_EQ(lines(5, LOAD_SHORTEST), "\tor\t%s6,5,(0)1\n");
 }
 
@@ -1419,3 +1496,32 @@ TEST(GeneralSupport, PlacesTheOperandsOfEachGroupInItsBank) {
       EXPECT_EQ(banks, row.banks) << int(group);
     }
 }
+
+namespace {
+
+// The order in which each group's operands are brought into registers, by operand word: it decides which register
+// each gets, and which value is stored when a bank runs full.
+TEST(GeneralSupport, PlacesOperandsInTheOrderOfEachGroup) {
+  const struct {
+    std::vector<operation_group> groups;
+    std::vector<int> words;
+  } rows[] = {
+      {{OP_ADD, OP_MAND, OP_VADD, OP_VDIV}, {3, 4}},
+      {{OP_CMOV, OP_FCMOV}, {3, 5}},
+      {{OP_VLD, OP_VLD2D, OP_PVLD, OP_VPFCH}, {5, 8}},
+      {{OP_VMV}, {5, 3}},
+      {{OP_VLSHIFT, OP_PVLSHIFT}, {4, 3}},
+      {{OP_VFMADD, OP_PVFNMSUB, OP_VSFA, OP_VSLD, OP_VSRD, OP_VSHUFFLE}, {3, 4, 5}},
+      {{OP_VFIA, OP_VFIS, OP_VFIM}, {3, 4}},
+      {{OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS}, {3, 4, 5}},
+      {{OP_VMRG, OP_PVMRG}, {3, 4}},
+  };
+  for (const auto& row : rows)
+    for (operation_group group : row.groups) {
+      std::vector<int> words;
+      for (slot_id slot : FCG_Placement_Order(group)) words.push_back(slot_places[slot].word);
+      EXPECT_EQ(words, row.words) << int(group);
+    }
+}
+
+}  // namespace

@@ -83,7 +83,7 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
   });
   if (output == placed.end() || !ASM_Is_Written(output->flags) || output->reg.count != VOM_Register_Shape(value).count)
     restriction_exit("Input and output operand constraints are inconsistent.");
-  FCG_Move_To_Register(output->reg.bank, value, FCG_Register_Width(output->reg), output->reg.number, /*bind=*/false);
+  FCG_Load_Operand(output->reg.bank, value, FCG_Register_Width(output->reg), output->reg.number, /*bind=*/false);
   asm_placed_operand input = *output;
   input.flags.number = flags.number;
   return input;
@@ -94,7 +94,7 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
 // decimal text would not be its bits.
 asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
   if (const machine_register named = ASM_Named_Register(flags); named.bank != REG_BANK_NONE) {
-    FCG_Move_To_Register(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/false);
+    FCG_Load_Operand(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/false);
     return {flags, value, named};
   }
   if (flags.in_register && !flags.immediate && CONST_Is_Int(value)) flags.immediate = true;
@@ -105,7 +105,7 @@ asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
 asm_placed_operand place_inout(VALUE* value, asm_operand_flags flags) {
   const machine_register named = ASM_Named_Register(flags);
   if (named.bank == REG_BANK_NONE) return place_input(value, flags);
-  FCG_Move_To_Register(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/true);
+  FCG_Load_Operand(named.bank, value, FCG_Register_Width(named), named.number, /*bind=*/true);
   return {flags, value, named};
 }
 

@@ -39,19 +39,19 @@ struct register_bank {
 };
 
 // The temps of the operation in hand, repeated to fill the words; they last until the next operation sets them.
-constexpr int FCG_PROTECTED_SLOTS = 6;
-constexpr int32_t FCG_NO_PROTECTED_TEMP = int32_t(0xBAD0BAD0);
-std::array<int32_t, FCG_PROTECTED_SLOTS> fcg_protected_temps = [] {
-  std::array<int32_t, FCG_PROTECTED_SLOTS> locks;
-  locks.fill(FCG_NO_PROTECTED_TEMP);
+constexpr int OPERAND_LOCKS = 6;
+constexpr int32_t NO_LOCKED_TEMP = int32_t(0xBAD0BAD0);
+std::array<int32_t, OPERAND_LOCKS> fcg_operand_locks = [] {
+  std::array<int32_t, OPERAND_LOCKS> locks;
+  locks.fill(NO_LOCKED_TEMP);
   return locks;
 }();
 
 struct {
   std::array<register_bank, REG_BANK_MASK + 1> fcg_register_tables;
-  std::vector<fcg_temp_binding> bindings;  // by temp number
-  std::vector<TEMP*> with_values;          // at least all that are not unbound
-  bit_set* live_after = nullptr;           // of the statement in hand
+  std::vector<fcg_binding> bindings;  // by temp number
+  std::vector<TEMP*> with_values;     // at least all that are not unbound
+  bit_set* live_after = nullptr;      // of the statement in hand
   // Every temp of the operation in hand: the lock words keep the first six, and an operation may have more.
   std::vector<int32_t> locked;
   uint64_t fcg_asm_clobbers = 0;  // bit n for %sn
@@ -103,7 +103,7 @@ void mark_used(machine_register reg) {
 }
 
 void set_state(TEMP* temp, binding_state state) {
-  fcg_temp_binding& binding = FCG_Binding(temp);
+  fcg_binding& binding = FCG_Binding(temp);
   if (binding.dedicated) return;
   if (binding.in_register())
     FCG_Release_Register(binding.reg.bank, binding.reg.number, FCG_Register_Width(binding.reg), temp);
@@ -180,7 +180,7 @@ bool is_unlocked(const register_bank& bank, int number) {
   const TEMP* holder = holder_of(bank, number);
   if (!holder) return true;
   const bool in_lock_words =
-      std::find(fcg_protected_temps.begin(), fcg_protected_temps.end(), holder->number) != fcg_protected_temps.end();
+      std::find(fcg_operand_locks.begin(), fcg_operand_locks.end(), holder->number) != fcg_operand_locks.end();
   return !in_lock_words && !FCG_Is_Locked(holder);
 }
 
@@ -317,12 +317,12 @@ void dump_bank(REG_BANK bank, const char* name, int left, const char* prefix, ch
 // memory's code, and no register.
 constexpr int TRACED_NO_REGISTER = -1;
 
-int traced_bank(const fcg_temp_binding& binding) {
+int traced_bank(const fcg_binding& binding) {
   const REG_BANK bank = binding.state == FCG_BOUND_IN_MEMORY ? REG_BANK_MEMORY : binding.reg.bank;
   return int(bank) - int(REG_BANK_SCALAR);
 }
 
-int traced_register(const fcg_temp_binding& binding) {
+int traced_register(const fcg_binding& binding) {
   return binding.state == FCG_BOUND_IN_MEMORY ? TRACED_NO_REGISTER : binding.reg.number;
 }
 
@@ -331,7 +331,7 @@ void check_holder(REG_BANK bank, int number, const TEMP* temp) {
   static constexpr const char* MESSAGES[] = {"FCG Bad internal binding state: bank SALU",
                                              "FCG Bad internal binding state: bank VALU",
                                              "FCG Bad internal binding state: bank VMASK"};
-  const fcg_temp_binding& binding = FCG_Binding(temp);
+  const fcg_binding& binding = FCG_Binding(temp);
   const machine_register& reg = binding.reg;
   const bool holds =
       binding.in_register() && reg.bank == bank && number >= reg.number && number < reg.number + reg.count;
@@ -354,7 +354,7 @@ bool FCG_Survives_Calls(const TEMP* temp) { return !PHASE2_no_optimization && VO
 // After a call, the tables keep the temps of the preserved registers, and also the binding of every other temp that
 // they held says that it has no value there: a binding left to name a register that the call has destroyed would
 // read whatever the allocator puts there next.
-void FCG_Init_Scalar_Registers(bool full) {
+void FCG_Init_Registers(bool full) {
   if (!full) {
     for (TEMP* temp : FCG_Temps_In_Registers())
       if (!FCG_Survives_Calls(temp)) FCG_Set_Unbound(temp);
@@ -377,7 +377,7 @@ void FCG_Init_Entry_Registers() {
   for (int number = REG_FIRST_PRESERVED; number < VOM_Preserved_End(); ++number)
     written[number] =
         scalars.entries[number] != FCG_REGISTER_UNTOUCHED && scalars.entries[number] != FCG_REGISTER_RESERVED;
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   for (int number = REG_FIRST_PRESERVED; number < VOM_Preserved_End(); ++number)
     if (written[number]) scalars.entries[number] = FCG_REGISTER_FREE;
 }
@@ -406,8 +406,8 @@ void FCG_Forget_Bindings() {
 }
 
 // The table may hold temps that no statement mentions, of types that no register takes, so a record is filled in late.
-fcg_temp_binding& FCG_Binding(const TEMP* temp) {
-  fcg_temp_binding& binding = tables.bindings[temp->number];
+fcg_binding& FCG_Binding(const TEMP* temp) {
+  fcg_binding& binding = tables.bindings[temp->number];
   if (binding.reg.bank != REG_BANK_NONE) return binding;
   binding.reg = VOM_Register_Shape(temp);
   binding.width = FCG_Register_Width(binding.reg);
@@ -433,7 +433,7 @@ std::vector<TEMP*> FCG_Temps_In_Registers() {
 bool FCG_Register_Is_Used(int scalar) { return table_of(REG_BANK_SCALAR).entries[scalar] != FCG_REGISTER_UNTOUCHED; }
 
 void FCG_Set_Binding(TEMP* temp, int reg) {
-  fcg_temp_binding& binding = FCG_Binding(temp);
+  fcg_binding& binding = FCG_Binding(temp);
   require(!binding.dedicated);
   set_state(temp, FCG_BOUND_IN_REGISTER);
   binding.reg.number = reg;
@@ -449,7 +449,7 @@ void FCG_Set_In_Memory(TEMP* temp) { set_state(temp, FCG_BOUND_IN_MEMORY); }
 void FCG_Set_Unbound(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
 
 void FCG_Record_Width(TEMP* temp, int width) {
-  if (fcg_temp_binding& binding = FCG_Binding(temp); !binding.dedicated) binding.width = width;
+  if (fcg_binding& binding = FCG_Binding(temp); !binding.dedicated) binding.width = width;
 }
 
 // A pair is a pair in the scalar and the mask bank only.
@@ -471,13 +471,13 @@ machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* tem
 }
 
 VAR* FCG_Spill_Slot(TEMP* temp) {
-  fcg_temp_binding& binding = FCG_Binding(temp);
+  fcg_binding& binding = FCG_Binding(temp);
   if (!binding.slot) binding.slot = VOM_New_Spill_Slot(binding.reg);
   return binding.slot;
 }
 
 void FCG_Spill_Temp(int reg, REG_BANK bank, TEMP* temp, bool mark) {
-  const fcg_temp_binding& binding = FCG_Binding(temp);
+  const fcg_binding& binding = FCG_Binding(temp);
   if (!binding.in_register()) {
     fprintf(info_output_file, "TEMP t%d\nLOC: %x \nREG: %d \nBNK: %d \n", temp->number, unsigned(binding.state),
             traced_register(binding), traced_bank(binding));
@@ -534,7 +534,7 @@ void FCG_Save_Before_First_Write(int reg) {
 std::optional<machine_register> FCG_Fixed_Register(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);
   if (!temp || temp->reg_number == 0) return std::nullopt;
-  const fcg_temp_binding& binding = FCG_Binding(temp);
+  const fcg_binding& binding = FCG_Binding(temp);
   if (binding.dedicated || binding.reg.bank != REG_BANK_SCALAR) return std::nullopt;
   return machine_register{REG_BANK_SCALAR, temp->reg_number, binding.reg.count};
 }
@@ -548,8 +548,8 @@ void FCG_Lock_Operands(const OPER* op) {
   for (const VALUE* value : op->uses()) lock(value);
   if (FCG_Protects_Destination(*op))
     for (const VALUE* value : op->defs()) lock(value);
-  for (int i = 0; i < FCG_PROTECTED_SLOTS; ++i)
-    fcg_protected_temps[i] = temps.empty() ? FCG_NO_PROTECTED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];
+  for (int i = 0; i < OPERAND_LOCKS; ++i)
+    fcg_operand_locks[i] = temps.empty() ? NO_LOCKED_TEMP : temps[std::min<size_t>(i, temps.size() - 1)];
 }
 
 void FCG_Reserve_Register(machine_register reg) {
@@ -576,13 +576,13 @@ machine_register FCG_Get_Scratch_Register(machine_register shape) {
 }
 
 // A temp that holds a register of another bank gives it up first.
-machine_register FCG_Get_Dest_Register(REG_BANK bank, int width, VALUE* value) {
-  if (VALUE_Is_Const(value)) return FCG_Get_Scratch_Scalar(width);
+machine_register FCG_Get_Register(REG_BANK bank, int width, VALUE* value) {
+  if (VALUE_Is_Const(value)) return FCG_Get_Scratch_Salu(width);
   TEMP* temp = VALUE_As_Temp(value);
   require(temp, "Illegal value type");
   if (const auto fixed = FCG_Fixed_Register(value))
     return FCG_Bind_Fixed_Register(fixed->bank, FCG_Register_Width(*fixed), value, fixed->number);
-  const fcg_temp_binding& binding = FCG_Binding(temp);
+  const fcg_binding& binding = FCG_Binding(temp);
   if (binding.in_register() && binding.reg.bank == bank) return binding.reg;
   if (binding.in_register()) FCG_Set_Unbound(temp);
   return FCG_Allocate_Register(bank, width, temp);
@@ -606,7 +606,7 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width) {
   return FCG_NO_REGISTER;
 }
 
-void FCG_Release_Dead_Registers(const bit_set* live) {
+void FCG_Free_Registers_Not_Live(const bit_set* live) {
   for (REG_BANK bank : BANKS) {
     const register_bank& table = table_of(bank);
     for (int number = 0; number < table.end; number++)
@@ -620,7 +620,7 @@ void FCG_Release_Dead_Registers(const bit_set* live) {
 // The register stays free: the instruction that follows consumes the constant before anything else is placed, so the
 // next request may get the same register. An evicted pair may hold one register that an asm statement clobbers; the
 // other one is the scratch register then, since a constant put where the statement writes first would be lost.
-machine_register FCG_Get_Scratch_Scalar(int width) {
+machine_register FCG_Get_Scratch_Salu(int width) {
   const register_bank& bank = table_of(REG_BANK_SCALAR);
   const machine_register shape = FCG_Register_Shape(REG_BANK_SCALAR, width);
   if (shape.count == 2) return FCG_Get_Scratch_Register(shape);

@@ -17,7 +17,7 @@ struct VALUE;
 // The values show in the trace of a failed spill.
 enum binding_state : uint32_t { FCG_BOUND_IN_REGISTER = 0xAA, FCG_BOUND_IN_MEMORY = 0xBB, FCG_UNBOUND = 0xDD };
 
-struct fcg_temp_binding {
+struct fcg_binding {
   binding_state state = FCG_UNBOUND;
   machine_register reg;    // its bank and count never change; the number holds while it is in a register
   int width = 0;           // of the value as its generator records it: 32 for a 32-bit scalar, 128 for a pair
@@ -29,7 +29,7 @@ struct fcg_temp_binding {
 
 // Full: every register is free, and no preserved register has been used, as at the start of a routine. Otherwise
 // what a call has destroyed: the temps that it held have no value there any more.
-void FCG_Init_Scalar_Registers(bool full);
+void FCG_Init_Registers(bool full);
 // Begins the code of an entry: a full reset, except that a preserved register written for an earlier entry stays
 // written. No temp may hold a register.
 void FCG_Init_Entry_Registers();
@@ -46,7 +46,7 @@ bool FCG_Survives_Calls(const TEMP* temp);
 // Begins a block that is entered by a branch: every register is free, and no temp has a value.
 void FCG_Forget_Bindings();
 
-fcg_temp_binding& FCG_Binding(const TEMP* temp);
+fcg_binding& FCG_Binding(const TEMP* temp);
 TEMP* FCG_Holder(machine_register reg);
 // Scalars first, each bank by register number.
 std::vector<TEMP*> FCG_Temps_In_Registers();
@@ -108,7 +108,7 @@ int FCG_Free_Dead_Registers(REG_BANK bank, int width);
 // Frees every register whose holder is not in the set, and leaves those temps without a value: at the end of a block
 // with its live-out set, and before a call, a return or the call that finds a thread-local address with the set of
 // temps live before it.
-void FCG_Release_Dead_Registers(const bit_set* live);
+void FCG_Free_Registers_Not_Live(const bit_set* live);
 
 // 128 for a pair, else 64; and from a bank and a width, the shape of a register, numbered 0.
 int FCG_Register_Width(machine_register reg);
@@ -119,7 +119,7 @@ machine_register FCG_Allocate_Register(REG_BANK bank, int width, const TEMP* tem
 machine_register FCG_Get_Scratch_Register(machine_register shape);
 // The scalar register that receives a constant operand: the highest free one, a preserved one that the routine has not
 // written among them. Bound to nothing and left free, so the next request may get it again.
-machine_register FCG_Get_Scratch_Scalar(int width);
+machine_register FCG_Get_Scratch_Salu(int width);
 
 inline REG_BANK FCG_Salu_Bank() { return REG_BANK_SCALAR; }
 
@@ -130,7 +130,7 @@ int FCG_regs_left_valu();
 int FCG_regs_left_vmask();
 // The register of the bank that receives a result: a constant's is a scratch register, a temp's its fixed register,
 // the one it holds, or a new one. The caller binds the temp to it.
-machine_register FCG_Get_Dest_Register(REG_BANK bank, int width, VALUE* value);
+machine_register FCG_Get_Register(REG_BANK bank, int width, VALUE* value);
 
 // To standard output, for the debugger.
 void FCG_Dump_Salu_Registers();

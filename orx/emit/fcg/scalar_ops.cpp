@@ -15,15 +15,15 @@ namespace {
 
 void copy_to_result(const OPER* op, VALUE* source) {
   if (VOM_Is_Thread_Local(source)) {
-    FCG_Release_Dead_Registers(FCG_Live_Temps_Before());
+    FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
     FCG_Save_Caller_Saved(op);
     VOM_Emit_Load_Address(0, VALUE_As_Ltconst(source));
-    FCG_Init_Scalar_Registers(/*full=*/false);
+    FCG_Init_Registers(/*full=*/false);
     FCG_Take_Result(op->dest(), scalar_reg(0));
   } else if (source != op->dest()) {
     if (VALUE_Is_Temp(source)) FCG_Use_Register(source);
     const machine_register dest = FCG_Result_Register(op);
-    FCG_Move_To_Register(dest.bank, source, FCG_Register_Width(dest), dest.number, /*bind=*/false);
+    FCG_Load_Operand(dest.bank, source, FCG_Register_Width(dest), dest.number, /*bind=*/false);
   }
 }
 
@@ -33,7 +33,7 @@ void copy_to_result(const OPER* op, VALUE* source) {
 bool share_mask_half(const OPER* op, machine_register half) {
   TEMP* pair = VALUE_As_Temp(op->src1());
   TEMP* dest = VALUE_As_Temp(op->dest());
-  const fcg_temp_binding& binding = FCG_Binding(dest);
+  const fcg_binding& binding = FCG_Binding(dest);
   if (FCG_Is_Live_After(pair) || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
     return false;
   FCG_Set_Unbound(pair);
@@ -77,8 +77,8 @@ void FCG_Gen_Pair(const OPER* op) {
   require(pair.count == 2, "Bad Width for get reg bit size");
   VALUE* const halves[] = {op->src1(), op->src2()};
   for (int part : {0, 1})
-    FCG_Move_To_Register(pair.bank, halves[part], FCG_Register_Width(pair.part(part)), pair.number + part,
-                         /*bind=*/false);
+    FCG_Load_Operand(pair.bank, halves[part], FCG_Register_Width(pair.part(part)), pair.number + part,
+                     /*bind=*/false);
 }
 
 void FCG_Gen_Half(const OPER* op) {
@@ -90,7 +90,7 @@ void FCG_Gen_Half(const OPER* op) {
     VOM_Emit_Register_Move(FCG_Result_Register(op), pair.part(part));
   } else if (op->is(OP_MGETHI, OP_MGETLO)) {
     const machine_register dest = FCG_Result_Register(op);
-    FCG_Move_To_Register(dest.bank, op->src1(), FCG_Register_Width(dest), dest.number, /*bind=*/false);
+    FCG_Load_Operand(dest.bank, op->src1(), FCG_Register_Width(dest), dest.number, /*bind=*/false);
   } else {
     VOM_Emit_Load_Bits(FCG_Result_Register(op).number, VOM_Register_Image(op->src1(), part));
   }

@@ -65,13 +65,13 @@ void pass_vector_length(VALUE* length) {
   if (VOM_Vector_Length_Is(length)) return;
   if (VALUE_Is_Temp(length) && FCG_Binding(VALUE_As_Temp(length)).in_register())
     return VOM_Set_Vector_Length(length, FCG_Use_Register(length));
-  FCG_Move_To_Register(REG_BANK_SCALAR, length, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
+  FCG_Load_Operand(REG_BANK_SCALAR, length, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
   VOM_Set_Vector_Length(length, scalar_reg(REG_CALLEE));
 }
 
 void FCG_Emit_Call_Instruction(VALUE* callee) {
   if (!VALUE_Is_Temp(callee)) return VOM_Emit_Call(callee);
-  FCG_Move_To_Register(REG_BANK_SCALAR, callee, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
+  FCG_Load_Operand(REG_BANK_SCALAR, callee, FCG_Register_Width(scalar_reg(REG_CALLEE)), REG_CALLEE, /*bind=*/false);
   VOM_Emit_Indirect_Call(REG_CALLEE);
 }
 
@@ -93,12 +93,12 @@ void FCG_Release_Dead_Arguments(const OPER* call) {
 
 // The call has destroyed every register that does not survive calls; the results are in the first of them.
 void FCG_Bind_Call_Results(const OPER* call) {
-  FCG_Init_Scalar_Registers(/*full=*/false);
+  FCG_Init_Registers(/*full=*/false);
   take_from_registers(VOM_Call_Results(call));
 }
 
 void FCG_Place_Return_Values(const OPER* ret) {
-  FCG_Release_Dead_Registers(FCG_Live_Temps_Before());
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   pass_in_registers(ret->returned());
 }
 
@@ -129,7 +129,7 @@ void FCG_Gen_Entry(const STAT* stat) {
 }
 
 void FCG_Gen_Call(const OPER* op) {
-  FCG_Release_Dead_Registers(FCG_Live_Temps_Before());
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   FCG_Make_Call(op);
@@ -137,7 +137,7 @@ void FCG_Gen_Call(const OPER* op) {
 
 // The length is set last, as saving the caller's vectors may have set another.
 void FCG_Gen_Vector_Call(const OPER* op) {
-  FCG_Release_Dead_Registers(FCG_Live_Temps_Before());
+  FCG_Free_Registers_Not_Live(FCG_Live_Temps_Before());
   FCG_Pass_Arguments(op);
   FCG_Save_Caller_Saved(op);
   pass_vector_length(op->vector_length());

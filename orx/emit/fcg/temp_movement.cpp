@@ -42,7 +42,7 @@ void record(VALUE* value, machine_register dest, int reg, bool bind) {
 }
 
 machine_register load_constant(REG_BANK bank, VALUE* value, int width, int reg) {
-  const machine_register dest = reg == FCG_ANY_REGISTER ? FCG_Get_Scratch_Scalar(width) : target(bank, width, reg);
+  const machine_register dest = reg == FCG_ANY_REGISTER ? FCG_Get_Scratch_Salu(width) : target(bank, width, reg);
   if (dest.bank == REG_BANK_MASK) {
     for (int i = 0; i < dest.count; ++i) VOM_Emit_Register_Move(dest.part(i), all_lanes(value));
     return dest;
@@ -68,20 +68,20 @@ machine_register broadcast(VALUE* scalar) {
 
 }  // namespace
 
-std::optional<machine_register> FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, bool bind) {
+std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int width, bool bind) {
   if (VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) return std::nullopt;
   require(VALUE_Is_Temp(value), "Illegal value type");
   if (const auto fixed = FCG_Fixed_Register(value)) {
     FCG_Bind_Fixed_Register(fixed->bank, FCG_Register_Width(*fixed), value, fixed->number);
-    return FCG_Move_To_Register(bank, value, width, fixed->number, bind);
+    return FCG_Load_Operand(bank, value, width, fixed->number, bind);
   }
-  return FCG_Move_To_Register(bank, value, width, FCG_ANY_REGISTER, bind);
+  return FCG_Load_Operand(bank, value, width, FCG_ANY_REGISTER, bind);
 }
 
 machine_register FCG_Use_Register(VALUE* value) {
   const machine_register shape = VOM_Register_Shape(value);
-  if (VALUE_Is_Temp(value)) return *FCG_Load_Operand(shape.bank, value, FCG_Register_Width(shape), /*bind=*/true);
-  return FCG_Move_To_Register(shape.bank, value, DTYPE_Width(value->dtype), FCG_ANY_REGISTER, /*bind=*/true);
+  if (VALUE_Is_Temp(value)) return *FCG_Use_Operand(shape.bank, value, FCG_Register_Width(shape), /*bind=*/true);
+  return FCG_Load_Operand(shape.bank, value, DTYPE_Width(value->dtype), FCG_ANY_REGISTER, /*bind=*/true);
 }
 
 machine_operand FCG_Form_Operand(VALUE* value, operand_form form) {
@@ -98,8 +98,8 @@ machine_operand FCG_Form_Operand(VALUE* value, operand_form form) {
 
 // %fp and the like hold their registers already.
 machine_register FCG_Bound_Result_Register(TEMP* temp) {
-  const fcg_temp_binding& binding = FCG_Binding(temp);
-  const machine_register reg = FCG_Get_Dest_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp);
+  const fcg_binding& binding = FCG_Binding(temp);
+  const machine_register reg = FCG_Get_Register(binding.reg.bank, FCG_Register_Width(binding.reg), temp);
   if (!binding.in_register() || binding.reg != reg) FCG_Set_Binding(temp, reg.number);
   return reg;
 }
@@ -122,17 +122,17 @@ machine_register FCG_Result_Register(const OPER* op) {
 
 // A temp in a register that is not the one given, or in another bank, is moved; its own register stays as it is.
 // Any other temp is reloaded from its slot, also one that has no value yet: what the slot holds is as good as any.
-machine_register FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
+machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
   TEMP* temp = VALUE_As_Temp(value);
   if (!temp) return load_constant(bank, value, width, reg);
-  const fcg_temp_binding& binding = FCG_Binding(temp);
+  const fcg_binding& binding = FCG_Binding(temp);
   if (!binding.in_register()) return FCG_Restore_Operand(bank, value, width, reg, bind);
   if (reg == FCG_ANY_REGISTER || binding.reg == target(bank, width, reg)) return binding.reg;
   return FCG_Move_Operand(bank, value, width, reg, bind);
 }
 
 machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
-  const fcg_temp_binding& binding = FCG_Binding(VALUE_As_Temp(value));
+  const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
   require(is_register_bank(bank), "Bad bank to restore into");
   const machine_register dest = own_target(bank, width, reg, value);
   require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
@@ -142,7 +142,7 @@ machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int
 }
 
 machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind) {
-  const fcg_temp_binding& binding = FCG_Binding(VALUE_As_Temp(value));
+  const fcg_binding& binding = FCG_Binding(VALUE_As_Temp(value));
   require(binding.in_register(), "Bad location to move operand from.");
   require(is_register_bank(bank), "Bad bank");
   const machine_register dest = own_target(bank, width, reg, value);
@@ -156,7 +156,7 @@ void FCG_Load_Into_Register(REG_BANK bank, VALUE* value, int width, int reg) {
   const machine_register dest = target(bank, width, reg);
   if (FCG_Holder(dest) == value && FCG_Binding(VALUE_As_Temp(value)).reg == dest) return;
   FCG_Evict_Register(dest);
-  FCG_Move_To_Register(bank, value, width, reg, /*bind=*/false);
+  FCG_Load_Operand(bank, value, width, reg, /*bind=*/false);
 }
 
 void FCG_Take_Result(VALUE* result, machine_register reg) {
@@ -173,7 +173,7 @@ void FCG_Bind_Fixed_Registers(const OPER* op) {
     if (const auto reg = FCG_Fixed_Register(value)) {
       TEMP* temp = VALUE_As_Temp(value);
       if (FCG_Holder(*reg) == temp && FCG_Binding(temp).reg == *reg) continue;
-      FCG_Load_Operand(reg->bank, value, FCG_Register_Width(*reg), /*bind=*/true);
+      FCG_Use_Operand(reg->bank, value, FCG_Register_Width(*reg), /*bind=*/true);
     }
 }
 
@@ -187,7 +187,7 @@ void FCG_Set_Vector_Length(const OPER* op) {
 
 void FCG_Save_Caller_Saved(const OPER* op) {
   for (TEMP* temp : FCG_Temps_In_Registers())
-    if (const fcg_temp_binding& binding = FCG_Binding(temp);
+    if (const fcg_binding& binding = FCG_Binding(temp);
         FCG_Is_Live_After(temp) && !FCG_Survives_Calls(temp) && !op->defs().contains(temp))
       FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, true);
 }

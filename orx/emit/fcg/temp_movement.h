@@ -9,7 +9,7 @@
 // For an operand that must be in a register of the bank: a temp goes to its fixed register if the program has tied it
 // to one, else to whichever the allocator gives; `bind` records it there. A constant is left to the generator, which
 // encodes or loads it itself, and gives nothing.
-std::optional<machine_register> FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, bool bind);
+std::optional<machine_register> FCG_Use_Operand(REG_BANK bank, VALUE* value, int width, bool bind);
 // The register that holds the value from now to the end of the statement. A temp that has no value gets one too.
 machine_register FCG_Use_Register(VALUE* value);
 // An immediate where the form has room for the value, else a register.
@@ -30,7 +30,7 @@ constexpr int FCG_ANY_REGISTER = int(0xBAD0BAD0);
 // Puts the value into register `reg` of the bank, a pair at a width of 128, and gives the register. With `bind` the
 // temp is bound there; without a register given, it gets one of its own for the statement and is always bound. As a
 // mask, the constant zero stands for all lanes.
-machine_register FCG_Move_To_Register(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
+machine_register FCG_Load_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
 // The two cases of a temp with a value: reloaded from its slot, or copied from the register that it is in.
 machine_register FCG_Restore_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);
 machine_register FCG_Move_Operand(REG_BANK bank, VALUE* value, int width, int reg, bool bind);

@@ -63,9 +63,9 @@ std::vector<TEMP*> live_out_in_registers() {
 }
 
 // With `release`, the values are left in memory only: the text goes on with a block that finds them there.
-void FCG_Store_Live_Registers(bool release) {
+void FCG_Store_Live_Out(bool release) {
   for (TEMP* temp : live_out_in_registers()) {
-    const fcg_temp_binding& binding = FCG_Binding(temp);
+    const fcg_binding& binding = FCG_Binding(temp);
     FCG_Spill_Temp(binding.reg.number, binding.reg.bank, temp, release);
   }
 }
@@ -82,7 +82,7 @@ void FCG_Save_Block_Bindings(const BBLOCK* succ) {
   if (TEMP_Set_Is_Empty(live_out)) return;
   block_bindings& snapshot = walk.fcg_block_snapshots[succ->number] = {};
   for (TEMP* temp : TEMP_Set_Members(live_out)) {
-    const fcg_temp_binding& binding = FCG_Binding(temp);
+    const fcg_binding& binding = FCG_Binding(temp);
     snapshot.push_back({temp, binding.dedicated ? FCG_UNBOUND : binding.state, binding.reg, binding.width});
   }
 }
@@ -134,7 +134,7 @@ void FCG_Note_Entry_Stat(const BBLOCK* entry) {
 
 // The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier. Only a
 // conditional branch has more than one successor.
-const BBLOCK* FCG_Next_Block(const BBLOCK* block) {
+const BBLOCK* FCG_Pick_Next_Block(const BBLOCK* block) {
   const bool prefer_later = ends_in_branch(block) && block->last_stat->oper->probability() < 0.5f;
   const BBLOCK* choice = nullptr;
   for (const BBLOCK* succ : block->succs) {
@@ -178,16 +178,16 @@ void FCG_Generate_Stats(const BBLOCK* block) {
 // waits for the end of the text, where the epilogue knows every preserved register that the routine uses; a branch
 // to it leaves a snapshot of the registers it inherits.
 const BBLOCK* leave_block(const BBLOCK* block) {
-  const BBLOCK* next = FCG_Next_Block(block);
+  const BBLOCK* next = FCG_Pick_Next_Block(block);
   if (next && !walk.deferred && next->succs.empty() && ends_in_return(next)) {
     walk.deferred = std::exchange(next, nullptr);
     if (ends_in_branch(block)) {
       FCG_Save_Block_Bindings(walk.deferred);
     } else {
-      FCG_Store_Live_Registers(/*release=*/true);
+      FCG_Store_Live_Out(/*release=*/true);
       FCG_Branch_To_Successor(block);
     }
-    FCG_Release_Dead_Registers(block->live_temps_out);
+    FCG_Free_Registers_Not_Live(block->live_temps_out);
     return nullptr;
   }
   if (next) return next;
@@ -197,10 +197,10 @@ const BBLOCK* leave_block(const BBLOCK* block) {
   if (ends_in_branch(block)) {
     FCG_Forget_Live_Out();
   } else if (!ends_in_return(block)) {
-    FCG_Store_Live_Registers(/*release=*/true);
+    FCG_Store_Live_Out(/*release=*/true);
     FCG_Branch_To_Successor(block);
   }
-  FCG_Release_Dead_Registers(block->live_temps_out);
+  FCG_Free_Registers_Not_Live(block->live_temps_out);
   return nullptr;
 }
 
@@ -265,9 +265,9 @@ void FCG_Generate_Routine() {
 void FCG_Prepare_Successors(const BBLOCK* block) {
   const auto has_one_pred = [](const BBLOCK* succ) { return BBLOCK_Only_Pred(succ) != nullptr; };
   if (!std::all_of(block->succs.begin(), block->succs.end(), has_one_pred))
-    return FCG_Store_Live_Registers(/*release=*/false);
+    return FCG_Store_Live_Out(/*release=*/false);
   // The successor that follows in the text inherits the registers as they are.
-  const BBLOCK* next = FCG_Next_Block(block);
+  const BBLOCK* next = FCG_Pick_Next_Block(block);
   for (const BBLOCK* succ : block->succs)
     if (succ != next) FCG_Save_Block_Bindings(succ);
 }
@@ -298,7 +298,7 @@ void FCG_Routine_End() {
   require_phase_info(INFO_LT_Compute);
   PHASE2_Output_Routine_Symbols();
   FCG_Reset_Line_State();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Generate_Routine();
 }

@@ -99,7 +99,7 @@ class DirectGenerator : public RoutineTest {
     std::vector<TEMP*> held(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED), spare(spares);
     for (TEMP*& value : held) value = temp();
     for (TEMP*& value : spare) value = temp();
-    FCG_Init_Scalar_Registers(/*full=*/true);
+    FCG_Init_Registers(/*full=*/true);
     FCG_Init_Bindings();
     for (TEMP* value : held) FCG_Bound_Result_Register(value);
     live_before_statement(held);
@@ -506,7 +506,7 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
     std::string start;
     int lines;
   };
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   for (const case_& each :
        {case_{FCG_Dump_Salu_Registers, "FCG_regs_left_salu = 46\n# %s0 - t-1  # %s1 - t-1  \n", 33},
@@ -526,7 +526,7 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
 
   // An aligned frame keeps the old frame pointer in %s18, which is never handed out.
   GLOB_auto_align = 64;
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   testing::internal::CaptureStdout();
   FCG_Dump_Salu_Registers();
@@ -542,7 +542,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   std::vector<TEMP*> singles(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End() + 2);
   for (TEMP*& single : singles) single = temp();
   TEMP* wide = temp(DTYPE_F128);
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   std::vector<int> taken;
   for (TEMP* single : singles) taken.push_back(FCG_Bound_Result_Register(single).number);
@@ -551,7 +551,7 @@ TEST_F(DirectGenerator, TakesScalarRegistersInTheirOrder) {
   EXPECT_EQ(taken[taken.size() - 2], REG_FIRST_PRESERVED);
   EXPECT_EQ(taken.back(), REG_FIRST_PRESERVED + 1);
 
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const machine_register pair = FCG_Bound_Result_Register(wide);
   EXPECT_EQ(pair.count, 2);
@@ -568,7 +568,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   fixed->reg_bank = preserved->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
   preserved->reg_number = REG_FIRST_PRESERVED + 2;
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   for (TEMP* value : above) FCG_Bound_Result_Register(value);
   for (const bool live : {true, false}) {
@@ -590,7 +590,7 @@ TEST_F(DirectGenerator, MovesAsideWhatHoldsAFixedRegister) {
   const int before = GLOB_auto_align;
   for (const int align : {DEFAULT_STACK_ALIGN, 2 * DEFAULT_STACK_ALIGN}) {
     GLOB_auto_align = align;
-    FCG_Init_Scalar_Registers(/*full=*/true);
+    FCG_Init_Registers(/*full=*/true);
     FCG_Init_Bindings();
     const std::string text =
         VOM_Captured_Text([&] { FCG_Bind_Fixed_Register(REG_BANK_SCALAR, 64, preserved, preserved->reg_number); });
@@ -626,7 +626,7 @@ TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
 TEST_F(DirectGenerator, ClearsPairsByWhatTheyHold) {
   constexpr int PAIR = 40;
   TEMP *wide = temp(DTYPE_F128), *low = temp(), *high = temp(), *lanes = vector();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   auto clear = [&](std::vector<std::pair<TEMP*, int>> held) {
@@ -665,13 +665,13 @@ TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   std::vector<TEMP*> caller_saved(VOM_Bank_Size(REG_BANK_SCALAR) - VOM_Preserved_End());
   for (TEMP*& value : caller_saved) value = temp();
   TEMP* next = temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int all_free = FCG_regs_left_salu();
   const int highest = VOM_Bank_Size(REG_BANK_SCALAR) - 1;
-  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, highest);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
   EXPECT_EQ(FCG_Holder(scalar_reg(highest)), nullptr);
-  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, highest);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, highest);
   EXPECT_EQ(FCG_regs_left_salu(), all_free);
   EXPECT_EQ(FCG_Allocate_Register(REG_BANK_SCALAR, 64, next).number, highest);
   FCG_Release_Register(REG_BANK_SCALAR, highest, 64, next);
@@ -679,7 +679,7 @@ TEST_F(DirectGenerator, GivesConstantsTheHighestFreeScalar) {
   for (size_t i = 0; i < caller_saved.size(); ++i) FCG_Set_Binding(caller_saved[i], VOM_Preserved_End() + int(i));
   const int preserved = VOM_Preserved_End() - 1;
   EXPECT_FALSE(FCG_Register_Is_Used(preserved));
-  EXPECT_EQ(FCG_Get_Scratch_Scalar(64).number, preserved);
+  EXPECT_EQ(FCG_Get_Scratch_Salu(64).number, preserved);
   EXPECT_TRUE(FCG_Register_Is_Used(preserved));
   FCG_Unlock_Operands(OPER_New_Asm(""));
 }
@@ -722,7 +722,7 @@ TEST_F(DirectGenerator, EvictsAroundTheRegistersAnAsmClobbers) {
     pair = after(pair);
     for (int offset : c.excluded) FCG_Exclude_Scalar_Register(pair + offset);
     machine_register taken;
-    VOM_Captured_Text([&] { taken = c.constant ? FCG_Get_Scratch_Scalar(64) : FCG_Bound_Result_Register(spare); });
+    VOM_Captured_Text([&] { taken = c.constant ? FCG_Get_Scratch_Salu(64) : FCG_Bound_Result_Register(spare); });
     EXPECT_EQ(taken.number, c.taken < 0 ? after(pair) : pair + c.taken) << pair;
     if (c.taken < 0) pair = after(pair);
     FCG_Clear_Excluded_Registers();
@@ -737,16 +737,16 @@ TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
   TEMP *fresh = temp(), *fixed = temp();
   fixed->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
-  const machine_register scratch = FCG_Get_Dest_Register(REG_BANK_VECTOR, 64, number(7));
+  const machine_register scratch = FCG_Get_Register(REG_BANK_VECTOR, 64, number(7));
   EXPECT_EQ(scratch, scalar_reg(VOM_Bank_Size(REG_BANK_SCALAR) - 1));
   EXPECT_EQ(FCG_Holder(scratch), nullptr);
-  const machine_register reg = FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fresh);
+  const machine_register reg = FCG_Get_Register(REG_BANK_SCALAR, 64, fresh);
   EXPECT_EQ(FCG_Binding(fresh).state, FCG_UNBOUND);
   FCG_Set_Binding(fresh, reg.number);
-  EXPECT_EQ(FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fresh), reg);
-  EXPECT_EQ(FCG_Get_Dest_Register(REG_BANK_SCALAR, 64, fixed), scalar_reg(TIED));
+  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fresh), reg);
+  EXPECT_EQ(FCG_Get_Register(REG_BANK_SCALAR, 64, fixed), scalar_reg(TIED));
   FCG_Unlock_Operands(OPER_New_Asm(""));
 }
 
@@ -755,7 +755,7 @@ TEST_F(DirectGenerator, GivesResultsRegistersForTheCallerToBind) {
 TEST_F(DirectGenerator, RecordsTheWidthOfAResult) {
   TEMP *narrow = temp(DTYPE_SI32), *fixed = temp(DTYPE_SI32), *pair = temp(DTYPE_F128);
   TEMP *a = temp(DTYPE_SI32), *real = temp(DTYPE_F64);
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   EXPECT_EQ(FCG_Binding(pair).width, 128);
   FCG_Result_Register(OPER_New_Binary({OP_ADD, TC_SI32}, narrow, a, a));
@@ -770,7 +770,7 @@ TEST_F(DirectGenerator, RecordsTheWidthOfAResult) {
 // a conditional move, which read what it held, but not that of a scalar sum, which writes it whole.
 TEST_F(DirectGenerator, ProtectsTheSourcesAndSomeDestinations) {
   TEMP *sum = temp(), *a = temp(), *v = vector(), *w = vector();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const OPER* add = OPER_New_Binary({OP_ADD, TC_SI64}, sum, a, a);
   FCG_Lock_Operands(add);
@@ -800,18 +800,18 @@ TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
   TEMP* fixed = temp();
   fixed->reg_bank = REG_BANK_SCALAR;
   fixed->reg_number = TIED;
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_In_Memory(fixed);
   std::optional<machine_register> reg;
-  std::string text = VOM_Captured_Text([&] { reg = FCG_Load_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/false); });
+  std::string text = VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/false); });
   EXPECT_EQ(reg, scalar_reg(TIED));
   EXPECT_EQ(one_line(text).rfind("ld %s50,", 0), 0u) << text;
   EXPECT_EQ(FCG_Binding(fixed).state, FCG_BOUND_IN_MEMORY);
-  VOM_Captured_Text([&] { reg = FCG_Load_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/true); });
+  VOM_Captured_Text([&] { reg = FCG_Use_Operand(REG_BANK_SCALAR, fixed, 64, /*bind=*/true); });
   EXPECT_EQ(FCG_Binding(fixed).reg, scalar_reg(TIED));
   EXPECT_TRUE(FCG_Binding(fixed).in_register());
-  EXPECT_EQ(FCG_Load_Operand(REG_BANK_SCALAR, number(3), 64, /*bind=*/true), std::nullopt);
+  EXPECT_EQ(FCG_Use_Operand(REG_BANK_SCALAR, number(3), 64, /*bind=*/true), std::nullopt);
 }
 
 // Dead temps give their registers back only when asked; the scalar bank offers the highest, the others the lowest, and
@@ -819,7 +819,7 @@ TEST_F(DirectGenerator, UsesOperandsInTheirFixedRegisters) {
 TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
   TEMP *dead[3], *live = temp(), *lanes[2] = {vector(), vector()};
   for (TEMP*& value : dead) value = temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   const int scalars[] = {40, 44, 41};
   for (int i = 0; i < 3; ++i) FCG_Set_Binding(dead[i], scalars[i]);
@@ -839,7 +839,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfDeadTemps) {
 // value nothing reads. A statement of several results keeps those it has written while it places the next one.
 TEST_F(DirectGenerator, FreesByWhatIsLiveBeforeTheStatement) {
   TEMP *source = temp(), *result = temp(), *words[2] = {temp(), temp()}, *mask = IL_New_Mask_Temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   OPER* sum = OPER_New_Binary({OP_ADD, TC_SI64}, result, source, source);
   OPER* mask_words = OPER_New_Svm({words[0], words[1]}, mask);
@@ -866,7 +866,7 @@ TEST_F(DirectGenerator, FreesByWhatIsLiveBeforeTheStatement) {
 // registers too; a holder that its binding does not name is a fault of the tables.
 TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
   TEMP *argument = temp(), *kept = temp(), *wide = temp(DTYPE_F128), *lane = vector(), *mask = IL_New_Mask_Temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(argument, 3);
   FCG_Set_Binding(kept, 45);
@@ -876,7 +876,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
   bit_set* live = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
   TEMP_Set_Add(live, kept);
   TEMP_Set_Add(live, mask);
-  FCG_Release_Dead_Registers(live);
+  FCG_Free_Registers_Not_Live(live);
   for (TEMP* gone : {argument, wide, lane}) EXPECT_EQ(FCG_Binding(gone).state, FCG_UNBOUND);
   for (int number : {3, 40, 41}) EXPECT_EQ(FCG_Holder(scalar_reg(number)), nullptr) << number;
   EXPECT_EQ(FCG_Holder(scalar_reg(45)), kept);
@@ -884,7 +884,7 @@ TEST_F(DirectGenerator, FreesTheRegistersOfTempsOutsideALiveSet) {
 
   FCG_Set_Binding(lane, 9);
   FCG_Binding(lane).state = FCG_BOUND_IN_MEMORY;
-  EXPECT_EXIT(FCG_Release_Dead_Registers(live), testing::ExitedWithCode(1),
+  EXPECT_EXIT(FCG_Free_Registers_Not_Live(live), testing::ExitedWithCode(1),
               "FCG Bad internal binding state: bank VALU");
   pool_release(P3MEM_Routine_Temp_Set_Pool);
 }
@@ -895,13 +895,13 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
   const int PRESERVED = REG_FIRST_PRESERVED + 2;
   TEMP *kept = temp(), *lost = temp(), *wide = temp(DTYPE_F128), *lane = vector();
   auto hold_and_call = [&] {
-    FCG_Init_Scalar_Registers(/*full=*/true);
+    FCG_Init_Registers(/*full=*/true);
     FCG_Init_Bindings();
     FCG_Set_Binding(kept, PRESERVED);
     FCG_Set_Binding(lost, 40);
     FCG_Set_Binding(wide, 2);
     FCG_Set_Binding(lane, 5);
-    FCG_Init_Scalar_Registers(/*full=*/false);
+    FCG_Init_Registers(/*full=*/false);
   };
   hold_and_call();
   EXPECT_EQ(FCG_Holder(scalar_reg(PRESERVED)), kept);
@@ -923,7 +923,7 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
 TEST_F(DirectGenerator, AnEntryStartsTheTablesAgainButKeepsWhatWasWritten) {
   const int WRITTEN = REG_FIRST_PRESERVED + 3;
   TEMP *kept = temp(), *high = temp(), *next = temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(kept, WRITTEN);
   FCG_Set_Binding(high, 63);
@@ -939,7 +939,7 @@ TEST_F(DirectGenerator, AnEntryStartsTheTablesAgainButKeepsWhatWasWritten) {
 // passed over while they are excluded; memory is no bank to allocate in.
 TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
   TEMP *wide = temp(DTYPE_F128), *single = temp(), *next = temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(wide, 40);
   FCG_Release_Register(REG_BANK_SCALAR, 40, 128, wide);
@@ -958,33 +958,32 @@ TEST_F(DirectGenerator, ReleasesExcludesAndRefusesRegisters) {
 // leaves is free; without a register named it gets one of its own and is bound.
 TEST_F(DirectGenerator, LoadsOperandsWhereAskedAndBindsOnRequest) {
   TEMP *spilled = temp(), *held = temp(), *unset = temp();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_In_Memory(spilled);
   FCG_Set_Binding(held, 40);
 
-  std::string text = VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
+  std::string text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, 3, /*bind=*/false); });
   EXPECT_EQ(one_line(text).rfind("ld %s3,", 0), 0u) << text;
   EXPECT_EQ(FCG_Holder(scalar_reg(3)), nullptr);
   EXPECT_EQ(FCG_Binding(spilled).state, FCG_BOUND_IN_MEMORY);
 
-  text = VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
+  text = VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/true); });
   EXPECT_EQ(one_line(text), "or %s5,0,%s40; ");
   EXPECT_EQ(FCG_Holder(scalar_reg(5)), held);
   EXPECT_EQ(FCG_Holder(scalar_reg(40)), nullptr);
   EXPECT_EQ(FCG_Binding(held).reg.number, 5);
-  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Move_To_Register(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
+  EXPECT_EQ(VOM_Captured_Text([&] { FCG_Load_Operand(REG_BANK_SCALAR, held, 64, 5, /*bind=*/false); }), "");
 
   machine_register own;
-  VOM_Captured_Text(
-      [&] { own = FCG_Move_To_Register(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
+  VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, spilled, 64, FCG_ANY_REGISTER, /*bind=*/false); });
   EXPECT_TRUE(FCG_Binding(spilled).in_register());
   EXPECT_EQ(FCG_Holder(own), spilled);
   FCG_Set_In_Memory(spilled);
   EXPECT_DEATH(FCG_Restore_Operand(REG_BANK_MEMORY, spilled, 64, 3, /*bind=*/false), "Bad bank to restore into");
 
   // A temp that has no value yet is reloaded like one in memory, and then is in its register.
-  text = VOM_Captured_Text([&] { own = FCG_Move_To_Register(REG_BANK_SCALAR, unset, 64, FCG_ANY_REGISTER, false); });
+  text = VOM_Captured_Text([&] { own = FCG_Load_Operand(REG_BANK_SCALAR, unset, 64, FCG_ANY_REGISTER, false); });
   EXPECT_EQ(one_line(text).rfind("ld %s" + std::to_string(own.number) + ",", 0), 0u) << text;
   EXPECT_EQ(FCG_Binding(unset).state, FCG_BOUND_IN_REGISTER);
   EXPECT_EQ(FCG_Holder(own), unset);
@@ -1188,7 +1187,7 @@ TEST_F(DirectGenerator, KeepsTheOldValueOfAVectorResultWhereElementsStay) {
   for (const auto& [group, keeps] : rows) EXPECT_EQ(FCG_Keeps_Destination(operation_word(group)), keeps) << group;
 
   TEMP *kept = vector(), *first = vector();
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   FCG_Init_Bindings();
   FCG_Set_Binding(kept, 40);
   VOM_Captured_Text([&] { FCG_Spill_Temp(40, REG_BANK_VECTOR, kept, /*mark=*/true); });

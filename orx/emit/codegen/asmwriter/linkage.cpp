@@ -189,7 +189,7 @@ MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed) {
 // the preserved registers, the frame and the stack-limit check wait for the routine's end, when they are known.
 void ASM_Print_Function_Entry(VN* vn) {
   // The routine begins with the level-1 pool as that generator begins it: all free, the preserved ones untouched.
-  FCG_Init_Scalar_Registers(/*full=*/true);
+  FCG_Init_Registers(/*full=*/true);
   int placed = 0;
   const std::string header =
       VOM_Captured_Text([&] { VOM_Emit_Routine_Header(VN_Oper(vn)->routine(), VOM_Block_Label(0)); });

@@ -50,9 +50,9 @@ kit::a_type* accessed_type(const kit::an_expr_node* e) { return IL1_Lvalue_Type(
 // ---- Reading and writing back an lvalue, for increments and compound assignments.
 
 struct lvalue_access {
-  kit::a_field* field;    // a bit field, or null
-  kit::a_type* type;      // of the word that is loaded and stored
-  OPER* load;             // of the word
+  kit::a_field* field;  // a bit field, or null
+  kit::a_type* type;    // of the word that is loaded and stored
+  OPER* load;           // of the word
   VALUE* address;
   VAR* word_template;
   bit_field_words words;  // of a bit field
@@ -101,7 +101,9 @@ bool names_one_variable(const kit::an_expr_node* a, const kit::an_expr_node* b) 
   return a->kind == kit::enk_variable && b->kind == kit::enk_variable && a->variable == b->variable;
 }
 
-bool is_floating_dtype(DTYPE type) { return DTYPE_Is_Float(type) || DTYPE_Is_Complex(type) || DTYPE_Is_Imaginary(type); }
+bool is_floating_dtype(DTYPE type) {
+  return DTYPE_Is_Float(type) || DTYPE_Is_Complex(type) || DTYPE_Is_Imaginary(type);
+}
 
 // The IL's NE is ordered: it fails for a NaN, where != holds. So a floating != is the negated ==.
 VALUE* not_equal(VALUE* a, VALUE* b) {
@@ -144,8 +146,7 @@ VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b)
 }
 
 bool is_shift(kit::an_expr_operator_kind op) {
-  return op == kit::eok_shiftl || op == kit::eok_shiftr || op == kit::eok_shiftl_assign ||
-         op == kit::eok_shiftr_assign;
+  return op == kit::eok_shiftl || op == kit::eok_shiftr || op == kit::eok_shiftl_assign || op == kit::eok_shiftr_assign;
 }
 
 VALUE* shift(kit::an_expr_operator_kind op, VALUE* value, VALUE* count) {
@@ -178,8 +179,8 @@ merged_operand chain_operand(kit::an_expr_node* operand, polynomial_family famil
   if (family_of(operand) != family) return {value};
   BBLOCK* block = IL1_Current_Bblock();
   STAT* last = block ? block->last_stat : nullptr;
-  const bool produced = last && last->oper->has(SLOT_dest) && last->oper->dest() == value &&
-                        last->oper->is(OP_GADD, OP_GIMUL, OP_GFMUL);
+  const bool produced =
+      last && last->oper->has(SLOT_dest) && last->oper->dest() == value && last->oper->is(OP_GADD, OP_GIMUL, OP_GFMUL);
   return {value, produced ? last : nullptr};
 }
 
@@ -457,7 +458,7 @@ VALUE* gen_logical(kit::an_expr_node* e) {
   return IL1_Convert_To_Type(e->type, result);
 }
 
-// The two arms write one place: a temp for a scalar, a compiler-made variable for a record.
+// The two arms write one compiler-made variable of the result's type, which the join reads.
 VALUE* gen_question(kit::an_expr_node* e) {
   kit::an_expr_node* condition = first_operand(e);
   kit::an_expr_node* if_true = condition->next;
@@ -466,17 +467,14 @@ VALUE* gen_question(kit::an_expr_node* e) {
   BBLOCK* test = IL1_Current_Bblock();
   BBLOCK* join = new_bblock();
   const bool is_void = plain(e->type)->kind == kit::tk_void;
-  const bool record = !is_void && is_record(e->type);
-  VALUE* result = nullptr;
-  VAR* place = record ? IL1_Generate_Internal_Variable(FE_Entity(e->type)) : nullptr;
-  if (!is_void && !record) result = IL1_New_Temp_For_Type(e->type);
+  VAR* place = is_void ? nullptr : IL1_Generate_Internal_Variable(FE_Entity(e->type));
   auto arm = [&](kit::an_expr_node* operand) {
     BBLOCK* block = IL1_New_Current_Bblock();
     VALUE* value = IL1_Gen_Expression(operand);
-    if (record)
+    if (place) {
+      if (!is_record(e->type)) value = IL1_Convert_To_Type(e->type, value);
       IL1_Gen_Var_Store(e->type, IL1_Gen_Symbol_Address(e->type, place), value);
-    else if (result)
-      IL1_Emit_Assign(result, IL1_Convert_To_Type(e->type, value));
+    }
     add_flow_edge(IL1_Current_Bblock(), join);
     return block;
   };
@@ -485,8 +483,7 @@ VALUE* gen_question(kit::an_expr_node* e) {
   add_flow_edge(test, second);
   add_flow_edge(test, first);
   IL1_Set_Current_Bblock(join);
-  if (record) return IL1_Gen_Var_Load(e->type, IL1_Gen_Symbol_Address(e->type, place));
-  return result;
+  return place ? IL1_Gen_Var_Load(e->type, IL1_Gen_Symbol_Address(e->type, place)) : nullptr;
 }
 
 VALUE* call_result(kit::an_expr_node* e, STAT* call) {
@@ -531,7 +528,8 @@ VALUE* gen_cast(kit::an_expr_node* e) {
     case kit::tk_integer:
       // A truth value is 0 or 1 whatever the width of what it is made from.
       if (to->integer.is_bool && !(from->kind == kit::tk_integer && from->integer.is_bool) && value)
-        return IL1_Convert(dtype, IL1_Gen_Equality(CMP_NE, real_part_of(value), CONST_Make(real_part_of(value)->dtype, 0)));
+        return IL1_Convert(dtype,
+                           IL1_Gen_Equality(CMP_NE, real_part_of(value), CONST_Make(real_part_of(value)->dtype, 0)));
       if (from->kind == kit::tk_integer) return same_integer_kind(to, from) ? value : IL1_Convert(dtype, value);
       if (is_floating_kind(from->kind)) return IL1_Convert(dtype, real_part_of(value));
       if (from->kind == kit::tk_pointer) return is_long(to) ? value : IL1_Convert(dtype, value);
@@ -638,9 +636,7 @@ VALUE* gen_operation(kit::an_expr_node* e) {
     }
     case kit::eok_land:
     case kit::eok_lor: return gen_logical(e);
-    case kit::eok_comma:
-      IL1_Gen_Expression(operand);
-      return IL1_Gen_Expression(second_operand(e));
+    case kit::eok_comma: IL1_Gen_Expression(operand); return IL1_Gen_Expression(second_operand(e));
     case kit::eok_subscript: return gen_subscript(e);
     case kit::eok_dot_field:
     case kit::eok_points_to_field: return gen_field(e);
@@ -665,7 +661,8 @@ bool is_vector_place(const kit::an_expr_node* e) {
 // vector or mask is one by its own, since it is loaded whole into a vector or mask register.
 bool is_vector_expression(const kit::an_expr_node* e) {
   const bool vector_typed = e->type && plain(e->type)->kind == kit::tk_vector;
-  if (e->kind == kit::enk_operation) return e->operation.type_kind == kit::tk_vector || (vector_typed && is_vector_place(e));
+  if (e->kind == kit::enk_operation)
+    return e->operation.type_kind == kit::tk_vector || (vector_typed && is_vector_place(e));
   return vector_typed;
 }
 

@@ -10,8 +10,8 @@
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "il1/generate.h"
-#include "il1/support_symbols.h"
 #include "il1/pack_shapes.h"
+#include "il1/support_symbols.h"
 #include "il1/symbol_support.h"
 #include "il1/temps.h"
 #include "kit/operations.h"
@@ -30,8 +30,8 @@ using namespace il1_shapes;
 
 // The numbers that make generated names unique.
 struct PackCounters {
-  long types = 0;     // "__type.N" and "__ptr.N"
-  long arrays = 0;    // "__array.N" and "__vector.N"
+  long types = 0;   // "__type.N" and "__ptr.N"
+  long arrays = 0;  // "__array.N" and "__vector.N"
   long unnamed_variables = 0;
   long initializers = 0;
   long local_packets = 0;
@@ -86,9 +86,9 @@ const char* routine_name() { return GLOB_routine_name ? GLOB_routine_name : ""; 
 
 std::string type_name(a_type* type) {
   if (type->name) return IL1_Source_Name(type);
-  static constexpr const char* integer_names[] = {
-      "char", "signed_char", "unsigned_char", "short", "unsigned_short", "int", "unsigned_int",
-      "long", "unsigned_long", "long_long", "unsigned_long_long"};
+  static constexpr const char* integer_names[] = {"char",           "signed_char", "unsigned_char",     "short",
+                                                  "unsigned_short", "int",         "unsigned_int",      "long",
+                                                  "unsigned_long",  "long_long",   "unsigned_long_long"};
   static constexpr const char* float_names[] = {"float", "double", "long_double"};
   switch (type->kind) {
     case tk_integer:
@@ -140,7 +140,8 @@ VAR* pack_type(a_type* type) {
   VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", name), 0);
   if (!var) return nullptr;
   var->user_defined_name = name.rfind("__", 0) == 0 ? SYMTAB_Concat(name) : type_text(type);
-  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), type_alignment(type), type_size(type), ALLOC_TEMPLATE, LINFO_INTERN);
+  PACK* pack =
+      PACK_Create(SYMTAB_Concat("T.", name), type_alignment(type), type_size(type), ALLOC_TEMPLATE, LINFO_INTERN);
   VAR_Set_Pack(pack, var);
   var->address_directly_taken = false;
   var->address_taken = true;
@@ -164,8 +165,8 @@ VAR* pack_may_alias_template(a_type* named, VAR*& known) {
   const std::string stem = (name ? std::string(name) : numbered("__type.", counters.types)) + ".may_alias";
   VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", stem), 0);
   var->user_defined_name = SYMTAB_Concat(stem);
-  VAR_Set_Pack(PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN),
-               var);
+  VAR_Set_Pack(
+      PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN), var);
   var->address_directly_taken = false;
   var->address_taken = true;
   attach_info(var, info_kind_of(var, true), named, nullptr);
@@ -214,7 +215,8 @@ LINFO_TYPE linkage_of(const a_variable* variable) {
 }
 
 bool keeps_own_name(const a_variable* variable) {
-  return variable->name_linkage != nlk_none || (variable->name && variable->storage_class == sc_static && !is_local(variable));
+  return variable->name_linkage != nlk_none ||
+         (variable->name && variable->storage_class == sc_static && !is_local(variable));
 }
 
 int32_t variable_alignment(a_variable* variable) {
@@ -335,7 +337,7 @@ VAR* pack_variable(a_variable* variable) {
   const bool is_template = false;
   const char* source_name =
       variable->name ? IL1_Source_Name(variable) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_variables));
-  const char* var_name = keeps_own_name(variable) ? SYMTAB_Concat("V.", source_name)
+  const char* var_name = keeps_own_name(variable)      ? SYMTAB_Concat("V.", source_name)
                          : variable->is_this_parameter ? SYMTAB_Concat("V.", routine_name(), ".this")
                                                        : SYMTAB_Concat("V.", routine_name(), ".", source_name);
   VAR* var = new_shaped_var(type, var_name, 0);
@@ -364,7 +366,8 @@ VAR* pack_variable(a_variable* variable) {
   // A restricted one keeps its own promise, and -fargument-noalias makes one for all of them.
   if (variable->is_parameter && type->kind == tk_pointer && !var->has_restrict && P2OPT_dis_argument_alias)
     if (VAR* pointee = SYM_Pointee_Symbol(var)) pointee->info->unnamed = true;
-  if (type->kind == tk_array && innermost_element(type)->kind == tk_pointer) add_pointees(var, innermost_element(type), 0);
+  if (type->kind == tk_array && innermost_element(type)->kind == tk_pointer)
+    add_pointees(var, innermost_element(type), 0);
   return var;
 }
 
@@ -581,12 +584,10 @@ VAR* IL1_Initializer_Symbol_Of(a_variable* variable) {
   return symbol && symbol->info ? symbol->info->initializer : nullptr;
 }
 
+// The counters run on across routines: a name made in one routine never meets one made in another, which keeps
+// the symbols of a module apart wherever they are listed together.
 void IL1_Pack_Reset(int scope) {
-  if (scope > 0) {
-    counters.local_packets = 0;
-    counters.unnamed_variables = 0;
-    return;
-  }
+  if (scope > 0) return;
   counters = PackCounters{};
   dtype_templates.clear();
   may_alias_templates.clear();

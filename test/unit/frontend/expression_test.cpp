@@ -3,6 +3,8 @@
 #include "../orx_settings/settings_fixture.h"
 #include "const/const.h"
 
+#include <cstring>
+
 namespace {
 
 class Expressions : public FrontEndTest {
@@ -182,6 +184,28 @@ TEST_F(Expressions, FloatingInequalityHoldsForANaN) {
   IL1_New_Current_Bblock();
   IL1_Gen_Expression(op(kit::eok_ne, int_type(), ref(x), ref(y)));
   EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->comparison(), CMP_NE);
+}
+
+// Both arms store into one compiler-made variable, which the join reads.
+TEST_F(Expressions, AConditionalJoinsItsArmsInOneVariable) {
+  kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
+  VALUE* value = IL1_Gen_Expression(op(kit::eok_question, double_type, ref(x), ref(y), number(2)));
+  EXPECT_EQ(graph(),
+            "B0: SADDR STLOAD IF_EQT -> B2 B3\n"
+            "B1: SADDR STLOAD\n"
+            "B2: SADDR STLOAD ILFLOAT SADDR STSTORE -> B1\n"
+            "B3: SADDR STSTORE -> B1\n");
+  const std::vector<STAT*> stores = stats_of(OP_STSTORE);
+  ASSERT_EQ(stores.size(), 2u);
+  const OPER* load = IL1_Current_Bblock()->last_stat->oper;
+  EXPECT_EQ(value, load->dest());
+  std::vector<const VAR*> joined;
+  for (const STAT* address : stats_of(OP_SADDR))
+    if (std::strstr(OPER_Address(address->oper).var->name, "__internal."))
+      joined.push_back(OPER_Address(address->oper).var);
+  ASSERT_EQ(joined.size(), 3u) << "the two stores and the load";
+  EXPECT_TRUE(joined[0] == joined[1] && joined[1] == joined[2]);
+  EXPECT_EQ(value->dtype, DTYPE_F64);
 }
 
 TEST_F(Expressions, UnknownExpressionsStopTheCompilation) {

@@ -89,6 +89,9 @@ class FrontEndTest : public RoutineTest {
     return s;
   }
   static kit::a_statement* block(std::initializer_list<kit::a_statement*> statements) {
+    return block(std::vector<kit::a_statement*>(statements));
+  }
+  static kit::a_statement* block(const std::vector<kit::a_statement*>& statements) {
     kit::a_statement* s = statement(kit::stmk_block);
     kit::a_statement** link = &s->block.statements;
     for (kit::a_statement* inner : statements) {

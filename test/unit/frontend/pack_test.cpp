@@ -122,12 +122,21 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   EXPECT_EQ(y->pack->alloc, ALLOC_AUTO);
   EXPECT_FALSE(y->address_taken);
   EXPECT_EQ(IL1_Pack_Var_Type(local), y);
+  // The next routine's packets number on, so that no two local packets of the module share a name.
+  IL1_Pack_Reset(1);
+  GLOB_routine_name = "g";
+  a_routine* next = builder::routine("g", builder::routine_type(integer(), {}));
+  a_variable* next_local = builder::variable(next->assoc_scope, "y", integer(), sc_auto);
+  next_local->is_local_to_function = true;
+  EXPECT_STREQ(IL1_Pack_Var_Type(next_local)->pack->name, ".LP.g.2.y");
+  GLOB_routine_name = "f";
 
   a_variable* parameter = builder::parameter(routine, "p", integer());
   VAR* p = IL1_Pack_Var_Type(parameter);
   EXPECT_EQ(p->pack, nullptr) << "scalar parameters get their storage when the entry is laid out";
   EXPECT_STREQ(p->name, "V.f.p");
-  VAR* rows = IL1_Pack_Var_Type(builder::parameter(routine, "rows", builder::array_type(builder::array_type(integer(), 3), 2)));
+  VAR* rows =
+      IL1_Pack_Var_Type(builder::parameter(routine, "rows", builder::array_type(builder::array_type(integer(), 3), 2)));
   EXPECT_EQ(rows->dtype, DTYPE_P64) << "an array parameter is the pointer that it arrives as";
   EXPECT_EQ(rows->size, 8u);
   ASSERT_TRUE(SYM_Pointee_Symbol(rows));
@@ -256,7 +265,8 @@ TEST_F(Packing, NamedRegisterVariablesKeepTheirStorage) {
     uint16_t code;
     REG_BANK bank;
     int number;
-  } codes[] = {{kit::first_vector_register_code + 63, REG_BANK_VECTOR, 63}, {kit::first_mask_register_code, REG_BANK_MASK, 0}};
+  } codes[] = {{kit::first_vector_register_code + 63, REG_BANK_VECTOR, 63},
+               {kit::first_mask_register_code, REG_BANK_MASK, 0}};
   for (const auto& code : codes) {
     scalar->asm_register = code.code;
     EXPECT_EQ(IL1_Named_Register(scalar).bank, code.bank) << code.code;

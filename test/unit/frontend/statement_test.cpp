@@ -64,6 +64,45 @@ TEST_F(Statements, ACountedForLoopReadsItsBoundOnce) {
   EXPECT_EQ(tests[0]->oper->comparison(), CMP_LT);
 }
 
+// The branch of a counted loop is taken while the relation holds; with the counter on the right, it is mirrored.
+TEST_F(Statements, ACountedLoopBranchesOnItsRelationEitherWayRound) {
+  P1OPT_loop_normalize = true;
+  struct row {
+    kit::an_expr_operator_kind op;
+    operation_group group;
+    comparison_code plain, swapped;
+  };
+  const row rows[] = {{kit::eok_eq, OP_IF_EQT, CMP_EQ, CMP_EQ}, {kit::eok_ne, OP_IF_EQT, CMP_NE, CMP_NE},
+                      {kit::eok_gt, OP_IF_REL, CMP_GT, CMP_LT}, {kit::eok_lt, OP_IF_REL, CMP_LT, CMP_GT},
+                      {kit::eok_ge, OP_IF_REL, CMP_GE, CMP_LE}, {kit::eok_le, OP_IF_REL, CMP_LE, CMP_GE}};
+  // One loop a case, in a row; each loop is tested twice, above it and at the bottom of its body.
+  std::vector<kit::a_statement*> loops;
+  std::vector<comparison_code> eqt, rel;
+  for (const row& r : rows) {
+    for (const bool swapped : {false, true}) {
+      kit::a_statement* loop = statement(
+          kit::stmk_for, swapped ? op(r.op, int_type(), ref(n), ref(i)) : op(r.op, int_type(), ref(i), ref(n)));
+      loop->loop.init = assign(i, 0);
+      loop->loop.statement = assign(variable(int_type(), "x"), 2);
+      loop->loop.increment = op(kit::eok_pre_incr, int_type(), ref(i, true));
+      loops.push_back(loop);
+      std::vector<comparison_code>& expected = r.group == OP_IF_EQT ? eqt : rel;
+      expected.insert(expected.end(), 2, swapped ? r.swapped : r.plain);
+    }
+  }
+  routine_of(block(loops));
+  auto predicates = [](operation_group group) {
+    std::vector<comparison_code> found;
+    for (const STAT* test : stats_of(group)) {
+      EXPECT_FLOAT_EQ(test->oper->probability(), BRANCH_SLIGHTLY_LIKELY);
+      found.push_back(test->oper->comparison());
+    }
+    return found;
+  };
+  EXPECT_EQ(predicates(OP_IF_EQT), eqt);
+  EXPECT_EQ(predicates(OP_IF_REL), rel);
+}
+
 TEST_F(Statements, GotosGetTheirEdgesWhenTheRoutineEnds) {
   kit::a_label* ahead = label("ahead");
   kit::a_label* nowhere = label("nowhere");
@@ -161,9 +200,8 @@ TEST_F(Statements, AVariableLengthArrayGetsItsSizeAndItsAddressAtRunTime) {
   size->vla_type = row;
   kit::a_statement* declare = statement(kit::stmk_vla_decl);
   declare->vla_variable = vla;
-  kit::an_expr_node* element =
-      op(kit::eok_subscript, int_type(), op(kit::eok_array_to_pointer, pointer_to(int_type()), ref(vla, true)),
-         number(2));
+  kit::an_expr_node* element = op(kit::eok_subscript, int_type(),
+                                  op(kit::eok_array_to_pointer, pointer_to(int_type()), ref(vla, true)), number(2));
   element->is_lvalue = true;
   kit::a_statement* store = statement(kit::stmk_expr, op(kit::eok_assign, int_type(), element, number(9)));
   routine_of(block({size, declare, store}));
@@ -184,9 +222,8 @@ TEST_F(Statements, AccessesNameAVariableWhoseAddressServesForNothingElse) {
   kit::a_variable* escaped = variable(int_type(), "escaped");
   kit::a_variable* pointer = variable(pointer_to(int_type()), "p");
   kit::a_variable* array = variable(array_of(int_type(), 8), "a");
-  kit::an_expr_node* element =
-      op(kit::eok_subscript, int_type(), op(kit::eok_array_to_pointer, pointer_to(int_type()), ref(array, true)),
-         ref(kept));
+  kit::an_expr_node* element = op(kit::eok_subscript, int_type(),
+                                  op(kit::eok_array_to_pointer, pointer_to(int_type()), ref(array, true)), ref(kept));
   element->is_lvalue = true;
   kit::an_expr_node* take = op(kit::eok_address_of, pointer->type, ref(escaped, true));
   routine_of(block({assign(kept, 1), assign(escaped, 2),
@@ -200,9 +237,9 @@ TEST_F(Statements, AccessesNameAVariableWhoseAddressServesForNothingElse) {
 TEST_F(Statements, ARoutineThatReadsAVariableAsAnotherTypeNamesNothing) {
   kit::a_variable* whole = variable(integer(kit::ik_long), "whole");
   kit::a_type* int_pointer = pointer_to(int_type());
-  kit::an_expr_node* half = op(kit::eok_indirect, int_type(),
-                               op(kit::eok_cast, int_pointer, op(kit::eok_address_of, pointer_to(whole->type),
-                                                                 ref(whole, true))));
+  kit::an_expr_node* half =
+      op(kit::eok_indirect, int_type(),
+         op(kit::eok_cast, int_pointer, op(kit::eok_address_of, pointer_to(whole->type), ref(whole, true))));
   half->is_lvalue = true;
   routine_of(block({assign(whole, 1), statement(kit::stmk_expr, op(kit::eok_assign, int_type(), half, number(0)))}));
   EXPECT_TRUE(stats_of(OP_SSTORE).empty());

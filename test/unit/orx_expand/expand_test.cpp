@@ -877,6 +877,89 @@ TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
   }
 }
 
+// A lane of an integer vector stands extended to 64 bits as its type says, so each conversion brings it to the form of
+// the type that it converts to: an I32 that becomes an SI32 needs its sign, which an OR with zero would not give it.
+TEST_F(ExpandTest, VectorConversionsExtendTheirLanesAndLengthsFitTheirPlace) {
+  // Each operation merges into its destination under the mask, and keeps the length.
+  const struct {
+    operand_type_code to, from;
+    const char* shape;
+  } conversions[] = {
+      {TC_SI32, TC_I32, "d=VADD(d,0,s,0,64)"},           {TC_SI32, TC_SI64, "d=VADD(d,0,s,0,64)"},
+      {TC_I32, TC_SI32, "d=VBAND(d,4294967295,s,0,64)"}, {TC_I32, TC_P64, "d=VBAND(d,4294967295,s,0,64)"},
+      {TC_SI64, TC_SI32, "d=VBOR(d,0,s,0,64)"},          {TC_I64, TC_I32, "d=VBOR(d,0,s,0,64)"},
+      {TC_P64, TC_SI64, "d=VBOR(d,0,s,0,64)"},
+  };
+  const auto conversion = [](operand_type_code to, operand_type_code from) {
+    TEMP *dest = IL_New_Vector_Temp(TC_Dtype(to)), *source = IL_New_Vector_Temp(TC_Dtype(from));
+    dest->name = "d", source->name = "s";
+    OPER* op = OPER_New_Conversion(operation_word(OP_VCNV, from).with_result_type(to), dest, source);
+    op->vector_length() = CONST_Int(DTYPE_SI32, 64);
+    op->mask() = CONST_No_Mask();
+    return op;
+  };
+  for (const auto& row : conversions) {
+    block = new_bblock();
+    IL3_Expand_Stat(append(block, conversion(row.to, row.from)));
+    EXPECT_EQ(shape(), row.shape) << nth_listed_name(operand_type_names, row.to) << " <- "
+                                  << nth_listed_name(operand_type_names, row.from);
+    // The addition is one of 32 bits, which extends its result by the sign.
+    if (block->last_stat->oper->is(OP_VADD)) EXPECT_EQ(block->last_stat->oper->type(), TC_SI32);
+  }
+  for (const operand_type_code same : {TC_I32, TC_SI32}) {
+    block = new_bblock();
+    STAT* stat = append(block, conversion(same, same));
+    EXPECT_DEATH(IL3_Expand_Stat(stat), "Internal Error") << nth_listed_name(operand_type_names, same);
+  }
+
+  // A length of up to 8 significant bits, the sign counted, is an immediate of the signed type of its width; a longer
+  // one, or an unsigned byte that the signed one would not hold, is loaded.
+  const struct {
+    VALUE* length;
+    DTYPE immediate;  // DTYPE_NONE: loaded
+  } lengths[] = {
+      {CONST_Int(DTYPE_SI64, 127), DTYPE_SI64}, {CONST_Int(DTYPE_I32, 255), DTYPE_SI32},
+      {CONST_Int(DTYPE_SI64, 128), DTYPE_NONE}, {CONST_Int(DTYPE_I32, 256), DTYPE_NONE},
+      {CONST_Int(DTYPE_I8, 200), DTYPE_NONE},
+  };
+  for (const auto& row : lengths) {
+    block = new_bblock();
+    const int64_t n = CONST_Int_Value(row.length);
+    IL3_Expand_Stat(append(block, OPER_New_Lvl(row.length)));
+    VALUE* length = block->last_stat->oper->src1();
+    if (row.immediate == DTYPE_NONE) {
+      EXPECT_TRUE(VALUE_Is_Temp(length)) << n;
+      continue;
+    }
+    ASSERT_TRUE(CONST_Is_Int(length)) << n;
+    EXPECT_EQ(length->dtype, row.immediate) << n;
+    EXPECT_EQ(CONST_Int_Value(length), n);
+  }
+}
+
+// A 32-bit scalar spread into both halves of a register: an F32 from its upper half, an integer from its lower half,
+// whose extension must not reach the upper one.
+TEST_F(ExpandTest, PackedScalarsFillBothHalves) {
+  const struct {
+    operand_type_code type;
+    DTYPE holder;
+    uint64_t bits, both;
+  } cases[] = {
+      {TC_F32, DTYPE_F32, 0x3f80000000000000, 0x3f8000003f800000},
+      {TC_I32, DTYPE_I32, 0x00000000fffffffb, 0xfffffffbfffffffb},
+      {TC_SI32, DTYPE_SI32, 0xfffffffffffffffb, 0xfffffffbfffffffb},
+      {TC_SI32, DTYPE_SI32, 0x0000000000000005, 0x0000000500000005},
+      // An I32 that comes in a register extended by its sign.
+      {TC_I32, DTYPE_SI32, 0xfffffffffffffffb, 0xfffffffbfffffffb},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* both = temp(DTYPE_I64);
+    IL3_Expand_Stat(append(block, OPER_New_Unary({OP_PSE, row.type}, both, register_of(row.holder, row.bits))));
+    EXPECT_EQ(uint64_t(run(both)), row.both) << std::hex << row.bits;
+  }
+}
+
 // Vectors are chained in their order and the scalars, combined first, enter the last step.
 TEST_F(ExpandTest, LongVectorSumsAndProductsBecomeChains) {
   TEMP *a = IL_New_Vector_Temp(DTYPE_F64), *b = IL_New_Vector_Temp(DTYPE_F64), *c = IL_New_Vector_Temp(DTYPE_F64);

@@ -105,23 +105,36 @@ void IL3_Expand_VLSHIFT(STAT* stat) {
 // keep, so an I32 becomes an SI32 by the 32-bit addition that the wider types take as well.
 void IL3_Expand_VCNV(STAT* stat) {
   IL3_Rewriter r(stat);
-  const operand_type_code to = stat->oper->result_type();
+  const operand_type_code to = stat->oper->result_type(), from = stat->oper->type();
   VALUE* source = stat->oper->src1();
-  require(TC_Is_Word_Integer(to) && TC_Is_Word_Integer(stat->oper->type()));
-  if (to == TC_I32) return r.become(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), source));
-  if (to == TC_SI32) return r.become(compute(OP_VADD, DTYPE_SI32, si32(0), source));
-  r.become(compute(OP_VBOR, DTYPE_I64, u64(0), source));
+  require(TC_Is_Word_Integer(from));
+  switch (to) {
+    case TC_I32: require(from != TC_I32); return r.become(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), source));
+    case TC_SI32: require(from != TC_SI32); return r.become(compute(OP_VADD, DTYPE_SI32, si32(0), source));
+    case TC_P64:
+    case TC_I64:
+    case TC_SI64: return r.become(compute(OP_VBOR, DTYPE_I64, u64(0), source));
+    default: internal_error(nullptr);
+  }
 }
 
 void IL3_Expand_VFABS(STAT* stat) {
   IL3_Rewriter(stat).become(compute(OP_VBAND, DTYPE_I64, u64(~SIGN_BIT), stat->oper->src1()));
 }
 
+// A constant length that the instruction holds stays an immediate, in the signed type of its width.
 void IL3_Expand_LVL(STAT* stat) {
+  constexpr int LENGTH_IMMEDIATE_BITS = 8;
   VALUE*& length = stat->oper->src1();
   require(!VALUE_Is_Ltconst(length), "Unexpected value kind.");
   require(!CONST_Is_Float(length), "Unexpected value type.");
-  length = IL3_Legalize_Shift_Count(length, stat);
+  if (!CONST_Is_Int(length) || CONST_Is_Int(length, 0)) return;
+  VALUE* immediate = CONST_Significant_Bits(length) <= LENGTH_IMMEDIATE_BITS
+                         ? CONST_Convert(DTYPE_Make(BTYPE_SI, DTYPE_Width(length->dtype)), length)
+                         : nullptr;
+  // An unsigned byte past 127 would change its value in the signed type of its width.
+  const bool keeps_value = immediate && CONST_Int_Value(immediate) == CONST_Int_Value(length);
+  length = keeps_value ? immediate : IL3_Load_Integer_Constant(nullptr, length, stat);
 }
 
 void IL3_Expand_PVASSIGN(STAT* stat) {
@@ -130,7 +143,8 @@ void IL3_Expand_PVASSIGN(STAT* stat) {
                .under(CONST_No_Mask(/*packed=*/r.half == HALF_PN)));
 }
 
-// The result fills its register, whatever its type says.
+// The result fills its register, whatever its type says. A signed lower half is cut to its 32 bits before the OR, and
+// so is an I32 that comes in a holder extended by its sign, whose upper bits would else fill the upper half with ones.
 void IL3_Expand_PSE(STAT* stat) {
   IL3_Rewriter r(stat);
   const operand_type_code type = stat->oper->type();
@@ -142,7 +156,8 @@ void IL3_Expand_PSE(STAT* stat) {
     return;
   }
   VALUE* other = r.let(shift(type == TC_F32 ? SHIFT_LSR : SHIFT_LSL, half, 32));
-  if (type != TC_F32 && half->dtype != DTYPE_I32) half = r.let(bit_and(half, u64(LOW_HALF)).giving(DTYPE_I64));
+  if (type == TC_SI32 || (type == TC_I32 && half->dtype != DTYPE_I32))
+    half = r.let(bit_and(half, u64(LOW_HALF)).giving(DTYPE_I64));
   r.become(bit_or(half, other));
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "../routine_fixture.h"
 #include "expand_phases.h"
@@ -74,6 +75,14 @@ class ExpandTest : public RoutineTest {
     TEMP* holder = temp(dtype);
     registers[holder] = int64_t(bits);
     return holder;
+  }
+
+  // A new block that holds only the vector operation, unmasked and of 64 elements.
+  STAT* vector_statement(OPER* op) {
+    op->vector_length() = CONST_Int(DTYPE_SI32, 64);
+    op->mask() = CONST_No_Mask(op->has(OPER_PROP_PACKED));
+    block = new_bblock();
+    return append(block, op);
   }
 
   // The block's groups, each with its half and its constant stride.
@@ -874,6 +883,175 @@ TEST_F(ExpandTest, VectorStepsTakeTheMachinesForms) {
     for (const STAT* stat : block->stats())
       if (stat->oper->is(OP_VFCNV) && stat->oper->result_type() == TC_F64)
         EXPECT_EQ(stat->oper->type(), TC_F32) << before;
+  }
+}
+
+// IL-3 has groups of its own for floating vectors. Each row gives, for the types P64 I32 SI32 I64 SI64 F32 F64 F128
+// in that order, the group and type that the operation takes, "-" where the type is refused, and "?" where no
+// earlier phase leaves that type.
+TEST_F(ExpandTest, VectorArithmeticTakesTheGroupOfItsType) {
+  const operand_type_code types[] = {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_F32, TC_F64, TC_F128};
+  const struct {
+    operation_group group;
+    const char* results;
+  } rows[] = {
+      {OP_VADD, "VADD.P64 VADD.I32 VADD.SI32 VADD.I64 VADD.SI64 VFADD.F32 VFADD.F64 -"},
+      {OP_VSUB, "VSUB.P64 VSUB.I32 VSUB.SI32 VSUB.I64 VSUB.SI64 VFSUB.F32 VFSUB.F64 -"},
+      {OP_VMUL, "VMUL.P64 VMUL.I32 VMUL.SI32 VMUL.I64 VMUL.SI64 VFMUL.F32 VFMUL.F64 -"},
+      {OP_VCMP, "VCMP.P64 VCMP.I32 VCMP.SI32 VCMP.I64 VCMP.SI64 VFCMP.F32 VFCMP.F64 -"},
+      // A zero-extended I32 is in the order of an SI64.
+      {OP_VMAX, "VMAX.P64 VMAX.SI64 VMAX.SI32 - VMAX.SI64 VFMAX.F32 VFMAX.F64 -"},
+      {OP_VMIN, "VMIN.P64 VMIN.SI64 VMIN.SI32 - VMIN.SI64 VFMIN.F32 VFMIN.F64 -"},
+      {OP_PVADD, "? PVADD.I32 PVADD.SI32 ? ? PVFADD.F32 ? ?"},
+      {OP_PVSUB, "? PVSUB.I32 PVSUB.SI32 ? ? PVFSUB.F32 ? ?"},
+      {OP_PVCMP, "? PVCMP.I32 PVCMP.SI32 ? ? PVFCMP.F32 ? ?"},
+      {OP_PVFCMP, "? PVCMP.I32 PVCMP.SI32 ? ? PVFCMP.F32 ? ?"},
+      {OP_PVMAX, "? - PVMAX.SI32 ? ? PVFMAX.F32 ? ?"},
+      {OP_PVFMAX, "? - PVMAX.SI32 ? ? PVFMAX.F32 ? ?"},
+      {OP_PVMIN, "? - PVMIN.SI32 ? ? PVFMIN.F32 ? ?"},
+      {OP_PVFMIN, "? - PVMIN.SI32 ? ? PVFMIN.F32 ? ?"},
+  };
+  for (const auto& row : rows) {
+    std::istringstream results(row.results);
+    for (const operand_type_code type : types) {
+      std::string expected;
+      results >> expected;
+      if (expected == "?") continue;
+      const bool packed = OPER_property_table[row.group].flags & OPER_PROP_PACKED;
+      const operation_word word =
+          packed ? operation_word(row.group, type).with_half(HALF_PN) : operation_word(row.group, type);
+      const DTYPE dtype = TC_Dtype(type);
+      OPER* op = OPER_New_Binary(word, IL_New_Vector_Temp(dtype), IL_New_Vector_Temp(dtype), IL_New_Vector_Temp(dtype));
+      STAT* stat = vector_statement(op);
+      const std::string case_name =
+          std::string(op->group_name()) + "." + std::string(nth_listed_name(operand_type_names, type));
+      if (expected == "-") {
+        EXPECT_DEATH(IL3_Expand_Stat(stat), "Internal Error") << case_name;
+        continue;
+      }
+      IL3_Expand_Stat(stat);
+      const OPER* last = block->last_stat->oper;
+      EXPECT_EQ(std::string(last->group_name()) + "." + std::string(nth_listed_name(operand_type_names, last->type())),
+                expected)
+          << case_name;
+    }
+  }
+}
+
+// Logical vector shifts exist in 64 bits only; a left shift of a 32-bit lane is the arithmetic one, which keeps the
+// lane extended. The rows give the kind and operand type that the shift takes for I32 SI32 I64 SI64 P64.
+TEST_F(ExpandTest, VectorShiftsTakeTheKindsOfTheMachine) {
+  const operand_type_code types[] = {TC_I32, TC_SI32, TC_I64, TC_SI64, TC_P64};
+  const struct {
+    shift_kind kind;
+    const char* results;
+  } rows[] = {
+      {SHIFT_LSL, "ASHL.I32 ASHL.SI32 LSL.I64 LSL.I64 -"},
+      {SHIFT_LSR, "LSR.I64 LSR.I64 LSR.I64 LSR.I64 -"},
+      {SHIFT_ASHL, "ASHL.I32 ASHL.SI32 ASHL.I64 ASHL.SI64 ASHL.P64"},
+      {SHIFT_ASHR, "ASHR.I32 ASHR.SI32 ASHR.I64 ASHR.SI64 ASHR.P64"},
+  };
+  const std::string_view kinds = modifier_fields[MOD_shift].value_names;
+  for (const auto& row : rows) {
+    std::istringstream results(row.results);
+    for (const operand_type_code type : types) {
+      std::string expected;
+      results >> expected;
+      const operation_word word = operation_word(OP_VLSHIFT).with_shift(row.kind).with_second_type(type);
+      TEMP* lanes = IL_New_Vector_Temp(TC_Dtype(type));
+      OPER* op = OPER_New_Binary(word, lanes, lanes, CONST_Int(DTYPE_SI32, 3));
+      STAT* stat = vector_statement(op);
+      const std::string case_name =
+          std::string(nth_listed_name(kinds, row.kind)) + "." + std::string(nth_listed_name(operand_type_names, type));
+      if (expected == "-") {
+        EXPECT_DEATH(IL3_Expand_Stat(stat), "Unexpected shift operand type") << case_name;
+        continue;
+      }
+      IL3_Expand_Stat(stat);
+      const OPER* last = block->last_stat->oper;
+      EXPECT_EQ(std::string(nth_listed_name(kinds, last->shift())) + "." +
+                    std::string(nth_listed_name(operand_type_names, last->second_type())),
+                expected)
+          << case_name;
+    }
+  }
+}
+
+// A lane of an integer vector stands extended to 64 bits as its type says, so each conversion brings it to the form of
+// the type that it converts to: an I32 that becomes an SI32 needs its sign, which an OR with zero would not give it.
+TEST_F(ExpandTest, VectorConversionsExtendTheirLanesAndLengthsFitTheirPlace) {
+  // Each operation merges into its destination under the mask, and keeps the length.
+  const struct {
+    operand_type_code to, from;
+    const char* shape;
+  } conversions[] = {
+      {TC_SI32, TC_I32, "d=VADD(d,0,s,0,64)"},           {TC_SI32, TC_SI64, "d=VADD(d,0,s,0,64)"},
+      {TC_I32, TC_SI32, "d=VBAND(d,4294967295,s,0,64)"}, {TC_I32, TC_P64, "d=VBAND(d,4294967295,s,0,64)"},
+      {TC_SI64, TC_SI32, "d=VBOR(d,0,s,0,64)"},          {TC_I64, TC_I32, "d=VBOR(d,0,s,0,64)"},
+      {TC_P64, TC_SI64, "d=VBOR(d,0,s,0,64)"},
+  };
+  const auto conversion = [](operand_type_code to, operand_type_code from) {
+    TEMP *dest = IL_New_Vector_Temp(TC_Dtype(to)), *source = IL_New_Vector_Temp(TC_Dtype(from));
+    dest->name = "d", source->name = "s";
+    return OPER_New_Conversion(operation_word(OP_VCNV, from).with_result_type(to), dest, source);
+  };
+  for (const auto& row : conversions) {
+    IL3_Expand_Stat(vector_statement(conversion(row.to, row.from)));
+    EXPECT_EQ(shape(), row.shape) << nth_listed_name(operand_type_names, row.to) << " <- "
+                                  << nth_listed_name(operand_type_names, row.from);
+    // The addition is one of 32 bits, which extends its result by the sign.
+    if (block->last_stat->oper->is(OP_VADD)) EXPECT_EQ(block->last_stat->oper->type(), TC_SI32);
+  }
+  for (const operand_type_code same : {TC_I32, TC_SI32}) {
+    STAT* stat = vector_statement(conversion(same, same));
+    EXPECT_DEATH(IL3_Expand_Stat(stat), "Internal Error") << nth_listed_name(operand_type_names, same);
+  }
+
+  // A length of up to 8 significant bits, the sign counted, is an immediate of the signed type of its width; a longer
+  // one, or an unsigned byte that the signed one would not hold, is loaded.
+  const struct {
+    VALUE* length;
+    DTYPE immediate;  // DTYPE_NONE: loaded
+  } lengths[] = {
+      {CONST_Int(DTYPE_SI64, 127), DTYPE_SI64}, {CONST_Int(DTYPE_I32, 255), DTYPE_SI32},
+      {CONST_Int(DTYPE_SI64, 128), DTYPE_NONE}, {CONST_Int(DTYPE_I32, 256), DTYPE_NONE},
+      {CONST_Int(DTYPE_I8, 200), DTYPE_NONE},
+  };
+  for (const auto& row : lengths) {
+    block = new_bblock();
+    const int64_t n = CONST_Int_Value(row.length);
+    IL3_Expand_Stat(append(block, OPER_New_Lvl(row.length)));
+    VALUE* length = block->last_stat->oper->src1();
+    if (row.immediate == DTYPE_NONE) {
+      EXPECT_TRUE(VALUE_Is_Temp(length)) << n;
+      continue;
+    }
+    ASSERT_TRUE(CONST_Is_Int(length)) << n;
+    EXPECT_EQ(length->dtype, row.immediate) << n;
+    EXPECT_EQ(CONST_Int_Value(length), n);
+  }
+}
+
+// A 32-bit scalar spread into both halves of a register: an F32 from its upper half, an integer from its lower half,
+// whose extension must not reach the upper one.
+TEST_F(ExpandTest, PackedScalarsFillBothHalves) {
+  const struct {
+    operand_type_code type;
+    DTYPE holder;
+    uint64_t bits, both;
+  } cases[] = {
+      {TC_F32, DTYPE_F32, 0x3f80000000000000, 0x3f8000003f800000},
+      {TC_I32, DTYPE_I32, 0x00000000fffffffb, 0xfffffffbfffffffb},
+      {TC_SI32, DTYPE_SI32, 0xfffffffffffffffb, 0xfffffffbfffffffb},
+      {TC_SI32, DTYPE_SI32, 0x0000000000000005, 0x0000000500000005},
+      // An I32 that comes in a register extended by its sign.
+      {TC_I32, DTYPE_SI32, 0xfffffffffffffffb, 0xfffffffbfffffffb},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* both = temp(DTYPE_I64);
+    IL3_Expand_Stat(append(block, OPER_New_Unary({OP_PSE, row.type}, both, register_of(row.holder, row.bits))));
+    EXPECT_EQ(uint64_t(run(both)), row.both) << std::hex << row.bits;
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include "frontend/variadic_complex.h"
 
+#include "frontend/by_value_recursion.h"
+
 #include <dlfcn.h>
 
 #include "llvm/IR/IRBuilder.h"
@@ -67,6 +69,7 @@ struct ReadComplexParts : PassInfoMixin<ReadComplexParts> {
 void registerCallbacks(PassBuilder& builder) {
   builder.registerPipelineStartEPCallback([](ModulePassManager& passes, OptimizationLevel) {
     passes.addPass(createModuleToFunctionPassAdaptor(ReadComplexParts()));
+    addByValueRecursionGuard(passes);
   });
 }
 

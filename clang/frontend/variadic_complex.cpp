@@ -17,6 +17,8 @@
 
 #include "frontend/variadic_complex.h"
 
+#include "frontend/by_value_recursion.h"
+
 #include <dlfcn.h>
 
 #include "llvm/IR/IRBuilder.h"
@@ -90,6 +92,7 @@ struct ReadComplexParts : PassInfoMixin<ReadComplexParts> {
 void registerCallbacks(PassBuilder& builder) {
   builder.registerPipelineStartEPCallback([](ModulePassManager& passes, OptimizationLevel) {
     passes.addPass(createModuleToFunctionPassAdaptor(ReadComplexParts()));
+    addByValueRecursionGuard(passes);
   });
 }
 

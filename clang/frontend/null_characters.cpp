@@ -24,8 +24,18 @@ class NullCharactersOncePerLine : public DiagnosticConsumer {
   void BeginSourceFile(const LangOptions& language, const Preprocessor* preprocessor) override {
     next_->BeginSourceFile(language, preprocessor);
   }
-  void EndSourceFile() override { next_->EndSourceFile(); }
-  void finish() override { next_->finish(); }
+  void EndSourceFile() override {
+    next_->EndSourceFile();
+    takeCounts();
+  }
+  void finish() override {
+    next_->finish();
+    takeCounts();
+  }
+  void clear() override {
+    next_->clear();
+    takeCounts();
+  }
   bool IncludeInDiagnosticCounts() const override { return next_->IncludeInDiagnosticCounts(); }
 
   void HandleDiagnostic(DiagnosticsEngine::Level level, const Diagnostic& info) override {
@@ -37,11 +47,17 @@ class NullCharactersOncePerLine : public DiagnosticConsumer {
       lastFile_ = place.first;
       lastLine_ = line;
     }
-    DiagnosticConsumer::HandleDiagnostic(level, info);
     next_->HandleDiagnostic(level, info);
+    takeCounts();
   }
 
  private:
+  // The counts are the client's: -verify's, for one, counts only what it did not expect.
+  void takeCounts() {
+    NumWarnings = next_->getNumWarnings();
+    NumErrors = next_->getNumErrors();
+  }
+
   DiagnosticConsumer* next_;
   std::unique_ptr<DiagnosticConsumer> owned_;
   FileID lastFile_;

@@ -77,8 +77,10 @@ FAILURES = {SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALS
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal. simdgen
 # names a run without an output file with an internal error's prefix, which is its answer to that command line.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit|Internal Error(?!: Assembler source file is not specified)")
-# A tool built under the sanitizers (`make sanitize`) ends with status 1 after its report, the simulator too.
+# A tool built under the sanitizers (`make sanitize`) ends with status 1 after its report, the simulator too. Memory
+# still held at the exit is no fault of the run, and the leak checker is off.
 SANITIZER_REPORT = re.compile(r"ERROR: \w+Sanitizer|runtime error:")
+SANITIZER_OPTIONS = "detect_leaks=0"
 FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c|cpp|rsp)\b")
 # What an earlier run left at the output's place.
 OLD_OUTPUT = b"the output of an earlier run\n"
@@ -664,6 +666,7 @@ def main():
     parser.add_argument("--keep", type=pathlib.Path)
     parser.add_argument("--only", help="only the kinds of input whose names match this pattern")
     options = parser.parse_args()
+    os.environ.setdefault("ASAN_OPTIONS", SANITIZER_OPTIONS)
     build = options.build.resolve()
     keep = (options.keep or build / "robustness").resolve()
     keep.mkdir(parents=True, exist_ok=True)

@@ -9,6 +9,7 @@
 #include "clang/Frontend/TextDiagnosticBuffer.h"
 #include "clang/FrontendTool/Utils.h"
 #include "frontend/abi.h"
+#include "frontend/null_characters.h"
 #include "frontend/target_info.h"
 #include "frontend/variable_lines.h"
 #include "frontend/variadic_complex.h"
@@ -28,6 +29,7 @@ bool readArguments(CompilerInstance& compiler, ArrayRef<const char*> arguments, 
   const bool understood =
       CompilerInvocation::CreateFromArgs(compiler.getInvocation(), withTarget, early, program.c_str());
   compiler.createDiagnostics();
+  warnOfNullCharactersOncePerLine(compiler.getDiagnostics());
   waiting->FlushDiagnostics(compiler.getDiagnostics());
 
   // The QX target adds its passes only to the new pass manager.

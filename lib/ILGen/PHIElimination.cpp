@@ -81,7 +81,9 @@ class PHINodeList {
       Positions.push_back(F.getSourceInfo().getPosition(&last));
     }
     BBLOCK* entry = F.getExtendBlock(*phi.getParent()).getEntry();
-    for (VALUE* element : F.getInstructionResult(phi).getValues()) Nodes.emplace_back(entry, element);
+    // The values live in the result, which a range-for over its values alone would not keep.
+    const ValueRef result = F.getInstructionResult(phi);
+    for (VALUE* element : result.getValues()) Nodes.emplace_back(entry, element);
   }
 
   unsigned getNumPHINodes() const { return Nodes.size(); }

@@ -18,7 +18,10 @@ and the driver; objects, archives and executables whose headers are sound but wh
 misbehaves under the simulator; calls of intrinsics with odd widths and constant operands out of range, odd inline
 assembly constraints, allocations and address steps far out and odd initial values; C programs with broken pragma
 clauses, asm operands that no register holds and odd bit fields and attributes; and assembly with odd directives and
-symbol expressions. A caught internal error is a failure as an uncaught one is. simdgen reads the IR and bitcode, qxas
+symbol expressions; and the broken inputs of broken_inputs.py: modules of unusual types, assembly with wrong operands,
+huge immediates, redefined labels, odd section names and very long lines, objects, archives and executables cut
+short, archives whose members are no objects, odd values for the options of qxas, qxld, qxsim, qxc and qx-clang, and
+inputs that are folders, empty, very large, dangling or looping links or paths through a file. A caught internal error is a failure as an uncaught one is. simdgen reads the IR and bitcode, qxas
 the assembly, qxld links the objects, qxsim runs the executables, qxc, qx-clang and qx-clang++ compile the C and C++ programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
 conformance` runs the default count, and
@@ -32,6 +35,7 @@ failing run is kept, with its command line, under --keep (default build/robustne
 import argparse
 import collections
 import concurrent.futures
+import functools
 import hashlib
 import os
 import pathlib
@@ -44,6 +48,7 @@ import subprocess
 import sys
 import tempfile
 
+import broken_inputs
 import odd_inputs
 from programs import execute
 
@@ -72,6 +77,10 @@ FAILURES = {SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALS
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal. simdgen
 # names a run without an output file with an internal error's prefix, which is its answer to that command line.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit|Internal Error(?!: Assembler source file is not specified)")
+# A tool built under the sanitizers (`make sanitize`) ends with status 1 after its report, the simulator too. Memory
+# still held at the exit is no fault of the run, and the leak checker is off.
+SANITIZER_REPORT = re.compile(r"ERROR: \w+Sanitizer|runtime error:")
+SANITIZER_OPTIONS = "detect_leaks=0"
 FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c|cpp|rsp)\b")
 # What an earlier run left at the output's place.
 OLD_OUTPUT = b"the output of an earlier run\n"
@@ -88,12 +97,14 @@ def classify(tool, status, errors, arguments):
         # The program's own status, unless the simulator stopped it and said so.
         if status in SIMULATOR_STATUSES and "qxsim:" not in errors:
             return UNEXPECTED
-        return CLEAN if not re.search(r"Stack dump|PLEASE submit", errors) else UNEXPECTED
+        faulty = re.search(r"Stack dump|PLEASE submit", errors) or SANITIZER_REPORT.search(errors)
+        return UNEXPECTED if faulty else CLEAN
     # -quiet silences option messages by design, and an unknown -Z node whose name's third letter is d or f (-Zdfoo)
     # ends the run without one; the status still tells.
     silent = "-quiet" in arguments or any(re.match(r"-Z.[df]", str(argument)) for argument in arguments)
     said = errors.strip() or (status == 1 and silent)
-    if status in REFUSAL_STATUSES[tool] and said and not CAUGHT_FAULT.search(errors):
+    caught = CAUGHT_FAULT.search(errors) or SANITIZER_REPORT.search(errors)
+    if status in REFUSAL_STATUSES[tool] and said and not caught:
         return CLEAN
     return UNEXPECTED
 
@@ -138,6 +149,16 @@ def link_seeds(build, sources, folder):
         objects.append((folder / "seed.o").read_bytes())
         programs.append((folder / "seed").read_bytes())
     return objects, programs, link_line
+
+
+def assembly_seeds(build, sources, folder):
+    """The assembly of the smallest run programs, as qx-clang writes it."""
+    assembly = []
+    for source in sorted(sources, key=lambda path: path.stat().st_size)[:LINKED_SEEDS]:
+        made = execute([build / "bin/qx-clang", "-fsimdgen", "-O2", "-S", source, "-o", "seed.s"], SECONDS, folder)
+        if made.status == 0:
+            assembly.append((folder / "seed.s").read_bytes())
+    return assembly
 
 
 def module_header(seed):
@@ -229,8 +250,11 @@ class Case:
     given, are the only endings that the run may have."""
 
     def __init__(self, kind, tool, content=None, arguments=None, input_path=None, output=None, onto_input=None,
-                 statuses=None, wrapper=(), files=None):
+                 statuses=None, wrapper=(), files=None, tool_options=(), odd_path=False):
         self.kind, self.tool, self.content, self.input_path = kind, tool, content, input_path
+        # Options of qxas, qxld and qxsim, which go before the input; and whether the input's place holds something
+        # other than a readable file, made from the content as broken_inputs.odd_path says.
+        self.tool_options, self.odd_path = list(tool_options), odd_path
         self.arguments = arguments or []
         self.files = files or {}  # more inputs beside the input, such as response files
         self.statuses, self.wrapper = statuses, list(wrapper)
@@ -328,7 +352,7 @@ DEVICES = ["/dev/zero", "/dev/null", "/dev/full"]
 DRIVER_STEPS = [["-c"], ["-S"], ["-S", "-emit-llvm"], ["-c", "-O2"], []]
 
 
-def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, extras):
+def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, extras, assembly, only=None):
     cases = [Case("unreadable", "simdgen", input_path="."), Case("unreadable", "simdgen", input_path="missing.ll"),
              Case("unwritable", "simdgen", seeds[0], output="no/such/out.s"),
              Case("unwritable", "simdgen", seeds[0], output=".")]
@@ -345,7 +369,11 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
               "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
               "driver output onto input", "odd objects", "odd modules", "odd option values", "stressing programs",
               "lying objects", "lying archives", "lying executables", "misbehaving program", "odd intrinsics",
-              "odd C", "odd directives", "odd settings"]
+              "odd C", "odd directives", "odd settings", "odd types", "broken assembly", "truncated object",
+              "truncated archive", "truncated executable", "broken archive", "tool options", "odd paths"]
+    if only:
+        makers = [kind for kind in makers if re.search(only, kind)]
+        cases = []
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     settings = odd_inputs.valued_settings((ROOT / "orx/settings/option/settings.def").read_text())
     while len(cases) < count:
@@ -434,6 +462,37 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
             cases.append(Case(kind, "qxas", odd_inputs.odd_directives(rng)))
         elif kind == "odd settings":
             cases.append(Case(kind, "simdgen", seeds[pick], arguments=odd_inputs.odd_setting_line(rng, settings)))
+        elif kind == "odd types":
+            cases.append(Case(kind, "simdgen", broken_inputs.odd_type_module(rng, module_header(seeds[0])),
+                              arguments=[rng.choice(["-O0", "-O2", "-O3", "-mbasic-cg"])]))
+        elif kind == "broken assembly":
+            cases.append(Case(kind, "qxas", broken_inputs.broken_assembly(rng, rng.choice(assembly))))
+        elif kind == "truncated object":
+            cases.append(Case(kind, "qxld", broken_inputs.cut_short(rng, rng.choice(objects))))
+        elif kind == "truncated archive":
+            cases.append(Case(kind, "qxld", broken_inputs.cut_archive(rng, objects), input_path="in.a"))
+        elif kind == "broken archive":
+            cases.append(Case(kind, "qxld", broken_inputs.broken_archive(rng, objects), input_path="in.a"))
+        elif kind == "truncated executable":
+            cases.append(Case(kind, "qxsim", broken_inputs.cut_short(rng, rng.choice(programs))))
+        elif kind == "tool options":
+            tool = rng.choice(["qxas", "qxld", "qxsim", "qx-clang", "qxc"])
+            content = {"qxas": rng.choice(assembly), "qxld": rng.choice(objects), "qxsim": rng.choice(programs),
+                       "qx-clang": sources[pick].read_bytes(), "qxc": sources[pick].read_bytes()}[tool]
+            if tool == "qxc":
+                line, files = odd_inputs.odd_option_line(rng, options)
+                cases.append(Case(kind, tool, content, arguments=line, files=files))
+            elif tool == "qx-clang":
+                cases.append(Case(kind, tool, content, arguments=["-c", *broken_inputs.odd_tool_line(
+                    rng, tool, (ROOT / "clang/driver/options.def").read_text())]))
+            else:
+                cases.append(Case(kind, tool, content, tool_options=broken_inputs.odd_tool_line(rng, tool, "")))
+        elif kind == "odd paths":
+            tool = rng.choice(["simdgen", "qxc", "qxas", "qxld", "qxsim", "qx-clang"])
+            content = {"simdgen": seeds[pick], "qxas": rng.choice(assembly), "qxld": rng.choice(objects),
+                       "qxsim": rng.choice(programs)}.get(tool) or sources[pick].read_bytes()
+            cases.append(Case(kind, tool, content, odd_path=rng.choice(broken_inputs.ODD_PATHS),
+                              arguments=["-c"] if tool == "qx-clang" else []))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -466,13 +525,13 @@ def command_of(build, case, input_path, output, link_line):
     if case.tool == "qxc":
         return [tool, input_path, *case.arguments, "-o", output]
     if case.tool == "qxas":
-        return [tool, input_path, "-o", output]
+        return [tool, *case.tool_options, input_path, "-o", output]
     if case.tool == "qxld":
         # The driver's link line, with this object for the user's and this output.
         words = list(link_line)
         words[words.index("-o") + 1] = output
         words[words.index("seed.o")] = input_path
-        return words
+        return words + case.tool_options
     if case.tool in DRIVERS:
         return [tool, "-fsimdgen", *case.arguments, input_path, "-o", output]
     # The program's own arguments, and the simulator's options that follow --max-heap among them.
@@ -482,11 +541,18 @@ def command_of(build, case, input_path, output, link_line):
         at = case.arguments.index("--max-heap")
         heap = case.arguments[at:at + 2]
         own = case.arguments[:at] + case.arguments[at + 2:]
-    return [*case.wrapper, tool, "--strict", "--max-instructions", MAX_INSTRUCTIONS, *heap, input_path, *own]
+    return [*case.wrapper, tool, "--strict", "--max-instructions", MAX_INSTRUCTIONS, *heap, *case.tool_options,
+            input_path, *own]
+
+
+@functools.lru_cache(maxsize=None)
+def sanitized(tool):
+    """Whether the tool was built under the sanitizers, whose shadow memory is past any limit of the data's size."""
+    return b"__asan_init" in pathlib.Path(tool).resolve().read_bytes()
 
 
 def limited(command, tool):
-    if tool == "qxsim" or not shutil.which("prlimit"):
+    if tool == "qxsim" or not shutil.which("prlimit") or sanitized(str(command[0])):
         return command
     return ["prlimit", f"--data={MEMORY_LIMIT}", "--", *command]
 
@@ -517,7 +583,7 @@ def judge_output(build, case, folder, input_path, output, verdict, errors, befor
     # A message names the input, another input (an undefined symbol's), or the output that could not be written; an
     # option's names the option.
     named = input_path in errors or output in errors or FILE_NAME.search(errors)
-    if verdict == CLEAN and not case.arguments and not named:
+    if verdict == CLEAN and not case.arguments and not case.tool_options and not named:
         return NAMELESS, errors
     if output.startswith("/") or case.onto_input:
         return verdict, errors
@@ -527,7 +593,7 @@ def judge_output(build, case, folder, input_path, output, verdict, errors, befor
     if verdict == SUCCESS:
         # Some options, such as --version, end a run that works without an output.
         if not written.is_file() or written.read_bytes() == OLD_OUTPUT:
-            return (verdict if case.arguments else FALSE_SUCCESS), errors
+            return (verdict if case.arguments or case.tool_options else FALSE_SUCCESS), errors
         if case.tool in ("simdgen", "qxc"):
             assembled = execute([build / "bin/qxas", output, "-o", "assembled.o"], SECONDS, folder)
             if assembled.status != 0:
@@ -556,7 +622,10 @@ def run_case(build, number, case, keep, link_line):
                     verified = execute(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
                     if verified.status is None or verified.status < 0:
                         return number, case, "skipped", ""
-            if case.tool == "qxsim":
+            if case.odd_path:
+                (folder / input_path).unlink()
+                input_path = broken_inputs.odd_path(case.odd_path, folder, input_path, content)
+            elif case.tool == "qxsim":
                 os.chmod(folder / input_path, 0o755)
         for name, content in case.files.items():
             (folder / name).write_bytes(content)
@@ -595,7 +664,9 @@ def main():
     parser.add_argument("--count", type=int, default=DEFAULT_COUNT)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep", type=pathlib.Path)
+    parser.add_argument("--only", help="only the kinds of input whose names match this pattern")
     options = parser.parse_args()
+    os.environ.setdefault("ASAN_OPTIONS", SANITIZER_OPTIONS)
     build = options.build.resolve()
     keep = (options.keep or build / "robustness").resolve()
     keep.mkdir(parents=True, exist_ok=True)
@@ -610,6 +681,7 @@ def main():
             subprocess.run(["llvm-as-14", f"{number}.ll", "-o", f"{number}.bc"], cwd=folder, check=True)
             bitcode.append((folder / f"{number}.bc").read_bytes())
         objects, programs, link_line = link_seeds(build, sources, folder)
+        assembly = assembly_seeds(build, sources, folder)
         extras = {}
         for name, text in (("pipe", PIPE_WRITER), ("heap", HEAP_FILLER),
                            ("misbehaving", odd_inputs.MISBEHAVING_PROGRAM)):
@@ -618,7 +690,8 @@ def main():
             subprocess.run([build / "bin/qx-clang", "-fsimdgen", "-O0", f"{name}.c", "-o", name], cwd=folder,
                            check=True)
             extras[name] = (folder / name).read_bytes()
-    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources, extras)
+    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources, extras,
+                       assembly, options.only)
 
     tally = collections.Counter()
     by_kind = collections.defaultdict(collections.Counter)

@@ -12,7 +12,7 @@
 namespace simdgen::ilgen {
 
 SymbolInfo::SymbolInfo(sym_info_kind kind, TypeInfo* type, VAR* symbol)
-    : Info(SYM_New_Info(kind, toEntity(type ? type : this))) {
+    : Info(SYM_New_Info(kind, toEntity(type ? type : this))), IsTypeObject(type == nullptr) {
   if (type) Info->origin = toEntity(this);
   Info->var = symbol;
   if (symbol) symbol->info = Info;
@@ -125,8 +125,8 @@ RoutineInfo::RoutineInfo(TypeInfo& type, unsigned intrinsic, RDECL* routine) : S
 
 // Only a type's object has fields of its own.
 void SymbolInfoDeleter::operator()(SymbolInfo* info) const {
-  if (auto* type = llvm::dyn_cast<TypeInfo>(info))
-    delete type;
+  if (info->IsTypeObject)
+    delete static_cast<TypeInfo*>(info);
   else
     delete info;
 }

@@ -51,7 +51,11 @@ class SymbolInfo {
   SymbolInfo(sym_info_kind kind, TypeInfo* type, VAR* symbol);
 
  private:
+  friend struct SymbolInfoDeleter;
+
   sym_info* Info;
+  // Kept beside the record, which lives in the routine's pool: the owner of a routine's objects may outlive the pool.
+  bool IsTypeObject;
 };
 
 class TypeInfo : public SymbolInfo {
@@ -96,7 +100,7 @@ class RoutineInfo : public SymbolInfo {
 };
 
 // The classes are told apart by their record's kind, not by a virtual table, so an owner deletes each through its
-// own class.
+// own class, which the object itself remembers: by then the record may be gone with its routine's pool.
 struct SymbolInfoDeleter {
   void operator()(SymbolInfo* info) const;
 };

@@ -74,7 +74,9 @@ bool fold_into_producer(STAT* conversion, TDU_Mended_Defining_Lists& defining_li
   } else {
     VALUE* mask = CONST_Int(second->dest()->dtype, (int64_t{1} << TC_Width(first->result_type())) - 1);
     STAT_Replace_Oper(producer, OPER_Inherit(OPER_New_Binary(OP_BANDOR, first->dest(), first->src1(), mask), first));
+    // The records of the operation that went point into it.
     for (TUSE* use : producer->tuses) use->slot = &producer->oper->src1();
+    for (TDEF* def : producer->tdefs) def->slot = &producer->oper->dest();
   }
   absorb_conversion(producer, conversion, defining_lists);
   return true;

@@ -23,6 +23,7 @@
 #include "clang/Lex/PreprocessorOptions.h"
 #include "converter.h"
 #include "directive/statement_directives.h"
+#include "frontend/null_characters.h"
 #include "frontend/target_info.h"
 #include "kit/builtin_types.h"
 #include "kit/macros.h"
@@ -301,6 +302,7 @@ bool readArguments(CompilerInstance& compiler, const char* action, const std::st
   DiagnosticsEngine early(new DiagnosticIDs, new DiagnosticOptions, waiting);
   const bool understood = CompilerInvocation::CreateFromArgs(compiler.getInvocation(), arguments, early, "qxc");
   compiler.createDiagnostics();
+  clang::warnOfNullCharactersOncePerLine(compiler.getDiagnostics());
   waiting->FlushDiagnostics(compiler.getDiagnostics());
   return understood && !compiler.getDiagnostics().hasErrorOccurred();
 }

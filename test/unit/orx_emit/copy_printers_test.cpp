@@ -14,6 +14,7 @@
 #include "codegen/valuenodes/vn.h"
 #include "dag_fixture.h"
 #include "symtab/var.h"
+#include "util/scoped_value.h"
 #include "util/text.h"
 
 namespace {
@@ -266,6 +267,21 @@ TEST_F(CopyPrinters, MasksAreRestoredWordByWord) {
   EXPECT_EQ(MOP_Get_Opcode(mop), OC(LD2_ND_I64));
   EXPECT_EQ(MOP_Get_Traffic_Class(mop), TRAFFIC_SCALAR_RESTORE);
   EXPECT_TRUE(mop->is_restore);
+}
+
+// The vector barrier is "svob" by its own opcode, whatever the statement it stands for, and never has a comment.
+TEST_F(CopyPrinters, TheBarrierIsSvobAlone) {
+  scoped_value cycle(P3OPT_cycle, true);
+  VN* vob = VN_Allocate(VN_OPERATION, 0);
+  vob->scheduled_cycle = FIRST;
+  vob->final_cycle = FINAL;
+  ASM_Print_Vob(vob);
+  const MOP* mop = at(vob, FIRST);
+  ASSERT_TRUE(mop);
+  EXPECT_EQ(MOP_Text(mop), "\tsvob\n");
+  EXPECT_EQ(MOP_Get_Opcode(mop), OC(SVOB));
+  EXPECT_EQ(MOP_Get_Vector_Class(mop), MOP_VCLASS_VOB);
+  EXPECT_EQ(MOP_Get_Last_Cycle(mop), FINAL);
 }
 
 }  // namespace

@@ -397,11 +397,11 @@ void ASM_Print_Load_Vector_Index(VN* vn) {
 }
 
 // "svob" alone, never with a cycle: its operation has no operand records, and the invert flag of the node's trace
-// statement.
+// statement. The opcode is its own, not the statement's, which need not be the barrier.
 void ASM_Print_Vob(VN* vn) {
   mop_vector_fields fields;
   fields.vector_class = MOP_VCLASS_VOB;
-  MOP* mop = MOP_Make_Vector(OC_NULL, OPERAND_NONE, OPERAND_NONE, OPERAND_NONE, VN_Get_Stat(vn),
+  MOP* mop = MOP_Make_Vector(OC(SVOB), OPERAND_NONE, OPERAND_NONE, OPERAND_NONE, VN_Get_Stat(vn),
                              ASM_Load_Is_Speculative(vn), 0, VN_Is_Inverted(vn), OPERAND_NONE, fields);
   SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
   MOP_Set_Text_Index(mop, MOP_Append_Text("\t" + std::string(opcode_mnemonic(MOP_Get_Opcode(mop))) + "\n"));

@@ -87,8 +87,10 @@ void ORXVectorizer::emitModule() {
 void ORXVectorizer::beginFunctionILGen() {
   SIMDGEN_ASSERT(Current == ProcessingModule);
   trace("BEGIN FUNCTION");
-  if (GLOB_verbose_mode || debugEnabled) indentedErrs() << "Compiling: " << GLOB_demangled_routine_name << '\n';
-  SIMDGEN_DEBUG(indentedDbgs() << "Mangled:   " << GLOB_routine_name << '\n');
+  // Under -v the names are part of the program's messages; otherwise only a trace shows them.
+  llvm::raw_ostream& Names = GLOB_verbose_mode ? indentedErrs() : indentedDbgs();
+  if (GLOB_verbose_mode || debugEnabled) Names << "Compiling: " << GLOB_demangled_routine_name << '\n';
+  if (debugEnabled) Names << "Mangled:   " << GLOB_routine_name << '\n';
   Current = ProcessingFunction;
   // The routine starts with the settings in force for the module, whatever opening it does to them.
   auto Nine = std::tie(P2OPT_opt_level, P2OPT_suppress_vector, P3OPT_compact, P3OPT_constrain_in_sequence,

@@ -2,6 +2,7 @@
 // of order is an internal error.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +11,14 @@ namespace simdgen {
 
 class ORXVectorizer {
  public:
-  enum State { Started, ProcessingModule, ProcessingFunction, EscapingToModule, CompleteAll, ShutDown };
+  enum State : int32_t {
+    Started = 0,             // the back end has been started
+    ProcessingModule = 1,    // a module is open and no function is being generated
+    ProcessingFunction = 2,  // a function's IL is being generated into an open routine
+    EscapingToModule = 3,    // module-level work while a function is open
+    CompleteAll = 4,         // the module's output is complete
+    ShutDown = 5,            // before the start, and after the shutdown
+  };
 
   static ORXVectorizer& Get();
   static void Set(ORXVectorizer* Controller);

@@ -1,7 +1,7 @@
 // Makes, combines and compares the linear forms of diophantine/sum.h.
 //
 // A SUM lives in the pool that its maker names and is never changed afterwards. Factors and terms live in DERIV_pool,
-// so all of them die with p2mem_end_vector_pools. Coefficients wrap.
+// so all of them die with p2mem_end_derivation_pools. Coefficients wrap.
 #pragma once
 
 #include <string>

@@ -188,11 +188,11 @@ void forget_derivations() {
 
 }  // namespace
 
-DerivationPools::DerivationPools() { p2mem_begin_vector_pools(); }
+DerivationPools::DerivationPools() { p2mem_begin_derivation_pools(); }
 
 DerivationPools::~DerivationPools() {
   if (std::exchange(pools_referenced, false)) forget_derivations();
-  p2mem_end_vector_pools();
+  p2mem_end_derivation_pools();
 }
 
 int64_t DERIV_Reference_Align(const VAR* var, int64_t size, const SUM* address) {

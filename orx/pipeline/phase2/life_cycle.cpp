@@ -45,7 +45,9 @@ void PHASE2_Begin_Process() {
   // A setting may ask for preserved registers past the end of the bank, or for fewer than none.
   if (GLOB_preserved_scalar_regs < 0 || VOM_Preserved_End() > VOM_Bank_Size(REG_BANK_SCALAR))
     restriction_exit("There is no machine with that number of preserved registers.");
+  PHASE2_module_count = PHASE2_routine_count = 0;
   PHASE2_compilation_stage = STAGE_BETWEEN_MODULES;
+  current_pool_level = NO_LEVEL;
   PHASE2_register_save_area_size =
       round_up(GLOB_reserved_scalar_regs + GLOB_preserved_scalar_regs, 2) * REGISTER_BYTES + LINKAGE_BYTES;
   if (!P2OPT_suppress_phase3) PHASE3_Process_Begin();
@@ -87,6 +89,7 @@ char* PHASE2_Append_Routine_Names(char* position, char* end) {
 void PHASE2_End_Process() {
   if (!P2OPT_suppress_phase3) PHASE3_Process_End();
   PHASE2_compilation_stage = STAGE_ENDED;
+  current_pool_level = NO_LEVEL;
 }
 
 void begin_module() {

@@ -1,5 +1,7 @@
 #include "p2mem/levels.h"
 
+#include <initializer_list>
+
 #include "p2mem/p2mem.h"
 
 compilation_stage PHASE2_compilation_stage = STAGE_NOT_STARTED;
@@ -20,9 +22,20 @@ static void release_pools_of(pool_level level) {
 }
 
 void p2mem_begin_level(pool_level level) {
-  release_pools_of(level);
   PHASE2_compilation_stage = level == ROUTINE_LEVEL ? STAGE_IN_ROUTINE : STAGE_IN_MODULE;
   current_pool_level = level;
+  // The level's pools start empty, whatever an earlier level of the same depth left in them.
+  pool_init(symbol_pools[level]);
+  pool_rewind(symbol_pools[level]);
+  for (pool_record* pool : {&level_pools[level], &stat_pools[level]}) {
+    pool_init(*pool);
+    pool_reset(*pool);
+  }
+  if (level != ROUTINE_LEVEL) return;
+  for (pool_record* pool : {&TEMP_number_table_pool, &STAT_number_table_pool, &BBLOCK_number_table_pool}) {
+    pool_init(*pool);
+    pool_rewind(*pool);
+  }
 }
 
 void p2mem_end_level() {

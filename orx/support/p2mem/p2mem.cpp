@@ -76,19 +76,21 @@ void p2mem_end_analysis_pools() {
 }
 
 void p2mem_release_def_use_pools() {
-  for (pool_record* pool : {&TDEF_using_list_pool, &TDEF_defining_list_pool, &TDU_table_pool, &TDU_work_pool,
-                            &TDEF_rtc_set_pool})
+  for (pool_record* pool :
+       {&TDEF_using_list_pool, &TDEF_defining_list_pool, &TDU_table_pool, &TDU_work_pool, &TDEF_rtc_set_pool})
     pool_release(*pool);
 }
 
 void p2mem_release_dominator_pool() { pool_release(BBLOCK_dom_set_pool); }
 
-void p2mem_begin_vector_pools() {
-  pool_init(DERIV_pool);
-  pool_init(DERIV_scratch_pool);
+void p2mem_begin_derivation_pools() {
+  for (pool_record* pool : {&DERIV_pool, &DERIV_scratch_pool}) {
+    pool_init(*pool);
+    pool_rewind(*pool);
+  }
 }
 
-void p2mem_end_vector_pools() {
+void p2mem_end_derivation_pools() {
   pool_release(DERIV_scratch_pool);
   pool_release(DERIV_pool);
 }

@@ -13,12 +13,12 @@
 // p2mem_no_free_<pool>, which stop with the pool's own error.
 #define P2MEM_BUMP(name) \
   inline void* p2mem_alloc_##name(size_t bytes) { return pool_alloc_nofree(name, bytes); }
-#define P2MEM_GROWING(name) \
-  P2MEM_BUMP(name)          \
+#define P2MEM_GROWING(name)                                                            \
+  P2MEM_BUMP(name)                                                                     \
   inline void* p2mem_realloc_##name(void* block, size_t old_bytes, size_t new_bytes) { \
     return pool_realloc_nofree(name, block, old_bytes, new_bytes);                     \
   }
-#define P2MEM_FIXED_LISTS(name)                                                      \
+#define P2MEM_FIXED_LISTS(name)                                                     \
   inline void* p2mem_alloc_##name(size_t bytes) { return pool_alloc(name, bytes); } \
   inline void p2mem_free_##name(void* block, size_t bytes) { pool_free(name, block, bytes); }
 #define P2MEM_FREE_LISTS(name)                                                         \
@@ -29,11 +29,9 @@
 #define P2MEM_NO_FREE(name) \
   P2MEM_BUMP(name)          \
   [[noreturn]] inline void p2mem_no_free_##name(void*, size_t) { internal_error(name.rules.no_free); }
-#define P2MEM_NO_REALLOC(name)                                             \
-  P2MEM_BUMP(name)                                                         \
-  [[noreturn]] inline void* p2mem_no_realloc_##name(void*, size_t, size_t) { \
-    internal_error(name.rules.no_realloc);                                 \
-  }
+#define P2MEM_NO_REALLOC(name) \
+  P2MEM_BUMP(name)             \
+  [[noreturn]] inline void* p2mem_no_realloc_##name(void*, size_t, size_t) { internal_error(name.rules.no_realloc); }
 #define POOL(name, rules) P2MEM_##rules(name)
 #include "p2mem/pools.def"
 #undef POOL
@@ -74,6 +72,7 @@ void p2mem_end_analysis_pools();
 void p2mem_release_def_use_pools();
 void p2mem_release_dominator_pool();
 
-// Derivations live from their computation to the end of the phase that reads them.
-void p2mem_begin_vector_pools();
-void p2mem_end_vector_pools();
+// Derivations live from their computation to the end of the phase that reads them. The end releases the two pools in
+// the reverse order of their opening.
+void p2mem_begin_derivation_pools();
+void p2mem_end_derivation_pools();

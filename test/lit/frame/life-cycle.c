@@ -5,11 +5,22 @@
 // STATES: BEGIN MODULE
 // STATES: Beginning module 1.
 // STATES: EMIT MODULE ASSEMBLY
-// STATES: Compiling: large
+// STATES: BEGIN FUNCTION
+// STATES-NEXT: Compiling: large
+// STATES-NEXT: Mangled:   large
 // STATES: Beginning routine 1 (1 relative to module 1).
 // STATES: Compiling large.
+// STATES: Ending routine 1 (1 relative to module 1).
+// STATES: Compiling: small
 // STATES: Beginning routine 2 (2 relative to module 1).
+// STATES: Compiling small.
+// STATES: Ending routine 2 (2 relative to module 1).
 // STATES: Ending module 1.
+
+// Under -v alone each function has one line of its name; only a trace adds the mangled one.
+// RUN: simdgen %t.ll -o %t.s -v 2>&1 | FileCheck %s --check-prefix=VERBOSE --implicit-check-not=Mangled
+// VERBOSE: Compiling: large
+// VERBOSE-NEXT: Compiling: small
 
 // RUN: simdgen %t.ll -o %t.s -O2 -fdiag-vector=2 -mopt-limit-number-of-if-branches=1 2>&1 | FileCheck %s --check-prefix=GUARD
 // RUN: simdgen %t.ll -o %t.s -O2 -fdiag-vector=2 -mopt-limit-number-of-insns=15 2>&1 | FileCheck %s --check-prefix=GUARD

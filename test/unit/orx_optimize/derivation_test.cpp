@@ -23,7 +23,7 @@ class DerivationTest : public RoutineTest {
   void TearDown() override {
     invalidate_all_infos();
     DERIV_Release_Pools();
-    p2mem_end_vector_pools();
+    p2mem_end_derivation_pools();
     p2mem_end_analysis_pools();
     DERIV_use_assertions = DERIV_for_vectorizer = false;
     RoutineTest::TearDown();
@@ -244,8 +244,8 @@ TEST_F(DerivationTest, ConversionsKeepTheValueByTheTable) {
       for (int from = 0; from <= TC_REC; ++from) {
         const bool always = to == TC_SI64 && (from == TC_I32 || from == TC_SI32);
         const bool expected = always || (level > 0 && to != from && is_word(to) && is_word(from));
-        const operation_word word = operation_word(OP_CONV, operand_type_code(from))
-                                        .with_result_type(operand_type_code(to));
+        const operation_word word =
+            operation_word(OP_CONV, operand_type_code(from)).with_result_type(operand_type_code(to));
         EXPECT_EQ(DERIV_Conv_Preserves_Value(word), expected) << level << " " << to << " " << from;
       }
   }

@@ -12,14 +12,14 @@ class DisambiguationTest : public RoutineTest {
     RoutineTest::SetUp();
     p2mem_begin_analysis_pools(0, 0, 0);
     BBLOCK_Add_Entry(block = new_bblock());
-    p2mem_begin_vector_pools();
+    p2mem_begin_derivation_pools();
     DE_Init();
   }
 
   void TearDown() override {
     invalidate_all_infos();
     DE_Release_Tables();
-    p2mem_end_vector_pools();
+    p2mem_end_derivation_pools();
     p2mem_end_analysis_pools();
     RoutineTest::TearDown();
   }

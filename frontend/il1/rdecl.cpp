@@ -122,7 +122,7 @@ RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
 
 RDECL* IL1_Rdecl_Symbol(a_routine* routine) {
   // The flow graph does not show that setjmp may return a second time.
-  if (routine->builtin_function_kind == BFK_setjmp) PHASE2_no_optimization = true;
+  if (routine->builtin_function_kind == BFK_setjmp) PHASE2_routine_no_optimize = true;
   if (RDECL* intrinsic = INTRIN_Routine_Of(routine)) return intrinsic;
   if (routine->be_info) return static_cast<RDECL*>(routine->be_info);
   return IL1_Create_Routine_Symbol(routine);

@@ -179,7 +179,7 @@ VALUE* ILGenFunction::prepareScalar(const llvm::Value& V, const llvm::Value& use
 // A long jump comes back along an edge that the flow graph lacks, so no store to a local variable may look dead and no
 // copy of one may be kept in a register.
 static void protectAgainstReentry(ILGenFunction& F) {
-  PHASE2_no_optimization = true;
+  PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
     if (!address || !address->isDirectVariable()) continue;

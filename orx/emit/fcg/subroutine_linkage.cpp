@@ -52,7 +52,7 @@ void FCG_Emit_Prologue(const STAT* entry) {
 
 // Code that comes later in the text may have run before this return, and so may the unwinder.
 void FCG_Emit_Epilogue() {
-  const bool knows_all_uses = FCG_In_Last_Block() && !PHASE2_no_optimization;
+  const bool knows_all_uses = FCG_In_Last_Block() && !PHASE2_routine_no_optimize;
   VOM_Emit_Epilogue_Start();
   for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); ++reg)
     if (!knows_all_uses || FCG_Register_Is_Used(reg)) VOM_Emit_Load_Saved_Register(reg);

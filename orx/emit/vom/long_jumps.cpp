@@ -1,7 +1,7 @@
 // The set-jump routine keeps in its buffer of five words what a long jump needs to come back: the caller's frame
 // pointer, the return address into it, its stack pointer and %s18, which holds an over-aligned frame's old pointer.
 // Nothing else has to be kept, because a routine that calls the set-jump routine keeps no value in a register across
-// the call and saves every preserved register in its prologue (PHASE2_no_optimization). The long jump puts the
+// the call and saves every preserved register in its prologue (PHASE2_routine_no_optimize). The long jump puts the
 // four back and returns 1 at that return address; the calls in between are abandoned.
 //
 // The routines are local to the module, so that the program needs nothing from the library for them.

@@ -33,7 +33,7 @@ void expand_entry_or_return(STAT* stat) {
     case OP_ENTRY: il2_current_entry_stat = stat; return IL2_New_Tentry_Xa(stat);
     case OP_RET: return IL2_New_Tret(stat);
     case OP_ASM:
-    case OP_EASM: PHASE2_has_inline_asm = true; return;
+    case OP_EASM: PHASE2_routine_has_asm = true; return;
     default: require(!OPER_Is_Entry(op) && !OPER_Is_Return(op), "Missing group");
   }
 }
@@ -228,7 +228,7 @@ void compact_routine_if_wanted() {
   invalidate_all_infos();
 }
 
-void IL2_Note_Vector_Use(const STAT* stat) { IL_vector_regs_used |= OPER_Is_Vector(stat->oper); }
+void IL2_Note_Vector_Use(const STAT* stat) { routine_uses_vector_regs |= OPER_Is_Vector(stat->oper); }
 
 void IL2_Reset() {
   IL_Verify_IL1(BlockOrder().all_stats());

@@ -9,5 +9,5 @@ void expand_statements(expander expand);
 // Renumbers blocks, statements and temps under P2OPT_univ_compaction.
 void compact_routine_if_wanted();
 
-// Sets IL_vector_regs_used if the statement holds a vector operation.
+// Sets routine_uses_vector_regs if the statement holds a vector operation.
 void IL2_Note_Vector_Use(const STAT* stat);

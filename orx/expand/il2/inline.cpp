@@ -147,7 +147,7 @@ void IL2_Inline_Intrinsic_Call(STAT* stat) {
     case BFK_frame_address: return inline_frame_address(r, CONST_Int_Value(given[0]));
     case BFK_return_address: return r.become(copy(saved_word(r, CONST_Int_Value(given[0]), RETURN_ADDRESS)));
     case BFK_stack_save: return r.become(copy(il2_stack_pointer_temp));
-    case BFK_maxvl: IL_vector_regs_used = true; return r.become(compute(OP_SMVL, DTYPE_SI32));
+    case BFK_maxvl: routine_uses_vector_regs = true; return r.become(compute(OP_SMVL, DTYPE_SI32));
 
     case BFK_isinf:
     case BFK_isinff:

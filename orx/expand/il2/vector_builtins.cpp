@@ -267,5 +267,5 @@ void IL2_Inline_Vector_Builtin(STAT* stat) {
   // An element copy keeps its length as it is given.
   if (shape.has(SLOT_vector_length) && !c.word.is(OP_VASSIGN)) IL2_Vector_Length_To_Temp(c.r);
   family->expand(c);
-  IL_vector_regs_used = true;
+  routine_uses_vector_regs = true;
 }

@@ -11,20 +11,20 @@ SymbolLevel symbol_levels[LEVEL_COUNT];
 int32_t PHASE2_module_routine_count = 0;
 RoutineFrame routine_frame;
 
-bool IL_vector_regs_used = false;
+bool routine_uses_vector_regs = false;
 bool PHASE2_routine_has_calls = false;
-bool PHASE2_has_inline_asm = false;
-bool PHASE2_no_optimization = false;
+bool PHASE2_routine_has_asm = false;
+bool PHASE2_routine_no_optimize = false;
 bool PHASE2_routine_has_landing_pads = false;
 std::vector<TEMP*> vreg_temps;
 int64_t PHASE2_register_save_area_size = 0;
 
 void PHASE2_Reset_Routine_State() {
   GLOB_auto_align = DEFAULT_STACK_ALIGN;
-  // IL_vector_regs_used stays set for the rest of the module: the vector phases it enables find nothing to do in a
+  // routine_uses_vector_regs stays set for the rest of the module: the vector phases it enables find nothing to do in a
   // routine without vector operations.
-  PHASE2_routine_has_calls = PHASE2_has_inline_asm = false;
-  PHASE2_no_optimization = PHASE2_routine_has_landing_pads = false;
+  PHASE2_routine_has_calls = PHASE2_routine_has_asm = false;
+  PHASE2_routine_no_optimize = PHASE2_routine_has_landing_pads = false;
   vreg_temps.clear();
 }
 

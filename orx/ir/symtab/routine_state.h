@@ -21,11 +21,11 @@ inline std::vector<compiled_routine> compile_list;
 // the prologue then realigns the frame pointer.
 constexpr int32_t DEFAULT_STACK_ALIGN = 16;
 
-extern bool IL_vector_regs_used;
+extern bool routine_uses_vector_regs;
 extern bool PHASE2_routine_has_calls;
-extern bool PHASE2_has_inline_asm;
+extern bool PHASE2_routine_has_asm;
 // The routine can be re-entered behind the flow graph's back, by longjmp or an exception.
-extern bool PHASE2_no_optimization;
+extern bool PHASE2_routine_no_optimize;
 // The unwinder lands with junk in the preserved registers, so the routine must save and restore all of them.
 extern bool PHASE2_routine_has_landing_pads;
 

@@ -46,14 +46,14 @@ TEMP* IL_New_Temp(DTYPE dtype) { return TEMP_Create(dtype, SYMTAB_Make_Unique_Na
 TEMP* IL_New_Vector_Temp(DTYPE dtype) {
   TEMP* temp = IL_New_Temp(dtype);
   temp->vector_reg = true;
-  IL_vector_regs_used = true;
+  routine_uses_vector_regs = true;
   return temp;
 }
 
 TEMP* IL_New_Mask_Temp() {
   TEMP* temp = IL_New_Temp(DTYPE_I64);
   temp->mask_reg = true;
-  IL_vector_regs_used = true;
+  routine_uses_vector_regs = true;
   return temp;
 }
 

@@ -11,7 +11,7 @@ operand_type_code IL1_Dtype_Index(DTYPE dtype);
 // The log2 of the size in bytes; 0 for a record.
 int IL1_Dtype_Size_Class(DTYPE dtype);
 
-// For the phases after IL-1. Vector and mask temps set IL_vector_regs_used.
+// For the phases after IL-1. Vector and mask temps set routine_uses_vector_regs.
 TEMP* IL_New_Temp(DTYPE dtype);
 TEMP* IL_New_Vector_Temp(DTYPE dtype);
 TEMP* IL_New_Mask_Temp();

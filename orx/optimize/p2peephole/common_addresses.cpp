@@ -114,7 +114,7 @@ void CLE_Commonize_Rdecl_Address(STAT* s, LTCONST* c) {
 // A user that has become a copy needs no address, so each set of users is handled once, by its first member.
 void CLE_Eliminate_Common_Ltconst() {
   // No temp survives a return from longjmp or the way to a landing pad.
-  if (PHASE2_no_optimization) return;
+  if (PHASE2_routine_no_optimize) return;
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
   collect_users();

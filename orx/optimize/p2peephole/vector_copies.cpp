@@ -241,7 +241,7 @@ void PEEPHOLE_Optimization3() {
 }
 
 void PEEPHOLE_Optimization10() {
-  if (!IL_vector_regs_used) return;
+  if (!routine_uses_vector_regs) return;
   propagate_vector_copies(is_assignment, is_assignment);
   remove_self_copies(is_assignment);
 }

@@ -81,7 +81,7 @@ void use_reciprocal_root(STAT* stat) {
 }  // namespace
 
 void PEEPHOLE_Optimization8() {
-  if (!IL_vector_regs_used) return;
+  if (!routine_uses_vector_regs) return;
   PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
     if (stat->oper->is(OP_MAND)) fold_mask_and(stat);
@@ -89,7 +89,7 @@ void PEEPHOLE_Optimization8() {
 }
 
 void PEEPHOLE_Optimization11() {
-  if (!IL_vector_regs_used || P2OPT_use_vfdiv_instruction || P2OPT_use_vfsqrt_instruction ||
+  if (!routine_uses_vector_regs || P2OPT_use_vfdiv_instruction || P2OPT_use_vfsqrt_instruction ||
       !P2OPT_divide_to_multiply)
     return;
   PEEPHOLE_Require_Data_Flow();

@@ -110,7 +110,7 @@ void add_scalars_apart(STAT* stat) {
 // The reads of each sum are counted before the first block changes: a sum that something else reads is not spliced
 // into the next one, which would leave that reader without its value.
 void PEEPHOLE_Optimization7() {
-  if (!IL_vector_regs_used) return;
+  if (!routine_uses_vector_regs) return;
   require(PEEPHOLE_expand_polynomial != nullptr, "p2peephole/p2peephole");
   require_def_use_chains();
   const std::vector<int> reads = count_reads();

@@ -57,7 +57,7 @@ void show_input() {
 
 bool optimizing() { return P2OPT_opt_level > 0; }
 // Values may not move between temps and memory in a routine that can be re-entered behind the flow graph's back.
-bool optimizing_data_flow() { return optimizing() && !PHASE2_no_optimization; }
+bool optimizing_data_flow() { return optimizing() && !PHASE2_routine_no_optimize; }
 
 void remove_dead_code() { run_phase(PHASE_DCR_Remove_Dead_Code); }
 void rename_temps() { run_phase(PHASE_TREN_Rename_Temps); }
@@ -123,7 +123,7 @@ void expand_entries() {
   IL_Lower_Vector_Ops();
   run_phase(PHASE_IL2_Expand_Entries_And_Returns);
   if (optimizing()) remove_dead_code();
-  if (PHASE2_has_inline_asm) P2OPT_suppress_cse = true;
+  if (PHASE2_routine_has_asm) P2OPT_suppress_cse = true;
   if (P2OPT_compute_address_taken) SYMTAB_Mark_Address_Taken();
 }
 
@@ -357,11 +357,11 @@ void expand_operations() {
     } else {
       remove_dead_code();
     }
-    if (IL_vector_regs_used && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
+    if (routine_uses_vector_regs && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
   }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
   eliminate_common_subexpressions(CSE_LAST);
-  if (IL_vector_regs_used) finish_vector_code();
+  if (routine_uses_vector_regs) finish_vector_code();
   run_phase(PHASE_IL2_Expand_Multiple_Return);
 
   show_symbols(P2OPT_show_routine_symtab_post_phase2, "post-phase2");

@@ -468,7 +468,7 @@ void restore_running_values() {
 
 void VEC_Normalize_Loops() {
   // An asm statement may need its operands in different temps.
-  if (PHASE2_has_inline_asm) return;
+  if (PHASE2_routine_has_asm) return;
   reshape_selects();
   sink_statements();
   VEC_Coalesce_Loop_Copies();

@@ -118,9 +118,9 @@ TEST_F(RoutineSymbols, SetjmpStopsTheOptimiserForItsRoutineAndBuiltinsMapToUserR
   setjmp_routine->called = true;
   PHASE2_Reset_Routine_State();
   EXPECT_EQ(IL1_Rdecl_Symbol(setjmp_routine), INTRIN_Routine(builtin_kind(setjmp_builtin)));
-  EXPECT_TRUE(PHASE2_no_optimization);
+  EXPECT_TRUE(PHASE2_routine_no_optimize);
   PHASE2_Reset_Routine_State();
-  EXPECT_FALSE(PHASE2_no_optimization);
+  EXPECT_FALSE(PHASE2_routine_no_optimize);
 
   a_routine* user = declared("fabs");
   user->defined = true;

@@ -273,7 +273,7 @@ TEST_F(Dag, NothingCrossesACallWhereALongJumpMayReturnToIt) {
   for (const bool reentered : {false, true}) {
     SCOPED_TRACE(reentered ? "re-entered" : "plain");
     scoped_value above(P3OPT_allow_move_above_call, true), below(P3OPT_allow_move_below_call, true);
-    scoped_value entered_again(PHASE2_no_optimization, reentered);
+    scoped_value entered_again(PHASE2_routine_no_optimize, reentered);
     tstats.clear();
     TEMP *x = temp(), *y = temp();
     const trace_stat *before = sum(x, base), *callee = call(), *after = sum(y, base);

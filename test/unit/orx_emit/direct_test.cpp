@@ -910,9 +910,9 @@ TEST_F(DirectGenerator, ACallLeavesOnlyThePreservedRegisters) {
   for (int number : {40, 2, 3}) EXPECT_EQ(FCG_Holder(scalar_reg(number)), nullptr) << number;
   EXPECT_EQ(FCG_regs_left_valu(), VOM_Bank_Size(REG_BANK_VECTOR));
 
-  PHASE2_no_optimization = true;
+  PHASE2_routine_no_optimize = true;
   hold_and_call();
-  PHASE2_no_optimization = false;
+  PHASE2_routine_no_optimize = false;
   EXPECT_EQ(FCG_Binding(kept).state, FCG_UNBOUND);
   EXPECT_EQ(FCG_Holder(scalar_reg(PRESERVED)), nullptr);
   EXPECT_TRUE(FCG_Register_Is_Used(PRESERVED));

@@ -81,11 +81,11 @@ class VectorCleanupTest : public GraphTest {
 
 // Once a routine of the module has made vector temps, the phases for vector code run for every later one too.
 TEST_F(VectorCleanupTest, TheVectorMarkOutlivesItsRoutine) {
-  const scoped_value restore(IL_vector_regs_used);
-  IL_vector_regs_used = false;
+  const scoped_value restore(routine_uses_vector_regs);
+  routine_uses_vector_regs = false;
   vector();
   PHASE2_Reset_Routine_State();
-  EXPECT_TRUE(IL_vector_regs_used);
+  EXPECT_TRUE(routine_uses_vector_regs);
 }
 
 TEST_F(VectorCleanupTest, AProductIsFusedOnlyIfItGoesAndItsFactorsStay) {

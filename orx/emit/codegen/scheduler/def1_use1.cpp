@@ -48,7 +48,7 @@ bool passes_on(const VN* reader) {
 // may enter again at the return of a call, keeps none.
 bool keeps_registers(const VN* call) {
   if (!call->is(VN_CALL)) return true;
-  return !P3OPT_force_caller_saves && !PHASE2_no_optimization && VN_Oper(call)->saves() != CALLER_SAVES;
+  return !P3OPT_force_caller_saves && !PHASE2_routine_no_optimize && VN_Oper(call)->saves() != CALLER_SAVES;
 }
 
 bool keeps_all_registers(const VN* call) {

@@ -16,7 +16,7 @@ constexpr uint64_t bit(int reg) { return uint64_t(1) << reg; }
 // By the routine that is called, and by the instructions that call it.
 uint64_t bank_lost_in_call(const VN* call, const ME* bank) {
   // The unwinder, or a long jump, may come back to any call of such a routine with nothing in the registers.
-  if (PHASE2_no_optimization && bank->bank_kind == REG_BANK_SCALAR) {
+  if (PHASE2_routine_no_optimize && bank->bank_kind == REG_BANK_SCALAR) {
     const uint64_t frame =
         bit(REG_SL) | bit(REG_FP) | bit(REG_SP) | (routine_realigns_frame() ? bit(REG_GLOBAL_FP) : 0);
     return ~(frame | bank->reserved_registers);

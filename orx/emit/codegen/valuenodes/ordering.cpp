@@ -145,8 +145,8 @@ bool may_pass_calls(const VN* vn) {
 // In a routine that can be entered again, a long jump or the unwinder may come back to the return of a call later,
 // behind the flow graph's back. A value that has crossed the call then waits in a spill slot that the code in between
 // has taken.
-bool moves_above_calls() { return P3OPT_allow_move_above_call && !PHASE2_no_optimization; }
-bool moves_below_calls() { return P3OPT_allow_move_below_call && !PHASE2_no_optimization; }
+bool moves_above_calls() { return P3OPT_allow_move_above_call && !PHASE2_routine_no_optimize; }
+bool moves_below_calls() { return P3OPT_allow_move_below_call && !PHASE2_routine_no_optimize; }
 
 void order_against_calls(const trace_dag& dag, VN* vn) {
   const bool follows_call = dag.dag_last_call && (!moves_above_calls() || !may_pass_calls(vn));

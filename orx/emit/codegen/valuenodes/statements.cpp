@@ -192,7 +192,7 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
   }
 
   // The unwinder, and a long jump, come back with other contents in these.
-  if (PHASE2_routine_has_landing_pads || PHASE2_no_optimization)
+  if (PHASE2_routine_has_landing_pads || PHASE2_routine_no_optimize)
     for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++) CG_Routine().callee_saved_used.set(reg);
 }
 

@@ -187,7 +187,7 @@ TEMP* ILG_New_Vector_Temp(DTYPE dtype) {
 
 TEMP* ILG_New_Vector_Reg_Temp_Raw(const ILG_cursor& at, DTYPE dtype) {
   TEMP* temp = new_temp(element_dtype(at, dtype), "v_V", counters.vector);
-  temp->vector_reg = IL_vector_regs_used = true;
+  temp->vector_reg = routine_uses_vector_regs = true;
   return temp;
 }
 

@@ -349,7 +349,9 @@ machine_register FCG_Register_Shape(REG_BANK bank, int width) {
 
 // A long jump or an exception comes back into a routine compiled without optimisation with nothing in the preserved
 // registers, so there a call destroys them too.
-bool FCG_Survives_Calls(const TEMP* temp) { return !PHASE2_routine_no_optimize && VOM_Is_Preserved(FCG_Binding(temp).reg); }
+bool FCG_Survives_Calls(const TEMP* temp) {
+  return !PHASE2_routine_no_optimize && VOM_Is_Preserved(FCG_Binding(temp).reg);
+}
 
 // After a call, the tables keep the temps of the preserved registers, and also the binding of every other temp that
 // they held says that it has no value there: a binding left to name a register that the call has destroyed would
